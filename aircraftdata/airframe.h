@@ -1,0 +1,11 @@
+#pragma once
+#include "platform/fixed_text.h"
+
+// One entry of the aircraft database.
+struct TAirframe {
+    int Icao24;
+    unsigned char Known;          // 1 found in the database
+    FixedText<16> Registration;
+    FixedText<16> TypeCode;       // ICAO type code, e.g. "B744"
+    FixedText<32> TypeText;
+};

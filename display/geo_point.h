@@ -1,0 +1,17 @@
+#pragma once
+#include "platform/tdatetime.h"
+
+// A point on the globe with its place on the map bitmap.  Longitude and
+// latitude in radians; x, y in pixels from the centre of the drawing bitmap,
+// y downward.  Longitude = latitude = 0 lifts the pen in a polyline.
+struct TGeoPoint {
+    double Lon;
+    double Lat;
+    double CosLat;
+    double SinLat;
+    int X;
+    int Y;
+    bool Visible;
+    int Altitude;
+    TDateTime Time;
+};

@@ -1,0 +1,45 @@
+#pragma once
+// One aircraft of the table.  The record is plain data: the table is one
+// zero-filled block that is never moved, and slots are reused in place.
+#include <cstdint>
+
+#include "aircraftdata/airframe.h"
+#include "display/geo_point.h"
+#include "platform/fixed_text.h"
+#include "platform/tdatetime.h"
+
+constexpr int kTrackPoints = 512;
+constexpr double kDistanceUnknown = 100000.0;
+constexpr double kHeadingUnknown = -10.0;
+
+struct TAircraft {
+    uint8_t InUse;
+    uint8_t Stale;
+    uint8_t Airborne;
+    int32_t Icao24;
+    TDateTime FirstSeen;
+    TDateTime LastSeen;
+    TDateTime LastPosTime;
+    int32_t CprLatEven, CprLatOdd, CprLonEven, CprLonOdd;
+    TDateTime CprTimeEven, CprTimeOdd;
+    int32_t CprKindEven, CprKindOdd;   // 1 airborne, 2 surface
+    int32_t PosQuality;                // -5..5
+    double Lat, Lon;                   // degrees
+    TGeoPoint Predicted;
+    int32_t Altitude;                  // feet; 0 until the first valid altitude
+    uint32_t Colour;                   // $00BBGGRR
+    TGeoPoint Track[kTrackPoints];
+    int32_t TrackLast;                 // -1 none
+    TAirframe DbEntry;
+    double Speed;                      // knots
+    double Heading;                    // radians; -10.0 unknown
+    int32_t VertRate;                  // ft/min
+    FixedText<8> Ident;
+    uint16_t ModeA;                    // A4 A2 A1 B4 B2 B1 C4 C2 C1 D4 D2 D1
+    FixedText<4> ModeAText;
+    int32_t IffCode;                   // -1 none
+    double Distance;                   // km; 100000.0 unknown
+    double Bearing;                    // radians
+    int32_t TableRow;
+    int32_t SymbolClass;               // 0 heavy, 1 default, 2 slow, 3 fast
+};

@@ -1,0 +1,43 @@
+#pragma once
+#include <QByteArray>
+#include <cstdint>
+
+#include "platform/tdatetime.h"
+
+// One received frame: a 56-bit frame fills bytes 0..6 (7..13 are 0), a
+// 112-bit frame all 14.
+struct TRawFrame {
+    uint8_t Data[14];
+    TDateTime Time;
+    uint8_t Source;   // 0 decoder port, 1 RAW-data client
+};
+
+constexpr int kFrameRingSize = 1024;
+
+// The receive buffer of one source.  Bytes before Pos are already split off;
+// the buffer is compacted once per poll, not per frame.
+struct TrxString {
+    QByteArray Data;
+    qsizetype Pos = 0;
+    TDateTime Previous = 0;
+    TDateTime Latest = 0;
+
+    qsizetype Size() const { return Data.size() - Pos; }
+    const char* Begin() const { return Data.constData() + Pos; }
+    void Compact()
+    {
+        if (Pos > 0) {
+            Data.remove(0, Pos);
+            Pos = 0;
+        }
+    }
+    void Clear()
+    {
+        Data.clear();
+        Pos = 0;
+        Previous = 0;
+        Latest = 0;
+    }
+    // The bytes not yet split, as a copy (tests, logs).
+    QByteArray Pending() const { return Data.mid(Pos); }
+};

@@ -1,0 +1,348 @@
+#include "intake/intake.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/numtext.h"
+#include "platform/rounding.h"
+
+const char* const kRingOverflowText = "### RAW-data buffer overflow";
+
+namespace {
+
+constexpr unsigned char kEsc = 0x1A;
+
+// Two digits make one byte, high nibble first; false when a character is not
+// a hexadecimal digit.
+bool ParseHexBytes(const char* s, int nbytes, uint8_t* out)
+{
+    for (int k = 0; k < nbytes; ++k) {
+        const int hi = HexDigitValue(static_cast<unsigned char>(s[2 * k]));
+        const int lo = HexDigitValue(static_cast<unsigned char>(s[2 * k + 1]));
+        if ((hi | lo) < 0)
+            return false;
+        out[k] = static_cast<uint8_t>(hi << 4 | lo);
+    }
+    return true;
+}
+
+bool ParseHex6(const char* s, long long& v)
+{
+    v = 0;
+    for (int k = 0; k < 6; ++k) {
+        const int d = HexDigitValue(static_cast<unsigned char>(s[k]));
+        if (d < 0)
+            return false;
+        v = v * 16 + d;
+    }
+    return true;
+}
+
+} // namespace
+
+Intake::Intake()
+{
+    ClearRing();
+}
+
+void Intake::ClearBuffers()
+{
+    ComRx.Clear();
+    NetRx.Clear();
+    NetInText.clear();
+}
+
+void Intake::ClearRing()
+{
+    std::memset(FrameRing, 0, sizeof FrameRing);
+    FrameRingWrite = 0;
+    FrameRingRead = 0;
+}
+
+bool Intake::PortBinary() const
+{
+    return (binaryformat1 && DecoderActive == 3) || (BinaryDataFormat && DecoderActive == 1);
+}
+
+void Intake::Append(TrxString& buffer, const char* data, qsizetype n)
+{
+    const qsizetype room = kRxLimit - buffer.Size();
+    if (n > room) {
+        // The buffer is at its bound: the oldest bytes wait, the excess goes.
+        Memo1Lines << QString::fromLatin1(kRingOverflowText);
+        n = std::max<qsizetype>(room, 0);
+    }
+    if (n > 0)
+        buffer.Data.append(data, n);
+}
+
+void Intake::Workoff(SerialPort& port)
+{
+    ComRx.Latest = Now();
+    if (ComRx.Previous == 0)
+        ComRx.Previous = ComRx.Latest;
+
+    const qint64 n = port.BytesWaiting();
+    if (n > 0) {
+        ComRx.Compact();
+        const qsizetype old = ComRx.Data.size();
+        ComRx.Data.resize(old + n);
+        const qint64 got = port.Read(ComRx.Data.data() + old, n);
+        ComRx.Data.resize(old + std::max<qint64>(got, 0));
+        ComRx.Latest = Now();
+        if (got > 0) {
+            if (logs().ReceiveLogOpen()) {
+                QByteArray line;
+                line.reserve(got + 4);
+                line.append(">>").append(ComRx.Data.constData() + old, got).append("<<");
+                logs().WriteReceiveLog(line);
+            }
+            if (ComRx.Size() > kRxLimit) {
+                Memo1Lines << QString::fromLatin1(kRingOverflowText);
+                ComRx.Data.resize(ComRx.Pos + kRxLimit);
+            }
+        }
+    }
+    Split(ComRx, 0, PortBinary());
+    ComRx.Compact();
+    // The next poll accepts time tags back to this poll's time.
+    ComRx.Previous = ComRx.Latest;
+}
+
+void Intake::WorkoffNet()
+{
+    NetRx.Latest = Now();
+    if (NetRx.Previous == 0)
+        NetRx.Previous = NetRx.Latest;
+    if (!NetInText.isEmpty()) {
+        NetRx.Compact();
+        Append(NetRx, NetInText.constData(), NetInText.size());
+        NetRx.Latest = Now();
+    }
+    NetInText.resize(0);
+    Split(NetRx, 1, NetUseBinFormat);
+    NetRx.Compact();
+    NetRx.Previous = NetRx.Latest;
+}
+
+void Intake::Split(TrxString& buffer, int source, bool binary)
+{
+    for (;;) {
+        if (binary ? buffer.Size() <= 0 : buffer.Size() <= 42)
+            return;
+        if (RingFull()) {
+            // Undecoded frames are never overwritten: decode them first, or
+            // leave the bytes in the buffer for the next tick.
+            if (DrainRing)
+                DrainRing();
+            if (RingFull())
+                return;
+        }
+        const bool progress = binary ? BinBuffer2Frames(buffer, source) : Buffer2Frames(buffer, source);
+        if (!progress)
+            return;
+    }
+}
+
+bool Intake::Buffer2Frames(TrxString& buffer, int source)
+{
+    const char* d = buffer.Data.constData();
+    const qsizetype p = buffer.Pos;
+    const qsizetype end = buffer.Data.size();
+    if (p >= end)
+        return false;
+    qsizetype i = p;
+    while (i < end && d[i] != '*' && d[i] != '@')
+        ++i;
+    if (i == end)
+        i = end - 1;
+    const char c = d[i];
+    const qsizetype follows = end - i - 1;
+    if (!((c == '*' && follows > 28) || (c == '@' && follows > 40))) {
+        buffer.Pos = i;
+        return i > p;
+    }
+
+    TRawFrame f;
+    f.Time = buffer.Latest;
+    f.Source = static_cast<uint8_t>(source);
+    if (c == '@') {
+        f.Time = GetZeitmarke(buffer, d + i + 1, d + i + 7);
+        if (TimeTagSeen < 3)
+            ++TimeTagSeen;
+        i += 12;
+    }
+    if (d[i + 15] == ';') {
+        if (ParseHexBytes(d + i + 1, 7, f.Data)) {
+            std::memset(f.Data + 7, 0, 7);
+            getnextframe(f);
+        } else {
+            ++BadFrameCount;
+        }
+        buffer.Pos = i + 16;
+    } else if (d[i + 29] == ';') {
+        if (ParseHexBytes(d + i + 1, 14, f.Data))
+            getnextframe(f);
+        else
+            ++BadFrameCount;
+        buffer.Pos = i + 30;
+    } else {
+        buffer.Pos = i + 1;
+    }
+    return true;
+}
+
+bool Intake::BinBuffer2Frames(TrxString& buffer, int source)
+{
+    const unsigned char* d = reinterpret_cast<const unsigned char*>(buffer.Data.constData());
+    const qsizetype p = buffer.Pos;
+    const qsizetype end = buffer.Data.size();
+    if (p >= end)
+        return false;
+    // A record starts at a $1A that is not half of a doubled $1A.
+    qsizetype j = p;
+    while (j < end) {
+        if (d[j] == kEsc) {
+            if (j + 1 < end && d[j + 1] == kEsc) {
+                j += 2;
+                continue;
+            }
+            break;
+        }
+        ++j;
+    }
+    if (j >= end)
+        j = end - 1;
+    if (j == end - 1) {
+        buffer.Pos = j;
+        return j > p;
+    }
+    const qsizetype t = j + 1;
+    const unsigned char type = d[t];
+    if (type != '2' && type != '3') {
+        buffer.Pos = t;
+        return true;
+    }
+    // Counter (6), signal level (1) and 7 or 14 frame bytes; a doubled $1A
+    // stands for one $1A byte.
+    const int need = type == '2' ? 14 : 21;
+    uint8_t rec[21];
+    qsizetype k = t + 1;
+    for (int got = 0; got < need; ++got) {
+        if (k >= end)
+            return j > p ? (buffer.Pos = j, true) : false;   // wait for the rest
+        if (d[k] == kEsc) {
+            if (k + 1 >= end)
+                return j > p ? (buffer.Pos = j, true) : false;
+            if (d[k + 1] != kEsc) {
+                // A new record begins inside this one: this one is broken.
+                buffer.Pos = k;
+                return true;
+            }
+            rec[got] = kEsc;
+            k += 2;
+        } else {
+            rec[got] = d[k++];
+        }
+    }
+
+    TRawFrame f;
+    f.Time = buffer.Latest;
+    f.Source = static_cast<uint8_t>(source);
+    if (MlatClock != 0) {
+        double counter = 0;
+        for (int b = 0; b < 6; ++b)
+            counter = counter * 256.0 + rec[b];
+        f.Time = TAG2Time(buffer, counter / MlatClock / 86400.0);
+        if (TimeTagSeen < 3)
+            ++TimeTagSeen;
+    }
+    if (type == '2') {
+        std::memcpy(f.Data, rec + 7, 7);
+        std::memset(f.Data + 7, 0, 7);
+    } else {
+        std::memcpy(f.Data, rec + 7, 14);
+    }
+    getnextframe(f);
+    buffer.Pos = k;
+    return true;
+}
+
+void Intake::getnextframe(const TRawFrame& frame)
+{
+    ++FrameRingWrite;
+    if (FrameRingWrite > kFrameRingSize - 1)
+        FrameRingWrite = 0;
+    if (FrameRingWrite == FrameRingRead)
+        Memo1Lines << QString::fromLatin1(kRingOverflowText);
+    FrameRing[FrameRingWrite] = frame;
+    ++FrameCount;
+    if (frame.Source == 0) {
+        ++LocalFrameCount;
+        if (AgcAutoOn)
+            ++AgcFrameCount;
+    }
+    if (Memo1ListAllFrames && !FullScreen) {
+        static const char hex[] = "0123456789ABCDEF";
+        char line[30];
+        line[0] = '*';
+        for (int b = 0; b < 14; ++b) {
+            line[1 + 2 * b] = hex[frame.Data[b] >> 4];
+            line[2 + 2 * b] = hex[frame.Data[b] & 15];
+        }
+        line[29] = ';';
+        Memo1Lines << QString::fromLatin1(line, 30);
+    }
+}
+
+TDateTime Intake::GetZeitmarke(TrxString& buffer, const char* high, const char* low)
+{
+    if (MlatClock == 0)
+        return buffer.Latest;
+    long long h = 0, l = 0;
+    if (!ParseHex6(high, h)) {
+        logs().Elog(QStringLiteral("GetZeitmarke H:>>") + QString::fromLatin1(high, 6) + QStringLiteral("<<"));
+        return buffer.Latest;
+    }
+    if (!ParseHex6(low, l)) {
+        logs().Elog(QStringLiteral("GetZeitmarke L:>>") + QString::fromLatin1(low, 6) + QStringLiteral("<<"));
+        return buffer.Latest;
+    }
+    const double t = static_cast<double>(h) / MlatClock / 86400.0 * 16777216.0 +
+                     static_cast<double>(l) / MlatClock / 86400.0;
+    return TAG2Time(buffer, t);
+}
+
+TDateTime Intake::TAG2Time(TrxString& buffer, double t)
+{
+    const double W = 4.0 / 86400.0;
+    const TDateTime L = buffer.Latest;
+    if (TagZeroTime == 0) {
+        TagZeroTime = L - t;
+        Formats().ShortDateFormat = QStringLiteral("yyyy/mm/dd");
+        Formats().DateSeparator = QLatin1Char('/');
+        Formats().LongTimeFormat = QStringLiteral("hh:nn:ss.zzz");
+        Memo1Lines << QStringLiteral("initiate 0-time to ") + DateToStr(TagZeroTime) + QLatin1Char(',') +
+                          TimeToStr(TagZeroTime);
+    }
+    if (TimeGaugeVisible) {
+        const double pos = std::clamp((L - (t + TagZeroTime)) * 86400.0 * 50.0, -1e9, 1e9);
+        TimeGaugePosition = static_cast<int>(RoundHalfEven(pos));
+    }
+    if (t + TagZeroTime > L + W) {
+        TagZeroTime = L - t;
+        ++TagZeroCorrections;
+        if (TimeGaugeVisible)
+            TimeKorrLabel = QString::number(TagZeroCorrections);
+        Formats().LongTimeFormat = QStringLiteral("hh:nn:ss.zzz");
+        Memo1Lines << QStringLiteral("adjust 0-time to ") + TimeToStr(TagZeroTime);
+    }
+    if (t + TagZeroTime < buffer.Previous - W) {
+        TagZeroTime = L - t;
+        --TagZeroCorrections;
+        if (TimeGaugeVisible)
+            TimeKorrLabel = QString::number(TagZeroCorrections);
+        Memo1Lines << QStringLiteral("time out of range, fixed");
+    }
+    return t + TagZeroTime;
+}

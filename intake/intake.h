@@ -1,0 +1,95 @@
+#pragma once
+// The intake: receive buffers, frame splitting in the text and the binary
+// stream format, time tags and the frame ring.  Headless; the main window
+// owns one and forwards its timer ticks to it.
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+#include "intake/frames.h"
+#include "platform/serial_port.h"
+
+// The run logs the intake writes to; the defaults write nothing.
+class IntakeLogs {
+public:
+    virtual ~IntakeLogs() = default;
+    virtual bool ReceiveLogOpen() const { return false; }
+    virtual void WriteReceiveLog(const QByteArray& /*line*/) {}
+    virtual void Elog(const QString& /*text*/) {}
+};
+
+class Intake {
+public:
+    Intake();
+
+    // ---- receive buffers and splitting ----
+    void Workoff(SerialPort& port);
+    void WorkoffNet();
+    bool Buffer2Frames(TrxString& buffer, int source);
+    bool BinBuffer2Frames(TrxString& buffer, int source);
+    void getnextframe(const TRawFrame& frame);
+
+    // ---- time tags ----
+    TDateTime GetZeitmarke(TrxString& buffer, const char* high, const char* low);
+    TDateTime TAG2Time(TrxString& buffer, double t);
+
+    // Start state: buffers, ring and counters cleared.
+    void ClearBuffers();
+    void ClearRing();
+    bool RingFull() const { return (FrameRingWrite + 1) % kFrameRingSize == FrameRingRead; }
+    int RingCount() const { return (FrameRingWrite - FrameRingRead + kFrameRingSize) % kFrameRingSize; }
+    // Whether the decoder port delivers the binary stream.
+    bool PortBinary() const;
+
+    TrxString ComRx;
+    TrxString NetRx;
+    QByteArray NetInText;   // appended to by the RAW-data client's read handler
+
+    TRawFrame FrameRing[kFrameRingSize];
+    int FrameRingWrite = 0;
+    int FrameRingRead = 0;
+
+    int FrameCount = 0;
+    int LocalFrameCount = 0;
+    int TimeTagSeen = 0;
+    int BadFrameCount = 0;
+    int AgcFrameCount = 0;
+    bool AgcAutoOn = false;
+
+    // Stream format selection and the time-tag clock.
+    int DecoderActive = 0;          // detected decoder kind: 1 own/GNS5890, 2 rxControl, 3 Beast
+    bool binaryformat1 = false;     // Beast menu item "binary format"
+    bool BinaryDataFormat = false;  // own decoder's binary format
+    bool NetUseBinFormat = false;
+    int MlatClock = 0;              // Hz; 0 no time tags
+
+    // Listing of every raw frame in the info list.
+    bool Memo1ListAllFrames = false;
+    bool FullScreen = false;
+
+    // Time tags.
+    TDateTime TagZeroTime = 0;
+    int TagZeroCorrections = 0;
+    bool TimeGaugeVisible = false;
+    int TimeGaugePosition = 0;
+    QString TimeKorrLabel;
+
+    // Lines for the info list, collected and shown by the window once a tick.
+    QStringList Memo1Lines;
+
+    IntakeLogs* Logs = nullptr;
+    // Called when the ring is full while splitting; normally decodes the ring.
+    std::function<void()> DrainRing;
+
+    // A receive buffer never holds more than this; bytes beyond it are
+    // dropped with the overflow message.
+    static constexpr qsizetype kRxLimit = 4 * 1024 * 1024;
+
+private:
+    void Split(TrxString& buffer, int source, bool binary);
+    void Append(TrxString& buffer, const char* data, qsizetype n);
+    IntakeLogs nullLogs_;
+    IntakeLogs& logs() { return Logs ? *Logs : nullLogs_; }
+};
+
+extern const char* const kRingOverflowText;

@@ -1,0 +1,38 @@
+#include "platform/message_box.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace {
+MessageBoxHandler g_handler;
+}
+
+MsgButton ShowMessageBox(MsgKind kind, const QString& caption, const QString& text)
+{
+    if (g_handler)
+        return g_handler(kind, caption, text);
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return kind == MsgKind::Question ? MsgButton::No : MsgButton::Ok;
+    const QString cap = caption.isEmpty() ? QCoreApplication::applicationName() : caption;
+    switch (kind) {
+    case MsgKind::Question:
+        return QMessageBox::question(nullptr, cap, text) == QMessageBox::Yes ? MsgButton::Yes : MsgButton::No;
+    case MsgKind::Warning:
+        QMessageBox::warning(nullptr, cap, text);
+        break;
+    case MsgKind::Error:
+        QMessageBox::critical(nullptr, cap, text);
+        break;
+    default:
+        QMessageBox::information(nullptr, cap, text);
+        break;
+    }
+    return MsgButton::Ok;
+}
+
+MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler h)
+{
+    MessageBoxHandler old = std::move(g_handler);
+    g_handler = std::move(h);
+    return old;
+}

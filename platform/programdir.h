@@ -1,0 +1,9 @@
+#pragma once
+#include <QString>
+
+// The program folder with a trailing "/": the folder named by KORVANTIS_HOME
+// when that is set, else the executable's folder.  Every relative file name
+// of the program is built on it.
+QString ProgramDir();
+// For tests and for start-up before QCoreApplication exists.
+void SetProgramDir(const QString& dir);

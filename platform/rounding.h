@@ -1,0 +1,21 @@
+#pragma once
+// round() in this program sends exact halves to the even neighbour
+// (12.5 -> 12, 13.5 -> 14); trunc and div cut toward zero.
+#include <cmath>
+#include <cstdint>
+
+inline int64_t RoundHalfEven(double x)
+{
+    double r = std::floor(x);
+    const double diff = x - r;
+    if (diff > 0.5 || (diff == 0.5 && std::fmod(r, 2.0) != 0.0))
+        r += 1.0;
+    return static_cast<int64_t>(r);
+}
+
+// Floor-based remainder for integers (result has the sign of m).
+inline int64_t FloorMod(int64_t a, int64_t m)
+{
+    const int64_t r = a % m;
+    return (r != 0 && ((r < 0) != (m < 0))) ? r + m : r;
+}

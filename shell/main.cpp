@@ -1,0 +1,23 @@
+#include <QApplication>
+
+#include "platform/programdir.h"
+#include "shell/form1.h"
+
+#ifndef KORVANTIS_CAPACITY
+#define KORVANTIS_CAPACITY 256
+#endif
+#ifndef KORVANTIS_VARIANT
+#define KORVANTIS_VARIANT "small"
+#endif
+
+// The one place where the capacity of the aircraft table is chosen.
+constexpr int kPlaneCapacity = KORVANTIS_CAPACITY;
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Korvantis"));
+    TForm1 form(kPlaneCapacity, QStringLiteral(KORVANTIS_VARIANT));
+    form.show();
+    return app.exec();
+}

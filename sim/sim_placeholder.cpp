@@ -1,0 +1,1 @@
+// The simulators of the outside devices live in this folder.
