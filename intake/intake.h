@@ -7,16 +7,9 @@
 #include <functional>
 
 #include "intake/frames.h"
+#include "intake/run_logs.h"
 #include "platform/serial_port.h"
 
-// The run logs the intake writes to; the defaults write nothing.
-class IntakeLogs {
-public:
-    virtual ~IntakeLogs() = default;
-    virtual bool ReceiveLogOpen() const { return false; }
-    virtual void WriteReceiveLog(const QByteArray& /*line*/) {}
-    virtual void Elog(const QString& /*text*/) {}
-};
 
 class Intake {
 public:
@@ -77,7 +70,7 @@ public:
     // Lines for the info list, collected and shown by the window once a tick.
     QStringList Memo1Lines;
 
-    IntakeLogs* Logs = nullptr;
+    RunLogs* Logs = nullptr;
     // Called when the ring is full while splitting; normally decodes the ring.
     std::function<void()> DrainRing;
 
@@ -88,8 +81,8 @@ public:
 private:
     void Split(TrxString& buffer, int source, bool binary);
     void Append(TrxString& buffer, const char* data, qsizetype n);
-    IntakeLogs nullLogs_;
-    IntakeLogs& logs() { return Logs ? *Logs : nullLogs_; }
+    RunLogs nullLogs_;
+    RunLogs& logs() { return Logs ? *Logs : nullLogs_; }
 };
 
 extern const char* const kRingOverflowText;

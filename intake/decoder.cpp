@@ -1,0 +1,18 @@
+#include "intake/decoder.h"
+
+Decoder::Decoder(Intake& intake, AircraftTable& planes) : In(intake), Planes(planes) {}
+
+void Decoder::Decode()
+{
+    while (In.FrameRingRead != In.FrameRingWrite) {
+        In.FrameRingRead = (In.FrameRingRead + 1) % kFrameRingSize;
+    }
+}
+
+void Decoder::Airplot()
+{
+    if (PaintTicks > 13) {
+        PaintTicks = 0;
+        events().repaintPPI(false, false);
+    }
+}

@@ -1,0 +1,3 @@
+#include "intake/decoder.h"
+
+void Decoder::DecodeExtendedSquitter(int /*kind*/) {}

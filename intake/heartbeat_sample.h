@@ -1,0 +1,14 @@
+#pragma once
+#include <cstdint>
+
+// One status report of the maker's decoder.
+struct THeartBeatSample {
+    uint16_t URef;
+    uint16_t USignal;
+    uint16_t HeaderErrors;
+    uint16_t DataErrors;
+    uint8_t Flag;
+    uint16_t Sent;
+    uint16_t Lost;
+    uint16_t Frames;
+};

@@ -1,0 +1,22 @@
+#pragma once
+// The run logs and the two lists as the intake writes to them.  The base
+// class writes nothing; the program's own implementation writes the files
+// and collects the list lines.
+#include <QByteArray>
+#include <QString>
+
+class RunLogs {
+public:
+    virtual ~RunLogs() = default;
+    // "/U": every chunk read from the decoder port.
+    virtual bool ReceiveLogOpen() const { return false; }
+    virtual void WriteReceiveLog(const QByteArray& /*line*/) {}
+    // "/L": one line per frame, built piece by piece.
+    virtual bool LogOpen() const { return false; }
+    virtual void writeLog(const QString& /*text*/) {}
+    virtual void writeLnLog(const QString& /*text*/) {}
+    // "/E": one time-stamped line per failure.
+    virtual void Elog(const QString& /*text*/) {}
+    // The decoded-data list Memo2.
+    virtual void showdecoded(const QString& /*text*/) {}
+};
