@@ -16,3 +16,8 @@ void Decoder::Airplot()
         events().repaintPPI(false, false);
     }
 }
+
+bool Decoder::WantText() const { return false; }
+void Decoder::AddText(const QString&) {}
+void Decoder::LogText(const QString&) {}
+void Decoder::SetMessageName(const char*) {}

@@ -76,13 +76,28 @@ public:
     int MsgType = 0;
     EsWork Es;
 
+    QString DecodedText;
+
+    // ---- text of the frame being decoded ----
+    // Whether the decoded text is wanted for this frame (listing or filter
+    // window); when false no text is built at all.
+    bool WantText() const;
+    // Appends to the decoded text (nothing when it is not wanted).
+    void AddText(const QString& text);
+    // Appends to the frame's run-log line (nothing when the log is off).
+    void LogText(const QString& text);
+    // The extended squitter's message name replaces the reply's DF name in
+    // this frame's decoded text and run-log line.
+    void SetMessageName(const char* name16);
+
     // ---- extended squitter and positions ----
     void DecodeExtendedSquitter(int kind);
     void Airplot();
 
+    DecodeEvents& events() { return Events ? *Events : nullEvents_; }
+    RunLogs& logs() { return Logs ? *Logs : nullLogs_; }
+
 private:
     DecodeEvents nullEvents_;
     RunLogs nullLogs_;
-    DecodeEvents& events() { return Events ? *Events : nullEvents_; }
-    RunLogs& logs() { return Logs ? *Logs : nullLogs_; }
 };
