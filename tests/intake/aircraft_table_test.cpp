@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "intake/aircraft_table.h"
+#include "platform/guard.h"
+
+namespace {
+
+struct Call {
+    QString what;
+    int a = 0;
+    int b = 0;
+    QStringList args;
+};
+
+// Records every notification in order; knows a few addresses.
+class RecordingEvents : public AircraftEvents {
+public:
+    std::vector<Call> calls;
+    std::vector<std::pair<int, const char*>> known;   // address, type code
+
+    TAirframe findairframe(int address) override
+    {
+        calls.push_back({"findairframe", address});
+        TAirframe a = AircraftEvents::findairframe(address);
+        for (auto& [addr, type] : known) {
+            if (addr == address) {
+                a.Known = 1;
+                a.Registration.Set(QStringLiteral("D-ABCD"));
+                a.TypeCode.Set(QString::fromLatin1(type));
+                a.TypeText.Set(QStringLiteral("Some Type"));
+            }
+        }
+        return a;
+    }
+    void reportufo(int address) override { calls.push_back({"reportufo", address}); }
+    void CheckNewPlane(int address, int slot) override { calls.push_back({"CheckNewPlane", address, slot}); }
+    void ServerSendAir(int slot) override { calls.push_back({"ServerSendAir", slot}); }
+    void reportseen(int address, const QString& reg, const QString& type, const QString& text, const QString& mark,
+                    const QString& remark) override
+    {
+        calls.push_back({"reportseen", address, 0, {reg, type, text, mark, remark}});
+    }
+    QString AA2Land(int) override { return QStringLiteral("Germany"); }
+
+    QStringList names() const
+    {
+        QStringList n;
+        for (const Call& c : calls) n << c.what;
+        return n;
+    }
+};
+
+class AircraftTableTest : public ::testing::Test {
+protected:
+    FakeClock clock{46000.25};
+    ScopedClock scoped{&clock};
+    AircraftTable table{256};
+    RecordingEvents events;
+    void SetUp() override { table.Events = &events; }
+};
+
+TEST_F(AircraftTableTest, NewAircraftStoresTheNewValuesAndNotifiesInOrder)
+{
+    const int slot = table.NewAircraft(0x3C6586);
+    ASSERT_EQ(slot, 0);
+    const TAircraft& a = table[slot];
+    EXPECT_EQ(a.InUse, 1);
+    EXPECT_EQ(a.Stale, 0);
+    EXPECT_EQ(a.Airborne, 1);
+    EXPECT_EQ(a.Icao24, 0x3C6586);
+    EXPECT_DOUBLE_EQ(a.FirstSeen, 46000.25);
+    EXPECT_DOUBLE_EQ(a.LastSeen, a.FirstSeen);
+    EXPECT_EQ(a.LastPosTime, 0);
+    EXPECT_EQ(a.CprLatEven | a.CprLatOdd | a.CprLonEven | a.CprLonOdd, 0);
+    EXPECT_EQ(a.CprTimeEven, 0);
+    EXPECT_EQ(a.CprTimeOdd, 0);
+    EXPECT_EQ(a.PosQuality, 0);
+    EXPECT_EQ(a.Altitude, 0);
+    EXPECT_EQ(a.Speed, 0.0);
+    EXPECT_EQ(a.Heading, -10.0);
+    EXPECT_EQ(a.VertRate, 0);
+    EXPECT_TRUE(a.Ident.IsEmpty());
+    EXPECT_EQ(a.ModeA, 0);
+    EXPECT_TRUE(a.ModeAText.IsEmpty());
+    EXPECT_EQ(a.IffCode, -1);
+    EXPECT_EQ(a.Distance, 100000.0);
+    EXPECT_EQ(a.SymbolClass, 1);
+    EXPECT_EQ(a.TrackLast, -1);
+    EXPECT_EQ(a.Colour, 0x000000u);
+
+    // Unknown address: database, unknown list, watch list, AIR line, day report.
+    EXPECT_EQ(events.names(), (QStringList{"findairframe", "reportufo", "CheckNewPlane", "ServerSendAir", "reportseen"}));
+    EXPECT_EQ(events.calls[2].b, 0);
+    EXPECT_EQ(events.calls[3].a, 0);
+    EXPECT_EQ(events.calls[4].args, (QStringList{"#Germany", "", "", ">", ""}));
+}
+
+TEST_F(AircraftTableTest, KnownTypesChooseTheSymbolClass)
+{
+    const struct { const char* type; int symbol; } cases[] = {
+        {"B744", 0}, {"A388", 0}, {"A359", 0}, {"A343", 0}, {"B77W", 0}, {"DC10", 0}, {"MD11", 0},
+        {"C17", 0},  {"A124", 0}, {"B738", 1}, {"a388", 1}, {"A3", 1},
+    };
+    int address = 0x100000;
+    for (const auto& c : cases) {
+        events.known.push_back({address, c.type});
+        events.calls.clear();
+        const int slot = table.NewAircraft(address);
+        EXPECT_EQ(table[slot].SymbolClass, c.symbol) << c.type;
+        EXPECT_FALSE(events.names().contains("reportufo")) << c.type;
+        EXPECT_EQ(events.calls.back().args, (QStringList{"D-ABCD", c.type, "Some Type", ">", ""}));
+        ++address;
+    }
+}
+
+TEST_F(AircraftTableTest, ColoursFollowTheSlot)
+{
+    const uint32_t expected[8] = {0x000000, 0x0000FF, 0x008000, 0xFF0000, 0x808080, 0x800080, 0x008080, 0x800000};
+    for (int i = 0; i < 17; ++i) {
+        const int slot = table.NewAircraft(0x400000 + i);
+        ASSERT_EQ(slot, i);
+        EXPECT_EQ(table[slot].Colour, expected[i % 8]) << i;
+    }
+    EXPECT_EQ(table[9].Colour, 0x0000FFu);
+}
+
+TEST_F(AircraftTableTest, FullTableAnswersCapacityAndNotifiesNobody)
+{
+    for (int i = 0; i < 256; ++i)
+        ASSERT_EQ(table.NewAircraft(0x500000 + i), i);
+    EXPECT_EQ(table.MaxPlaneIndex, 255);
+    events.calls.clear();
+    EXPECT_EQ(table.NewAircraft(0x600000), 256);
+    EXPECT_TRUE(events.calls.empty());
+    EXPECT_EQ(table.MaxPlaneIndex, 255);
+    EXPECT_EQ(table.FindAircraft(0x600000), 256);
+}
+
+TEST_F(AircraftTableTest, FreedSlotIsReusedAndKeepsOnlyWhatItShould)
+{
+    for (int i = 0; i < 3; ++i)
+        table.NewAircraft(0x700000 + i);
+    EXPECT_EQ(table.MaxPlaneIndex, 2);
+    TAircraft& old = table[1];
+    old.TrackLast = 17;
+    old.Track[5].Lat = 0.9;
+    old.Bearing = 1.25;
+    old.TableRow = 7;
+    old.CprKindEven = 2;
+    old.LastPosTime = 45999.0;
+    old.Predicted.Time = 45999.5;
+    old.Predicted.Visible = true;
+    old.Predicted.Lat = 0.5;
+    old.InUse = 0;   // freed the way the table window frees it
+
+    EXPECT_EQ(table.FindAircraft(0x700001), 256);
+    const int slot = table.NewAircraft(0x7ABCDE);
+    ASSERT_EQ(slot, 1);
+    EXPECT_EQ(table.MaxPlaneIndex, 2);
+    const TAircraft& a = table[1];
+    EXPECT_EQ(a.TrackLast, -1);
+    EXPECT_EQ(a.LastPosTime, 0);
+    EXPECT_EQ(a.Track[5].Lat, 0.9);
+    EXPECT_EQ(a.Bearing, 1.25);
+    EXPECT_EQ(a.TableRow, 7);
+    EXPECT_EQ(a.CprKindEven, 2);
+    // The old dead-reckoned point is not this aircraft's reference.
+    EXPECT_EQ(a.Predicted.Time, 0);
+    EXPECT_FALSE(a.Predicted.Visible);
+    EXPECT_EQ(table.FindAircraft(0x7ABCDE), 1);
+    EXPECT_EQ(table.FindAircraft(0x700001), 256);
+}
+
+TEST_F(AircraftTableTest, FindAircraftRefreshesLastSeenAndRespectsTheScanBound)
+{
+    const int slot = table.NewAircraft(0x123456);
+    clock.AdvanceSeconds(5);
+    EXPECT_EQ(table.FindAircraft(0x123456), slot);
+    EXPECT_DOUBLE_EQ(table[slot].LastSeen, 46000.25 + 5.0 / 86400.0);
+    EXPECT_EQ(table.FindAircraft(0x654321), 256);
+
+    table.MaxPlaneIndex = -1;
+    clock.AdvanceSeconds(5);
+    EXPECT_EQ(table.FindAircraft(0x123456), 256);
+    EXPECT_DOUBLE_EQ(table[slot].LastSeen, 46000.25 + 5.0 / 86400.0);
+
+    // An in-use record above the bound is not found.
+    table.MaxPlaneIndex = 1;
+    for (int i = 0; i < 4; ++i)
+        table.NewAircraft(0x200000 + i);
+    table.MaxPlaneIndex = 2;
+    EXPECT_EQ(table.FindAircraft(0x200003), 256);
+    EXPECT_EQ(table.FindAircraft(0x200001), 2);
+}
+
+// The index gives exactly the results of a scan of slots 0..MaxPlaneIndex.
+TEST_F(AircraftTableTest, IndexAgreesWithLinearScan)
+{
+    auto scan = [&](int address) {
+        if (table.MaxPlaneIndex < 0)
+            return table.Capacity();
+        for (int i = 0; i <= table.MaxPlaneIndex; ++i)
+            if (table.Planes[i].InUse && table.Planes[i].Icao24 == address)
+                return i;
+        return table.Capacity();
+    };
+    uint32_t seed = 12345;
+    auto rnd = [&] { seed = seed * 1103515245u + 12345u; return seed >> 8; };
+    std::vector<int> addresses;
+    for (int step = 0; step < 5000; ++step) {
+        const int op = rnd() % 10;
+        if (op < 4) {
+            const int address = static_cast<int>(rnd() % 400);
+            if (scan(address) == table.Capacity()) {
+                table.NewAircraft(address);
+                addresses.push_back(address);
+            }
+        } else if (op < 6 && table.MaxPlaneIndex >= 0) {
+            const int slot = static_cast<int>(rnd() % (table.MaxPlaneIndex + 1));
+            table.Planes[slot].InUse = 0;
+            if (slot == table.MaxPlaneIndex)
+                --table.MaxPlaneIndex;
+        } else {
+            const int address = static_cast<int>(rnd() % 400);
+            ASSERT_EQ(table.FindAircraft(address), scan(address)) << "step " << step;
+        }
+    }
+}
+
+TEST_F(AircraftTableTest, BigTableHasItsCapacity)
+{
+    AircraftTable big(16384);
+    EXPECT_EQ(big.Capacity(), 16384);
+    EXPECT_EQ(big.FindAircraft(0xFFFFFF), 16384);
+    big.MaxPlaneIndex = 16383;
+    for (int i = 0; i < 16384; ++i)
+        big.Planes[i].InUse = 1;
+    big.Planes[16383].InUse = 0;
+    EXPECT_EQ(big.NewAircraft(0xABCDEF), 16383);
+    EXPECT_EQ(big.FindAircraft(0xABCDEF), 16383);
+    EXPECT_EQ(big.NewAircraft(0xABCDE0), 16384);
+    EXPECT_THROW(big[16384], KvError);
+    EXPECT_THROW(big[-1], KvError);
+}
+
+} // namespace

@@ -1,0 +1,390 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+#include "intake/intake.h"
+#include "sim/fake_serial_port.h"
+
+namespace {
+
+using Frame = std::array<uint8_t, 14>;
+
+Frame MakeFrame(int n, bool longFrame)
+{
+    Frame f{};
+    const int len = longFrame ? 14 : 7;
+    for (int i = 0; i < len; ++i)
+        f[i] = static_cast<uint8_t>((n * 37 + i * 11 + (longFrame ? 0x80 : 0x28)) & 0xFF);
+    // Every few frames carry $1A bytes, which the binary stream must double.
+    if (n % 3 == 0)
+        f[2] = 0x1A;
+    if (n % 5 == 0)
+        f[len - 1] = 0x1A;
+    return f;
+}
+
+QByteArray Hex(const Frame& f, int len)
+{
+    return QByteArray(reinterpret_cast<const char*>(f.data()), len).toHex().toUpper();
+}
+
+QByteArray TextFrame(const Frame& f, bool longFrame) { return "*" + Hex(f, longFrame ? 14 : 7) + ";\r\n"; }
+
+QByteArray TaggedFrame(const Frame& f, bool longFrame, uint64_t tag)
+{
+    return "@" + QByteArray::number(static_cast<qulonglong>(tag), 16).rightJustified(12, '0').toUpper() +
+           Hex(f, longFrame ? 14 : 7) + ";\r\n";
+}
+
+QByteArray BinaryFrame(const Frame& f, bool longFrame, uint64_t counter)
+{
+    QByteArray body;
+    for (int i = 5; i >= 0; --i)
+        body += static_cast<char>((counter >> (8 * i)) & 0xFF);
+    body += static_cast<char>(0x55);
+    body += QByteArray(reinterpret_cast<const char*>(f.data()), longFrame ? 14 : 7);
+    QByteArray rec("\x1A", 1);
+    rec += longFrame ? '3' : '2';
+    for (char c : body) {
+        rec += c;
+        if (c == 0x1A)
+            rec += c;
+    }
+    return rec;
+}
+
+std::vector<Frame> RingFrames(Intake& in, std::vector<TDateTime>* times = nullptr)
+{
+    std::vector<Frame> out;
+    while (in.FrameRingRead != in.FrameRingWrite) {
+        in.FrameRingRead = (in.FrameRingRead + 1) % kFrameRingSize;
+        const TRawFrame& r = in.FrameRing[in.FrameRingRead];
+        Frame f;
+        std::copy(r.Data, r.Data + 14, f.begin());
+        out.push_back(f);
+        if (times)
+            times->push_back(r.Time);
+    }
+    return out;
+}
+
+enum class Stream { Text, Tagged, Binary };
+
+struct Sample {
+    QByteArray bytes;
+    std::vector<Frame> frames;
+};
+
+Sample MakeStream(Stream kind, int count)
+{
+    Sample s;
+    for (int n = 0; n < count; ++n) {
+        const bool lf = n % 2 == 1;
+        const Frame f = MakeFrame(n, lf);
+        s.frames.push_back(f);
+        switch (kind) {
+        case Stream::Text:
+            s.bytes += TextFrame(f, lf);
+            break;
+        case Stream::Tagged:
+            s.bytes += TaggedFrame(f, lf, 1000 + 12000ull * n);
+            break;
+        case Stream::Binary:
+            s.bytes += BinaryFrame(f, lf, 1000 + 12000ull * n);
+            break;
+        }
+    }
+    return s;
+}
+
+// A source that feeds the decoder port chunk by chunk through Workoff.
+struct PortFeed {
+    Intake in;
+    FakeSerialPort port;
+    std::vector<Frame> got;
+    explicit PortFeed(Stream kind)
+    {
+        if (kind == Stream::Binary) {
+            in.DecoderActive = 3;
+            in.binaryformat1 = true;
+        }
+        port.open = true;
+    }
+    void Feed(const QByteArray& chunk)
+    {
+        port.Receive(chunk);
+        in.Workoff(port);
+        for (const Frame& f : RingFrames(in))
+            got.push_back(f);
+    }
+};
+
+// Text streams keep a frame back until more than 42 characters wait; a
+// filler line of noise pushes the last one out.
+const QByteArray kFlush(64, '-');
+
+class ChunkingTest : public ::testing::TestWithParam<Stream> {};
+
+TEST_P(ChunkingTest, SameFramesWhereverTheStreamIsCut)
+{
+    const Stream kind = GetParam();
+    const Sample s = MakeStream(kind, 12);
+    const QByteArray flush = kind == Stream::Binary ? QByteArray() : kFlush;
+    {
+        PortFeed whole(kind);
+        whole.Feed(s.bytes + flush);
+        ASSERT_EQ(whole.got, s.frames);
+    }
+    for (int cut = 1; cut < s.bytes.size(); ++cut) {
+        PortFeed two(kind);
+        two.Feed(s.bytes.left(cut));
+        two.Feed(s.bytes.mid(cut) + flush);
+        ASSERT_EQ(two.got, s.frames) << "cut at " << cut;
+    }
+    PortFeed bytewise(kind);
+    for (char c : s.bytes)
+        bytewise.Feed(QByteArray(1, c));
+    bytewise.Feed(flush);
+    EXPECT_EQ(bytewise.got, s.frames);
+    EXPECT_EQ(bytewise.in.FrameCount, static_cast<int>(s.frames.size()));
+    EXPECT_EQ(bytewise.in.LocalFrameCount, static_cast<int>(s.frames.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, ChunkingTest, ::testing::Values(Stream::Text, Stream::Tagged, Stream::Binary));
+
+TEST(Splitting, NetworkStreamsSplitLikeThePortAndKeepEverything)
+{
+    for (Stream kind : {Stream::Text, Stream::Binary}) {
+        // Far more than 10000 characters in one batch: nothing is thrown away.
+        const Sample s = MakeStream(kind, 600);
+        ASSERT_GT(s.bytes.size(), 10000);
+        Intake in;
+        in.NetUseBinFormat = kind == Stream::Binary;
+        std::vector<Frame> got;
+        in.DrainRing = [&] { for (const Frame& f : RingFrames(in)) got.push_back(f); };
+        in.NetInText = s.bytes + (kind == Stream::Binary ? QByteArray() : kFlush);
+        in.WorkoffNet();
+        in.DrainRing();
+        EXPECT_EQ(got, s.frames);
+        EXPECT_TRUE(in.NetInText.isEmpty());
+        EXPECT_EQ(in.LocalFrameCount, 0);
+        EXPECT_EQ(in.FrameCount, 600);
+        EXPECT_EQ(in.FrameRing[in.FrameRingRead].Source, 1);
+        EXPECT_EQ(in.NetRx.Previous, in.NetRx.Latest);
+    }
+}
+
+struct TextCase {
+    const char* name;
+    QByteArray input;
+    std::vector<QByteArray> frames;   // hex of the 14 bytes
+    QByteArray rest;                  // what stays in the buffer
+    int bad;
+};
+
+TEST(Splitting, TextCases)
+{
+    const QByteArray f56 = "8D4840D6202CC3";
+    const QByteArray f112 = "8D4840D6202CC371C32CE0576098";
+    const QByteArray pad(40, ' ');
+    const TextCase cases[] = {
+        {"lone 56-bit frame waits", "*" + f56 + ";", {}, "*" + f56 + ";", 0},
+        {"56-bit frame with more behind", "*" + f56 + ";" + pad, {f56 + "00000000000000"}, pad, 0},
+        {"112-bit frame", "*" + f112 + ";" + pad, {f112}, pad, 0},
+        {"lower-case digits", "*" + f112.toLower() + ";" + pad, {f112}, pad, 0},
+        {"noise before the start", "garbage\r\n*" + f112 + ";" + pad, {f112}, pad, 0},
+        {"no start character keeps the last character", QByteArray(50, 'x') + "y", {}, "y", 0},
+        {"20 digits is neither length", "*" + QByteArray(20, 'A') + ";" + pad, {}, pad.right(1), 0},
+        {"non-hex digit rejects the frame", "*8D4840D6202CG371C32CE0576098;" + pad, {}, pad, 1},
+        {"two frames", "*" + f56 + ";\r\n*" + f112 + ";" + pad, {f56 + "00000000000000", f112}, pad, 0},
+    };
+    for (const TextCase& c : cases) {
+        Intake in;
+        in.ComRx.Data = c.input;
+        in.ComRx.Latest = 46000.0;
+        while (in.ComRx.Size() > 42 && in.Buffer2Frames(in.ComRx, 0)) {
+        }
+        std::vector<QByteArray> got;
+        for (const Frame& f : RingFrames(in))
+            got.push_back(Hex(f, 14));
+        EXPECT_EQ(got, c.frames) << c.name;
+        EXPECT_EQ(in.ComRx.Pending(), c.rest) << c.name;
+        EXPECT_EQ(in.BadFrameCount, c.bad) << c.name;
+    }
+}
+
+TEST(Splitting, BinaryCases)
+{
+    const Frame f = MakeFrame(0, true);     // holds $1A bytes
+    const QByteArray rec3 = BinaryFrame(f, true, 5);
+    const Frame g = MakeFrame(1, false);
+    const QByteArray rec2 = BinaryFrame(g, false, 5);
+
+    {   // A complete record is taken at once, even with nothing behind it.
+        Intake in;
+        in.ComRx.Data = rec3;
+        EXPECT_TRUE(in.BinBuffer2Frames(in.ComRx, 0));
+        EXPECT_EQ(RingFrames(in), std::vector<Frame>{f});
+        EXPECT_EQ(in.ComRx.Size(), 0);
+    }
+    {   // A record with one or two bytes of the next behind it is not lost.
+        for (int extra = 1; extra <= 2; ++extra) {
+            Intake in;
+            in.ComRx.Data = rec3 + rec2.left(extra);
+            EXPECT_TRUE(in.BinBuffer2Frames(in.ComRx, 0));
+            EXPECT_EQ(RingFrames(in), std::vector<Frame>{f});
+            EXPECT_EQ(in.ComRx.Pending(), rec2.left(extra));
+        }
+    }
+    {   // An incomplete record waits untouched.
+        Intake in;
+        in.ComRx.Data = rec3.left(rec3.size() - 1);
+        EXPECT_FALSE(in.BinBuffer2Frames(in.ComRx, 0));
+        EXPECT_EQ(in.ComRx.Pending(), rec3.left(rec3.size() - 1));
+    }
+    {   // Other record types are skipped; so is noise without any $1A.
+        Intake in;
+        in.DecoderActive = 3;
+        in.binaryformat1 = true;
+        FakeSerialPort port;
+        port.open = true;
+        port.Receive(QByteArray("\x1A" "1\x01\x02\x03\x04\x05\x06\x07\x08\x09", 11) + QByteArray(30, 'n') + rec2);
+        in.Workoff(port);
+        EXPECT_EQ(RingFrames(in), std::vector<Frame>{g});
+    }
+    {
+        Intake in;
+        in.ComRx.Data = QByteArray(30, 'n') + "z";
+        in.BinBuffer2Frames(in.ComRx, 0);
+        EXPECT_EQ(in.ComRx.Pending(), QByteArray("z"));
+    }
+    {   // A record cut short by the start of the next one is dropped.
+        Intake in;
+        in.ComRx.Data = rec3.left(10) + rec2;
+        while (in.BinBuffer2Frames(in.ComRx, 0)) {
+        }
+        EXPECT_EQ(RingFrames(in), std::vector<Frame>{g});
+    }
+}
+
+TEST(Splitting, BinaryTimesComeFromTheCounterOnlyWithAClock)
+{
+    const QByteArray rec = BinaryFrame(MakeFrame(1, false), false, 12000000);
+    Intake in;
+    in.ComRx.Data = rec;
+    in.ComRx.Latest = 46000.5;
+    in.BinBuffer2Frames(in.ComRx, 0);
+    EXPECT_EQ(in.FrameRing[in.FrameRingWrite].Time, 46000.5);
+    EXPECT_EQ(in.TimeTagSeen, 0);
+
+    in.MlatClock = 12000000;
+    for (int i = 0; i < 5; ++i) {
+        in.ComRx.Data = rec;
+        in.ComRx.Pos = 0;
+        in.BinBuffer2Frames(in.ComRx, 0);
+    }
+    EXPECT_EQ(in.TimeTagSeen, 3);
+    EXPECT_NEAR(in.FrameRing[in.FrameRingWrite].Time, 46000.5, 1e-9);
+    EXPECT_NEAR(in.TagZeroTime, 46000.5 - 1.0 / 86400.0, 1e-9);
+}
+
+TEST(FrameRing, FullRingStopsSplittingInsteadOfDiscarding)
+{
+    const Sample s = MakeStream(Stream::Text, 1100);
+    Intake in;
+    FakeSerialPort port;
+    port.open = true;
+    port.Receive(s.bytes + kFlush);
+    in.Workoff(port);
+    // 1023 frames fit; the rest waits in the receive buffer.
+    EXPECT_EQ(in.RingCount(), 1023);
+    EXPECT_FALSE(in.Memo1Lines.contains(QString::fromLatin1(kRingOverflowText)));
+    std::vector<Frame> got = RingFrames(in);
+    in.Workoff(port);
+    for (const Frame& f : RingFrames(in))
+        got.push_back(f);
+    EXPECT_EQ(got, s.frames);
+}
+
+TEST(FrameRing, DrainHookDecodesBetweenBatches)
+{
+    const Sample s = MakeStream(Stream::Binary, 3000);
+    Intake in;
+    in.DecoderActive = 1;
+    in.BinaryDataFormat = true;
+    std::vector<Frame> got;
+    int drains = 0;
+    in.DrainRing = [&] { ++drains; for (const Frame& f : RingFrames(in)) got.push_back(f); };
+    FakeSerialPort port;
+    port.open = true;
+    port.Receive(s.bytes);
+    in.Workoff(port);
+    in.DrainRing();
+    EXPECT_EQ(got, s.frames);
+    EXPECT_GE(drains, 3);
+}
+
+TEST(FrameRing, OverflowWhenWritingOverUndecodedFrames)
+{
+    Intake in;
+    TRawFrame f{};
+    for (int i = 0; i < 1023; ++i)
+        in.getnextframe(f);
+    EXPECT_TRUE(in.Memo1Lines.isEmpty());
+    EXPECT_TRUE(in.RingFull());
+    in.getnextframe(f);
+    EXPECT_EQ(in.Memo1Lines, QStringList{QString::fromLatin1(kRingOverflowText)});
+}
+
+TEST(FrameRing, ReceiveBufferBoundDropsWithTheMessage)
+{
+    Intake in;
+    in.NetInText = QByteArray(Intake::kRxLimit + 100, 'x');
+    in.WorkoffNet();
+    EXPECT_TRUE(in.Memo1Lines.contains(QString::fromLatin1(kRingOverflowText)));
+    EXPECT_LE(in.NetRx.Size(), Intake::kRxLimit);
+}
+
+TEST(FrameRing, CountersAndListing)
+{
+    Intake in;
+    in.Memo1ListAllFrames = true;
+    TRawFrame f{};
+    f.Data[0] = 0x8D;
+    f.Data[6] = 0xAB;
+    f.Source = 0;
+    in.getnextframe(f);
+    f.Source = 1;
+    in.getnextframe(f);
+    in.AgcAutoOn = true;
+    f.Source = 0;
+    in.getnextframe(f);
+    EXPECT_EQ(in.FrameCount, 3);
+    EXPECT_EQ(in.LocalFrameCount, 2);
+    EXPECT_EQ(in.AgcFrameCount, 1);
+    ASSERT_EQ(in.Memo1Lines.size(), 3);
+    EXPECT_EQ(in.Memo1Lines[0], QStringLiteral("*8D0000000000AB00000000000000;"));
+    in.FullScreen = true;
+    in.getnextframe(f);
+    EXPECT_EQ(in.Memo1Lines.size(), 3);
+}
+
+TEST(Splitting, ReceiveLogGetsEveryChunk)
+{
+    struct Log : RunLogs {
+        QList<QByteArray> lines;
+        bool ReceiveLogOpen() const override { return true; }
+        void WriteReceiveLog(const QByteArray& l) override { lines << l; }
+    } log;
+    Intake in;
+    in.Logs = &log;
+    FakeSerialPort port;
+    port.open = true;
+    port.Receive("*8D48;");
+    in.Workoff(port);
+    in.Workoff(port);   // nothing waiting: nothing logged
+    EXPECT_EQ(log.lines, QList<QByteArray>{">>*8D48;<<"});
+}
+
+} // namespace

@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include "intake/intake.h"
+
+namespace {
+
+constexpr double kSec = 1.0 / 86400.0;
+
+struct ErrorLog : RunLogs {
+    QStringList lines;
+    void Elog(const QString& t) override { lines << t; }
+};
+
+class TimeTagTest : public ::testing::Test {
+protected:
+    Intake in;
+    ErrorLog log;
+    void SetUp() override
+    {
+        in.Logs = &log;
+        in.MlatClock = 12000000;
+        in.ComRx.Latest = 46000.5;
+        in.ComRx.Previous = 46000.5;
+    }
+    TDateTime Tag(const char* high, const char* low) { return in.GetZeitmarke(in.ComRx, high, low); }
+};
+
+TEST_F(TimeTagTest, FirstTagAnchorsTheZeroTime)
+{
+    const DateTimeFormats saved = Formats();
+    EXPECT_DOUBLE_EQ(Tag("000000", "000000"), 46000.5);
+    EXPECT_DOUBLE_EQ(in.TagZeroTime, 46000.5);
+    ASSERT_EQ(in.Memo1Lines.size(), 1);
+    EXPECT_TRUE(in.Memo1Lines[0].startsWith(QStringLiteral("initiate 0-time to ")));
+    EXPECT_EQ(in.Memo1Lines[0], QStringLiteral("initiate 0-time to 2025/12/09,12:00:00.000"));
+    EXPECT_EQ(Formats().ShortDateFormat, QStringLiteral("yyyy/mm/dd"));
+    EXPECT_EQ(Formats().LongTimeFormat, QStringLiteral("hh:nn:ss.zzz"));
+    Formats() = saved;
+
+    // 12000000 counts one second later map to exactly one second after zero.
+    in.ComRx.Previous = in.ComRx.Latest;
+    in.ComRx.Latest += kSec;
+    EXPECT_NEAR(Tag("000000", "B71B00"), 46000.5 + kSec, 1e-10);
+    EXPECT_EQ(in.Memo1Lines.size(), 1);
+    EXPECT_EQ(in.TagZeroCorrections, 0);
+}
+
+TEST_F(TimeTagTest, DriftAheadAndBehindReanchors)
+{
+    Tag("000000", "000000");
+    const DateTimeFormats saved = Formats();
+    in.Memo1Lines.clear();
+    // 120000000 counts (10 s) arriving only 1 s later: ahead by more than 4 s.
+    in.ComRx.Latest += kSec;
+    EXPECT_NEAR(Tag("000007", "270E00"), in.ComRx.Latest, 1e-10);
+    EXPECT_EQ(in.TagZeroCorrections, 1);
+    ASSERT_EQ(in.Memo1Lines.size(), 1);
+    EXPECT_TRUE(in.Memo1Lines[0].startsWith(QStringLiteral("adjust 0-time to ")));
+
+    // The counter restarts at 0: the mapped time falls behind the window.
+    in.Memo1Lines.clear();
+    in.ComRx.Previous = in.ComRx.Latest;
+    in.ComRx.Latest += 0.016 * kSec;
+    EXPECT_NEAR(Tag("000000", "000010"), in.ComRx.Latest, 1e-10);
+    EXPECT_EQ(in.TagZeroCorrections, 0);
+    EXPECT_EQ(in.Memo1Lines, QStringList{QStringLiteral("time out of range, fixed")});
+    // Later frames map normally from the new anchor.
+    in.ComRx.Previous = in.ComRx.Latest;
+    in.ComRx.Latest += kSec;
+    const TDateTime zero = in.TagZeroTime;
+    EXPECT_NEAR(Tag("000000", "B71B10"), zero + kSec + 16.0 / 12000000 * kSec, 1e-10);
+    EXPECT_EQ(in.TagZeroCorrections, 0);
+    Formats() = saved;
+}
+
+TEST_F(TimeTagTest, BadTagHalvesAreLoggedAndLeaveTheFrameAtLatest)
+{
+    EXPECT_EQ(Tag("00000G", "000000"), 46000.5);
+    EXPECT_EQ(Tag("000000", "12345Z"), 46000.5);
+    EXPECT_EQ(log.lines, (QStringList{"GetZeitmarke H:>>00000G<<", "GetZeitmarke L:>>12345Z<<"}));
+    EXPECT_EQ(in.TagZeroTime, 0);
+}
+
+TEST_F(TimeTagTest, NoClockMeansTagsAreNotRead)
+{
+    in.MlatClock = 0;
+    EXPECT_EQ(Tag("GGGGGG", "GGGGGG"), 46000.5);
+    EXPECT_TRUE(log.lines.isEmpty());
+    EXPECT_EQ(in.TagZeroTime, 0);
+}
+
+TEST_F(TimeTagTest, GaugeShowsTheLag)
+{
+    in.TimeGaugeVisible = true;
+    Tag("000000", "000000");
+    EXPECT_EQ(in.TimeGaugePosition, 0);
+    // Counter says 1 s later, the poll says 2 s later: 1 s behind = 50.
+    in.ComRx.Previous = in.ComRx.Latest;
+    in.ComRx.Latest += 2 * kSec;
+    Tag("000000", "B71B00");
+    EXPECT_EQ(in.TimeGaugePosition, 50);
+}
+
+TEST_F(TimeTagTest, PortWindowFollowsThePreviousPoll)
+{
+    // With the decoder port, the lower bound of the window moves with each
+    // poll: a counter that jumps back to a time after the link opened but
+    // long before the last poll is caught.
+    Intake port;
+    port.MlatClock = 12000000;
+    struct NoPort : SerialPort {
+        bool Open(const SerialSettings&) override { return true; }
+        void Close() override {}
+        bool IsOpen() const override { return true; }
+        void Purge() override {}
+        qint64 BytesWaiting() override { return 0; }
+        qint64 Read(char*, qint64) override { return 0; }
+        QByteArray ReadTimed(qint64, int) override { return {}; }
+        bool Write(const QByteArray&, int) override { return true; }
+        QString ErrorString() const override { return {}; }
+    } none;
+    FakeClock clock(46000.5);
+    ScopedClock scoped(&clock);
+    port.Workoff(none);
+    port.GetZeitmarke(port.ComRx, "000000", "000000");
+    for (int i = 0; i < 60; ++i) {
+        clock.AdvanceSeconds(1);
+        port.Workoff(none);
+    }
+    port.Memo1Lines.clear();
+    // 30 s of counter: 30 s behind the previous poll.
+    port.GetZeitmarke(port.ComRx, "000015", "752A00");
+    EXPECT_EQ(port.Memo1Lines, QStringList{QStringLiteral("time out of range, fixed")});
+}
+
+TEST(TimeTags, TaggedTextFramesGetTheirTimes)
+{
+    Intake in;
+    in.MlatClock = 12000000;
+    in.ComRx.Latest = 46000.5;
+    in.ComRx.Previous = 46000.5;
+    const QByteArray f = "8D4840D6202CC371C32CE0576098";
+    in.ComRx.Data = "@000000000000" + f + ";\r\n@000000B71B00" + f + ";\r\n" + QByteArray(50, ' ');
+    while (in.ComRx.Size() > 42 && in.Buffer2Frames(in.ComRx, 0)) {
+    }
+    EXPECT_EQ(in.RingCount(), 2);
+    EXPECT_NEAR(in.FrameRing[1].Time, 46000.5, 1e-10);
+    EXPECT_NEAR(in.FrameRing[2].Time, 46000.5 + kSec, 1e-10);
+    EXPECT_EQ(in.TimeTagSeen, 2);
+}
+
+} // namespace
