@@ -1,11 +1,411 @@
+// Reply checking and dispatch.  One pass over the frame ring per tick: every
+// frame is logged, forwarded to the RAW-data clients, checked with the Mode S
+// parity, attributed to its aircraft and decoded field by field.  The work
+// state is reused from frame to frame; while neither the decoded-data list
+// (or the filter window) nor the run log wants text, none is built.
 #include "intake/decoder.h"
 
-Decoder::Decoder(Intake& intake, AircraftTable& planes) : In(intake), Planes(planes) {}
+#include <cstring>
+#include <exception>
+
+#include "intake/modes_crc.h"
+#include "intake/text_helpers.h"
+#include "platform/rounding.h"
+
+const char* const kDecodeGroupText[6] = {"",
+                                         "Decode DF0..DF4",
+                                         "Decode DF5..DF11",
+                                         "Decode DF16..DF17",
+                                         "Decode DF18..DF20",
+                                         "Decode DF16..DF24"};
+
+namespace {
+const char kHexDigits[] = "0123456789ABCDEF";
+const char kTooManyPlanes[] = "###### to many planes ";
+const char kUnknownText[] = "CRC-fail or unknown    ";
+
+void Hex6(char* out, uint32_t v)
+{
+    for (int i = 5; i >= 0; --i) {
+        out[i] = kHexDigits[v & 15];
+        v >>= 4;
+    }
+    out[6] = 0;
+}
+
+// The dispatch group of a downlink format; 0 for the formats without one.
+int GroupOf(int df)
+{
+    switch (df) {
+    case 0: case 4: return 1;
+    case 5: case 11: return 2;
+    case 16: case 17: return 3;
+    case 18: case 19: case 20: return 4;
+    case 21: case 23: case 24: return 5;
+    default: return 0;
+    }
+}
+
+const char* DfNameOf(int df)
+{
+    switch (df) {
+    case 0: return "Short-air-sourv.";
+    case 4: return "Sourv.-alt-reply";
+    case 5: return "Sourv-ident-repl";
+    case 11: return "All-call-reply  ";
+    case 16: return "Long-air-sourv. ";
+    case 17: return "Extended-squitt.";
+    case 18: return "Extended-squitt.";
+    case 19: return "Mil-ext.-squitt.";
+    case 20: return "ComB-alt-reply  ";
+    case 21: return "ComB-ident-reply";
+    case 24: return "ComD-ELM        ";
+    default: return "";
+    }
+}
+} // namespace
+
+Decoder::Decoder(Intake& intake, AircraftTable& planes) : In(intake), Planes(planes)
+{
+    DecodedText.reserve(256);
+}
+
+void Decoder::StartFrame(const TRawFrame& frame)
+{
+    Frame = frame;
+    DF = Frame.Data[0] >> 3;
+    if (DF > 24) DF = 24;
+    LowBits = Frame.Data[0] & 7;
+    Address = 0;
+    AddressText[0] = 0;
+    Slot = -1;
+    Crc = 0;
+    ParityField = 0;
+    InterrogatorCode = 0;
+    MsgType = 0;
+    DfName = "";
+    IdentInvalid = false;
+    Es.Clear();
+    DecodedText.truncate(0);
+    nameOffset_ = -1;
+    nameLength_ = 0;
+    messageName_[0] = 0;
+    wantLog_ = logs().LogOpen();
+    wantText_ = filter1 || (DecodedListing && Memo2visible && !In.FullScreen);
+}
 
 void Decoder::Decode()
 {
+    endPass_ = false;
     while (In.FrameRingRead != In.FrameRingWrite) {
-        In.FrameRingRead = (In.FrameRingRead + 1) % kFrameRingSize;
+        int r = In.FrameRingRead + 1;
+        if (r > kFrameRingSize - 1) r = 0;
+        In.FrameRingRead = r;
+        StartFrame(In.FrameRing[r]);
+        DecodeOne();
+        if (endPass_) return;
+    }
+}
+
+void Decoder::DecodeOne()
+{
+    if (wantLog_) LogFrameStart();
+    // Every frame, good or bad, before any check.
+    if (ServerSocketRAWActive && (Frame.Source == 0 || !LocalRawOnly)) RawForwardFrame();
+
+    const int group = GroupOf(DF);
+    if (group != 0) RunGroup(group);
+    if (endPass_) return;   // a status frame ended the pass; its log line is complete
+
+    if (MsgType != 0) events().ServerSendMSG(Slot, MsgType);
+    if (Slot >= 0 && Slot <= Planes.MaxPlaneIndex && filter1 && Planes[Slot].Icao24 == FilterAddress)
+        events().ShowFiltered(Slot, DecodedText);
+    if (!DecodedText.isEmpty() && !In.FullScreen && DecodedListing && (HighlightCount < 1 || Slot == HighlightPlane))
+        logs().showdecoded(DecodedText);
+    if (wantLog_) logs().writeLnLog(QString());
+}
+
+void Decoder::LogFrameStart()
+{
+    char line[40];
+    line[0] = '*';
+    for (int b = 0; b < 14; ++b) {
+        line[1 + 2 * b] = kHexDigits[Frame.Data[b] >> 4];
+        line[2 + 2 * b] = kHexDigits[Frame.Data[b] & 15];
+    }
+    logs().writeLog(QString::fromLatin1(line, 29));
+    static const QString kLogTimeFormat = QStringLiteral("hh:nn:ss (zzz)");
+    Formats().LongTimeFormat = kLogTimeFormat;
+    QString t = QStringLiteral("; ") + FormatDateTime(kLogTimeFormat, Frame.Time) + QStringLiteral(" DF") +
+                QString::number(DF) + QLatin1Char(':');
+    if (DF < 10) t += QLatin1Char(' ');
+    logs().writeLog(t);
+}
+
+void Decoder::RunGroup(int group)
+{
+    try {
+        DispatchGroup(group);
+    } catch (...) {
+        logs().Elog(QString::fromLatin1(kDecodeGroupText[group]));
+    }
+}
+
+bool Decoder::DispatchGroup(int /*group*/)
+{
+    // A check answering -1 clears the decoded text and skips the decoders.
+    auto checked = [this](int slot) {
+        Slot = slot;
+        if (slot < 0) DecodedText.truncate(0);
+        return slot >= 0;
+    };
+    switch (DF) {
+    case 0:
+        DfName = DfNameOf(0);
+        if (checked(AddressParity(0))) {
+            DecodeAC(); DecodeVS(); DecodeCC(); DecodeRI();
+        }
+        break;
+    case 4:
+        DfName = DfNameOf(4);
+        if (checked(AddressParity(4))) {
+            DecodeAC(); DecodeFS(); DecodeDR(); DecodeUM();
+            MsgType = 5;
+        }
+        break;
+    case 5:
+        DfName = DfNameOf(5);
+        if (checked(AddressParity(5))) {
+            DecodeID(); DecodeFS(); DecodeDR(); DecodeUM();
+            MsgType = 6;
+        }
+        break;
+    case 11:
+        DfName = DfNameOf(11);
+        if (checked(CheckParity())) {
+            DecodeCA();
+            MsgType = 8;
+        }
+        break;
+    case 16:
+        DfName = DfNameOf(16);
+        if (checked(AddressParity(16))) {
+            DecodeAC(); DecodeVS(); DecodeRI(); DecodeMV();
+        }
+        break;
+    case 17:
+        DfName = DfNameOf(17);
+        if (checked(CheckParity())) {
+            DecodeExtendedSquitter(0);
+            DecodeCA();
+        }
+        break;
+    case 18: {
+        DfName = DfNameOf(18);
+        const int cf = LowBits;
+        if (cf == 0 || cf == 2 || cf == 3 || cf == 6) {
+            if (checked(CheckParity())) DecodeExtendedSquitter(cf == 2 ? 3 : cf == 3 ? 4 : 0);
+        }
+        break;
+    }
+    case 19:
+        DfName = DfNameOf(19);
+        if (LowBits == 0 && checked(CheckParity())) DecodeExtendedSquitter(0);
+        break;
+    case 20:
+        DfName = DfNameOf(20);
+        if (checked(AddressParity(20))) {
+            DecodeAC(); DecodeFS(); DecodeDR(); DecodeUM(); DecodeMB();
+            MsgType = 5;
+        }
+        break;
+    case 21:
+        DfName = DfNameOf(21);
+        if (checked(AddressParity(21))) {
+            DecodeID(); DecodeFS(); DecodeDR(); DecodeUM(); DecodeMB();
+            MsgType = 6;
+        }
+        break;
+    case 23:
+        // The maker's decoder reports its state in DF23 frames on the decoder
+        // port; from the network such a frame is not ours and is left alone.
+        if (Frame.Source == 0) HeartBeatFrame();
+        break;
+    case 24:
+        DfName = DfNameOf(24);
+        checked(AddressParity(24));
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+uint32_t Decoder::ModeSCrc() const { return ::ModeSCrc(Frame.Data, DF); }
+
+static uint32_t ParityOf(const uint8_t* d, int df)
+{
+    const int p = df < 16 ? 4 : 11;
+    return (static_cast<uint32_t>(d[p]) << 16) | (static_cast<uint32_t>(d[p + 1]) << 8) | d[p + 2];
+}
+
+void Decoder::AppendCheckText(int address)
+{
+    Address = address;
+    Hex6(AddressText, static_cast<uint32_t>(address));
+    if (!(wantLog_ || wantText_)) return;
+    const QString country = events().AA2Land(address);
+    const QLatin1StringView addr(AddressText, 6);
+    QString inter;
+    if (InterrogatorCode != 0) inter = QStringLiteral("Inter:") + iicode2str(InterrogatorCode) + QStringLiteral("  ");
+    if (wantLog_) logs().writeLog(addr + QStringLiteral("  ") + country + QStringLiteral("  ") + inter);
+    if (wantText_) {
+        DecodedText += addr;
+        DecodedText += QLatin1Char(' ');
+        nameOffset_ = static_cast<int>(DecodedText.size());
+        nameLength_ = static_cast<int>(std::strlen(DfName));
+        DecodedText += QLatin1StringView(DfName, nameLength_);
+        DecodedText += QLatin1Char(' ');
+        DecodedText += country;
+        DecodedText += QLatin1StringView("  ");
+        DecodedText += inter;
+    }
+}
+
+int Decoder::AddressParity(int df)
+{
+    Crc = ::ModeSCrc(Frame.Data, df);
+    ParityField = ParityOf(Frame.Data, df);
+    const int address = static_cast<int>(Crc ^ ParityField);
+    const int slot = Planes.FindAircraft(address);
+    if (slot < 0 || slot >= Planes.Capacity()) {
+        ++In.BadFrameCount;
+        if (wantLog_) LogText(kUnknownText);
+        return -1;
+    }
+    AppendCheckText(address);
+    return slot;
+}
+
+int Decoder::CheckParity()
+{
+    const uint8_t* d = Frame.Data;
+    const int address = (d[1] << 16) | (d[2] << 8) | d[3];
+    const int found = Planes.FindAircraft(address);
+    Slot = (found >= 0 && found < Planes.Capacity() && found <= Planes.MaxPlaneIndex) ? found : -1;
+    Crc = ModeSCrc();
+    ParityField = ParityOf(d, DF);
+    if (DF == 11) {
+        const int code = static_cast<int>(Crc ^ ParityField);
+        if (CheckInterrogator(code)) {
+            if (Slot >= 0 && GroundRADAR1) Planes[Slot].IffCode = code;
+            InterrogatorCode = code;
+            Crc |= 0xFF;
+            ParityField |= 0xFF;
+        } else {
+            InterrogatorCode = 0;
+        }
+    }
+    if (Crc != ParityField) {
+        if (wantLog_) {
+            char a[7], c[7], p[7];
+            Hex6(a, static_cast<uint32_t>(address));
+            Hex6(c, Crc);
+            Hex6(p, ParityField);
+            logs().writeLog(QLatin1Char('?') + QLatin1StringView(a, 6) + QStringLiteral("  ") +
+                            events().AA2Land(address));
+            logs().writeLog(QStringLiteral("  ### CRC fail:") + QLatin1StringView(c, 6) + QStringLiteral(" <> ") +
+                            QLatin1StringView(p, 6));
+        }
+        ++In.BadFrameCount;
+        Slot = -1;
+        return -1;
+    }
+    if (Slot < 0) {
+        const int slot = Planes.NewAircraft(address);
+        if (slot < 0 || slot >= Planes.Capacity()) {
+            const QString t = QString::fromLatin1(kTooManyPlanes);
+            logs().showdecoded(t);
+            logs().writeLnLog(t);
+            return -1;
+        }
+        Slot = slot;
+    }
+    AppendCheckText(address);
+    return Slot;
+}
+
+bool Decoder::CheckInterrogator(int code)
+{
+    if (code < 0 || code > 80) {
+        logs().Elog(QStringLiteral("interogatorID : ") + QString::number(code));
+        return false;
+    }
+    if (IffCount[code] < 1000000000) ++IffCount[code];
+    const bool valid = IffCount[code] > 3;
+    if (valid && IffFormVisible && Slot >= 0 && Slot <= Planes.MaxPlaneIndex)
+        events().AddIffEvent(code, Slot, Planes[Slot].Colour);
+    return valid;
+}
+
+void Decoder::RawForwardFrame()
+{
+    const int bytes = DF > 15 ? 14 : 7;
+    int n = 0;
+    rawLine_[n++] = '*';
+    for (int b = 0; b < bytes; ++b) {
+        rawLine_[n++] = kHexDigits[Frame.Data[b] >> 4];
+        rawLine_[n++] = kHexDigits[Frame.Data[b] & 15];
+    }
+    rawLine_[n++] = ';';
+    rawLine_[n++] = 10;
+    rawLine_[n++] = 13;
+    events().RAWServerSend2All(QByteArray::fromRawData(rawLine_, n));
+}
+
+void Decoder::HeartBeatFrame()
+{
+    const uint8_t* d = Frame.Data;
+    // Status frames are not counted as frames.
+    --In.FrameCount;
+    --In.LocalFrameCount;
+    if (d[9] > 1) {
+        // The pass ends here; the frames behind this one wait for the next
+        // tick.  This frame's log line is complete.
+        if (wantLog_) logs().writeLnLog(QString());
+        endPass_ = true;
+        return;
+    }
+    if (HeartBeatSeen < 3) ++HeartBeatSeen;
+    auto u16 = [d](int lo) { return static_cast<uint16_t>(d[lo] | (d[lo + 1] << 8)); };
+    THeartBeatSample s{};
+    s.URef = u16(1);
+    s.USignal = u16(3);
+    s.HeaderErrors = u16(5);
+    s.DataErrors = u16(7);
+    s.Flag = d[9];
+    s.Sent = u16(10);
+    s.Lost = u16(12);
+    // Several status frames in one pass take the count below 0: no frames.
+    s.Frames = In.LocalFrameCount >= 0 && In.LocalFrameCount < 4095 ? static_cast<uint16_t>(In.LocalFrameCount) : 0;
+    In.LocalFrameCount = 0;
+    if (Label6Text.isEmpty() || s.URef != lastURef_) {
+        Label6Text = QStringLiteral("U-ref = ") + QString::number(RoundHalfEven(s.URef * 0.9765625)) +
+                     QStringLiteral("mV");
+        lastURef_ = s.URef;
+    }
+    if (Label3Text.isEmpty() || s.USignal != lastUSignal_) {
+        Label3Text = QStringLiteral("U-signal = ") + QString::number(RoundHalfEven(s.USignal * 0.9765625)) +
+                     QStringLiteral("mV");
+        lastUSignal_ = s.USignal;
+    }
+    events().AddHeartBeat(s);
+    if (HeartBeatFormVisible) {
+        events().DrawHeartData();
+        if (wantLog_)
+            logs().writeLog(Label6Text + QStringLiteral("  ") + Label3Text + QStringLiteral("  EHd: ") +
+                            QString::number(s.HeaderErrors) + QStringLiteral("  EDa: ") +
+                            QString::number(s.DataErrors));
     }
 }
 
@@ -17,7 +417,46 @@ void Decoder::Airplot()
     }
 }
 
-bool Decoder::WantText() const { return false; }
-void Decoder::AddText(const QString&) {}
-void Decoder::LogText(const QString&) {}
-void Decoder::SetMessageName(const char*) {}
+void Decoder::AddText(const QString& text)
+{
+    if (wantText_) DecodedText += text;
+}
+
+void Decoder::AddText(const char* text, int len)
+{
+    if (!wantText_) return;
+    if (len < 0) len = static_cast<int>(std::strlen(text));
+    DecodedText += QLatin1StringView(text, len);
+}
+
+void Decoder::LogText(const QString& text)
+{
+    if (wantLog_) logs().writeLog(text);
+}
+
+void Decoder::LogText(const char* text, int len)
+{
+    if (!wantLog_) return;
+    if (len < 0) len = static_cast<int>(std::strlen(text));
+    logs().writeLog(QString::fromLatin1(text, len));
+}
+
+void Decoder::EmitText(const char* text, int len)
+{
+    if (!(wantText_ || wantLog_)) return;
+    if (len < 0) len = static_cast<int>(std::strlen(text));
+    AddText(text, len);
+    LogText(text, len);
+}
+
+void Decoder::SetMessageName(const char* name)
+{
+    const int len = static_cast<int>(std::strlen(name));
+    const int keep = len < static_cast<int>(sizeof messageName_) - 1 ? len : static_cast<int>(sizeof messageName_) - 1;
+    std::memcpy(messageName_, name, static_cast<size_t>(keep));
+    messageName_[keep] = 0;
+    if (wantText_ && nameOffset_ >= 0 && nameOffset_ + nameLength_ <= DecodedText.size()) {
+        DecodedText.replace(nameOffset_, nameLength_, QLatin1StringView(messageName_, keep));
+        nameLength_ = keep;
+    }
+}

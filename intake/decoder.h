@@ -8,6 +8,7 @@
 #include "display/view_state.h"
 #include "intake/aircraft_table.h"
 #include "intake/extended_squitter.h"
+#include "intake/field_decoders.h"
 #include "intake/heartbeat_sample.h"
 #include "intake/intake.h"
 #include "intake/run_logs.h"
@@ -30,10 +31,14 @@ public:
     virtual void repaintPPI(bool /*reproject*/, bool /*redraw*/) {}
 };
 
+// Interrogator codes 0..80 (II 0..15, SI 0..63 as 16..79, and 80).
+constexpr int kIffCodes = 81;
+
 class Decoder {
 public:
     Decoder(Intake& intake, AircraftTable& planes);
 
+    // Takes and decodes every frame in the ring.
     void Decode();
 
     // ---- options and state read by the decoder ----
@@ -41,8 +46,12 @@ public:
     bool LocalRawOnly = false;
     bool GroundRADAR1 = false;       // "Ground RADAR" view is shown
     bool filter1 = false;            // "Filter" checked
-    int FilterAddress = -1;
+    int FilterAddress = -1;          // the filter window's address
     bool DecodedListing = true;
+    // The decoded-data list is shown (kept equal to the window's
+    // Memo2visible).  While it is hidden and the filter is off, no decoded
+    // text is built.
+    bool Memo2visible = true;
     int HighlightCount = 0;
     int HighlightPlane = -1;
     bool IffFormVisible = false;
@@ -50,8 +59,10 @@ public:
     int PaintTicks = 0;
 
     // ---- counters ----
+    // Frames failing a check: the intake's own counter.
+    int& BadFrameCount() { return In.BadFrameCount; }
     int HeartBeatSeen = 0;
-    int IffCount[81] = {};
+    int IffCount[kIffCodes] = {};
 
     // Texts of the decoder status labels.
     QString Label6Text;
@@ -69,26 +80,75 @@ public:
     int DF = 0;
     int LowBits = 0;
     int Address = 0;
+    char AddressText[7] = {};        // 6 upper-case hex digits
     int Slot = -1;
     uint32_t Crc = 0;
     uint32_t ParityField = 0;
     int InterrogatorCode = 0;
     int MsgType = 0;
+    const char* DfName = "";         // 16 characters; "" for the formats without one
     EsWork Es;
+    bool IdentInvalid = false;       // set by AisChar
 
     QString DecodedText;
+
+    // Copies the frame into the work state and clears the rest of it, as the
+    // pass does for every frame (tests use it to run single decoders).
+    void StartFrame(const TRawFrame& frame);
+
+    // ---- checks ----
+    // Check of the formats whose parity is overlaid with the address.
+    int AddressParity(int df);
+    // Check of DF11/17/18/19; the only place where aircraft are created.
+    int CheckParity();
+    // Counts a DF11 interrogator code and says whether it is valid.
+    bool CheckInterrogator(int code);
+    // Sends the frame as a RAW line to the RAW-data clients.
+    void RawForwardFrame();
+    uint32_t ModeSCrc() const;
+
+    // ---- field decoders (field_decoders.cpp) ----
+    void DecodeCA();
+    void DecodeFS();
+    void DecodeDR();
+    void DecodeUM();
+    void DecodeRI();
+    void DecodeVS();
+    void DecodeCC();
+    void DecodeAC();
+    void DecodeID();
+    void DecodeMB();
+    void DecodeMV();
+    // One 6-bit identification character; an invalid value gives '?' and
+    // sets IdentInvalid.
+    char AisChar(int value);
+    static char AisChar(int value, bool& invalid) { return ::AisChar(value, invalid); }
 
     // ---- text of the frame being decoded ----
     // Whether the decoded text is wanted for this frame (listing or filter
     // window); when false no text is built at all.
-    bool WantText() const;
+    bool WantText() const { return wantText_; }
+    // Whether the run log takes this frame's line.
+    bool WantLog() const { return wantLog_; }
     // Appends to the decoded text (nothing when it is not wanted).
     void AddText(const QString& text);
+    void AddText(const char* text, int len = -1);
     // Appends to the frame's run-log line (nothing when the log is off).
     void LogText(const QString& text);
+    void LogText(const char* text, int len = -1);
+    // Both: the field decoders' texts go to the decoded text and the log.
+    void EmitText(const char* text, int len = -1);
     // The extended squitter's message name replaces the reply's DF name in
-    // this frame's decoded text and run-log line.
+    // this frame's decoded text (the check put address, DF name and country
+    // there).  The run-log line of a reply carries no DF name (the check
+    // logs address and country only), so the extended squitter logs its
+    // message name itself in front of its texts; MessageName() gives the
+    // name last set, or the DF name.
     void SetMessageName(const char* name16);
+    const char* MessageName() const { return messageName_[0] ? messageName_ : DfName; }
+
+    // ---- decoder status frame ----
+    void HeartBeatFrame();
 
     // ---- extended squitter and positions ----
     void DecodeExtendedSquitter(int kind);
@@ -98,6 +158,24 @@ public:
     RunLogs& logs() { return Logs ? *Logs : nullLogs_; }
 
 private:
+    void DecodeOne();
+    void LogFrameStart();
+    void AppendCheckText(int address);
+    void RunGroup(int group);
+    bool DispatchGroup(int group);
+
+    bool wantText_ = false;
+    bool wantLog_ = false;
+    bool endPass_ = false;           // a status frame ended the pass
+    int nameOffset_ = -1;            // where the DF name stands in the decoded text
+    int nameLength_ = 0;
+    char messageName_[24] = {};
+    uint16_t lastURef_ = 0, lastUSignal_ = 0;
+    char rawLine_[32] = {};
+    QString acMarker_;               // coding marker of the last altitude
     DecodeEvents nullEvents_;
     RunLogs nullLogs_;
 };
+
+// Error-log texts of the five guarded dispatch groups (1..5).
+extern const char* const kDecodeGroupText[6];
