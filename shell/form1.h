@@ -2,6 +2,7 @@
 // The main window.  Its handlers read the controls, call the core and show
 // the result; the state that the subsystems share lives in the core objects
 // it owns.
+#include <QAction>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPlainTextEdit>
@@ -9,13 +10,22 @@
 #include <QTimer>
 #include <memory>
 
+#include "display/view_state.h"
 #include "intake/aircraft_table.h"
+#include "intake/decoder.h"
 #include "intake/intake.h"
+#include "intake/main_loop.h"
+#include "intake/run_log_files.h"
 #include "platform/serial_port.h"
+#include "shell/command_line.h"
+#include "shell/settings_file.h"
 
 class QSplitter;
 class QTableWidget;
 class QProgressBar;
+class Form1LoopDuties;
+class Form1Events;
+class TPortMap;
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -24,16 +34,77 @@ public:
     TForm1(int capacity, const QString& variant, QWidget* parent = nullptr);
     ~TForm1() override;
 
-    // Receive buffers and splitting.
+    // ---- start and close ----
+    // The start-up sequence; run once, right after the window is made.
+    void FormCreate();
+    // The close sequence; run when the window closes.
+    void FormClose();
+    // Reads the switches of Arguments.
+    void kommandozeile();
+    void LoadInit();
+    void SaveInit();
+    // Lays the window out after a change of FullScreen or Memo2visible.
+    void FormResize();
+    // The process's command line, the program name first (set before FormCreate).
+    QStringList Arguments;
+
+    // ---- main loop ----
+    void Timer1Timer();
     void Workoff();
     void WorkoffNet();
+    void Decode();
+
+    // ---- run logs and lists ----
+    void StartLog() { logs_.StartLog(); }
+    void StartErrorLog() { logs_.StartErrorLog(); }
+    void StartUsbLog() { logs_.StartUsbLog(); }
+    void StopLog() { logs_.StopLog(); }
+    void StopErrorLog() { logs_.StopErrorLog(); }
+    void StopUsbLog() { logs_.StopUsbLog(); }
+    void writeLog(const QString& text) { logs_.writeLog(text); }
+    void writeLnLog(const QString& text) { logs_.writeLnLog(text); }
+    void Elog(const QString& text) { logs_.Elog(text); }
+    void showdecoded(const QString& text) { logs_.showdecoded(text); }
+    void Memo1Click();
+    void Memo2Click();
+    // The decoded-data list is shown and takes lines.
+    bool Memo2visible() const { return logs_.Memo2visible; }
+    void SetMemo2visible(bool on) { logs_.Memo2visible = on; decoder_.Memo2visible = on; }
+    // Shows a hint in the status bar's single panel; an empty hint brings the
+    // six panels back.
+    void DisplayHint(const QString& hint);
 
     // Moves the lines the core collected into the two lists, once per tick.
     void FlushLists();
     void AddMemo1(const QString& line);
 
+    // ---- calls into parts not built yet: they do nothing for now ----
+    void repaintPPI(bool /*reproject*/, bool /*redraw*/) {}
+    void RawClientStartStop() {}
+    void ServerStartStop() {}
+    void RAWServerStartStop() {}
+    void KillCommunication();
+
     AircraftTable& Planes() { return *planes_; }
     Intake& intake() { return intake_; }
+    Decoder& decoder() { return decoder_; }
+    RunLogFiles& Logs() { return logs_; }
+    MainLoop& Loop() { return loop_; }
+    const InitFile& InitTable() const { return init_; }
+
+    // ---- program-wide flags ----
+    CommandLineFlags Switches;        // as read from the command line
+    bool ConnectAtStart = false;
+    bool StartRawClient = false;
+    bool NoTileWait = false;
+    bool WinMaximized = false;
+    bool RawClientActive = false;
+    bool ServerRunning = false;      // the decoded-data server listens
+    QString HtmlPath;
+    // How far start-up got: the number of the last step that ran to its end.
+    int StartupStep = 0;
+    // The settings file was read to its end (or there was none).
+    bool SettingsRead = false;
 
     // Controls other parts reach.
     QPlainTextEdit* Memo1 = nullptr;
@@ -52,22 +123,38 @@ public:
     QLabel* TimeLabel = nullptr;
     QProgressBar* TimeGauge = nullptr;
     QLabel* TimeKorrLabel = nullptr;
+    QAction* ConnectatStart1 = nullptr;   // "connect at Start"
 
     std::unique_ptr<SerialPort> ComPort1;
+    std::unique_ptr<TPortMap> PortMap;
 
 signals:
     void closed();
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void BuildWindow();
-    void Timer1Timer();
+    void BuildInitTable();
+    void ShowLoopTexts();
 
+    QString variant_;
     std::unique_ptr<AircraftTable> planes_;
     Intake intake_;
+    Decoder decoder_;
+    RunLogFiles logs_;
+    ViewState view_;
+    std::unique_ptr<Form1Events> events_;
+    std::unique_ptr<Form1LoopDuties> duties_;
+    MainLoop loop_;
+    InitFile init_;
+    bool hintHandler_ = false;
+    bool closed_ = false;
 };
 
-// Caption of the main window for a variant.
-QString MainCaption(const QString& variant);
+// Caption of the main window before start-up adds the variant.
+QString MainCaption();

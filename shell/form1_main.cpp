@@ -5,23 +5,48 @@
 #include <QHeaderView>
 #include <QProgressBar>
 #include <QSplitter>
+#include <QStatusTipEvent>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "intake/port_map.h"
 #include "platform/guard.h"
 #include "platform/qt_serial_port.h"
+#include "shell/form1_forwarders.h"
 
-QString MainCaption(const QString& variant)
+QString MainCaption()
 {
-    return QStringLiteral("Korvantis  (") + variant + QLatin1Char(')');
+    return QStringLiteral("Korvantis");
 }
 
 TForm1::TForm1(int capacity, const QString& variant, QWidget* parent)
-    : QMainWindow(parent), planes_(std::make_unique<AircraftTable>(capacity))
+    : QMainWindow(parent),
+      variant_(variant),
+      planes_(std::make_unique<AircraftTable>(capacity)),
+      decoder_(intake_, *planes_),
+      events_(std::make_unique<Form1Events>(*this)),
+      duties_(std::make_unique<Form1LoopDuties>(*this)),
+      loop_(MainLoopStats{intake_.FrameCount, intake_.LocalFrameCount, intake_.BadFrameCount, intake_.TimeTagSeen,
+                          decoder_.HeartBeatSeen, decoder_.HighlightCount, decoder_.PaintTicks, intake_.AgcAutoOn,
+                          intake_.Memo1ListAllFrames, intake_.DecoderActive},
+            *duties_)
 {
-    setWindowTitle(MainCaption(variant));
+    setWindowTitle(MainCaption());
     ComPort1 = std::make_unique<QtSerialPort>();
+
+    // The core objects write through each other and into the lists' collectors.
+    intake_.Logs = &logs_;
+    intake_.DrainRing = [this] { decoder_.Decode(); };
+    decoder_.Logs = &logs_;
+    decoder_.Events = events_.get();
+    decoder_.View = &view_;
+    planes_->Events = events_.get();
+    logs_.Memo1 = &intake_.Memo1Lines;
+    loop_.Memo1 = &intake_.Memo1Lines;
+    SetMemo2visible(false);
+
     BuildWindow();
+    BuildInitTable();
     intake_.ClearRing();
     intake_.ClearBuffers();
     planes_->Clear();
@@ -74,17 +99,23 @@ void TForm1::BuildWindow()
     Memo2->setObjectName(QStringLiteral("Memo2"));
     Memo2->setReadOnly(true);
     Memo2->setVisible(false);
+    Memo2->setToolTip(QStringLiteral("decoded data"));
+    Memo2->viewport()->installEventFilter(this);
     side->addWidget(Memo2, 2);
 
     Memo1 = new QPlainTextEdit(Panel1);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setReadOnly(true);
+    Memo1->setToolTip(QStringLiteral("RAW-data and Info"));
+    Memo1->viewport()->installEventFilter(this);
     side->addWidget(Memo1, 2);
 
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 1);
     setCentralWidget(central);
 
+    // The six panels are ordinary widgets of the status bar, so a message
+    // (a hint) covers them the way a single simple panel would.
     StatusBar1 = new QStatusBar(this);
     static const char* const panels[6] = {"Center:", "Range:", "Koord:", "Framerate:", "Time:", "Watchlist:"};
     for (int i = 0; i < 6; ++i) {
@@ -93,17 +124,24 @@ void TForm1::BuildWindow()
     }
     setStatusBar(StatusBar1);
 
+    ConnectatStart1 = new QAction(QStringLiteral("connect at Start"), this);
+    ConnectatStart1->setObjectName(QStringLiteral("ConnectatStart1"));
+    ConnectatStart1->setCheckable(true);
+
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(16);
     Timer1->setTimerType(Qt::PreciseTimer);
-    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
-    resize(1200, 800);
+    QObject::connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+    resize(1272, 754);
 }
+
+// ---- lists ----
 
 void TForm1::AddMemo1(const QString& line)
 {
-    Memo1->appendPlainText(line);
+    intake_.Memo1Lines << line;
+    FlushLists();
 }
 
 void TForm1::FlushLists()
@@ -112,36 +150,87 @@ void TForm1::FlushLists()
         Memo1->appendPlainText(intake_.Memo1Lines.join(QLatin1Char('\n')));
         intake_.Memo1Lines.clear();
     }
+    if (!logs_.Memo2Lines.isEmpty()) {
+        Memo2->appendPlainText(logs_.Memo2Lines.join(QLatin1Char('\n')));
+        logs_.Memo2Lines.clear();
+    }
     if (TimeGauge->isVisible())
         TimeGauge->setValue(std::clamp(intake_.TimeGaugePosition, -200, 200));
     if (TimeKorrLabel->isVisible())
         TimeKorrLabel->setText(intake_.TimeKorrLabel);
 }
 
-void TForm1::Workoff()
+void TForm1::Memo1Click()
 {
-    intake_.Workoff(*ComPort1);
-}
-
-void TForm1::WorkoffNet()
-{
-    intake_.WorkoffNet();
-}
-
-void TForm1::Timer1Timer()
-{
-    Guarded([&] {
-        if (ComPort1->IsOpen())
-            Workoff();
-    }, [&](const QString& what) { intake_.Memo1Lines << QStringLiteral("### Workoff: ") + what; });
+    ToggleRawListing(intake_.Memo1ListAllFrames, intake_.Memo1Lines);
     FlushLists();
 }
 
-void TForm1::closeEvent(QCloseEvent* e)
+void TForm1::Memo2Click()
+{
+    ToggleDecodedListing(decoder_.DecodedListing, logs_.Memo2Lines);
+    FlushLists();
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::MouseButtonRelease) {
+        if (Memo1 && watched == Memo1->viewport())
+            Guarded([&] { Memo1Click(); }, nullptr);
+        else if (Memo2 && watched == Memo2->viewport())
+            Guarded([&] { Memo2Click(); }, nullptr);
+    }
+    return QMainWindow::eventFilter(watched, e);
+}
+
+void TForm1::DisplayHint(const QString& hint)
+{
+    if (!hint.isEmpty())
+        StatusBar1->showMessage(hint);
+    else
+        StatusBar1->clearMessage();
+}
+
+bool TForm1::event(QEvent* e)
+{
+    if (hintHandler_ && e->type() == QEvent::StatusTip) {
+        DisplayHint(static_cast<QStatusTipEvent*>(e)->tip());
+        return true;
+    }
+    return QMainWindow::event(e);
+}
+
+// ---- layout ----
+
+void TForm1::FormResize()
+{
+    // The full layout comes with the window layout; for now the two flags
+    // decide what is shown.
+    Memo2->setVisible(logs_.Memo2visible);
+    Panel1->setVisible(!intake_.FullScreen);
+}
+
+// ---- decoder port ----
+
+void TForm1::KillCommunication()
 {
     Timer1->stop();
     if (ComPort1->IsOpen())
         ComPort1->Close();
-    emit closed();
+}
+
+void TForm1::resizeEvent(QResizeEvent* e)
+{
+    QMainWindow::resizeEvent(e);
+    FormResize();
+}
+
+void TForm1::closeEvent(QCloseEvent* e)
+{
+    if (!closed_) {
+        closed_ = true;
+        FormClose();
+        emit closed();
+    }
     e->accept();
 }

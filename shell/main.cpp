@@ -2,6 +2,7 @@
 
 #include "platform/programdir.h"
 #include "shell/form1.h"
+#include "shell/splash_screen_form.h"
 
 #ifndef KORVANTIS_CAPACITY
 #define KORVANTIS_CAPACITY 256
@@ -17,7 +18,20 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Korvantis"));
-    TForm1 form(kPlaneCapacity, QStringLiteral(KORVANTIS_VARIANT));
-    form.show();
+    std::unique_ptr<TForm1> form;
+    {
+        // The splash window shows while the windows are made and goes on
+        // every path out of this block.
+        TSplashScreenForm splash;
+        splash.show();
+        splash.raise();
+        splash.repaint();
+        QApplication::processEvents();
+        QApplication::setApplicationDisplayName(QStringLiteral("Korvantis"));
+        form = std::make_unique<TForm1>(kPlaneCapacity, QStringLiteral(KORVANTIS_VARIANT));
+        form->Arguments = app.arguments();
+        form->FormCreate();
+        form->show();
+    }
     return app.exec();
 }

@@ -4,8 +4,10 @@
 
 TEST(MainWindow, CaptionPanelsAndTimer)
 {
+    // Before start-up the window has its plain caption; start-up adds the
+    // variant (see the start-up tests).
     TForm1 small(256, QStringLiteral("small"));
-    EXPECT_EQ(small.windowTitle(), QStringLiteral("Korvantis  (small)"));
+    EXPECT_EQ(small.windowTitle(), QStringLiteral("Korvantis"));
     EXPECT_EQ(small.Planes().Capacity(), 256);
     const char* panels[6] = {"Center:", "Range:", "Koord:", "Framerate:", "Time:", "Watchlist:"};
     for (int i = 0; i < 6; ++i)
@@ -13,9 +15,10 @@ TEST(MainWindow, CaptionPanelsAndTimer)
     EXPECT_EQ(small.Timer1->interval(), 16);
     EXPECT_FALSE(small.Timer1->isActive());
     small.show();
+    // A window whose start-up never ran writes no settings at close.
     EXPECT_TRUE(small.close());
+    EXPECT_FALSE(small.SettingsRead);
 
     TForm1 big(16384, QStringLiteral("big"));
-    EXPECT_TRUE(big.windowTitle().endsWith(QStringLiteral("  (big)")));
     EXPECT_EQ(big.Planes().Capacity(), 16384);
 }

@@ -1,0 +1,195 @@
+#include "intake/main_loop.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "platform/rounding.h"
+
+MainLoop::MainLoop(MainLoopStats stats, MainLoopDuties& duties)
+    : PaintTicks(stats.PaintTicks), s_(stats), d_(duties)
+{
+}
+
+void MainLoop::Guard(const char* name, void (MainLoop::*step)())
+{
+    try {
+        (this->*step)();
+    } catch (...) {
+        // The step's name goes to the error log; the tick goes on.
+        try {
+            d_.Elog(QString::fromLatin1(name));
+        } catch (...) {
+        }
+    }
+}
+
+void MainLoop::DoTable()
+{
+    AircraftCount = d_.make_Table();
+    if (d_.TableFormVisible())
+        d_.FillTable();
+}
+
+namespace {
+void SetText(QString& text, bool& changed, const QString& value)
+{
+    if (text != value) {
+        text = value;
+        changed = true;
+    }
+}
+} // namespace
+
+void MainLoop::Tick()
+{
+    const bool portOpen = d_.PortOpen();
+    const bool clientActive = d_.RawClientActive();
+    if (!portOpen && !clientActive)
+        return;
+
+    if (portOpen)
+        Guard("Workoff", &MainLoop::DoWorkoff);
+    if (clientActive)
+        Guard("WorkoffNet", &MainLoop::DoWorkoffNet);
+    Guard("Decode", &MainLoop::DoDecode);
+
+    ++StatusTicks;
+    ++RateTicks;
+    ++PaintTicks;
+    ++ClockTicks;
+    ++WatchTicks;
+    ++WatchPlaneTicks;
+    if (clientActive)
+        ++RawClientTicks;
+    if (s_.AgcAutoOn)
+        ++AgcTickCount;
+
+    if (StatusTicks > 100) {
+        StatusTicks = 0;
+        QString status = QStringLiteral("Status: ");
+        if (s_.HeartBeatSeen > 2)
+            status += QStringLiteral("Heartbeat ");
+        if (s_.TimeTagSeen > 2)
+            status += QStringLiteral("Time-TAG ");
+        SetText(Label8Text, Label8Changed, status);
+        if (s_.HeartBeatSeen > 1)
+            --s_.HeartBeatSeen;
+        if (s_.TimeTagSeen > 1)
+            --s_.TimeTagSeen;
+        if (s_.HighlightCount > 0)
+            s_.HighlightCount -= 2;
+        Guard("make_Table", &MainLoop::DoTable);
+    }
+
+    if (PaintTicks > 50) {
+        PaintTicks = 0;
+        d_.repaintPPI(false, false);
+    }
+
+    if (WatchTicks > 250) {
+        WatchTicks = 0;
+        d_.WatchlistCheckAllflights();
+    }
+
+    if (WatchPlaneTicks > 250) {
+        WatchPlaneTicks = 0;
+        // The text replaces the panel's, an empty one included.
+        Panel5Text = d_.WatchlistCheckAllPlane();
+        Panel5Changed = true;
+    }
+
+    if (AgcTickCount > 125) {
+        AgcTickCount = 0;
+        d_.AgcStep();
+    }
+
+    if (ClockTicks > 50) {
+        ClockTicks = 0;
+        Formats().LongTimeFormat = QStringLiteral("hh:nn:ss");
+        SetText(TimeText, TimeChanged, QStringLiteral("Time: ") + TimeToStr(WallNow()));
+    }
+
+    if (RateTicks > 1500) {
+        RateTicks = 0;
+        FramerateStep();
+    }
+
+    if (RawClientTicks > 6000 && d_.RawClientHostIsDefault()) {
+        RawClientTicks = 0;
+        if (d_.RawClientActive())
+            d_.RawClientStartStop();
+    }
+}
+
+int MainLoop::DataQuality(int bad, int total)
+{
+    int quality = 100 - static_cast<int>(RoundHalfEven(static_cast<double>(bad) / total * 100.0));
+    if (quality < 100)
+        quality = (quality / 10 + 1) * 10;
+    return quality;
+}
+
+void MainLoop::FramerateStep()
+{
+    TFramerateSample& e = FramerateHistory[std::clamp(FramerateIndex, 0, kFramerateHistorySize - 1)];
+    const TDateTime now = Now();
+    const double minutes = (now - RateStart) * 24.0 * 60.0;
+    // A period of no length (a clock set back, a step run twice at once)
+    // gives no rate rather than an infinite one.
+    const double rate = minutes > 0 ? s_.FrameCount / minutes : 0.0;
+    e.FramesPerMin = static_cast<int32_t>(RoundHalfEven(std::clamp(rate, -2.0e9, 2.0e9)));
+
+    if (s_.Memo1ListAllFrames && e.FramesPerMin > 10000)
+        d_.Memo1Click();
+
+    QString text = QStringLiteral("Framerate:  ") + QString::number(e.FramesPerMin) + QStringLiteral(" Frames/min");
+    if (AircraftCount > 0) {
+        e.FramesPerAircraft =
+            static_cast<int32_t>(RoundHalfEven(static_cast<double>(e.FramesPerMin) / AircraftCount));
+        text += QStringLiteral(" (") + QString::number(e.FramesPerAircraft) + QLatin1Char(')');
+    } else {
+        e.FramesPerAircraft = 0;
+    }
+    SetText(Label5Text, Label5Changed, text);
+
+    e.Time = now;
+    if (s_.DecoderActive != 1)
+        e.AgcOffset = 0;
+    else
+        e.AgcOffset = static_cast<uint8_t>(s_.AgcAutoOn ? d_.AgcAuto() : d_.AgcLast());
+
+    ++FramerateIndex;
+    if (FramerateIndex > 1000)
+        CompressFramerates();
+
+    d_.updategrafik();
+
+    if (s_.FrameCount > 0) {
+        const int quality = DataQuality(s_.BadFrameCount, s_.FrameCount);
+        SetText(Label1Text, Label1Changed, QStringLiteral("Data-Quality: ") + QString::number(quality) + QStringLiteral(" %"));
+    }
+
+    s_.FrameCount = 0;
+    if (s_.LocalFrameCount > 1000000)
+        s_.LocalFrameCount = 0;
+    s_.BadFrameCount = 0;
+    RateStart = now;
+
+    d_.makeIffMasks();
+    d_.FlushLogs();
+
+    if (d_.Memo1LineCount() > kListLimit)
+        d_.ClearMemo1();
+    if (d_.Memo2LineCount() > kListLimit)
+        d_.ClearMemo2();
+}
+
+void MainLoop::CompressFramerates()
+{
+    const int n = FramerateIndex / 2;
+    for (int k = 1; k <= n && 2 * k < kFramerateHistorySize; ++k)
+        FramerateHistory[k] = FramerateHistory[2 * k];
+    FramerateIndex = n + 1;
+    if (Memo1)
+        *Memo1 << QStringLiteral("Compress Frameraten");
+}

@@ -1,0 +1,237 @@
+#include "intake/run_log_files.h"
+
+#include <QDebug>
+#include <QFileInfo>
+
+#include "platform/programdir.h"
+
+namespace {
+
+const char* BaseName(RunLogKind kind)
+{
+    switch (kind) {
+    case RunLogKind::Main: return "log/logfile";
+    case RunLogKind::Error: return "log/errorlog";
+    case RunLogKind::Usb: return "log/UsbLog";
+    }
+    return "log/logfile";
+}
+
+} // namespace
+
+QString RunLogFileName(const QString& programDir, RunLogKind kind, TDateTime t)
+{
+    return programDir + QLatin1String(BaseName(kind)) + FormatDateTime(QStringLiteral("-yymmdd-hhnn"), t) +
+           QStringLiteral(".txt");
+}
+
+QString RunLogHeader(RunLogKind kind)
+{
+    switch (kind) {
+    case RunLogKind::Main: return QStringLiteral("Korvantis-LogFile    ");
+    case RunLogKind::Error: return QStringLiteral("Korvantis-Error-LogFile    ");
+    case RunLogKind::Usb: return QStringLiteral("Korvantis-USB-LogFile    ");
+    }
+    return QString();
+}
+
+// ---- RunLogFile ----
+
+RunLogFile::~RunLogFile()
+{
+    if (file_)
+        file_->close();
+}
+
+bool RunLogFile::Open(const QString& programDir, TDateTime t, const QString& caption)
+{
+    Close();
+    Error.clear();
+    // The minute's name first; a name already taken (an earlier run in the
+    // same minute) gets the seconds, then a counter.
+    QString name = RunLogFileName(programDir, kind_, t);
+    if (QFileInfo::exists(name)) {
+        const QString stem = name.left(name.size() - 4) + FormatDateTime(QStringLiteral("-ss"), t);
+        name = stem + QStringLiteral(".txt");
+        for (int k = 2; QFileInfo::exists(name); ++k)
+            name = stem + QLatin1Char('-') + QString::number(k) + QStringLiteral(".txt");
+    }
+    name_ = name;
+    file_ = std::make_unique<QFile>(name);
+    if (!file_->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        Error = file_->errorString();
+        file_.reset();
+        return false;
+    }
+    written_ = 0;
+    headerBytes_ = 0;
+    if (!WriteLine((RunLogHeader(kind_) + DateToStr(t)).toUtf8()) || !WriteLine(caption.toUtf8()))
+        return false;
+    headerBytes_ = written_;
+    return true;
+}
+
+bool RunLogFile::WriteLine(const QByteArray& line)
+{
+    if (!file_)
+        return false;
+    if (file_->write(line) != line.size() || file_->write("\n", 1) != 1)
+        return Fail();
+    written_ += line.size() + 1;
+    return true;
+}
+
+bool RunLogFile::Flush()
+{
+    if (!file_)
+        return false;
+    if (!file_->flush())
+        return Fail();
+    return true;
+}
+
+bool RunLogFile::Fail()
+{
+    Error = file_->errorString();
+    if (Error.isEmpty())
+        Error = QStringLiteral("write failed");
+    file_->close();
+    file_.reset();
+    return false;
+}
+
+void RunLogFile::Close()
+{
+    if (!file_)
+        return;
+    Flush();
+    if (!file_)
+        return;   // the flush failed and closed the file
+    file_->close();
+    file_.reset();
+    // A log that holds nothing but its header is not kept.
+    if (QFileInfo(name_).size() <= headerBytes_)
+        QFile::remove(name_);
+}
+
+// ---- RunLogFiles ----
+
+RunLogFiles::RunLogFiles() = default;
+
+void RunLogFiles::Report(const RunLogFile& f)
+{
+    const QString line = QStringLiteral("## log file closed after an error: ") + f.FileName() +
+                         QStringLiteral(" (") + f.Error + QLatin1Char(')');
+    if (Memo1)
+        *Memo1 << line;
+    else
+        qWarning().noquote() << line;
+}
+
+void RunLogFiles::Start(RunLogFile& f, bool on)
+{
+    if (!on)
+        return;
+    if (!f.Open(ProgramDir(), WallNow(), Caption))
+        Report(f);
+}
+
+void RunLogFiles::StartLog()
+{
+    Start(main_, LogMain);
+    pending_.clear();
+}
+
+void RunLogFiles::StartErrorLog() { Start(error_, LogError); }
+void RunLogFiles::StartUsbLog() { Start(usb_, LogUsb); }
+
+void RunLogFiles::StopLog()
+{
+    if (!LogMain)
+        return;
+    if (!pending_.isEmpty())
+        writeLnLog(QString());
+    main_.Close();
+}
+
+void RunLogFiles::StopErrorLog()
+{
+    if (LogError)
+        error_.Close();
+}
+
+void RunLogFiles::StopUsbLog()
+{
+    if (LogUsb)
+        usb_.Close();
+}
+
+void RunLogFiles::FlushAll()
+{
+    for (RunLogFile* f : {&main_, &error_, &usb_})
+        if (f->IsOpen() && !f->Flush())
+            Report(*f);
+}
+
+void RunLogFiles::Write(RunLogFile& f, const QByteArray& line)
+{
+    if (f.IsOpen() && !f.WriteLine(line))
+        Report(f);
+}
+
+void RunLogFiles::WriteReceiveLog(const QByteArray& line)
+{
+    Write(usb_, line);
+}
+
+void RunLogFiles::writeLog(const QString& text)
+{
+    if (main_.IsOpen())
+        pending_ += text;
+}
+
+void RunLogFiles::writeLnLog(const QString& text)
+{
+    if (!main_.IsOpen())
+        return;
+    pending_ += text;
+    Write(main_, pending_.toUtf8());
+    pending_.clear();
+}
+
+void RunLogFiles::Elog(const QString& text)
+{
+    if (!error_.IsOpen())
+        return;
+    Formats().LongTimeFormat = QStringLiteral("hh:nn:ss");
+    Write(error_, (TimeToStr(WallNow()) + QStringLiteral(" : ") + text).toUtf8());
+    // Error lines are rare and matter most after a crash: out at once.
+    if (error_.IsOpen() && !error_.Flush())
+        Report(error_);
+}
+
+void RunLogFiles::showdecoded(const QString& text)
+{
+    if (Memo2visible)
+        Memo2Lines << text;
+}
+
+// ---- list toggles ----
+
+void ToggleRawListing(bool& Memo1ListAllFrames, QStringList& memo1)
+{
+    Memo1ListAllFrames = !Memo1ListAllFrames;
+    if (!Memo1ListAllFrames)
+        memo1 << QStringLiteral("--RAW-data listing disabled") << QStringLiteral("--click to see frames RAW data");
+    else
+        memo1 << QStringLiteral("++RAW-data listing enabled");
+}
+
+void ToggleDecodedListing(bool& DecodedListing, QStringList& memo2)
+{
+    DecodedListing = !DecodedListing;
+    if (!DecodedListing)
+        memo2 << QStringLiteral("--data listing disabled") << QStringLiteral("--click again to see decoded data");
+    else
+        memo2 << QStringLiteral("++data listing enabled");
+}

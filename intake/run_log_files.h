@@ -1,0 +1,105 @@
+#pragma once
+// The program's run logs ("/L" main log, "/E" error log, "/U" receive log)
+// and the line collectors of the two lists.  Headless: the main window moves
+// the collected lines into its lists once a tick.
+#include <QFile>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+#include "intake/run_logs.h"
+#include "platform/tdatetime.h"
+
+enum class RunLogKind { Main, Error, Usb };
+
+// "log/logfile-yymmdd-hhnn.txt" and its kin, below programDir.
+QString RunLogFileName(const QString& programDir, RunLogKind kind, TDateTime t);
+// The first header line without its date.
+QString RunLogHeader(RunLogKind kind);
+
+// One log file: open from start to shutdown, buffered, every write checked.
+class RunLogFile {
+public:
+    explicit RunLogFile(RunLogKind kind) : kind_(kind) {}
+    ~RunLogFile();
+
+    // Creates the file with its two header lines.  A file of an earlier run
+    // opened in the same minute is kept: the new one gets the seconds and,
+    // if need be, a counter in its name.  Answers false (with Error set) when
+    // the file cannot be made.
+    bool Open(const QString& programDir, TDateTime t, const QString& caption);
+    // Closes; a file holding only its header is deleted.
+    void Close();
+    bool IsOpen() const { return file_ != nullptr; }
+    // Writes one line (a line end is added).  A failing write closes the log
+    // and answers false with Error set.
+    bool WriteLine(const QByteArray& line);
+    bool Flush();
+
+    QString FileName() const { return name_; }
+    QString Error;
+
+private:
+    bool Fail();
+    RunLogKind kind_;
+    std::unique_ptr<QFile> file_;
+    QString name_;
+    qint64 headerBytes_ = 0;
+    qint64 written_ = 0;
+};
+
+class RunLogFiles : public RunLogs {
+public:
+    RunLogFiles();
+
+    // Switches of the command line; the logs open only when their switch is set.
+    bool LogMain = false;
+    bool LogError = false;
+    bool LogUsb = false;
+
+    // Where the info list's lines are collected (the intake's collector).
+    QStringList* Memo1 = nullptr;
+    // Lines for the decoded-data list, collected for the window.
+    QStringList Memo2Lines;
+    bool Memo2visible = false;
+
+    // The main window's caption, the second header line of every log.
+    QString Caption;
+
+    void StartLog();
+    void StartErrorLog();
+    void StartUsbLog();
+    void StopLog();
+    void StopErrorLog();
+    void StopUsbLog();
+    // Writes the buffered lines out (called by the main loop's rate step).
+    void FlushAll();
+
+    // RunLogs
+    bool ReceiveLogOpen() const override { return usb_.IsOpen(); }
+    void WriteReceiveLog(const QByteArray& line) override;
+    bool LogOpen() const override { return main_.IsOpen(); }
+    void writeLog(const QString& text) override;
+    void writeLnLog(const QString& text) override;
+    void Elog(const QString& text) override;
+    void showdecoded(const QString& text) override;
+
+    const RunLogFile& MainFile() const { return main_; }
+    const RunLogFile& ErrorFile() const { return error_; }
+    const RunLogFile& UsbFile() const { return usb_; }
+    const QString& PendingLine() const { return pending_; }
+
+private:
+    void Start(RunLogFile& f, bool on);
+    void Write(RunLogFile& f, const QByteArray& line);
+    void Report(const RunLogFile& f);
+    RunLogFile main_{RunLogKind::Main};
+    RunLogFile error_{RunLogKind::Error};
+    RunLogFile usb_{RunLogKind::Usb};
+    QString pending_;
+};
+
+// The click toggles of the two lists: flip the flag and add the lines that
+// say so to the list's collector.
+void ToggleRawListing(bool& Memo1ListAllFrames, QStringList& memo1);
+void ToggleDecodedListing(bool& DecodedListing, QStringList& memo2);

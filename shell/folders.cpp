@@ -1,0 +1,58 @@
+#include "shell/folders.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "platform/guard.h"
+
+const QStringList& ProgramFolders()
+{
+    static const QStringList folders = {
+        QStringLiteral("maps"),
+        QStringLiteral("maps/europe"),
+        QStringLiteral("maps/europe/west"),
+        QStringLiteral("maps/europe/uk"),
+        QStringLiteral("maps/europe/north"),
+        QStringLiteral("maps/europe/east"),
+        QStringLiteral("maps/europe/south"),
+        QStringLiteral("maps/europe/balkan"),
+        QStringLiteral("maps/gus"),
+        QStringLiteral("maps/africa"),
+        QStringLiteral("maps/antarctica"),
+        QStringLiteral("maps/asia"),
+        QStringLiteral("maps/asia/west"),
+        QStringLiteral("maps/asia/central"),
+        QStringLiteral("maps/asia/east"),
+        QStringLiteral("maps/northamerica"),
+        QStringLiteral("maps/northamerica/canada"),
+        QStringLiteral("maps/northamerica/usa"),
+        QStringLiteral("maps/northamerica/carib"),
+        QStringLiteral("maps/southamerica"),
+        QStringLiteral("log"),
+        QStringLiteral("osm"),
+        QStringLiteral("mpq"),
+        QStringLiteral("aer"),
+        QStringLiteral("save"),
+        QStringLiteral("ssb1"),
+        QStringLiteral("html"),
+        QStringLiteral("gpx"),
+        QStringLiteral("srtm"),
+        QStringLiteral("srtm/tile"),
+        QStringLiteral("srtm/lupe"),
+    };
+    return folders;
+}
+
+void makedir(const QString& dir)
+{
+    if (QFileInfo(dir).isDir())
+        return;
+    if (!QDir().mkdir(dir) && !QFileInfo(dir).isDir())
+        throw KvError(("Verzeichnis " + dir + " kann nicht erstellt werden").toStdString());
+}
+
+void CreateProgramFolders(const QString& programDir)
+{
+    for (const QString& f : ProgramFolders())
+        makedir(programDir + f);
+}

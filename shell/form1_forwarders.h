@@ -1,0 +1,38 @@
+#pragma once
+// The main window's side of the calls the core makes outward: the main
+// loop's duties and the decoder's and table's events.  Duties of parts not
+// built yet keep the interfaces' quiet defaults.
+#include "shell/form1.h"
+
+class Form1LoopDuties : public MainLoopDuties {
+public:
+    explicit Form1LoopDuties(TForm1& f) : f_(f) {}
+    bool PortOpen() override;
+    bool RawClientActive() override { return f_.RawClientActive; }
+    void Workoff() override { f_.Workoff(); }
+    void WorkoffNet() override { f_.WorkoffNet(); }
+    void Decode() override { f_.Decode(); }
+    void repaintPPI(bool reproject, bool redraw) override { f_.repaintPPI(reproject, redraw); }
+    void Memo1Click() override { f_.Memo1Click(); }
+    void RawClientStartStop() override { f_.RawClientStartStop(); }
+    void Elog(const QString& text) override { f_.Elog(text); }
+    void FlushLogs() override { f_.Logs().FlushAll(); }
+    int Memo1LineCount() override;
+    void ClearMemo1() override;
+    int Memo2LineCount() override;
+    void ClearMemo2() override;
+
+private:
+    TForm1& f_;
+};
+
+class Form1Events : public DecodeEvents, public AircraftEvents {
+public:
+    explicit Form1Events(TForm1& f) : f_(f) {}
+    void repaintPPI(bool reproject, bool redraw) override { f_.repaintPPI(reproject, redraw); }
+    // The country lookup is not built yet; both interfaces ask the same.
+    QString AA2Land(int /*address*/) override { return QString(); }
+
+private:
+    TForm1& f_;
+};

@@ -1,0 +1,299 @@
+#include "shell/settings_file.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include "platform/guard.h"
+
+// ---- reader helpers ----
+
+int NormalizeInitLine(QString& line)
+{
+    QString out;
+    out.reserve(line.size());
+    bool quoted = false;
+    int equals = 0;
+    for (const QChar c : std::as_const(line)) {
+        if (c == QLatin1Char('"')) {
+            quoted = !quoted;
+            out += c;
+            continue;
+        }
+        if (c == QLatin1Char('='))
+            ++equals;
+        if ((c == QLatin1Char(' ') || c == QLatin1Char('\t')) && !quoted)
+            continue;
+        out += c;
+    }
+    line = out;
+    return equals;
+}
+
+QString InitKey(const QString& line)
+{
+    const qsizetype p = line.indexOf(QLatin1Char('='));
+    return p < 0 ? line : line.left(p);
+}
+
+QString InitValue(const QString& line)
+{
+    const qsizetype p = line.indexOf(QLatin1Char('='));
+    return p < 0 ? QString() : line.mid(p + 1);
+}
+
+bool InitBool(const QString& value)
+{
+    return value == QLatin1String("1");
+}
+
+QString InitString(const QString& value)
+{
+    if (value.size() < 2)
+        return QString();
+    return value.mid(1, value.size() - 2);
+}
+
+bool ParseInitNumber(const QString& value, int& out)
+{
+    if (value.isEmpty())
+        return false;
+    if (value[0] == QLatin1Char('$')) {
+        const QString digits = value.mid(1);
+        if (digits.isEmpty() || digits.size() > 8)
+            return false;
+        uint32_t v = 0;
+        for (const QChar c : digits) {
+            const char16_t u = c.unicode();
+            int d;
+            if (u >= '0' && u <= '9')
+                d = u - '0';
+            else if (u >= 'A' && u <= 'F')
+                d = u - 'A' + 10;
+            else if (u >= 'a' && u <= 'f')
+                d = u - 'a' + 10;
+            else
+                return false;
+            v = v * 16 + static_cast<uint32_t>(d);
+        }
+        out = static_cast<int>(v);
+        return true;
+    }
+    qsizetype i = 0;
+    bool neg = false;
+    if (value[0] == QLatin1Char('+') || value[0] == QLatin1Char('-')) {
+        neg = value[0] == QLatin1Char('-');
+        i = 1;
+    }
+    if (i >= value.size())
+        return false;
+    long long v = 0;
+    for (; i < value.size(); ++i) {
+        const QChar c = value[i];
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+        v = v * 10 + (c.unicode() - '0');
+        if (v > 2147483648LL)
+            return false;
+    }
+    if (neg)
+        v = -v;
+    if (v > 2147483647LL)
+        return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+// ---- writer helpers ----
+
+QString InitKeyLine(const QString& key, const QString& value)
+{
+    QString line = key;
+    while (line.size() < 30)
+        line += QLatin1Char(' ');
+    return line + QStringLiteral("= ") + value;
+}
+
+QString WriteInitBool(const QString& key, bool flag)
+{
+    return InitKeyLine(key, flag ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+QString WriteInitInt(const QString& key, int value)
+{
+    return InitKeyLine(key, QString::number(value));
+}
+
+QString WriteInitHex8(const QString& key, uint32_t value)
+{
+    return InitKeyLine(key, QLatin1Char('$') + QString::number(value, 16).toUpper().rightJustified(8, QLatin1Char('0')));
+}
+
+QString WriteInitHex2(const QString& key, uint8_t value)
+{
+    return InitKeyLine(key, QLatin1Char('$') + QString::number(value, 16).toUpper().rightJustified(2, QLatin1Char('0')));
+}
+
+QString WriteInitString(const QString& key, const QString& text)
+{
+    return InitKeyLine(key, QLatin1Char('"') + text + QLatin1Char('"'));
+}
+
+// ---- the table ----
+
+void InitFile::Reader::Error() const
+{
+    if (Memo1)
+        *Memo1 << QStringLiteral("##error init file:") + Line;
+}
+
+bool InitFile::Reader::Int(const QString& value, int& out) const
+{
+    if (ParseInitNumber(value, out))
+        return true;
+    Error();
+    return false;
+}
+
+bool InitFile::Reader::Byte(const QString& value, int& out) const
+{
+    int v = 0;
+    if (ParseInitNumber(value, v) && v >= 0 && v <= 255) {
+        out = v;
+        return true;
+    }
+    Error();
+    return false;
+}
+
+void InitFile::Add(const QString& key, ReadFn read, WriteFn write)
+{
+    index_.insert(key, rows_.size());
+    rows_.push_back(Row{key, std::move(read), std::move(write)});
+}
+
+void InitFile::AddFlag(const QString& key, std::function<bool()> get, std::function<void(bool)> set, Rule rule)
+{
+    Add(key, [set](const QString& v, const Reader&) { set(InitBool(v)); },
+        [key, get, rule](QStringList& lines) {
+            const bool f = get();
+            if (rule == Always || f)
+                lines << WriteInitBool(key, f);
+        });
+}
+
+void InitFile::AddIntDefault(const QString& key, std::function<int()> get, std::function<void(int)> set,
+                             std::function<int()> fallback)
+{
+    Add(key,
+        [set, fallback](const QString& v, const Reader& r) {
+            int n = 0;
+            set(r.Int(v, n) ? n : fallback());
+        },
+        [key, get](QStringList& lines) { lines << WriteInitInt(key, get()); });
+}
+
+void InitFile::AddText(const QString& key, std::function<QString()> get, std::function<void(const QString&)> set)
+{
+    Add(key, [set](const QString& v, const Reader&) { set(InitString(v)); },
+        [key, get](QStringList& lines) { lines << WriteInitString(key, get()); });
+}
+
+QStringList InitFile::Keys() const
+{
+    QStringList k;
+    for (const Row& r : rows_)
+        k << r.Key;
+    return k;
+}
+
+void InitFile::ApplyLine(const QString& rawLine, QStringList& memo1) const
+{
+    if (rawLine.size() < 33)
+        return;
+    if (rawLine[0] == QLatin1Char('#') || rawLine[0] == QLatin1Char(' '))
+        return;
+    QString line = rawLine;
+    if (NormalizeInitLine(line) != 1)
+        return;
+    const auto it = index_.constFind(InitKey(line));
+    if (it == index_.cend())
+        return;   // a key this program does not know
+    const Row& row = rows_[*it];
+    if (row.Read)
+        row.Read(InitValue(line), Reader{line, &memo1});
+}
+
+bool InitFile::Load(const QString& path, QStringList& memo1) const
+{
+    if (!QFileInfo::exists(path)) {
+        memo1 << QStringLiteral("## no init file");
+        return false;
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw KvError((path + QStringLiteral(": ") + f.errorString()).toStdString());
+    const QByteArray all = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        throw KvError((path + QStringLiteral(": ") + f.errorString()).toStdString());
+    f.close();
+    qsizetype start = 0;
+    while (start < all.size()) {
+        qsizetype end = all.indexOf('\n', start);
+        if (end < 0)
+            end = all.size();
+        qsizetype stop = end;
+        if (stop > start && all[stop - 1] == '\r')
+            --stop;
+        ApplyLine(QString::fromUtf8(all.constData() + start, stop - start), memo1);
+        start = end + 1;
+    }
+    return true;
+}
+
+QByteArray InitFile::Render(const QString& date) const
+{
+    QStringList lines;
+    lines << QStringLiteral("#Korvantis-InitFile    ") + date;
+    lines << QStringLiteral("#software-generated, do not edit !");
+    for (const Row& r : rows_)
+        if (r.Write)
+            r.Write(lines);
+    lines << QStringLiteral("#end of ini-file");
+    QByteArray out;
+    for (const QString& l : std::as_const(lines)) {
+        out += l.toUtf8();
+        out += "\r\n";
+    }
+    return out;
+}
+
+bool InitFile::Save(const QString& path, const QString& date, QString* error) const
+{
+    QByteArray content;
+    try {
+        content = Render(date);
+    } catch (const std::exception& e) {
+        if (error)
+            *error = QString::fromUtf8(e.what());
+        return false;
+    }
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    if (f.write(content) != content.size()) {
+        if (error)
+            *error = f.errorString();
+        f.cancelWriting();
+        return false;
+    }
+    if (!f.commit()) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    return true;
+}

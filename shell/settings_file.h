@@ -1,0 +1,82 @@
+#pragma once
+// The settings file "initfile.txt": one "key = value" line per setting, the
+// keys in a fixed order.  InitFile holds the key table (each row knows how
+// its key is read and written) and does the reading and writing; the owner
+// of the settings fills the table.
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+// ---- reader helpers, on one line ----
+
+// Drops blanks and TABs outside double quotes, in place; answers the number
+// of "=" in the line (those inside quotes included).
+int NormalizeInitLine(QString& line);
+QString InitKey(const QString& line);     // text before the first "="
+QString InitValue(const QString& line);   // text after the first "="
+bool InitBool(const QString& value);      // exactly "1"
+QString InitString(const QString& value); // without its first and last character
+// Decimal with an optional sign, or "$" and hexadecimal digits (32 bits).
+bool ParseInitNumber(const QString& value, int& out);
+
+// ---- writer helpers: one key line, without its line end ----
+QString InitKeyLine(const QString& key, const QString& value);
+QString WriteInitBool(const QString& key, bool flag);
+QString WriteInitInt(const QString& key, int value);
+QString WriteInitHex8(const QString& key, uint32_t value);
+QString WriteInitHex2(const QString& key, uint8_t value);
+QString WriteInitString(const QString& key, const QString& text);
+
+class InitFile {
+public:
+    // What reading a key's line can say back: the error line for the info list.
+    struct Reader {
+        QString Line;            // the normalised line
+        QStringList* Memo1;
+        void Error() const;      // adds "##error init file:" + line
+        // Parsers: answer false (after the error line) when the value is no number.
+        bool Int(const QString& value, int& out) const;
+        bool Byte(const QString& value, int& out) const;
+    };
+    using ReadFn = std::function<void(const QString& value, const Reader& r)>;
+    using WriteFn = std::function<void(QStringList& lines)>;
+
+    // A row of the table: how a line with the key is applied and which lines
+    // the key writes (none, one or more).  Rows are written in the order added.
+    void Add(const QString& key, ReadFn read, WriteFn write);
+
+    // Common rows.
+    enum Rule { Always, IfSet };
+    void AddFlag(const QString& key, std::function<bool()> get, std::function<void(bool)> set, Rule rule = Always);
+    // An integer; a value that is no number gives the error line and fallback().
+    void AddIntDefault(const QString& key, std::function<int()> get, std::function<void(int)> set,
+                       std::function<int()> fallback);
+    void AddText(const QString& key, std::function<QString()> get, std::function<void(const QString&)> set);
+
+    // Reads the file and applies every known line at once, in file order.
+    // Answers false when there is no file ("## no init file" goes to memo1);
+    // throws KvError when the file exists but cannot be read.
+    bool Load(const QString& path, QStringList& memo1) const;
+    // Applies one line as the reader does (tests, and Load).
+    void ApplyLine(const QString& rawLine, QStringList& memo1) const;
+    // The whole file as the writer makes it, CR LF line ends.
+    QByteArray Render(const QString& date) const;
+    // Writes the file through a temporary one renamed over the old file, so a
+    // failed write leaves the old file as it was.  Answers false and sets
+    // error when the file could not be written.
+    bool Save(const QString& path, const QString& date, QString* error = nullptr) const;
+
+    bool Has(const QString& key) const { return index_.contains(key); }
+    QStringList Keys() const;
+
+private:
+    struct Row {
+        QString Key;
+        ReadFn Read;
+        WriteFn Write;
+    };
+    std::vector<Row> rows_;
+    QHash<QString, size_t> index_;
+};

@@ -1,0 +1,15 @@
+#pragma once
+// The splash window shown while the program starts: borderless, centred,
+// one picture filling its 478 x 293 client area.
+#include <QWidget>
+
+class TSplashScreenForm : public QWidget {
+public:
+    explicit TSplashScreenForm(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    void FormCreate();
+};

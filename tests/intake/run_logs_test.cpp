@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "intake/run_log_files.h"
+#include "platform/programdir.h"
+#include "platform/tdatetime.h"
+
+namespace {
+
+// Lowers the largest file size this process may write, for a while.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        oldHandler_ = signal(SIGXFSZ, SIG_IGN);
+        rlimit r = old_;
+        r.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &r);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        signal(SIGXFSZ, oldHandler_);
+    }
+
+private:
+    rlimit old_{};
+    void (*oldHandler_)(int) = nullptr;
+};
+
+class RunLogsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tmp.isValid());
+        dir = tmp.path() + QLatin1Char('/');
+        ASSERT_TRUE(QDir(dir).mkdir(QStringLiteral("log")));
+        SetProgramDir(dir);
+        Formats() = DateTimeFormats{};
+        logs.Caption = QStringLiteral("Korvantis");
+        logs.Memo1 = &memo1;
+    }
+    void TearDown() override { SetProgramDir(QString()); }
+
+    QStringList Lines(const QString& path)
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return {QStringLiteral("<missing>")};
+        QStringList l = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+        if (!l.isEmpty() && l.last().isEmpty())
+            l.removeLast();
+        return l;
+    }
+    QStringList LogFolder() { return QDir(dir + QStringLiteral("log")).entryList(QDir::Files, QDir::Name); }
+
+    QTemporaryDir tmp;
+    QString dir;
+    FakeClock clock{EncodeDateTime(2024, 1, 31, 9, 5, 7)};
+    ScopedClock scoped{&clock};
+    RunLogFiles logs;
+    QStringList memo1;
+};
+
+} // namespace
+
+TEST_F(RunLogsTest, NamesFollowTheMinuteOfOpening)
+{
+    const TDateTime t = EncodeDateTime(2024, 1, 31, 9, 5, 7);
+    EXPECT_EQ(RunLogFileName(QStringLiteral("/p/"), RunLogKind::Main, t), QStringLiteral("/p/log/logfile-240131-0905.txt"));
+    EXPECT_EQ(RunLogFileName(QStringLiteral("/p/"), RunLogKind::Error, t), QStringLiteral("/p/log/errorlog-240131-0905.txt"));
+    EXPECT_EQ(RunLogFileName(QStringLiteral("/p/"), RunLogKind::Usb, t), QStringLiteral("/p/log/UsbLog-240131-0905.txt"));
+}
+
+TEST_F(RunLogsTest, MainLogKeepsFramesAndThePendingLine)
+{
+    logs.LogMain = true;
+    logs.StartLog();
+    ASSERT_TRUE(logs.LogOpen());
+    logs.writeLog(QStringLiteral("*8D4840D6202CC371C32CE0576098; "));
+    logs.writeLnLog(QStringLiteral("DF17:"));
+    // The last frame's line is still pending at shutdown: StopLog writes it.
+    logs.writeLog(QStringLiteral("*5D4840D6; DF11:"));
+    logs.StopLog();
+    EXPECT_EQ(Lines(dir + QStringLiteral("log/logfile-240131-0905.txt")),
+              (QStringList{QStringLiteral("Korvantis-LogFile    31.01.2024"), QStringLiteral("Korvantis"),
+                           QStringLiteral("*8D4840D6202CC371C32CE0576098; DF17:"), QStringLiteral("*5D4840D6; DF11:")}));
+}
+
+TEST_F(RunLogsTest, LogsHoldingOnlyTheirHeaderAreDeleted)
+{
+    logs.LogMain = logs.LogError = logs.LogUsb = true;
+    logs.StartLog();
+    logs.StartErrorLog();
+    logs.StartUsbLog();
+    EXPECT_EQ(LogFolder().size(), 3);
+    logs.StopLog();
+    logs.StopErrorLog();
+    logs.StopUsbLog();
+    EXPECT_TRUE(LogFolder().isEmpty()) << LogFolder().join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(memo1.isEmpty());
+}
+
+TEST_F(RunLogsTest, ErrorAndReceiveLogLines)
+{
+    logs.LogError = logs.LogUsb = true;
+    logs.StartErrorLog();
+    logs.StartUsbLog();
+    Formats().LongTimeFormat = QStringLiteral("hh:nn:ss.zzz");
+    logs.Elog(QStringLiteral("Decode"));
+    EXPECT_EQ(Formats().LongTimeFormat, QStringLiteral("hh:nn:ss"));   // left so for later texts
+    logs.WriteReceiveLog(QByteArray(">>\x1a\x32\x00\xff<<", 8));
+    logs.StopErrorLog();
+    logs.StopUsbLog();
+    EXPECT_EQ(Lines(dir + QStringLiteral("log/errorlog-240131-0905.txt")),
+              (QStringList{QStringLiteral("Korvantis-Error-LogFile    31.01.2024"), QStringLiteral("Korvantis"),
+                           QStringLiteral("09:05:07 : Decode")}));
+    QFile usb(dir + QStringLiteral("log/UsbLog-240131-0905.txt"));
+    ASSERT_TRUE(usb.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(usb.readAll().endsWith(QByteArray(">>\x1a\x32\x00\xff<<\n", 9)));
+}
+
+TEST_F(RunLogsTest, SwitchedOffLogsWriteNothing)
+{
+    logs.StartLog();
+    logs.StartErrorLog();
+    logs.StartUsbLog();
+    logs.writeLog(QStringLiteral("x"));
+    logs.writeLnLog(QStringLiteral("y"));
+    logs.Elog(QStringLiteral("Decode"));
+    EXPECT_FALSE(logs.LogOpen());
+    EXPECT_FALSE(logs.ReceiveLogOpen());
+    EXPECT_TRUE(logs.PendingLine().isEmpty());
+    logs.StopLog();
+    logs.StopErrorLog();
+    logs.StopUsbLog();
+    EXPECT_TRUE(LogFolder().isEmpty());
+}
+
+TEST_F(RunLogsTest, ARunInTheSameMinuteKeepsTheEarlierLog)
+{
+    // First run: one error line, closed.
+    {
+        RunLogFiles first;
+        first.LogError = true;
+        first.Caption = QStringLiteral("Korvantis");
+        first.StartErrorLog();
+        first.Elog(QStringLiteral("first"));
+        first.StopErrorLog();
+    }
+    // Second run 20 s later, third in the same second as the second.
+    clock.AdvanceSeconds(20);
+    for (const char* text : {"second", "third"}) {
+        RunLogFiles again;
+        again.LogError = true;
+        again.StartErrorLog();
+        again.Elog(QString::fromLatin1(text));
+        again.StopErrorLog();
+    }
+    EXPECT_EQ(LogFolder(), (QStringList{QStringLiteral("errorlog-240131-0905-27-2.txt"),
+                                        QStringLiteral("errorlog-240131-0905-27.txt"),
+                                        QStringLiteral("errorlog-240131-0905.txt")}));
+    EXPECT_EQ(Lines(dir + QStringLiteral("log/errorlog-240131-0905.txt")).last(), QStringLiteral("09:05:07 : first"));
+    EXPECT_EQ(Lines(dir + QStringLiteral("log/errorlog-240131-0905-27.txt")).last(), QStringLiteral("09:05:27 : second"));
+    EXPECT_EQ(Lines(dir + QStringLiteral("log/errorlog-240131-0905-27-2.txt")).last(), QStringLiteral("09:05:27 : third"));
+}
+
+TEST_F(RunLogsTest, AFailingWriteClosesTheLogWithOneLine)
+{
+    logs.LogError = logs.LogMain = true;
+    logs.StartLog();
+    logs.StartErrorLog();
+    {
+        // Files may not grow beyond 64 bytes: the header fits, the line not.
+        FileSizeLimit limit(64);
+        logs.Elog(QString(200, QLatin1Char('x')));
+        for (int i = 0; i < 100; ++i)
+            logs.writeLnLog(QStringLiteral("*8D4840D6202CC371C32CE0576098; DF17:"));
+        logs.FlushAll();
+    }
+    ASSERT_EQ(memo1.size(), 2) << memo1.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(memo1[0].contains(QStringLiteral("errorlog-240131-0905.txt")));
+    EXPECT_TRUE(memo1[1].contains(QStringLiteral("logfile-240131-0905.txt")));
+    EXPECT_FALSE(logs.LogOpen());
+    // Closed logs stay quiet: no further lines, no further messages.
+    logs.Elog(QStringLiteral("Decode"));
+    logs.writeLnLog(QStringLiteral("x"));
+    logs.StopLog();
+    logs.StopErrorLog();
+    EXPECT_EQ(memo1.size(), 2);
+}
+
+TEST_F(RunLogsTest, ALogThatCannotBeMadeIsReportedOnce)
+{
+    ASSERT_TRUE(QDir(dir).rmdir(QStringLiteral("log")));
+    logs.LogMain = true;
+    logs.StartLog();
+    EXPECT_FALSE(logs.LogOpen());
+    ASSERT_EQ(memo1.size(), 1);
+    logs.writeLnLog(QStringLiteral("x"));
+    logs.StopLog();
+    EXPECT_EQ(memo1.size(), 1);
+}
+
+TEST_F(RunLogsTest, DecodedLinesOnlyWhileTheListIsShown)
+{
+    logs.showdecoded(QStringLiteral("hidden"));
+    logs.Memo2visible = true;
+    logs.showdecoded(QStringLiteral("shown"));
+    EXPECT_EQ(logs.Memo2Lines, QStringList{QStringLiteral("shown")});
+}
+
+TEST(ListToggles, ClicksSwitchAndSaySo)
+{
+    bool raw = false;
+    QStringList memo1;
+    ToggleRawListing(raw, memo1);
+    EXPECT_TRUE(raw);
+    ToggleRawListing(raw, memo1);
+    EXPECT_FALSE(raw);
+    EXPECT_EQ(memo1, (QStringList{QStringLiteral("++RAW-data listing enabled"), QStringLiteral("--RAW-data listing disabled"),
+                                  QStringLiteral("--click to see frames RAW data")}));
+    bool decoded = true;
+    QStringList memo2;
+    ToggleDecodedListing(decoded, memo2);
+    ToggleDecodedListing(decoded, memo2);
+    EXPECT_TRUE(decoded);
+    EXPECT_EQ(memo2, (QStringList{QStringLiteral("--data listing disabled"), QStringLiteral("--click again to see decoded data"),
+                                  QStringLiteral("++data listing enabled")}));
+}

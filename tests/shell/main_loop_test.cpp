@@ -1,0 +1,329 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <stdexcept>
+#include <vector>
+
+#include "intake/main_loop.h"
+#include "platform/tdatetime.h"
+
+namespace {
+
+// Records every duty with the tick it ran on.
+struct Recorder : MainLoopDuties {
+    bool port = true;
+    bool client = false;
+    bool defaultHost = false;
+    int tick = 0;
+    std::map<std::string, std::vector<int>> calls;
+    std::vector<std::string> order;
+    QStringList elog;
+    std::string failIn;
+    int aircraft = 0;
+    int memo1Lines = 0, memo2Lines = 0;
+    QString watchText = QStringLiteral("watch");
+    std::function<void()> onMemo1Click;
+
+    void Note(const std::string& what)
+    {
+        calls[what].push_back(tick);
+        order.push_back(what);
+        if (what == failIn)
+            throw std::runtime_error("boom");
+    }
+    bool PortOpen() override { return port; }
+    bool RawClientActive() override { return client; }
+    bool RawClientHostIsDefault() override { return defaultHost; }
+    void Workoff() override { Note("Workoff"); }
+    void WorkoffNet() override { Note("WorkoffNet"); }
+    void Decode() override { Note("Decode"); }
+    int make_Table() override { Note("make_Table"); return aircraft; }
+    void repaintPPI(bool reproject, bool redraw) override
+    {
+        EXPECT_FALSE(reproject);
+        EXPECT_FALSE(redraw);
+        Note("repaintPPI");
+    }
+    void WatchlistCheckAllflights() override { Note("WatchlistCheckAllflights"); }
+    QString WatchlistCheckAllPlane() override { Note("WatchlistCheckAllPlane"); return watchText; }
+    void AgcStep() override { Note("AgcStep"); }
+    int AgcAuto() override { return 33; }
+    int AgcLast() override { return 44; }
+    void updategrafik() override { Note("updategrafik"); }
+    void makeIffMasks() override { Note("makeIffMasks"); }
+    void Memo1Click() override
+    {
+        Note("Memo1Click");
+        if (onMemo1Click)
+            onMemo1Click();
+    }
+    void RawClientStartStop() override { Note("RawClientStartStop"); }
+    void Elog(const QString& text) override { elog << text; }
+    int Memo1LineCount() override { return memo1Lines; }
+    void ClearMemo1() override { Note("ClearMemo1"); memo1Lines = 1; }
+    int Memo2LineCount() override { return memo2Lines; }
+    void ClearMemo2() override { Note("ClearMemo2"); memo2Lines = 1; }
+};
+
+struct Counters {
+    int FrameCount = 0, LocalFrameCount = 0, BadFrameCount = 0, TimeTagSeen = 0, HeartBeatSeen = 0,
+        HighlightCount = 0, PaintTicks = 0, DecoderActive = 0;
+    bool AgcAutoOn = false, Memo1ListAllFrames = false;
+    MainLoopStats Stats()
+    {
+        return MainLoopStats{FrameCount, LocalFrameCount, BadFrameCount, TimeTagSeen, HeartBeatSeen,
+                             HighlightCount, PaintTicks, AgcAutoOn, Memo1ListAllFrames, DecoderActive};
+    }
+};
+
+class MainLoopTest : public ::testing::Test {
+protected:
+    void Run(int ticks)
+    {
+        for (int i = 0; i < ticks; ++i) {
+            ++d.tick;
+            loop.Tick();
+        }
+    }
+    std::vector<int> Every(int period, int upTo, int first = 0)
+    {
+        std::vector<int> v;
+        for (int t = first ? first : period; t <= upTo; t += period)
+            v.push_back(t);
+        return v;
+    }
+    FakeClock clock{EncodeDateTime(2024, 1, 31, 9, 5, 7)};
+    ScopedClock scoped{&clock};
+    Recorder d;
+    Counters c;
+    MainLoop loop{c.Stats(), d};
+    QStringList memo1;
+};
+
+} // namespace
+
+TEST_F(MainLoopTest, IdleTickDoesNothingAtAll)
+{
+    d.port = false;
+    d.client = false;
+    Run(2000);
+    EXPECT_TRUE(d.calls.empty());
+    EXPECT_EQ(loop.StatusTicks + loop.RateTicks + loop.ClockTicks + loop.WatchTicks + loop.PaintTicks, 0);
+    EXPECT_TRUE(loop.TimeText.isEmpty());
+    EXPECT_FALSE(loop.TimeChanged);
+}
+
+TEST_F(MainLoopTest, EveryDutyRunsOnItsExactTicks)
+{
+    c.AgcAutoOn = true;
+    const int n = 3003;
+    Run(n);
+    EXPECT_EQ(d.calls["Workoff"].size(), size_t(n));
+    EXPECT_EQ(d.calls["Decode"].size(), size_t(n));
+    EXPECT_TRUE(d.calls["WorkoffNet"].empty());
+    EXPECT_EQ(d.calls["make_Table"], Every(101, n));
+    EXPECT_EQ(d.calls["repaintPPI"], Every(51, n));
+    EXPECT_EQ(d.calls["WatchlistCheckAllflights"], Every(251, n));
+    EXPECT_EQ(d.calls["WatchlistCheckAllPlane"], Every(251, n));
+    EXPECT_EQ(d.calls["AgcStep"], Every(126, n));
+    EXPECT_EQ(d.calls["updategrafik"], Every(1501, n));
+    EXPECT_EQ(d.calls["makeIffMasks"], Every(1501, n));
+    EXPECT_TRUE(d.calls["RawClientStartStop"].empty());
+    // Within a tick: intake, decoding, then the duties.
+    EXPECT_EQ(d.order[0], "Workoff");
+    EXPECT_EQ(d.order[1], "Decode");
+}
+
+TEST_F(MainLoopTest, AgcCountsOnlyWhileItRuns)
+{
+    Run(300);
+    EXPECT_TRUE(d.calls["AgcStep"].empty());
+    EXPECT_EQ(loop.AgcTickCount, 0);
+    c.AgcAutoOn = true;
+    Run(126);
+    EXPECT_EQ(d.calls["AgcStep"], std::vector<int>{426});
+}
+
+TEST_F(MainLoopTest, ARepaintElsewhereMovesTheNextPeriodicOne)
+{
+    Run(30);
+    c.PaintTicks = 0;   // the map was repainted by the decoding
+    Run(51);
+    EXPECT_EQ(d.calls["repaintPPI"], std::vector<int>{81});
+}
+
+TEST_F(MainLoopTest, CountersKeepTheirValuesWhileIdle)
+{
+    Run(100);
+    d.port = false;
+    Run(500);
+    d.client = true;   // the RAW-data client alone keeps the loop going
+    Run(1);
+    EXPECT_EQ(d.calls["make_Table"], std::vector<int>{601});
+    EXPECT_EQ(d.calls["WorkoffNet"], std::vector<int>{601});
+}
+
+TEST_F(MainLoopTest, FailingStepsAreLoggedByNameAndTheTickGoesOn)
+{
+    for (const char* step : {"Workoff", "WorkoffNet", "Decode", "make_Table"}) {
+        Recorder r;
+        r.client = true;
+        r.failIn = step;
+        Counters k;
+        MainLoop l(k.Stats(), r);
+        for (int i = 0; i < 202; ++i) {
+            ++r.tick;
+            l.Tick();
+        }
+        const int expected = std::string(step) == "make_Table" ? 2 : 202;
+        EXPECT_EQ(r.elog.size(), expected) << step;
+        EXPECT_EQ(r.elog.value(0), QString::fromLatin1(step));
+        // Later steps still ran on every tick, and the duties on theirs.
+        EXPECT_EQ(r.calls["Decode"].size(), 202u) << step;
+        EXPECT_EQ(r.calls["repaintPPI"].size(), 3u) << step;
+    }
+}
+
+TEST_F(MainLoopTest, StatusLineFollowsTheStatusFrames)
+{
+    c.HeartBeatSeen = 3;
+    c.TimeTagSeen = 3;
+    c.HighlightCount = 5;
+    Run(101);
+    EXPECT_EQ(loop.Label8Text, QStringLiteral("Status: Heartbeat Time-TAG "));
+    EXPECT_EQ(c.HeartBeatSeen, 2);
+    EXPECT_EQ(c.HighlightCount, 3);
+    // No more status frames: the words go at the next status cycle.
+    Run(101);
+    EXPECT_EQ(loop.Label8Text, QStringLiteral("Status: "));
+    EXPECT_EQ(c.HeartBeatSeen, 1);
+    Run(101);
+    EXPECT_EQ(c.HeartBeatSeen, 1);   // never decays below 1
+}
+
+TEST_F(MainLoopTest, ClockAndWatchTexts)
+{
+    Run(51);
+    EXPECT_EQ(loop.TimeText, QStringLiteral("Time: 09:05:07"));
+    EXPECT_TRUE(loop.TimeChanged);
+    Run(200);
+    EXPECT_EQ(loop.Panel5Text, QStringLiteral("watch"));
+}
+
+TEST_F(MainLoopTest, FrameRateQualityAndHistory)
+{
+    struct Case {
+        int frames, bad, aircraft;
+        QString rate, quality;
+    };
+    const Case cases[] = {
+        {100, 13, 4, QStringLiteral("Framerate:  50 Frames/min (12)"), QStringLiteral("Data-Quality: 90 %")},
+        {100, 0, 0, QStringLiteral("Framerate:  50 Frames/min"), QStringLiteral("Data-Quality: 100 %")},
+        {100, 100, 1, QStringLiteral("Framerate:  50 Frames/min (50)"), QStringLiteral("Data-Quality: 10 %")},
+        {100, 10, 0, QStringLiteral("Framerate:  50 Frames/min"), QStringLiteral("Data-Quality: 100 %")},
+    };
+    for (const Case& k : cases) {
+        Recorder r;
+        r.aircraft = k.aircraft;
+        Counters n;
+        MainLoop l(n.Stats(), r);
+        l.RateStart = Now();
+        clock.AdvanceSeconds(120);
+        n.FrameCount = k.frames;
+        n.BadFrameCount = k.bad;
+        n.LocalFrameCount = 1000001;
+        for (int i = 0; i < 1501; ++i)
+            l.Tick();
+        EXPECT_EQ(l.Label5Text, k.rate);
+        EXPECT_EQ(l.Label1Text, k.quality);
+        EXPECT_EQ(l.FramerateIndex, 1);
+        EXPECT_EQ(l.FramerateHistory[0].FramesPerMin, 50);
+        EXPECT_DOUBLE_EQ(l.FramerateHistory[0].Time, Now());
+        EXPECT_EQ(n.FrameCount, 0);
+        EXPECT_EQ(n.BadFrameCount, 0);
+        EXPECT_EQ(n.LocalFrameCount, 0);
+        EXPECT_DOUBLE_EQ(l.RateStart, Now());
+    }
+    EXPECT_EQ(MainLoop::DataQuality(13, 100), 90);
+    EXPECT_EQ(MainLoop::DataQuality(0, 100), 100);
+    EXPECT_EQ(MainLoop::DataQuality(100, 100), 10);
+}
+
+TEST_F(MainLoopTest, NoFramesLeaveTheQualityAndAnEmptyPeriodGivesNoRate)
+{
+    loop.RateStart = Now();   // the clock does not move: a period of no length
+    Run(1501);
+    EXPECT_EQ(loop.Label5Text, QStringLiteral("Framerate:  0 Frames/min"));
+    EXPECT_TRUE(loop.Label1Text.isEmpty());
+}
+
+TEST_F(MainLoopTest, AgcOffsetOfTheHistoryDependsOnTheDecoderKind)
+{
+    c.DecoderActive = 1;
+    Run(1501);
+    EXPECT_EQ(loop.FramerateHistory[0].AgcOffset, 44);
+    c.AgcAutoOn = true;
+    Run(1501);
+    EXPECT_EQ(loop.FramerateHistory[1].AgcOffset, 33);
+    c.DecoderActive = 3;
+    Run(1501);
+    EXPECT_EQ(loop.FramerateHistory[2].AgcOffset, 0);
+}
+
+TEST_F(MainLoopTest, BusyRawListingIsSwitchedOff)
+{
+    c.Memo1ListAllFrames = true;
+    d.onMemo1Click = [&] { c.Memo1ListAllFrames = !c.Memo1ListAllFrames; };
+    loop.RateStart = Now();
+    clock.AdvanceSeconds(60);
+    c.FrameCount = 10000;   // exactly 10000 a minute: stays on
+    Run(1501);
+    EXPECT_TRUE(d.calls["Memo1Click"].empty());
+    clock.AdvanceSeconds(60);
+    c.FrameCount = 10001;
+    Run(1501);
+    EXPECT_EQ(d.calls["Memo1Click"].size(), 1u);
+    EXPECT_FALSE(c.Memo1ListAllFrames);
+}
+
+TEST_F(MainLoopTest, ListsAreClearedBeyond20000Lines)
+{
+    d.memo1Lines = 20000;
+    d.memo2Lines = 20001;
+    Run(1501);
+    EXPECT_TRUE(d.calls["ClearMemo1"].empty());
+    EXPECT_EQ(d.calls["ClearMemo2"], std::vector<int>{1501});
+}
+
+TEST_F(MainLoopTest, CompressKeepsEverySecondSample)
+{
+    loop.Memo1 = &memo1;
+    for (int i = 0; i < kFramerateHistorySize; ++i)
+        loop.FramerateHistory[i].FramesPerMin = i;
+    loop.FramerateIndex = 1000;
+    Run(1501);   // the 1001st sample
+    EXPECT_EQ(loop.FramerateIndex, 501);
+    for (int k = 0; k <= 499; ++k)
+        EXPECT_EQ(loop.FramerateHistory[k].FramesPerMin, 2 * k) << k;
+    EXPECT_EQ(loop.FramerateHistory[500].FramesPerMin, 0);   // the new sample, from entry 1000
+    EXPECT_EQ(memo1, QStringList{QStringLiteral("Compress Frameraten")});
+}
+
+TEST_F(MainLoopTest, RawClientStopsOnlyWithItsDefaultPeer)
+{
+    d.port = false;
+    d.client = true;
+    Run(7000);
+    EXPECT_TRUE(d.calls["RawClientStartStop"].empty());
+    Recorder r;
+    r.port = false;
+    r.client = true;
+    r.defaultHost = true;
+    Counters k;
+    MainLoop l(k.Stats(), r);
+    for (int i = 0; i < 12002; ++i) {
+        ++r.tick;
+        l.Tick();
+    }
+    EXPECT_EQ(r.calls["RawClientStartStop"], (std::vector<int>{6001, 12002}));
+}

@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QTemporaryDir>
+
+#include "platform/message_box.h"
+#include "platform/programdir.h"
+#include "shell/folders.h"
+#include "shell/form1.h"
+#include "sim/fake_serial_port.h"
+
+namespace {
+
+class StartupTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tmp.isValid());
+        dir = tmp.path() + QLatin1Char('/');
+        SetProgramDir(dir);
+        Formats() = DateTimeFormats{};
+        old = SetMessageBoxHandler([this](MsgKind, const QString&, const QString& text) {
+            boxes << text;
+            return MsgButton::Ok;
+        });
+    }
+    void TearDown() override
+    {
+        SetMessageBoxHandler(old);
+        SetProgramDir(QString());
+    }
+
+    std::unique_ptr<TForm1> Start(QStringList args = {})
+    {
+        auto f = std::make_unique<TForm1>(256, QStringLiteral("small"));
+        args.prepend(QStringLiteral("korvantis"));
+        f->Arguments = args;
+        f->FormCreate();
+        return f;
+    }
+    QString Memo1Text(TForm1& f) { return f.Memo1->toPlainText(); }
+    QByteArray InitText()
+    {
+        QFile f(dir + QStringLiteral("initfile.txt"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    void WriteInit(const QByteArray& text)
+    {
+        QFile f(dir + QStringLiteral("initfile.txt"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    QStringList LogFolder() { return QDir(dir + QStringLiteral("log")).entryList(QDir::Files); }
+
+    QTemporaryDir tmp;
+    QString dir;
+    QStringList boxes;
+    MessageBoxHandler old;
+    FakeClock clock{EncodeDateTime(2024, 1, 31, 9, 5, 7)};
+    ScopedClock scoped{&clock};
+};
+
+} // namespace
+
+TEST_F(StartupTest, FirstStartMakesFoldersAndRunsWithDefaults)
+{
+    auto f = Start();
+    EXPECT_EQ(f->StartupStep, 26);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
+    for (const QString& folder : ProgramFolders())
+        EXPECT_TRUE(QFileInfo(dir + folder).isDir()) << folder.toStdString();
+    EXPECT_TRUE(Memo1Text(*f).contains(QStringLiteral("## no init file")));
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("Korvantis  (small)"));
+    EXPECT_EQ(f->HtmlPath, dir + QStringLiteral("html/"));
+    EXPECT_FALSE(f->ConnectatStart1->isChecked());
+    EXPECT_TRUE(f->PortMap != nullptr);
+    EXPECT_TRUE(f->close());
+    // The settings are written at close, in their order, switches only when set.
+    const QByteArray init = InitText();
+    EXPECT_TRUE(init.startsWith("#Korvantis-InitFile    31.01.2024\r\n#software-generated, do not edit !\r\n"));
+    EXPECT_TRUE(init.endsWith("#end of ini-file\r\n"));
+    const QList<QByteArray> lines = init.split('\n');
+    QStringList keys;
+    for (const QByteArray& l : lines)
+        if (!l.startsWith('#') && !l.isEmpty())
+            keys << QString::fromUtf8(l.left(l.indexOf(' ')));
+    EXPECT_EQ(keys, (QStringList{QStringLiteral("FormLeft"), QStringLiteral("FormTop"), QStringLiteral("FormWidth"),
+                                 QStringLiteral("FormHeight"), QStringLiteral("FullScreen"),
+                                 QStringLiteral("WinMaximized"), QStringLiteral("HtmlPath")}));
+}
+
+TEST_F(StartupTest, SettingsSurviveARestart)
+{
+    {
+        auto f = Start({QStringLiteral("/A")});
+        EXPECT_TRUE(f->ConnectAtStart);
+        EXPECT_TRUE(f->ConnectatStart1->isChecked());
+        f->Memo1Click();   // RAW-data listing on
+        f->SetMemo2visible(true);
+        f->HtmlPath = QStringLiteral("/srv/my html/");
+        f->move(40, 30);
+        f->resize(1300, 820);
+        f->close();
+    }
+    const QByteArray init = InitText();
+    EXPECT_TRUE(init.contains("AutoConnect                   = 1\r\n"));
+    EXPECT_TRUE(init.contains("Memo1ListAllFrames            = 1\r\n"));
+    EXPECT_TRUE(init.contains("Memo2visible                  = 1\r\n"));
+    EXPECT_TRUE(init.contains("HtmlPath                      = \"/srv/my html/\"\r\n"));
+    // The next start, without "/A", still connects.
+    auto g = Start();
+    EXPECT_FALSE(Memo1Text(*g).contains(QStringLiteral("## no init file")));
+    EXPECT_TRUE(g->ConnectatStart1->isChecked());
+    EXPECT_TRUE(g->ConnectAtStart);
+    EXPECT_TRUE(g->intake().Memo1ListAllFrames);
+    EXPECT_TRUE(g->Memo2visible());
+    EXPECT_TRUE(g->decoder().Memo2visible);
+    EXPECT_EQ(g->HtmlPath, QStringLiteral("/srv/my html/"));
+    EXPECT_EQ(g->x(), 40);
+    EXPECT_EQ(g->y(), 30);
+    EXPECT_EQ(g->width(), 1300);
+    EXPECT_EQ(g->height(), 820);
+}
+
+TEST_F(StartupTest, BadAndUnknownLinesDoNotStopTheStart)
+{
+    WriteInit("#Korvantis-InitFile    x\r\n"
+              "FormWidth                     = abc\r\n"
+              "SomeFutureKey                 = 1\r\n"
+              "fullscreen                    = 1\r\n"
+              "FullScreen                    = 1\r\n");
+    auto f = Start();
+    EXPECT_EQ(f->StartupStep, 26);
+    EXPECT_TRUE(Memo1Text(*f).contains(QStringLiteral("##error init file:FormWidth=abc")));
+    EXPECT_TRUE(f->intake().FullScreen);
+    EXPECT_TRUE(f->Panel1->isHidden());
+    f->close();
+    EXPECT_FALSE(InitText().contains("SomeFutureKey"));
+}
+
+TEST_F(StartupTest, SwitchesActAtTheirSteps)
+{
+    auto f = Start({QStringLiteral("/L"), QStringLiteral("/E"), QStringLiteral("/U"), QStringLiteral("/T"),
+                    QStringLiteral("/M"), QStringLiteral("/C"), QStringLiteral("/S"), QStringLiteral("/x")});
+    EXPECT_TRUE(f->Logs().LogOpen());
+    EXPECT_TRUE(f->Logs().ReceiveLogOpen());
+    EXPECT_EQ(LogFolder().size(), 3);
+    EXPECT_FALSE(f->TimeGauge->isHidden());
+    EXPECT_FALSE(f->TimeKorrLabel->isHidden());
+    EXPECT_TRUE(f->intake().TimeGaugeVisible);
+    EXPECT_TRUE(f->NoTileWait);
+    EXPECT_TRUE(f->StartRawClient);
+    EXPECT_TRUE(f->Switches.StartServer);
+    EXPECT_FALSE(f->Switches.StartRawServer);
+    // The log headers name the window as it was when they were opened.
+    f->Elog(QStringLiteral("Decode"));
+    f->close();
+    // Logs with nothing but their header are gone; the error log stays.
+    EXPECT_EQ(LogFolder(), QStringList{QStringLiteral("errorlog-240131-0905.txt")});
+    QFile e(dir + QStringLiteral("log/errorlog-240131-0905.txt"));
+    ASSERT_TRUE(e.open(QIODevice::ReadOnly));
+    EXPECT_EQ(e.readAll(), QByteArray("Korvantis-Error-LogFile    31.01.2024\nKorvantis\n09:05:07 : Decode\n"));
+}
+
+TEST_F(StartupTest, AStartEndedBeforeTheSettingsLeavesThemUntouched)
+{
+    const QByteArray saved = "#Korvantis-InitFile    x\r\nHtmlPath                      = \"/keep/\"\r\n";
+    WriteInit(saved);
+    QFile blocker(dir + QStringLiteral("log"));   // a file where a folder must go
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    auto f = Start({QStringLiteral("/A")});
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("Verzeichnis ") + dir + QStringLiteral("log kann nicht erstellt werden")});
+    EXPECT_EQ(f->StartupStep, 5);
+    EXPECT_FALSE(f->SettingsRead);
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("Korvantis"));
+    f->close();
+    EXPECT_EQ(InitText(), saved);
+}
+
+TEST_F(StartupTest, AFailedSettingsWriteIsReported)
+{
+    auto f = Start();
+    ASSERT_TRUE(QDir(dir).mkdir(QStringLiteral("initfile.txt")));   // cannot be replaced by a file
+    f->close();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("## init file not written: ")));
+    EXPECT_TRUE(Memo1Text(*f).contains(boxes[0]));
+}
+
+TEST_F(StartupTest, TimerRunsTheLoopFromAFakePort)
+{
+    auto f = Start();
+    auto* port = new FakeSerialPort;
+    f->ComPort1.reset(port);
+    f->Timer1Timer();
+    EXPECT_EQ(f->Loop().StatusTicks, 0);   // closed port: nothing counts
+    port->open = true;
+    f->Memo1Click();   // list every frame
+    const QByteArray frame = "*8D4840D6202CC371C32CE0576098;\r\n";
+    for (int i = 0; i < 1501; ++i) {
+        if (i < 10)
+            port->Receive(frame + frame);
+        f->Timer1Timer();
+    }
+    EXPECT_TRUE(port->incoming.isEmpty());
+    EXPECT_EQ(f->TimeLabel->text(), QStringLiteral("Time: 09:05:07"));
+    EXPECT_EQ(f->StatusPanels[4]->text(), f->TimeLabel->text());
+    EXPECT_TRUE(f->Label5->text().startsWith(QStringLiteral("Framerate:  ")));
+    EXPECT_EQ(f->StatusPanels[3]->text(), f->Label5->text());
+    EXPECT_EQ(f->Label8->text(), QStringLiteral("Status: "));
+    EXPECT_EQ(f->StatusPanels[5]->text(), QString());   // no watched aircraft
+    EXPECT_EQ(f->Label1->text(), QStringLiteral("Data-Quality: 100 %"));
+    EXPECT_TRUE(Memo1Text(*f).contains(QStringLiteral("*8D4840D6202CC371C32CE0576098;")));
+}
+
+TEST_F(StartupTest, ClicksOnTheListsAndHints)
+{
+    auto f = Start();
+    f->show();
+    const auto click = [](QWidget* w) {
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &press);
+        QApplication::sendEvent(w, &release);
+    };
+    click(f->Memo2->viewport());
+    click(f->Memo2->viewport());
+    EXPECT_EQ(f->Memo2->toPlainText(),
+              QStringLiteral("--data listing disabled\n--click again to see decoded data\n++data listing enabled"));
+    click(f->Memo1->viewport());
+    EXPECT_TRUE(f->intake().Memo1ListAllFrames);
+    EXPECT_TRUE(Memo1Text(*f).endsWith(QStringLiteral("++RAW-data listing enabled")));
+
+    f->DisplayHint(QStringLiteral("this is the end ..."));
+    EXPECT_EQ(f->StatusBar1->currentMessage(), QStringLiteral("this is the end ..."));
+    EXPECT_TRUE(f->StatusPanels[0]->isHidden());
+    f->DisplayHint(QString());
+    EXPECT_TRUE(f->StatusBar1->currentMessage().isEmpty());
+    EXPECT_FALSE(f->StatusPanels[0]->isHidden());
+    f->close();
+}
