@@ -1,3 +1,187 @@
-#include "intake/decoder.h"
+#include <cmath>
+#include <cstdio>
 
-void Decoder::DecodeExtendedSquitter(int /*kind*/) {}
+#include "intake/codes.h"
+#include "intake/cpr.h"
+#include "intake/decoder.h"
+#include "platform/rounding.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// One 6-bit character of an identification; clears valid for a code outside
+// the character set.
+char IdentChar(unsigned v, bool& valid)
+{
+    if (v >= 1 && v <= 26) return static_cast<char>(v + 64);
+    if (v == 32) return ' ';
+    if (v >= 48 && v <= 57) return static_cast<char>(v);
+    valid = false;
+    return '?';
+}
+
+}  // namespace
+
+double EsContainmentRadius(int tc)
+{
+    switch (tc) {
+    case 5: case 9: case 20: return 7.5;
+    case 6: case 10: case 21: return 25.0;
+    case 7: case 11: return 185.2;
+    case 12: return 370.4;
+    case 13: return 1111.2;
+    case 14: return 1852.0;
+    case 15: return 3704.0;
+    case 16: return 14816.0;
+    case 17: return 37040.0;
+    default: return 0.0;
+    }
+}
+
+const char* EsMessageName(int tc, int st)
+{
+    if (tc == 0) return "Position        ";
+    if (tc >= 1 && tc <= 4) return "Identification  ";
+    if (tc >= 5 && tc <= 8) return "Surf. Position  ";
+    if ((tc >= 9 && tc <= 18) || (tc >= 20 && tc <= 22)) return "Airb. Position  ";
+    if (tc == 19 && st >= 1 && st <= 4) return "Airb. Velocity  ";
+    if (tc == 23 && st == 0) return "Test            ";
+    if (tc == 28 && st == 1) return "ES Airc. Status ";
+    if (tc == 31 && (st == 0 || st == 1)) return "Airc. Status    ";
+    return nullptr;
+}
+
+void Decoder::DecodeExtendedSquitter(int kind)
+{
+    if (kind != 0 && kind != 3) return;
+    if (Slot < 0 || Slot > Planes.MaxPlaneIndex) return;
+    TAircraft& a = Planes[Slot];
+
+    uint64_t me = 0;
+    for (int i = 4; i <= 10; ++i) me = (me << 8) | Frame.Data[i];
+    // ME bits first..last, 1-based from the top of byte 4.
+    auto bits = [me](int first, int last) -> unsigned {
+        return static_cast<unsigned>((me >> (56 - last)) & ((uint64_t{1} << (last - first + 1)) - 1));
+    };
+    const int tc = static_cast<int>(bits(1, 5));
+    const int st = static_cast<int>(bits(6, 8));
+
+    char unnamed[17];
+    const char* name = EsMessageName(tc, st);
+    if (!name) {
+        std::snprintf(unnamed, sizeof unnamed, "??%d-%d", tc, st);
+        name = unnamed;
+    }
+    SetMessageName(name);
+
+    const bool wantText = WantText() || logs().LogOpen();
+    QString identText, altText, posText, velText;
+
+    const bool surfacePos = tc >= 5 && tc <= 8;
+    const bool airbornePos = (tc >= 9 && tc <= 18) || (tc >= 20 && tc <= 22);
+    const bool hasAltitude = tc == 0 || airbornePos;
+
+    // Identification.
+    if (tc >= 1 && tc <= 4) {
+        char id[8];
+        bool valid = true;
+        for (int k = 0; k < 8; ++k) id[k] = IdentChar(bits(9 + 6 * k, 14 + 6 * k), valid);
+        // An identification with a character outside the set is shown but
+        // not taken, as for Comm-B identifications.
+        if (valid) {
+            const bool changed = !a.Ident.Equals(id, 8);
+            a.Ident.Set(id, 8);
+            if (changed) events().ServerSendId(Slot);
+            MsgType = 1;
+        }
+        if (wantText) identText = QStringLiteral("Id:") + QLatin1String(id, 8) + QStringLiteral("  ");
+    }
+
+    // Altitude; stored before the position so that the track point has it.
+    Es.Rc = EsContainmentRadius(tc);
+    if (hasAltitude) {
+        QString marker;
+        const int32_t feet = DecodeAlt12(static_cast<uint16_t>(bits(9, 20)), marker);
+        if (feet == kAltitudeInvalid) {
+            if (wantText) altText = QStringLiteral("invalid ft  ") + marker;
+        } else {
+            a.Altitude = feet;
+            if (wantText) altText = QString::number(feet) + QStringLiteral("ft  ") + marker;
+        }
+    }
+
+    // Position.
+    if (surfacePos || airbornePos) {
+        const int f = static_cast<int>(bits(22, 22));
+        const int lat17 = static_cast<int>(bits(23, 39));
+        const int lon17 = static_cast<int>(bits(40, 56));
+        const bool accepted = DecodeCprPosition(*this, surfacePos ? kCprSurface : kCprAirborne, f, lat17, lon17,
+                                                Es.Rc, wantText ? &posText : nullptr);
+        if (wantText) posText += QStringLiteral("  ");
+        if (accepted) MsgType = 3;
+    }
+
+    // Velocity.
+    if (tc == 19) {
+        bool groundValid = false, airValid = false;
+        unsigned ewWest = 0, ve = 0, nsSouth = 0, vn = 0;
+        unsigned headingRaw = 0, airspeed = 0;
+        if (st == 1 || st == 2) {
+            ewWest = bits(14, 14);
+            ve = bits(15, 24);
+            nsSouth = bits(25, 25);
+            vn = bits(26, 35);
+            if (st == 2) {
+                if (ve > 0) ve = (ve - 1) * 4 + 1;
+                if (vn > 0) vn = (vn - 1) * 4 + 1;
+            }
+            groundValid = ve + vn >= 1;
+        } else if (st == 3 || st == 4) {
+            const unsigned headingStatus = bits(14, 14);
+            headingRaw = bits(15, 24);
+            airspeed = bits(26, 35);
+            if (st == 4 && airspeed > 0) airspeed = (airspeed - 1) * 4 + 1;
+            airValid = headingStatus == 1;
+        }
+        const unsigned vrDown = bits(37, 37);
+        const unsigned vr = bits(38, 46);
+        if ((groundValid || airValid) && vr != 0) {
+            const int32_t rate = static_cast<int32_t>(vr - 1) * 64;
+            a.VertRate = vrDown ? -rate : rate;
+            MsgType = 4;
+        }
+        if (groundValid) {
+            double ew = static_cast<double>(ve) - 1.0;
+            if (ewWest) ew = -ew;
+            double ns = static_cast<double>(vn) - 1.0;
+            if (nsSouth) ns = -ns;
+            a.Speed = std::sqrt(ew * ew + ns * ns);
+            a.Heading = std::atan2(ew, ns);
+        }
+        if (airValid) {
+            if (airspeed > 0) a.Speed = static_cast<double>(airspeed) - 1.0;
+            double h = headingRaw * 0.3515625 * kPi / 180.0;
+            if (h > kPi) h -= 2 * kPi;
+            a.Heading = h;
+        }
+        if (groundValid || airValid) {
+            MsgType = 4;
+            if (wantText)
+                velText = QStringLiteral("V=") + QString::number(RoundHalfEven(a.Speed)) + QStringLiteral(" HD=") +
+                          QString::number(RoundHalfEven(a.Heading * 180.0 / kPi)) + QStringLiteral(" Var=") +
+                          QString::number(a.VertRate) + QStringLiteral("  ");
+        }
+    }
+
+    if (airbornePos) a.Airborne = 1;
+    if (surfacePos) a.Airborne = 0;
+
+    if (wantText) {
+        const QString texts = identText + altText + posText + velText;
+        AddText(texts);
+        LogText(QLatin1String(name) + QLatin1Char(' ') + texts);
+    }
+
+    if (surfacePos || airbornePos) Airplot();
+}

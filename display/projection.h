@@ -1,0 +1,17 @@
+#pragma once
+// Forward projection of single points onto the map: orthographic about the
+// display centre.
+#include "display/geo_point.h"
+#include "display/view_state.h"
+
+// CosLat := cos(Lat), SinLat := sin(Lat).  Whoever writes Lat calls it
+// before the point is projected.
+void sincos(TGeoPoint& point);
+
+// Refreshes SinCenterLat and CosCenterLat from CenterLat.
+void RefreshCenterSinCos(ViewState& view);
+
+// Projects one point with the current view: X, Y and Visible.  A point on
+// the far side of the globe, or too far from the centre for the zoom, gets
+// Visible = false and keeps its X and Y.
+void movepunkt(TGeoPoint& point, const ViewState& view);

@@ -1,0 +1,316 @@
+#include "intake/cpr.h"
+
+#include <cmath>
+
+#include "display/projection.h"
+#include "intake/decoder.h"
+#include "intake/port_map.h"
+#include "platform/numtext.h"
+#include "platform/rounding.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kDegPerRad = 180.0 / kPi;
+
+// Latitudes at which the number of longitude zones drops by one, from 59
+// zones below the first to 3 zones below the last.
+constexpr double kNLTransitions[57] = {
+    10.47047130, 14.82817437, 18.18626357, 21.02939493, 23.54504487, 25.82924707,
+    27.93898710, 29.91135686, 31.77209708, 33.53993436, 35.22899598, 36.85025108,
+    38.41241892, 39.92256684, 41.38651832, 42.80914012, 44.19454951, 45.54626723,
+    46.86733252, 48.16039128, 49.42776439, 50.67150166, 51.89342469, 53.09516153,
+    54.27817472, 55.44378444, 56.59318756, 57.72747354, 58.84763776, 59.95459277,
+    61.04917774, 62.13216659, 63.20427479, 64.26616523, 65.31845310, 66.36171008,
+    67.39646774, 68.42322022, 69.44242631, 70.45451075, 71.45986473, 72.45884545,
+    73.45177442, 74.43893416, 75.42056257, 76.39684391, 77.36789461, 78.33374083,
+    79.29428225, 80.24923213, 81.19801349, 82.13956981, 83.07199445, 83.99173563,
+    84.89166191, 85.75541621, 86.53536998,
+};
+
+// Difference a - b of two longitudes taken the short way round (-180..180).
+double LonDiff(double a, double b) { return WrapLongitude(a - b); }
+
+// Quadrant 0..3 named by a TestPort answer with exactly one cleared bit in
+// the northern (southern = false) or southern half; -1 otherwise.
+int QuadrantOf(uint8_t c, bool southern)
+{
+    for (int q = 0; q < 4; ++q) {
+        const uint8_t m = static_cast<uint8_t>(~(1u << (southern ? q + 4 : q)));
+        if (c == m) return q;
+    }
+    return -1;
+}
+
+struct SurfaceCandidate {
+    bool Valid = false;   // both halves fall into the same zone count
+    double Lat = 0;       // true latitude of this hemisphere
+    double LonFolded = 0; // longitude within its quadrant, 0..90
+    int Quadrant = -1;    // quadrant named by the airport grid
+    int LonCell = 0;      // grid column of the folded position
+};
+
+SurfaceCandidate SurfaceHemisphere(double latE, double latO, double offset, int f, int lonEven, int lonOdd)
+{
+    SurfaceCandidate c;
+    const double le = latE + offset;
+    const double lo = latO + offset;
+    const int nl = CprNL(le);
+    if (nl != CprNL(lo)) return c;
+    c.Valid = true;
+    c.Lat = f ? lo : le;
+    int ni = nl - f;
+    if (ni < 1) ni = 1;
+    const double dLon = 90.0 / ni;
+    const int64_t m = static_cast<int64_t>(
+        std::floor((static_cast<double>(lonEven) * (nl - 1) - static_cast<double>(lonOdd) * nl) / kCprScale + 0.5));
+    c.LonFolded = dLon * (static_cast<double>(ModPositive(m, ni)) + (f ? lonOdd : lonEven) / kCprScale);
+    return c;
+}
+
+}  // namespace
+
+int CprNL(double lat)
+{
+    const double a = std::fabs(lat);
+    for (int i = 0; i < 57; ++i)
+        if (a < kNLTransitions[i]) return 59 - i;
+    if (a < 87.0) return 2;
+    return 1;
+}
+
+int64_t ModPositive(int64_t a, int64_t b)
+{
+    int64_t r = a % b;
+    if (r < 0) r += b;
+    return r;
+}
+
+double NormLatitude(double x, RunLogs* logs)
+{
+    if (x > 90.0)
+        x -= 360.0;
+    else if (x < -90.0)
+        x += 360.0;
+    if ((x < -90.0 || x > 90.0) && logs) logs->showdecoded(QStringLiteral("### CPR-decoding-error"));
+    return x;
+}
+
+double FloatMod(double d, double x)
+{
+    if (x < 0) x += 360.0;
+    return x - d * std::floor(x / d);
+}
+
+double SurfaceLonNearReceiver(double lon, double receiverLonRad)
+{
+    return lon + 90.0 * static_cast<double>(RoundHalfEven((receiverLonRad * kDegPerRad - lon) / 90.0));
+}
+
+double WrapLongitude(double lon)
+{
+    if (lon >= -180.0 && lon < 180.0) return lon;
+    if (!std::isfinite(lon)) return lon;
+    return lon - 360.0 * std::floor((lon + 180.0) / 360.0);
+}
+
+CprLatLon CprLocalDecode(int lat17, int lon17, int f, double span, double refLat, double refLon)
+{
+    const double dLat = span / (60 - f);
+    const double j = std::floor(refLat / dLat) + std::floor(FloatMod(dLat, refLat) / dLat + 0.5 - lat17 / kCprScale);
+    const double rlat = dLat * (j + lat17 / kCprScale);
+    const int nl = CprNL(rlat);
+    const double dLon = nl == 1 ? span : span / (nl - f);
+    const double m = std::floor(refLon / dLon) + std::floor(FloatMod(dLon, refLon) / dLon + 0.5 - lon17 / kCprScale);
+    const double rlon = dLon * (m + lon17 / kCprScale);
+    return {rlat, rlon};
+}
+
+void CompressTrack(Decoder& dec, int slot)
+{
+    TAircraft& a = dec.Planes[slot];
+    const int n = a.TrackLast / 2;
+    for (int k = 1; k <= n; ++k) a.Track[k] = a.Track[2 * k];
+    a.TrackLast = n + 1;
+    dec.In.Memo1Lines.append(QStringLiteral("Compress Track ") + QString::number(slot));
+}
+
+bool DecodeCprPosition(Decoder& dec, int kind, int f, int lat17, int lon17, double rc, QString* text)
+{
+    TAircraft& a = dec.Planes[dec.Slot];
+    const TDateTime now = Now();
+    if (f == 0) {
+        a.CprLatEven = lat17;
+        a.CprLonEven = lon17;
+        a.CprTimeEven = now;
+        a.CprKindEven = kind;
+    } else {
+        a.CprLatOdd = lat17;
+        a.CprLonOdd = lon17;
+        a.CprTimeOdd = now;
+        a.CprKindOdd = kind;
+    }
+    if (text) *text = QStringLiteral("*");
+    a.LastSeen = now;
+
+    const bool surface = kind == kCprSurface;
+    const double span = surface ? 90.0 : 360.0;
+    const int ageLimit = surface ? 25 : 10;
+    const double localRangeNm = surface ? 45.0 : 180.0;
+    ViewState* view = dec.View;
+    const double rxLat = view ? view->ReceiverPoint.Lat * kDegPerRad : 0.0;
+    const double rxLonRad = view ? view->ReceiverPoint.Lon : 0.0;
+
+    int status = 0;
+    double lat = 0, lon = 0;
+
+    int64_t age = 100;
+    if (a.CprTimeEven != 0 && a.CprTimeOdd != 0)
+        age = RoundHalfEven(std::fabs(a.CprTimeEven - a.CprTimeOdd) * kSecondsPerDay);
+
+    // Global decode from the pair.
+    if (a.CprKindEven == a.CprKindOdd && a.CprLatEven != 0 && a.CprLonEven != 0 && a.CprLatOdd != 0 &&
+        a.CprLonOdd != 0 && age <= ageLimit) {
+        const double dLat0 = span / 60.0;
+        const double dLat1 = span / 59.0;
+        const int64_t j = static_cast<int64_t>(std::floor(
+            (59.0 * a.CprLatEven - 60.0 * a.CprLatOdd) / kCprScale + 0.5));
+        if (!surface) {
+            const double latE = NormLatitude(dLat0 * (static_cast<double>(j % 60) + a.CprLatEven / kCprScale),
+                                             &dec.logs());
+            const double latO = NormLatitude(dLat1 * (static_cast<double>(j % 59) + a.CprLatOdd / kCprScale),
+                                             &dec.logs());
+            if (std::fabs(latE) <= 90.0 && std::fabs(latO) <= 90.0 && CprNL(latE) == CprNL(latO)) {
+                lat = f ? latO : latE;
+                const int nl = CprNL(latE);
+                int ni = nl - f;
+                if (ni < 1) ni = 1;
+                const double dLon = span / ni;
+                const int64_t m = static_cast<int64_t>(std::floor(
+                    (static_cast<double>(a.CprLonEven) * (nl - 1) - static_cast<double>(a.CprLonOdd) * nl) /
+                        kCprScale +
+                    0.5));
+                lon = dLon * (static_cast<double>(ModPositive(m, ni)) + (f ? a.CprLonOdd : a.CprLonEven) / kCprScale);
+                status = 1;
+            }
+        } else {
+            // The pair fixes the latitude within 0..90 and the longitude
+            // within a quadrant.  The hemisphere has to be known before the
+            // zone count, and with it the longitude, can be worked out, so
+            // both hemispheres are tried and the airport grid or the
+            // receiver picks one.
+            const double latE = dLat0 * (static_cast<double>(ModPositive(j, 60)) + a.CprLatEven / kCprScale);
+            const double latO = dLat1 * (static_cast<double>(ModPositive(j, 59)) + a.CprLatOdd / kCprScale);
+            const double latFolded = f ? latO : latE;
+            SurfaceCandidate north = SurfaceHemisphere(latE, latO, 0.0, f, a.CprLonEven, a.CprLonOdd);
+            SurfaceCandidate south = SurfaceHemisphere(latE, latO, -90.0, f, a.CprLonEven, a.CprLonOdd);
+            TPortMap* map = dec.PortMap;
+            if (map) {
+                if (north.Valid) {
+                    north.Quadrant = QuadrantOf(map->TestPort(latFolded, north.LonFolded), false);
+                    north.LonCell = map->LonCell;
+                }
+                if (south.Valid) {
+                    south.Quadrant = QuadrantOf(map->TestPort(latFolded, south.LonFolded), true);
+                    south.LonCell = map->LonCell;
+                }
+            }
+            const bool receiverSaysSouth = latFolded - 45.0 > rxLat;
+            const SurfaceCandidate* chosen;
+            if (north.Quadrant >= 0 && south.Quadrant < 0)
+                chosen = &north;
+            else if (south.Quadrant >= 0 && north.Quadrant < 0)
+                chosen = &south;
+            else
+                chosen = receiverSaysSouth ? &south : &north;
+            if (chosen->Valid) {
+                lat = chosen->Lat;
+                if (chosen->Quadrant >= 0) {
+                    // The quadrant of the airport near the folded position;
+                    // a position just short of a quadrant's edge reads the
+                    // first column of the next one, so take the candidate
+                    // nearest the airport's cell.
+                    const double scale = map->Scale;
+                    const int64_t k = chosen->Quadrant +
+                                      RoundHalfEven((chosen->LonCell / scale - chosen->LonFolded) / 90.0);
+                    lon = chosen->LonFolded + 90.0 * static_cast<double>(k);
+                } else {
+                    lon = SurfaceLonNearReceiver(chosen->LonFolded, rxLonRad);
+                }
+                status = 2;
+            }
+        }
+        if (status != 0) lon = WrapLongitude(lon);
+    }
+
+    // Local decode of this half against a reference.
+    if (status == 0 &&
+        (a.LastPosTime != 0 || (view && kind == kCprAirborne && view->allairtargetswithin180NM1) ||
+         (view && kind == kCprSurface && view->allsurfacetargetswithin45NM1))) {
+        double refLat, refLon;
+        if (a.LastPosTime == 0) {
+            refLat = rxLat;
+            refLon = rxLonRad * kDegPerRad;
+        } else if (a.Predicted.Time != 0) {
+            refLat = a.Predicted.Lat * kDegPerRad;
+            refLon = a.Predicted.Lon * kDegPerRad;
+        } else {
+            refLat = a.Lat;
+            refLon = a.Lon;
+        }
+        refLon = WrapLongitude(refLon);
+        const CprLatLon r = CprLocalDecode(lat17, lon17, f, span, refLat, refLon);
+        const double rlon = WrapLongitude(r.Lon);
+        const double dLat = r.Lat - refLat;
+        const double dLon = std::cos(refLat / kDegPerRad) * LonDiff(rlon, refLon);
+        if (std::sqrt(dLat * dLat + dLon * dLon) * 60.0 < localRangeNm) {
+            lat = r.Lat;
+            lon = rlon;
+            if (lat != 0 || lon != 0) status = 3;
+        }
+    }
+
+    if (status == 0) return false;
+
+    // Jump filter.
+    double refLat, refLon;
+    if (a.Predicted.Time != 0) {
+        refLat = a.Predicted.Lat * kDegPerRad;
+        refLon = a.Predicted.Lon * kDegPerRad;
+    } else {
+        refLat = a.Lat;
+        refLon = a.Lon;
+    }
+    const double d = std::fabs(refLat - lat) + std::fabs(LonDiff(refLon, lon));
+    if (!(d < 1.0 || a.LastPosTime == 0 || (a.PosQuality < 0 && status == 1))) {
+        if (a.PosQuality > -5) --a.PosQuality;
+        return false;
+    }
+
+    a.Lat = lat;
+    a.Lon = lon;
+    a.LastPosTime = now;
+    if (status == 1 && a.PosQuality < 5) ++a.PosQuality;
+
+    // Track.
+    if (a.TrackLast < kTrackPoints - 1)
+        ++a.TrackLast;
+    else
+        CompressTrack(dec, dec.Slot);
+    TGeoPoint& p = a.Track[a.TrackLast];
+    p.Lon = lon / kDegPerRad;
+    p.Lat = lat / kDegPerRad;
+    sincos(p);
+    p.Time = dec.Frame.Time;
+    p.Altitude = a.Altitude;
+    if (view) {
+        RefreshCenterSinCos(*view);
+        movepunkt(p, *view);
+    }
+
+    if (text) {
+        *text = QStringLiteral("B:") + FormatFixed(lat, 4) + QStringLiteral("  L:") + FormatFixed(lon, 4);
+        if (rc != 0) *text += QStringLiteral(" Rc<") + QString::number(RoundHalfEven(rc)) + QStringLiteral("m");
+    }
+    return true;
+}
