@@ -157,8 +157,7 @@ void Decoder::DecodeAC()
     } else {
         t.Add("AC: invalid ft  ");
     }
-    const QByteArray marker = acMarker_.toLatin1();
-    t.Add(marker.constData(), static_cast<int>(marker.size()));
+    for (const QChar c : acMarker_) t.Char(static_cast<char>(c.toLatin1()));
     EmitText(t.s, t.n);
 }
 
