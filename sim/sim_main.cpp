@@ -1,0 +1,184 @@
+// korvantis-sim: runs one simulated decoder box on a new pseudo-terminal (or
+// the RAW-data peer on a TCP port) until Ctrl-C.
+//
+//   korvantis-sim orvex|gns5890|rxcontrol|beast [--fw N] [--lat D --lon D]
+//                 [--aircraft N] [--seed N] [--baud N]
+//   korvantis-sim rawpeer [--port 7777] [--binary] [--lat D --lon D] [--aircraft N]
+#include <QCoreApplication>
+#include <QTimer>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "sim/decoder_sim.h"
+#include "sim/pty.h"
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+void OnSignal(int) { g_stop = 1; }
+
+void Usage()
+{
+    std::fprintf(stderr,
+                 "usage: korvantis-sim orvex|gns5890|rxcontrol|beast [--fw N] [--lat D --lon D] [--aircraft N]\n"
+                 "                     [--seed N] [--baud N]\n"
+                 "       korvantis-sim rawpeer [--port 7777] [--binary] [--lat D --lon D] [--aircraft N]\n");
+}
+
+struct Args {
+    std::string kind;
+    int fw = 12;
+    double lat = 52.0, lon = 13.0;
+    int aircraft = 6;
+    unsigned seed = 1;
+    int baud = 115200;
+    int port = 7777;
+    bool binary = false;
+};
+
+bool Parse(int argc, char** argv, Args& a)
+{
+    if (argc < 2)
+        return false;
+    a.kind = argv[1];
+    for (int i = 2; i < argc; ++i) {
+        const std::string opt = argv[i];
+        auto value = [&](double& out) {
+            if (i + 1 >= argc)
+                return false;
+            char* end = nullptr;
+            out = std::strtod(argv[++i], &end);
+            return end && *end == 0;
+        };
+        double v = 0;
+        if (opt == "--binary") {
+            a.binary = true;
+        } else if (opt == "--fw" && value(v)) {
+            a.fw = static_cast<int>(v);
+        } else if (opt == "--lat" && value(v)) {
+            a.lat = v;
+        } else if (opt == "--lon" && value(v)) {
+            a.lon = v;
+        } else if (opt == "--aircraft" && value(v)) {
+            a.aircraft = static_cast<int>(v);
+        } else if (opt == "--seed" && value(v)) {
+            a.seed = static_cast<unsigned>(v);
+        } else if (opt == "--baud" && value(v)) {
+            a.baud = static_cast<int>(v);
+        } else if (opt == "--port" && value(v)) {
+            a.port = static_cast<int>(v);
+        } else {
+            std::fprintf(stderr, "korvantis-sim: unknown or incomplete option %s\n", opt.c_str());
+            return false;
+        }
+    }
+    return a.kind == "orvex" || a.kind == "gns5890" || a.kind == "rxcontrol" || a.kind == "beast" ||
+           a.kind == "rawpeer";
+}
+
+QByteArray HexBytes(const QByteArray& b)
+{
+    QByteArray out;
+    for (char c : b) {
+        out += QByteArray::number(static_cast<uint8_t>(c), 16).rightJustified(2, '0').toUpper();
+        out += ' ';
+    }
+    return out.trimmed();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Args args;
+    if (!Parse(argc, argv, args)) {
+        Usage();
+        return 2;
+    }
+    QCoreApplication app(argc, argv);
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+
+    sim::TrafficOptions traffic;
+    traffic.CentreLat = args.lat;
+    traffic.CentreLon = args.lon;
+    traffic.Aircraft = args.aircraft;
+    traffic.Seed = args.seed;
+
+    if (args.kind == "rawpeer") {
+        // The RAW-data peer is a separate simulator (sim/raw_peer.h); it is
+        // not part of this build yet.
+        std::fprintf(stderr, "korvantis-sim: the RAW-data peer is not built in yet; no peer on port %d\n",
+                     args.port);
+        return 1;
+    }
+
+    std::unique_ptr<sim::SimBox> box;
+    sim::OrvexBox* orvex = nullptr;
+    sim::RxControlBox* rx = nullptr;
+    sim::BeastBox* beast = nullptr;
+    if (args.kind == "orvex" || args.kind == "gns5890") {
+        auto b = std::make_unique<sim::OrvexBox>(traffic);
+        b->SetFirmware(args.fw);
+        b->SetGns5890(args.kind == "gns5890");
+        orvex = b.get();
+        box = std::move(b);
+    } else if (args.kind == "rxcontrol") {
+        auto b = std::make_unique<sim::RxControlBox>(traffic);
+        rx = b.get();
+        box = std::move(b);
+    } else {
+        auto b = std::make_unique<sim::BeastBox>(traffic);
+        beast = b.get();
+        box = std::move(b);
+    }
+
+    sim::PtyHarness pty;
+    pty.SetBaudRate(args.baud);
+    if (!pty.Start(box.get())) {
+        std::fprintf(stderr, "korvantis-sim: no pseudo-terminal: %s\n", qPrintable(pty.ErrorString()));
+        return 1;
+    }
+    std::printf("korvantis-sim: %s box with %d aircraft around %.4f %.4f, %d bit/s\n", args.kind.c_str(),
+                args.aircraft, args.lat, args.lon, args.baud);
+    std::printf("connect the program's decoder port to %s\n", qPrintable(pty.SlavePath()));
+    std::printf("Ctrl-C ends.\n");
+    std::fflush(stdout);
+
+    // Report what the program sends, as it comes.
+    size_t seenCommands = 0;
+    qsizetype seenBytes = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (g_stop) {
+            app.quit();
+            return;
+        }
+        if (orvex) {
+            const auto cmds = orvex->Commands();
+            for (; seenCommands < cmds.size(); ++seenCommands)
+                std::printf("command: %s (mode byte now $%02X)\n", HexBytes(cmds[seenCommands]).constData(),
+                            orvex->ModeByte());
+        } else if (rx) {
+            const QByteArray got = rx->Received();
+            for (; seenBytes < got.size(); ++seenBytes)
+                std::printf("received: $%02X%s\n", static_cast<uint8_t>(got[seenBytes]),
+                            rx->Streaming() ? " (streaming)" : "");
+        } else if (beast) {
+            const QByteArray letters = beast->Letters();
+            for (; seenBytes < letters.size(); ++seenBytes)
+                std::printf("setting letter: %c\n", letters[seenBytes]);
+        }
+        std::fflush(stdout);
+    });
+    timer.start(100);
+    app.exec();
+    pty.Close();
+    std::printf("korvantis-sim: %d frames sent, %lld bytes dropped unread\n", box->FramesSent(),
+                static_cast<long long>(pty.Overruns()));
+    return 0;
+}

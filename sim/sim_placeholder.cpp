@@ -1,1 +1,0 @@
-// The simulators of the outside devices live in this folder.
