@@ -7,20 +7,7 @@
 #include "platform/rounding.h"
 
 namespace {
-
 constexpr double kPi = 3.14159265358979323846;
-
-// One 6-bit character of an identification; clears valid for a code outside
-// the character set.
-char IdentChar(unsigned v, bool& valid)
-{
-    if (v >= 1 && v <= 26) return static_cast<char>(v + 64);
-    if (v == 32) return ' ';
-    if (v >= 48 && v <= 57) return static_cast<char>(v);
-    valid = false;
-    return '?';
-}
-
 }  // namespace
 
 double EsContainmentRadius(int tc)
@@ -75,7 +62,7 @@ void Decoder::DecodeExtendedSquitter(int kind)
     }
     SetMessageName(name);
 
-    const bool wantText = WantText() || logs().LogOpen();
+    const bool wantText = WantText() || WantLog();
     QString identText, altText, posText, velText;
 
     const bool surfacePos = tc >= 5 && tc <= 8;
@@ -85,11 +72,11 @@ void Decoder::DecodeExtendedSquitter(int kind)
     // Identification.
     if (tc >= 1 && tc <= 4) {
         char id[8];
-        bool valid = true;
-        for (int k = 0; k < 8; ++k) id[k] = IdentChar(bits(9 + 6 * k, 14 + 6 * k), valid);
+        bool invalid = false;
+        for (int k = 0; k < 8; ++k) id[k] = AisChar(static_cast<int>(bits(9 + 6 * k, 14 + 6 * k)), invalid);
         // An identification with a character outside the set is shown but
         // not taken, as for Comm-B identifications.
-        if (valid) {
+        if (!invalid) {
             const bool changed = !a.Ident.Equals(id, 8);
             a.Ident.Set(id, 8);
             if (changed) events().ServerSendId(Slot);

@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "display/projection.h"
+
+namespace {
+
+constexpr double kDeg = 3.14159265358979323846 / 180.0;
+
+TEST(Projection, SinCosAndViewDefaults)
+{
+    TGeoPoint p{};
+    p.Lat = 0.5;
+    sincos(p);
+    EXPECT_DOUBLE_EQ(p.CosLat, std::cos(0.5));
+    EXPECT_DOUBLE_EQ(p.SinLat, std::sin(0.5));
+    ViewState v;
+    EXPECT_DOUBLE_EQ(v.SinCenterLat, std::sin(v.CenterLat));
+    EXPECT_DOUBLE_EQ(v.CosCenterLat, std::cos(v.CenterLat));
+    EXPECT_NEAR(v.ReceiverPoint.Lat, 51 * kDeg, 1e-15);
+    EXPECT_NEAR(v.ReceiverPoint.Lon, 6 * kDeg, 1e-15);
+    EXPECT_FALSE(v.allairtargetswithin180NM1);
+    EXPECT_FALSE(v.allsurfacetargetswithin45NM1);
+    v.CenterLat = 0.2;
+    RefreshCenterSinCos(v);
+    EXPECT_DOUBLE_EQ(v.SinCenterLat, std::sin(0.2));
+}
+
+TEST(Projection, ForwardProjectionOfOnePoint)
+{
+    ViewState v;
+    TGeoPoint centre = MakeGeoPoint(v.CenterLat, v.CenterLon);
+    movepunkt(centre, v);
+    EXPECT_TRUE(centre.Visible);
+    EXPECT_EQ(centre.X, 0);
+    EXPECT_EQ(centre.Y, 0);
+
+    // One degree north: 60 x Zoom pixels per radian, y upward negative.
+    TGeoPoint north = MakeGeoPoint(v.CenterLat + kDeg, v.CenterLon);
+    movepunkt(north, v);
+    EXPECT_TRUE(north.Visible);
+    EXPECT_EQ(north.X, 0);
+    EXPECT_EQ(north.Y, -static_cast<int>(std::lround(std::sin(kDeg) * 6000)));
+
+    TGeoPoint east = MakeGeoPoint(v.CenterLat, v.CenterLon + kDeg);
+    movepunkt(east, v);
+    EXPECT_GT(east.X, 0);
+
+    // Beyond the zoom's limit (6 pi / Zoom radians) and on the far side.
+    TGeoPoint far = MakeGeoPoint(v.CenterLat - 20 * kDeg, v.CenterLon);
+    far.X = 123;
+    far.Y = 456;
+    movepunkt(far, v);
+    EXPECT_FALSE(far.Visible);
+    EXPECT_EQ(far.X, 123);
+    EXPECT_EQ(far.Y, 456);
+    v.Zoom = 1;
+    TGeoPoint antipode = MakeGeoPoint(-v.CenterLat, v.CenterLon + 180 * kDeg);
+    movepunkt(antipode, v);
+    EXPECT_FALSE(antipode.Visible);
+    movepunkt(far, v);
+    EXPECT_TRUE(far.Visible);
+}
+
+}  // namespace
