@@ -98,6 +98,7 @@ void TForm1::BuildWindow()
     Memo2 = new QPlainTextEdit(Panel1);
     Memo2->setObjectName(QStringLiteral("Memo2"));
     Memo2->setReadOnly(true);
+    Memo2->setUndoRedoEnabled(false);
     Memo2->setVisible(false);
     Memo2->setToolTip(QStringLiteral("decoded data"));
     Memo2->viewport()->installEventFilter(this);
@@ -106,6 +107,7 @@ void TForm1::BuildWindow()
     Memo1 = new QPlainTextEdit(Panel1);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setReadOnly(true);
+    Memo1->setUndoRedoEnabled(false);
     Memo1->setToolTip(QStringLiteral("RAW-data and Info"));
     Memo1->viewport()->installEventFilter(this);
     side->addWidget(Memo1, 2);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMouseEvent>
@@ -245,5 +246,23 @@ TEST_F(StartupTest, ClicksOnTheListsAndHints)
     f->DisplayHint(QString());
     EXPECT_TRUE(f->StatusBar1->currentMessage().isEmpty());
     EXPECT_FALSE(f->StatusPanels[0]->isHidden());
+    f->close();
+}
+
+TEST_F(StartupTest, TheTimerDrivesTheLoopEvery16Ms)
+{
+    auto f = Start();
+    auto* port = new FakeSerialPort;
+    port->open = true;
+    f->ComPort1.reset(port);
+    f->Timer1->start();
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 400)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    f->Timer1->stop();
+    // About 25 ticks; the exact number depends on the machine's load.
+    EXPECT_GE(f->Loop().StatusTicks, 5);
+    EXPECT_LE(f->Loop().StatusTicks, 30);
     f->close();
 }
