@@ -2,7 +2,11 @@
 
 #include <QElapsedTimer>
 #include <QSerialPortInfo>
+#include <QThread>
 #include <algorithm>
+
+#include <sys/ioctl.h>
+#include <termios.h>
 
 QStringList SerialPortNames()
 {
@@ -19,26 +23,37 @@ QtSerialPort::~QtSerialPort() { Close(); }
 bool QtSerialPort::Open(const SerialSettings& s)
 {
     if (port_->isOpen())
-        port_->close();
+        Close();
+    error_.clear();
     port_->setPortName(s.Port);
-    if (!port_->open(QIODevice::ReadWrite))
+    if (!port_->open(QIODevice::ReadWrite)) {
+        error_ = port_->errorString();
         return false;
+    }
     if (!port_->setBaudRate(s.BaudRate) || !port_->setDataBits(QSerialPort::Data8) ||
         !port_->setParity(QSerialPort::NoParity) || !port_->setStopBits(QSerialPort::OneStop) ||
-        !port_->setFlowControl(QSerialPort::NoFlowControl)) {
+        !port_->setFlowControl(s.HardwareFlow ? QSerialPort::HardwareControl : QSerialPort::NoFlowControl)) {
+        error_ = port_->errorString();
         port_->close();
         return false;
     }
+    // Modem lines are missing on some devices (pseudo-terminals); that is
+    // no reason to refuse the port.
     port_->setDataTerminalReady(s.Dtr);
-    port_->setRequestToSend(s.Rts);
+    if (!s.HardwareFlow)
+        port_->setRequestToSend(s.Rts);
+    port_->clearError();
     port_->setReadBufferSize(s.InputBufferSize);
     return true;
 }
 
 void QtSerialPort::Close()
 {
-    if (port_->isOpen())
-        port_->close();
+    if (!port_->isOpen())
+        return;
+    // Both buffers are cleared before every close.
+    port_->clear(QSerialPort::AllDirections);
+    port_->close();
 }
 
 bool QtSerialPort::IsOpen() const { return port_->isOpen(); }
@@ -86,20 +101,51 @@ QByteArray QtSerialPort::ReadTimed(qint64 max, int timeoutMs)
     return out;
 }
 
-bool QtSerialPort::Write(const QByteArray& data, int timeoutMs)
+qint64 QtSerialPort::DriverQueued() const
+{
+    const int fd = static_cast<int>(port_->handle());
+    if (fd < 0)
+        return 0;
+    int queued = 0;
+    if (::ioctl(fd, TIOCOUTQ, &queued) != 0)
+        return 0;
+    return std::max(queued, 0);
+}
+
+qint64 QtSerialPort::WriteCount(const QByteArray& data, int timeoutMs)
 {
     if (!port_->isOpen())
-        return false;
-    if (port_->write(data) != data.size())
-        return false;
+        return 0;
+    if (data.isEmpty())
+        return 0;
+    if (port_->write(data) != data.size()) {
+        error_ = port_->errorString();
+        return 0;
+    }
     QElapsedTimer t;
     t.start();
+    // Out of Qt's buffer ...
     while (port_->bytesToWrite() > 0) {
         const int left = timeoutMs - static_cast<int>(t.elapsed());
         if (left <= 0 || !port_->waitForBytesWritten(left))
-            return port_->bytesToWrite() == 0;
+            break;
     }
-    return true;
+    // ... and out of the driver, so that a purge that follows loses nothing.
+    qint64 queued = DriverQueued();
+    while (port_->bytesToWrite() == 0 && queued > 0 && t.elapsed() < timeoutMs) {
+        QThread::msleep(1);
+        queued = DriverQueued();
+    }
+    const qint64 pending = port_->bytesToWrite() + queued;
+    return std::max<qint64>(0, data.size() - std::min<qint64>(pending, data.size()));
 }
 
-QString QtSerialPort::ErrorString() const { return port_->errorString(); }
+bool QtSerialPort::Write(const QByteArray& data, int timeoutMs)
+{
+    return WriteCount(data, timeoutMs) == data.size();
+}
+
+QString QtSerialPort::ErrorString() const
+{
+    return error_.isEmpty() ? port_->errorString() : error_;
+}

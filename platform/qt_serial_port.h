@@ -4,7 +4,8 @@
 
 #include "platform/serial_port.h"
 
-// The serial port over Qt SerialPort.
+// The serial port over Qt SerialPort.  No call runs the event loop; every
+// wait is bounded by the caller's time-out.
 class QtSerialPort : public SerialPort {
 public:
     QtSerialPort();
@@ -17,8 +18,12 @@ public:
     qint64 Read(char* dst, qint64 max) override;
     QByteArray ReadTimed(qint64 max, int timeoutMs) override;
     bool Write(const QByteArray& data, int timeoutMs) override;
+    qint64 WriteCount(const QByteArray& data, int timeoutMs) override;
     QString ErrorString() const override;
 
 private:
+    // Bytes still queued in the driver for sending, or 0 when unknown.
+    qint64 DriverQueued() const;
     std::unique_ptr<QSerialPort> port_;
+    QString error_;
 };

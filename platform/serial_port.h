@@ -1,16 +1,18 @@
 #pragma once
-// The serial port as the program uses it: open with settings, close, purge,
-// writes that wait a bounded time until the bytes are out, timed reads, the
-// count of waiting bytes and the list of port names.
+// The serial port as the program uses it: open with settings, close (with
+// both buffers cleared first), purge, writes that wait a bounded time until
+// the bytes are out, timed reads, the count of waiting bytes and the list of
+// port names.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 struct SerialSettings {
     QString Port;            // e.g. "/dev/ttyUSB0"
-    int BaudRate = 115200;
-    bool Rts = true;
-    bool Dtr = true;
+    int BaudRate = 115200;   // any rate; the driver takes it as a custom rate
+    bool Rts = true;         // RTS line active (ignored with HardwareFlow)
+    bool Dtr = true;         // DTR line active
+    bool HardwareFlow = false;  // RTS/CTS handshake
     int InputBufferSize = 16384;
 };
 
@@ -18,6 +20,7 @@ class SerialPort {
 public:
     virtual ~SerialPort() = default;
     virtual bool Open(const SerialSettings& s) = 0;
+    // Clears both buffers, then closes.
     virtual void Close() = 0;
     virtual bool IsOpen() const = 0;
     virtual void Purge() = 0;
@@ -25,12 +28,19 @@ public:
     virtual qint64 BytesWaiting() = 0;
     // Reads up to max waiting bytes into dst; answers how many were read.
     virtual qint64 Read(char* dst, qint64 max) = 0;
-    // Reads up to max bytes, waiting at most timeoutMs for the first ones.
+    // Reads up to max bytes, waiting at most timeoutMs in all.
     virtual QByteArray ReadTimed(qint64 max, int timeoutMs) = 0;
-    // Writes and waits at most timeoutMs until the bytes are out.
+    // Writes and waits at most timeoutMs until the bytes are out of the
+    // program and the driver; false when they are not all out in time.
     virtual bool Write(const QByteArray& data, int timeoutMs) = 0;
+    // As Write, answering the number of bytes that went out in time.
+    virtual qint64 WriteCount(const QByteArray& data, int timeoutMs)
+    {
+        return Write(data, timeoutMs) ? data.size() : 0;
+    }
     virtual QString ErrorString() const = 0;
 };
 
-// The names of the serial ports of this machine, sorted.
+// The names of the serial ports of this machine, sorted; empty when they
+// cannot be read.
 QStringList SerialPortNames();

@@ -1,0 +1,941 @@
+#include "links/decoder_link.h"
+
+#include <QThread>
+#include <algorithm>
+#include <exception>
+
+#include "platform/message_box.h"
+#include "platform/rounding.h"
+
+const uint8_t kOffsetItemMv[18] = {40,  50,  60,  70,  80,  90,  100, 110, 120,
+                                   130, 140, 150, 160, 170, 180, 190, 200, 250};
+
+const char* const kComSetupRates[6] = {"3000000", "1000000", "   921600", "   230400", "   115200", "    19200"};
+
+namespace {
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+bool IsHex(QChar c) { return c.unicode() <= 127 && HexDigit(c.toLatin1()) >= 0; }
+
+// A non-hex digit of a reply counts as 0.
+int ReplyDigit(char c)
+{
+    const int d = HexDigit(c);
+    return d < 0 ? 0 : d;
+}
+
+const char kHex[] = "0123456789ABCDEF";
+
+}  // namespace
+
+DecoderLink::DecoderLink(SerialPort& port, Intake& intake, DecoderLinkHost* host, RunLogs* logs)
+    : port_(port), intake_(intake), host_(host ? *host : nullHost_), logs_(logs ? *logs : nullLogs_)
+{
+    ComSettings.Port = QStringLiteral("/dev/ttyUSB0");
+    ComSettings.BaudRate = 115200;
+    ComSettings.Rts = false;
+    ComSettings.Dtr = false;
+    ComSettings.HardwareFlow = false;
+    ComSettings.InputBufferSize = 16384;
+    intake_.DecoderActive = kOrvexKind;
+    intake_.MlatClock = 12000000;
+}
+
+void DecoderLink::Changed()
+{
+    if (OnChanged)
+        OnChanged();
+    host_.ControlsChanged();
+}
+
+void DecoderLink::Memo1(const QString& line)
+{
+    Memo1Lines << line;
+    host_.AddMemo1(line);
+}
+
+void DecoderLink::Log(const QString& line) { logs_.writeLnLog(line); }
+
+void DecoderLink::Sleep_(int ms)
+{
+    if (Sleep)
+        Sleep(ms);
+    else
+        QThread::msleep(static_cast<unsigned long>(ms));
+}
+
+void DecoderLink::NoReply(const QString& what)
+{
+    const QString line = QStringLiteral("Decoder: no reply to ") + what + QStringLiteral(" - the decoder did not answer");
+    Memo1(line);
+    Log(line);
+}
+
+// ---------------------------------------------------------------- serial link
+
+bool DecoderLink::OpenPort()
+{
+    ComSettings.Rts = false;
+    ComSettings.Dtr = false;
+    ComSettings.HardwareFlow = DecoderSelected == kBeastKind;
+    return port_.Open(ComSettings);
+}
+
+void DecoderLink::ClosePort()
+{
+    if (!port_.IsOpen())
+        return;
+    SaveAndPurge();
+    port_.Close();
+}
+
+void DecoderLink::SaveAndPurge()
+{
+    if (!port_.IsOpen())
+        return;
+    // Frames that arrived before a command are kept for the intake.
+    const qint64 n = port_.BytesWaiting();
+    if (n > 0) {
+        TrxString& rx = intake_.ComRx;
+        rx.Compact();
+        const qsizetype old = rx.Data.size();
+        rx.Data.resize(old + n);
+        const qint64 got = port_.Read(rx.Data.data() + old, n);
+        rx.Data.resize(old + std::max<qint64>(got, 0));
+        if (rx.Size() > Intake::kRxLimit)
+            rx.Data.resize(rx.Pos + Intake::kRxLimit);
+    }
+    port_.Purge();
+}
+
+bool DecoderLink::WriteRaw(const QByteArray& bytes)
+{
+    if (port_.Write(bytes, kWriteTimeoutMs))
+        return true;
+    logs_.Elog(QStringLiteral("decoder port: write failed: ") + port_.ErrorString());
+    return false;
+}
+
+QByteArray DecoderLink::CommandLine(const uint8_t* bytes, int n)
+{
+    QByteArray line;
+    line.reserve(2 + 3 * n);
+    line.append('#');
+    for (int i = 0; i < n; ++i) {
+        line.append(kHex[bytes[i] >> 4]);
+        line.append(kHex[bytes[i] & 15]);
+        line.append('-');
+    }
+    line.append('\r');
+    return line;
+}
+
+int DecoderLink::DecodeReply(const QByteArray& reply, uint8_t* dst)
+{
+    const int groups = std::min<int>(static_cast<int>(reply.size() / 3), 16);
+    for (int i = 0; i < groups; ++i)
+        dst[i] = static_cast<uint8_t>(ReplyDigit(reply[3 * i + 1]) * 16 + ReplyDigit(reply[3 * i + 2]));
+    return groups;
+}
+
+int DecoderLink::Sende_Empfange(uint8_t length)
+{
+    // The line holds 63 characters: at most 20 command bytes.
+    const int n = std::min<int>(length, 20);
+    if (n > 0) {
+        SaveAndPurge();
+        Sleep_(100);
+        SaveAndPurge();
+        WriteRaw(CommandLine(DecoderCommand, n));
+    }
+    std::fill(DecoderReply, DecoderReply + 11, 0);
+    const QByteArray reply = port_.ReadTimed(50, kReadTimeoutMs);
+    return DecodeReply(reply, DecoderReply);
+}
+
+int DecoderLink::Command(std::initializer_list<uint8_t> bytes)
+{
+    int i = 0;
+    for (uint8_t b : bytes)
+        DecoderCommand[i++] = b;
+    return Sende_Empfange(static_cast<uint8_t>(i));
+}
+
+void DecoderLink::SetTimer1(bool on)
+{
+    // The RAW-data client's intake runs on the same timer.
+    host_.SetTimer1(on || host_.RawClientActive());
+}
+
+void DecoderLink::StopBox()
+{
+    // Whatever kind is streaming is stopped before the port is reopened.
+    SetRadioGroup1(0);
+    if (port_.IsOpen() && intake_.DecoderActive == kRxControlKind) {
+        WriteRaw(QByteArray(1, '\x13'));
+        Sleep_(250);
+    }
+}
+
+void DecoderLink::connect()
+{
+    if (port_.IsOpen()) {
+        StopBox();
+        ClosePort();
+        Sleep_(1000);
+    }
+    if (!port_.IsOpen()) {
+        if (!OpenPort()) {
+            ShowMessageBox(MsgKind::Warning, QStringLiteral("OOPS"),
+                           QStringLiteral("Can not open the selected COM-port\rPlease check your COM-port-selection"));
+        }
+    }
+    GetDecoderType();
+    PortControlsEnabled = !port_.IsOpen();
+    ToolButton16Image = PortControlsEnabled ? 24 : 25;
+    Changed();
+}
+
+void DecoderLink::disconnect()
+{
+    if (!port_.IsOpen())
+        return;
+    SetRadioGroup1(0);
+    KillCommunication();
+    PortControlsEnabled = true;
+    ToolButton16Image = 24;
+    StartStopVisible = false;
+    Orvex1Visible = false;
+    Beast2Visible = false;
+    host_.HideProgressBar1();
+    // The RAW-data client's buffer NetRx belongs to the network intake.
+    intake_.ComRx.Clear();
+    Changed();
+}
+
+void DecoderLink::KillCommunication()
+{
+    try {
+        if (port_.IsOpen() && intake_.DecoderActive == kOrvexKind) {
+            Command({0x43, 0x00});
+            SetTimer1(false);
+            decoderReset();
+            Sleep_(250);
+        }
+        if (port_.IsOpen() && intake_.DecoderActive == kRxControlKind) {
+            WriteRaw(QByteArray(1, '\x13'));
+            SetTimer1(false);
+            Sleep_(250);
+        }
+        if (port_.IsOpen()) {
+            port_.Purge();
+            port_.Close();
+        }
+    } catch (const std::exception& e) {
+        logs_.Elog(QStringLiteral("KillCommunication: ") + QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        logs_.Elog(QStringLiteral("KillCommunication: failure"));
+    }
+    SetTimer1(false);
+}
+
+// ---------------------------------------------------------- kinds and clock
+
+void DecoderLink::Orvex2Click()
+{
+    KindItem = kItemOrvex;
+    DecoderSelected = kOrvexKind;
+    N12MHz1Click();
+}
+
+void DecoderLink::GNS58901Click()
+{
+    KindItem = kItemGns5890;
+    DecoderSelected = kOrvexKind;
+    Changed();
+}
+
+void DecoderLink::rxControl1Click()
+{
+    KindItem = kItemRxControl;
+    DecoderSelected = kRxControlKind;
+    Changed();
+}
+
+void DecoderLink::Beast1Click()
+{
+    KindItem = kItemBeast;
+    DecoderSelected = kBeastKind;
+    N12MHz1Click();
+}
+
+void DecoderLink::N12MHz1Click()
+{
+    ClockItem = kClock12MHz;
+    intake_.MlatClock = 12000000;
+    Changed();
+}
+
+void DecoderLink::N20MHz1Click()
+{
+    ClockItem = kClock20MHz;
+    intake_.MlatClock = 20000000;
+    Changed();
+}
+
+void DecoderLink::N2MHzRTL10901Click()
+{
+    ClockItem = kClock1_3MHz;
+    intake_.MlatClock = 1300000;
+    Changed();
+}
+
+void DecoderLink::donotuseMLAT1Click()
+{
+    ClockItem = kClockNone;
+    intake_.MlatClock = 0;
+    Changed();
+}
+
+void DecoderLink::DecoderDependend(int32_t kind)
+{
+    intake_.DecoderActive = kind;
+    Orvex1Visible = kind == kOrvexKind;
+    VoltageLabelsVisible = kind == kOrvexKind;
+    RadioGroup1Visible = kind == kOrvexKind;
+    StartStopVisible = kind == kRxControlKind;
+    Beast2Visible = kind == kBeastKind;
+    Changed();
+}
+
+void DecoderLink::ButtonStartClick() { host_.SetTimer1(true); }
+void DecoderLink::ButtonStopClick() { SetTimer1(false); }
+
+void DecoderLink::GetDecoderType()
+{
+    if (!port_.IsOpen())
+        return;
+    intake_.DecoderActive = kNoDecoder;
+    SaveAndPurge();
+    if (DecoderSelected == kRxControlKind) {
+        if (DetectRxControl())
+            return;
+    } else if (DecoderSelected == kOrvexKind) {
+        // The box may still stream from an earlier session: pause it; the
+        // exchange of the probe then purges what it sent meanwhile.
+        DecoderPause();
+        if (Command({0x00}) >= 4 && DecoderReply[3] == 4) {
+            DetectOrvex();
+            return;
+        }
+    } else if (DecoderSelected == kBeastKind) {
+        DetectBeast();
+        return;
+    }
+    Memo1(QStringLiteral("### No Decoder detected !"));
+    ClosePort();
+    Changed();
+}
+
+bool DecoderLink::DetectRxControl()
+{
+    WriteRaw(QByteArrayLiteral("?"));
+    const QByteArray reply = port_.ReadTimed(50, kReadTimeoutMs);
+    if (reply.size() <= 5 || !reply.startsWith("=ADSB"))
+        return false;
+    const QString text = QString::fromLatin1(reply);
+    Memo1(QStringLiteral("Decoder: rxcontrol"));
+    Memo1(text);
+    DecoderDependend(kRxControlKind);
+    WriteRaw(QByteArrayLiteral("3"));
+    Log(QStringLiteral("Decoder: ") + text + QStringLiteral(" detected and activated"));
+    return true;
+}
+
+void DecoderLink::DetectOrvex()
+{
+    const int v = DecoderReply[2];
+    FirmwareVersion = v;
+    Memo1(QStringLiteral("Decoder: Orvex Version: ") + QString::number(v));
+    Log(QStringLiteral("Decoder: Orvex Version: ") + QString::number(v) + QStringLiteral(" detected and activated"));
+    DecoderDependend(kOrvexKind);
+    // The GNS5890 keeps the clock the user chose.
+    if (KindItem == kItemOrvex)
+        N12MHz1Click();
+    Label3Click();
+    Label6Click();
+    if (v >= 3)
+        readAgcOffset();
+    if (v >= 7 && KindItem != kItemGns5890) {
+        Rs232MenusVisible = true;
+        readRS232mode();
+    }
+    if (v >= 9) {
+        HeartBeatItemVisible = true;
+        DecoderStatusVisible = true;
+        NearTargetsVisible = true;
+    }
+    if (v >= 10) {
+        BinaryItemVisible = true;
+        AutomaticVisible = true;
+    }
+    if (v >= 11) {
+        I2cMenuVisible = true;
+        if (I2cItemChecked != kI2cOff)
+            i2c2tuner();
+    }
+    if (v >= 12 && !intake_.BinaryDataFormat)
+        binarydataformat1Click();
+    Orvex1Caption = KindItem == kItemOrvex ? QStringLiteral("Orvex") : QStringLiteral("GNS5890");
+    BootloaderVisible = KindItem == kItemOrvex;
+    SetRadioGroup1(2);
+    Changed();
+}
+
+void DecoderLink::DetectBeast()
+{
+    Memo1(QStringLiteral("### maybe a BEAST !"));
+    Log(QStringLiteral("Decoder: Beast"));
+    DecoderDependend(kBeastKind);
+    N12MHz1Click();
+    BeastControl(QByteArrayLiteral("Hij"));
+    BeastControlC();
+    BeastControlD();
+    BeastControlE();
+    BeastControlF();
+    BeastControlG();
+    SaveAndPurge();
+    BeastControl(enabletimetag1 ? QByteArrayLiteral("E") : QByteArrayLiteral("e"));
+    SetRadioGroup1(2);
+}
+
+// --------------------------------------------------------------- mode
+
+uint8_t DecoderLink::ModeByte() const
+{
+    uint8_t m = static_cast<uint8_t>(RadioGroup1Index & 7);
+    if (UseTimeTag)
+        m |= 0x10;
+    if (UseHeartBeat)
+        m |= 0x40;
+    if (intake_.BinaryDataFormat)
+        m |= 0x80;
+    return m;
+}
+
+int DecoderLink::DecoderPause()
+{
+    return port_.IsOpen() ? Command({0x43, 0x00}) : 0;
+}
+
+int DecoderLink::DecoderRestart()
+{
+    return port_.IsOpen() ? Command({0x43, ModeByte()}) : 0;
+}
+
+void DecoderLink::SetRadioGroup1(int index)
+{
+    if (index < 0 || index > 4 || index == RadioGroup1Index)
+        return;
+    RadioGroup1Index = index;
+    RadioGroup1Click();
+    Changed();
+}
+
+void DecoderLink::RadioGroup1Click()
+{
+    if (RadioGroup1Index == 1)
+        return;
+    if (!port_.IsOpen())
+        return;
+    if (intake_.DecoderActive == kOrvexKind) {
+        // A reply of fewer than two bytes carries no mode.
+        if (DecoderRestart() >= 2)
+            Memo1(QStringLiteral("Mode: ") + QString::number(DecoderReply[1]));
+        else
+            NoReply(QStringLiteral("the mode command"));
+    }
+    SetTimer1(RadioGroup1Index >= 2);
+}
+
+void DecoderLink::usetimetag1Click()
+{
+    UseTimeTag = !UseTimeTag;
+    usetimetag1Caption = UseTimeTag ? QStringLiteral("disable time tag") : QStringLiteral("enable time tag");
+    usetimetag1Image = UseTimeTag ? 34 : 35;
+    if (port_.IsOpen()) {
+        DecoderPause();
+        DecoderRestart();
+    }
+    Changed();
+}
+
+void DecoderLink::enableheartbeat1Click()
+{
+    UseHeartBeat = !UseHeartBeat;
+    enableheartbeat1Caption = UseHeartBeat ? QStringLiteral("disable heart beat") : QStringLiteral("enable heart beat");
+    enableheartbeat1Image = UseHeartBeat ? 58 : 59;
+    if (port_.IsOpen()) {
+        DecoderPause();
+        DecoderRestart();
+    }
+    Changed();
+}
+
+void DecoderLink::binarydataformat1Click()
+{
+    intake_.BinaryDataFormat = !intake_.BinaryDataFormat;
+    if (port_.IsOpen()) {
+        DecoderPause();
+        DecoderRestart();
+    }
+    Changed();
+}
+
+// --------------------------------------------------------------- voltages
+
+int DecoderLink::VoltageMv(int reading)
+{
+    if (reading < 0 || reading > 1023)
+        return 0;
+    return static_cast<int>(RoundHalfEven(reading * 5000.0 / 1024.0));
+}
+
+void DecoderLink::ReadVoltage(bool signal)
+{
+    if (!port_.IsOpen())
+        return;
+    DecoderPause();
+    Command({0x51, static_cast<uint8_t>(signal ? 1 : 0), 0x00});
+    const int got = Command({0x37, 0x03});
+    const int v = DecoderReply[3] * 256 + DecoderReply[2];
+    DecoderRestart();
+    const QString name = signal ? QStringLiteral("U-signal") : QStringLiteral("U-ref");
+    if (got < 4) {
+        // Keep the last reading shown.
+        NoReply(name);
+        Changed();
+        return;
+    }
+    const int mv = VoltageMv(v);
+    (signal ? Label3Text : Label6Text) = name + QStringLiteral(" = ") + QString::number(mv) + QStringLiteral("mV");
+    Log(QStringLiteral("Decoder: ") + name + QStringLiteral(" = ") + QString::number(mv) + QStringLiteral(" mV"));
+    Changed();
+}
+
+// --------------------------------------------------------------- gain offset
+
+void DecoderLink::setAgcOffset(uint8_t offset)
+{
+    if (!port_.IsOpen() || AgcMenuUpdating)
+        return;
+    uint8_t v = offset == 255 ? AgcLast : offset;
+    uint8_t g = 1;
+    if (NearTargets)
+        g += 4;
+    if (intake_.AgcAutoOn)
+        g += 0x10;
+    if (v == 0)
+        g = 0;
+    Command({0x39, 0x02, g, v});
+    AgcLast = v;
+}
+
+void DecoderLink::readAgcOffset()
+{
+    if (!port_.IsOpen())
+        return;
+    if (Command({0x38}) < 4) {
+        // The gain state the menu shows stays as it was.
+        NoReply(QStringLiteral("the AGC-Offset query"));
+        return;
+    }
+    AgcEnabled = DecoderReply[2];
+    AgcLast = DecoderReply[3];
+    const int o = AgcLast;
+    AgcMenuUpdating = true;
+    if (OffsetItem == kOffset100Item)
+        OffsetItem = -1;
+    if (o >= 30 && o <= 45)
+        OffsetItem = 0;
+    else if (o >= 46 && o <= 195)
+        OffsetItem = (o - 46) / 10 + 1;
+    else if (o >= 196 && o <= 210)
+        OffsetItem = 16;
+    else if (o >= 211)
+        OffsetItem = 17;
+    if (AgcEnabled == 0)
+        OffsetItem = kOffsetOffItem;
+    AgcMenuUpdating = false;
+    Log(QStringLiteral("Decoder: AGC-Offset = ") + QString::number(o) + QStringLiteral(" mV"));
+    if (AgcEnabled == 0) {
+        Log(QStringLiteral("Decoder: AGC-DISABLED !"));
+        Memo1(QStringLiteral("Decoder: AGC-DISABLED !"));
+    }
+    Changed();
+}
+
+void DecoderLink::OffsetItemClick(int item)
+{
+    if (item < 0 || item >= kOffsetItemCount)
+        return;
+    OffsetItem = item;
+    setAgcOffset(item == kOffsetOffItem ? 0 : kOffsetItemMv[item]);
+    Changed();
+}
+
+void DecoderLink::closetargets1Click()
+{
+    NearTargets = !NearTargets;
+    setAgcOffset(255);
+    Changed();
+}
+
+void DecoderLink::automatic1Click()
+{
+    intake_.AgcAutoOn = !intake_.AgcAutoOn;
+    if (intake_.AgcAutoOn) {
+        host_.ResetAgcTicks();
+        AgcPhase = 0;
+        AgcRatio = 100;
+        // The steps of +-5 mV stay within the menu's range.
+        AgcAuto = static_cast<uint8_t>(std::clamp<int>(AgcLast, kAgcMinOffset + 5, kAgcMaxOffset - 5));
+        AgcUpCount = 0;
+        AgcDownCount = 0;
+    }
+    Changed();
+}
+
+void DecoderLink::AgcStep()
+{
+    if (!intake_.AgcAutoOn)
+        return;
+    ++AgcPhase;
+    switch (AgcPhase % 5) {
+    case 1: {
+        if (AgcDownCount > 0)
+            AgcRatio = static_cast<int32_t>(RoundHalfEven(AgcUpCount * 100.0 / AgcDownCount));
+        if (AgcPhase > 24) {
+            int centre = AgcAuto;
+            if (AgcUpCount > 300 && AgcDownCount > 300) {
+                if (AgcRatio > 110)
+                    centre += 5;
+                if (AgcRatio < 90)
+                    centre -= 5;
+            }
+            AgcAuto = static_cast<uint8_t>(std::clamp(centre, kAgcMinOffset + 5, kAgcMaxOffset - 5));
+            AgcRatio = 100;
+            AgcPhase = 0;
+            AgcUpCount = 0;
+            AgcDownCount = 0;
+        }
+        AgcAuto = static_cast<uint8_t>(std::clamp<int>(AgcAuto, kAgcMinOffset + 5, kAgcMaxOffset - 5));
+        setAgcOffset(static_cast<uint8_t>(AgcAuto + 5));
+        break;
+    }
+    case 2:
+        intake_.AgcFrameCount = 0;
+        break;
+    case 3:
+        AgcUpCount += intake_.AgcFrameCount;
+        setAgcOffset(static_cast<uint8_t>(AgcAuto - 5));
+        break;
+    case 4:
+        intake_.AgcFrameCount = 0;
+        break;
+    default:
+        AgcDownCount += intake_.AgcFrameCount;
+        break;
+    }
+}
+
+// --------------------------------------------------------------- RS232
+
+void DecoderLink::readRS232mode()
+{
+    if (!port_.IsOpen())
+        return;
+    if (Command({0x5A, 0x05, 0x01, 0x03}) < 6) {
+        NoReply(QStringLiteral("the RS232 query"));
+        return;
+    }
+    int speed = DecoderReply[4];
+    if (speed > 2)
+        speed = 0;
+    const int pol = DecoderReply[5];
+    Rs232MenuUpdating = true;
+    Rs232SpeedItem = 0;
+    if (speed == 1) {
+        Rs232SpeedItem = 1;
+        Log(QStringLiteral("Decoder: RS232-bitrate = 1 MBit"));
+    } else if (speed == 2) {
+        Rs232SpeedItem = 2;
+        Log(QStringLiteral("Decoder: RS232-bitrate = 19.2 KBit"));
+    }
+    Rs232PolItem = 0;
+    if (pol == 1) {
+        Rs232PolItem = 1;
+        Log(QStringLiteral("Decoder: RS232-polarity : no drivers"));
+    }
+    Rs232MenuUpdating = false;
+    Changed();
+}
+
+void DecoderLink::DecoderSetRS232Speed(uint8_t s)
+{
+    if (Rs232MenuUpdating || !port_.IsOpen())
+        return;
+    DecoderPause();
+    Command({0x5A, 0x02, 0x01, s});
+    readRS232mode();
+    DecoderRestart();
+}
+
+void DecoderLink::DecoderSetRS232Pol(uint8_t p)
+{
+    if (Rs232MenuUpdating || !port_.IsOpen())
+        return;
+    DecoderPause();
+    Command({0x5A, 0x02, 0x02, p});
+    readRS232mode();
+    DecoderRestart();
+}
+
+// --------------------------------------------------------------- PWM, reset, bootloader
+
+void DecoderLink::decoderSetPwm(int32_t v)
+{
+    if (!port_.IsOpen())
+        return;
+    Command({0x58, 0x02, static_cast<uint8_t>(v % 256), static_cast<uint8_t>(v / 256)});
+}
+
+void DecoderLink::decoderReset()
+{
+    if (!port_.IsOpen())
+        OpenPort();
+    if (port_.IsOpen())
+        Command({0xFF});
+    intake_.TagZeroTime = 0;
+    Memo1(QString());
+    Memo1(QStringLiteral(" "));
+    Memo1(QStringLiteral("finished"));
+    ClosePort();
+    Changed();
+}
+
+void DecoderLink::activateBootloader1Click()
+{
+    if (!port_.IsOpen())
+        return;
+    // The box must offer a way back: it asks.
+    const MsgButton answer = ShowMessageBox(
+        MsgKind::Question, QStringLiteral("WARNING   ---   WARNING"),
+        QStringLiteral("This will activate the Bootloader and disable the decoder-function !\r"
+                       "To use the decoder again, you will have to flash new firmware ! \r\r"
+                       "Are you really shure ?"));
+    if (answer != MsgButton::Ok && answer != MsgButton::Yes)
+        return;
+    host_.SetBusyCursor(true);
+    DecoderPause();
+    Command({0x5A, 0x02, 0xFE, 0xFF});
+    Command({0xFF});
+    Sleep_(3000);
+    host_.SetBusyCursor(false);
+    ClosePort();
+    Changed();
+}
+
+// --------------------------------------------------------------- Beast
+
+void DecoderLink::BeastControl(const QByteArray& letters)
+{
+    if (letters.isEmpty() || !port_.IsOpen())
+        return;
+    // Every earlier write is out already (writes wait until the bytes left
+    // the driver), so this purge loses no setting.
+    SaveAndPurge();
+    for (char letter : letters) {
+        QByteArray packet("\x1a" "1");
+        packet.append(letter);
+        const qint64 n = port_.WriteCount(packet, kWriteTimeoutMs);
+        if (n != 3)
+            Memo1(QStringLiteral("##Beast comm. failure:") + QString::number(n));
+    }
+}
+
+void DecoderLink::BeastLetter(char on, char off, bool checked, const char* onLog, const char* offLog, bool log)
+{
+    BeastControl(QByteArray(1, checked ? on : off));
+    if (log)
+        Log(QString::fromLatin1(checked ? onLog : offLog));
+}
+
+void DecoderLink::BeastControlC()
+{
+    BeastLetter('C', 'c', intake_.binaryformat1, "Decoder: Beast: binary data format",
+                "Decoder: Beast: normal data format");
+}
+
+void DecoderLink::BeastControlD()
+{
+    BeastLetter('D', 'd', onlyDF11171, "Decoder: Beast: only DF11,17 on", "Decoder: Beast: only DF11,17 off");
+}
+
+void DecoderLink::BeastControlE()
+{
+    // The line tells the setting made, not the item's new caption.
+    BeastLetter('E', 'e', enabletimetag1, "Decoder: Beast: enable time tag", "Decoder: Beast: disable time tag");
+}
+
+void DecoderLink::BeastControlF()
+{
+    BeastLetter('F', 'f', noCRCcheck1, "Decoder: Beast: CRC check off", "Decoder: Beast: CRC check on");
+}
+
+void DecoderLink::BeastControlG()
+{
+    BeastLetter('G', 'g', suppressDF0451, "Decoder: Beast: DF0,4,5 off", "Decoder: Beast: DF0,4,5 on");
+}
+
+void DecoderLink::binaryformat1Click()
+{
+    intake_.binaryformat1 = !intake_.binaryformat1;
+    BeastControlC();
+    Changed();
+}
+
+void DecoderLink::onlyDF11171Click()
+{
+    onlyDF11171 = !onlyDF11171;
+    BeastControlD();
+    Changed();
+}
+
+void DecoderLink::enabletimetag1Click()
+{
+    enabletimetag1 = !enabletimetag1;
+    enabletimetag1Caption = enabletimetag1 ? QStringLiteral("disable time tag") : QStringLiteral("enable time tag");
+    enabletimetag1Image = enabletimetag1 ? 34 : 35;
+    BeastControlE();
+    Changed();
+}
+
+void DecoderLink::noCRCcheck1Click()
+{
+    noCRCcheck1 = !noCRCcheck1;
+    BeastControlF();
+    Changed();
+}
+
+void DecoderLink::suppressDF0451Click()
+{
+    suppressDF0451 = !suppressDF0451;
+    BeastControlG();
+    Changed();
+}
+
+// --------------------------------------------------------------- I2C
+
+void DecoderLink::i2c2tuner()
+{
+    if (!port_.IsOpen() || I2cItemChecked == kI2cOff)
+        return;
+    DecoderPause();
+    int got = 0;
+    if (I2cItemChecked == kI2cFlex) {
+        const int n = std::min<int>(I2cCode[0], kI2cMaxBytes);
+        DecoderCommand[0] = 0x54;
+        DecoderCommand[1] = static_cast<uint8_t>(n);
+        for (int i = 1; i <= n; ++i)
+            DecoderCommand[1 + i] = I2cCode[i];
+        got = Sende_Empfange(static_cast<uint8_t>(n + 2));
+    } else {
+        got = Command({0x54, 0x00});
+    }
+    if (got < 1) {
+        Memo1(QStringLiteral("I2C: no reply from the decoder"));
+    } else {
+        switch (DecoderReply[0]) {
+        case 0: Memo1(QStringLiteral("I2C: failed to claim bus")); break;
+        case 1: Memo1(QStringLiteral("I2C: bus-error")); break;
+        case 2: Memo1(QStringLiteral("I2C: ACK-error")); break;
+        case 3: Memo1(QStringLiteral("I2C: ACK- & bus-error")); break;
+        default: break;
+        }
+    }
+    DecoderRestart();
+}
+
+void DecoderLink::C2308C8E001Click()
+{
+    I2cItemChecked = kI2cFix;
+    i2c2tuner();
+    Changed();
+}
+
+void DecoderLink::other1Click()
+{
+    I2cItemChecked = kI2cFlex;
+    i2c2tuner();
+    Changed();
+}
+
+void DecoderLink::ClampI2cCode()
+{
+    if (I2cCode[0] > kI2cMaxBytes)
+        I2cCode[0] = kI2cMaxBytes;
+}
+
+QString DecoderLink::I2cDisplayText() const
+{
+    QString s;
+    const int n = std::min<int>(I2cCode[0], kI2cMaxBytes);
+    for (int i = 1; i <= n; ++i) {
+        s += QLatin1Char('-');
+        s += QLatin1Char(kHex[I2cCode[i] >> 4]);
+        s += QLatin1Char(kHex[I2cCode[i] & 15]);
+    }
+    return s;
+}
+
+QString DecoderLink::ParseI2cText(const QString& text, uint8_t code[17])
+{
+    uint8_t bytes[kI2cMaxBytes] = {};
+    int count = 0;
+    const int len = static_cast<int>(text.size());
+    int i = 0;
+    for (;;) {
+        while (i < len && !IsHex(text[i]))
+            ++i;
+        if (i >= len)
+            break;
+        const int start = i;
+        unsigned value = 0;
+        while (i < len && IsHex(text[i])) {
+            value = std::min<unsigned>(value * 16 + static_cast<unsigned>(HexDigit(text[i].toLatin1())), 0x10000);
+            ++i;
+        }
+        if (value > 255)
+            return QStringLiteral("\"") + text.mid(start, i - start) +
+                   QStringLiteral("\" is not a byte: each number must be 00 to FF");
+        if (count == kI2cMaxBytes)
+            return QStringLiteral("The I2C-code takes at most ") + QString::number(kI2cMaxBytes) +
+                   QStringLiteral(" bytes");
+        bytes[count++] = static_cast<uint8_t>(value);
+    }
+    code[0] = static_cast<uint8_t>(count);
+    for (int k = 0; k < count; ++k)
+        code[1 + k] = bytes[k];
+    return QString();
+}

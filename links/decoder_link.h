@@ -1,0 +1,286 @@
+#pragma once
+// The attached decoder box: the serial link ComPort1, the command exchange,
+// connect and disconnect, the detection of the four decoder kinds, the
+// commands of the own decoder (mode, voltages, gain offset and the automatic
+// gain, RS232, PWM tests, reset, bootloader), the Beast settings and the I2C
+// tuner code.  Headless: the state of every menu item lives here as plain
+// fields; the menus window shows them and forwards the clicks.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+#include <functional>
+
+#include "intake/intake.h"
+#include "intake/run_logs.h"
+#include "platform/serial_port.h"
+
+// Calls out of the link into the main window; the defaults do nothing.
+class DecoderLinkHost {
+public:
+    virtual ~DecoderLinkHost() = default;
+    // A line for the info list Memo1.
+    virtual void AddMemo1(const QString& /*line*/) {}
+    // The main timer Timer1.
+    virtual void SetTimer1(bool /*on*/) {}
+    virtual bool Timer1Enabled() { return false; }
+    // The RAW-data client is on.
+    virtual bool RawClientActive() { return false; }
+    // The main loop's automatic-gain tick counter := 0.
+    virtual void ResetAgcTicks() {}
+    virtual void HideProgressBar1() {}
+    // Hourglass cursor on / previous cursor back.
+    virtual void SetBusyCursor(bool /*busy*/) {}
+    // Some control state changed (visibility, captions, check marks).
+    virtual void ControlsChanged() {}
+};
+
+// Decoder kind codes.
+enum DecoderKind : int32_t { kNoDecoder = 0, kOrvexKind = 1, kRxControlKind = 2, kBeastKind = 3 };
+
+// Items of the "decoder" kind menu (one radio group).
+enum DecoderKindItem : int { kItemOrvex = 0, kItemGns5890 = 1, kItemRxControl = 2, kItemBeast = 3 };
+// Items of "MLAT clock (TAG)".
+enum MlatClockItem : int { kClock12MHz = 0, kClock20MHz = 1, kClock1_3MHz = 2, kClockNone = 3 };
+// Items of the "I2C" menu.
+enum I2cItem : int { kI2cOff = 0, kI2cFix = 1, kI2cFlex = 2 };
+
+// "Uref-offset": the 18 offset items in mV; item 18 is "off".
+constexpr int kOffsetItemCount = 19;
+constexpr int kOffsetOffItem = 18;
+extern const uint8_t kOffsetItemMv[18];
+// The item index of "100 mV", checked at start.
+constexpr int kOffset100Item = 6;
+// The range the automatic gain keeps its offsets in.
+constexpr int kAgcMinOffset = 40;
+constexpr int kAgcMaxOffset = 250;
+
+// The most code bytes the I2C command carries.
+constexpr int kI2cMaxBytes = 14;
+
+// The rates of the port dialog, as its list shows them.
+extern const char* const kComSetupRates[6];
+
+class DecoderLink {
+public:
+    DecoderLink(SerialPort& port, Intake& intake, DecoderLinkHost* host = nullptr, RunLogs* logs = nullptr);
+
+    // ---- pauses (tests replace them) ----
+    std::function<void(int ms)> Sleep;
+
+    // ---- the serial link ----
+    // Port name and rate: settings keys ComPort and CustomBaudRate.
+    SerialSettings ComSettings;
+    // Bounded wait for every write.
+    static constexpr int kWriteTimeoutMs = 500;
+    // Read time-out of the command exchange.
+    static constexpr int kReadTimeoutMs = 100;
+
+    uint8_t DecoderCommand[65] = {};
+    uint8_t DecoderReply[65] = {};
+    // Sends DecoderCommand[0..length-1] as one command line and decodes the
+    // reply into DecoderReply; answers the number of reply bytes decoded
+    // (0: the decoder did not answer).
+    int Sende_Empfange(uint8_t length);
+    // Convenience: fills DecoderCommand and exchanges.
+    int Command(std::initializer_list<uint8_t> bytes);
+    // The command line for the bytes ("#43-05-" CR).
+    static QByteArray CommandLine(const uint8_t* bytes, int n);
+    // Decodes a reply into dst (at most 16 bytes); answers the count.
+    static int DecodeReply(const QByteArray& reply, uint8_t* dst);
+
+    void connect();
+    void disconnect();
+    void KillCommunication();
+    bool PortOpen() const { return port_.IsOpen(); }
+
+    // "connect at Start": settings key AutoConnect.
+    bool ConnectAtStart = false;
+    void ConnectatStart1Click() { ConnectAtStart = !ConnectAtStart; Changed(); }
+
+    // Port choice controls (ToolButton16, Button1, "select COM-port",
+    // "connect"): enabled while the port is closed.
+    bool PortControlsEnabled = true;
+    int ToolButton16Image = 24;
+
+    // ---- decoder kinds and the time-tag clock ----
+    int32_t DecoderSelected = kOrvexKind;
+    // Keys DecoderOrvex, DecoderGNS5890, DecoderRxcontrol, DecoderBeast.
+    int KindItem = kItemOrvex;
+    // Keys Tag12MHz, Tag20MHz, Tag2MHz, TagNoMHz.
+    int ClockItem = kClock12MHz;
+    void Orvex2Click();
+    void GNS58901Click();
+    void rxControl1Click();
+    void Beast1Click();
+    void N12MHz1Click();
+    void N20MHz1Click();
+    void N2MHzRTL10901Click();
+    void donotuseMLAT1Click();
+    int32_t DecoderActive() const { return intake_.DecoderActive; }
+    int32_t MlatClock() const { return intake_.MlatClock; }
+
+    void GetDecoderType();
+    void DecoderDependend(int32_t kind);
+    // Visibility of the kind's controls.
+    bool Orvex1Visible = false;       // own decoder's menu
+    bool VoltageLabelsVisible = false;// Label3, Label6
+    bool RadioGroup1Visible = false;
+    bool StartStopVisible = false;    // ButtonStart, ButtonStop (rxControl)
+    bool Beast2Visible = false;       // Beast menu
+    void ButtonStartClick();
+    void ButtonStopClick();
+
+    // ---- own decoder ----
+    // Mode selection RadioGroup1 "Orvex-Decoder-Mode".
+    int RadioGroup1Index = 0;
+    // Selects an item as a click or code does: a change runs RadioGroup1Click.
+    void SetRadioGroup1(int index);
+    void RadioGroup1Click();
+    uint8_t ModeByte() const;
+    // Both answer the number of reply bytes.
+    int DecoderPause();
+    int DecoderRestart();
+
+    // Request flags.  Keys TagActive (runs usetimetag1Click) and
+    // HeartBeatActive (runs enableheartbeat1Click).
+    bool UseTimeTag = false;
+    bool UseHeartBeat = false;
+    bool BinaryDataFormat() const { return intake_.BinaryDataFormat; }
+    void usetimetag1Click();
+    void enableheartbeat1Click();
+    void binarydataformat1Click();
+    QString usetimetag1Caption = QStringLiteral("enable MLAT");
+    int usetimetag1Image = -1;
+    QString enableheartbeat1Caption = QStringLiteral("enable heart beat");
+    int enableheartbeat1Image = -1;
+
+    // Voltages.
+    QString Label3Text = QStringLiteral("U-signal =");
+    QString Label6Text = QStringLiteral("U-ref =");
+    void Label3Click() { ReadVoltage(true); }
+    void Label6Click() { ReadVoltage(false); }
+    // mV of a reading; 0 above 1023.
+    static int VoltageMv(int reading);
+
+    // Gain offset.
+    uint8_t AgcEnabled = 0;
+    uint8_t AgcLast = 0;
+    uint8_t AgcAuto = 0;
+    int32_t AgcPhase = 0, AgcUpCount = 0, AgcDownCount = 0, AgcRatio = 100;
+    bool AgcMenuUpdating = false;
+    int OffsetItem = kOffset100Item;  // -1: none checked
+    bool NearTargets = false;          // "near targets"
+    bool AgcAutoOn() const { return intake_.AgcAutoOn; }
+    void setAgcOffset(uint8_t offset);
+    void readAgcOffset();
+    void OffsetItemClick(int item);   // one of the 18 mV items or "off"
+    void off1Click() { OffsetItemClick(kOffsetOffItem); }
+    void automatic1Click();
+    void closetargets1Click();
+    // One step of the automatic gain; the main loop runs it every 126th tick.
+    void AgcStep();
+
+    // RS232.
+    int Rs232SpeedItem = 0;   // 0 "115 kbit", 1 "1 Mbit", 2 "19.2kbit"
+    int Rs232PolItem = 0;     // 0 "with driver", 1 "without driver"
+    bool Rs232MenuUpdating = false;
+    void readRS232mode();
+    void DecoderSetRS232Speed(uint8_t s);
+    void DecoderSetRS232Pol(uint8_t p);
+
+    void decoderSetPwm(int32_t v);
+    void TestPWM51Click() { decoderSetPwm(51); }
+    void TestPWM501Click() { decoderSetPwm(511); }
+    void decoderReset();
+    void activateBootloader1Click();
+
+    // Items the detection shows by firmware version.
+    bool Rs232MenusVisible = false;   // "RS232-speed", "RS232-polarity"
+    bool HeartBeatItemVisible = false;// "enable heart beat"
+    bool DecoderStatusVisible = false;// ToolButton24 and "decoder status"
+    bool NearTargetsVisible = false;
+    bool BinaryItemVisible = false;   // "binary data format"
+    bool AutomaticVisible = true;     // "automatic"
+    bool I2cMenuVisible = false;
+    bool BootloaderVisible = true;
+    QString Orvex1Caption = QStringLiteral("Orvex");
+    int FirmwareVersion = -1;
+
+    // ---- Beast ----
+    // Check marks: keys BeastBinary (the intake's binaryformat1),
+    // BeastDF11u17, BeastMLAT / TagActiveBeast (runs enabletimetag1Click),
+    // BeastNoCRC, BeastNoDF045.
+    bool binaryformat1() const { return intake_.binaryformat1; }
+    void SetBinaryformat1(bool on) { intake_.binaryformat1 = on; }
+    bool onlyDF11171 = false;
+    bool enabletimetag1 = false;
+    bool noCRCcheck1 = false;
+    bool suppressDF0451 = false;
+    QString enabletimetag1Caption = QStringLiteral("enable MLAT");
+    int enabletimetag1Image = -1;
+    void BeastControl(const QByteArray& letters);
+    void BeastControlC();
+    void BeastControlD();
+    void BeastControlE();
+    void BeastControlF();
+    void BeastControlG();
+    void binaryformat1Click();
+    void onlyDF11171Click();
+    void enabletimetag1Click();
+    void noCRCcheck1Click();
+    void suppressDF0451Click();
+
+    // ---- I2C ----
+    // [0] the count, [1..] the bytes: keys I2C_Data0 .. I2C_Data16.
+    uint8_t I2cCode[17] = {};
+    // Keys I2C_off, I2C_fix, I2C_flex.
+    int I2cItemChecked = kI2cOff;
+    void i2c2tuner();
+    void donotuse1Click() { I2cItemChecked = kI2cOff; Changed(); }
+    void C2308C8E001Click();
+    void other1Click();
+    // Keeps a count read from the settings file within what can be sent.
+    void ClampI2cCode();
+    // "-C2-30-8C" for the code held.
+    QString I2cDisplayText() const;
+    // Parses the editor's text into at most 14 bytes of 0..255.  Answers an
+    // empty text and fills code on success, else why the text is refused.
+    static QString ParseI2cText(const QString& text, uint8_t code[17]);
+
+    // Lines written to Memo1 (also passed to the host), kept for tests.
+    QStringList Memo1Lines;
+    // The window that shows the state; set by the menus window.
+    std::function<void()> OnChanged;
+    void Changed();
+
+    Intake& intake() { return intake_; }
+
+private:
+    void Memo1(const QString& line);
+    void Log(const QString& line);
+    void Sleep_(int ms);
+    bool OpenPort();
+    void ClosePort();
+    // Moves received bytes waiting in the port into ComRx, then purges.
+    void SaveAndPurge();
+    bool WriteRaw(const QByteArray& bytes);
+    // Timer1 := on when the rule allows it.
+    void SetTimer1(bool on);
+    // Stops a streaming box of the active kind before its port is reopened.
+    void StopBox();
+    void ReadVoltage(bool signal);
+    void NoReply(const QString& what);
+    void BeastLetter(char on, char off, bool checked, const char* onLog, const char* offLog, bool log = true);
+    void DetectOrvex();
+    bool DetectRxControl();
+    void DetectBeast();
+
+    SerialPort& port_;
+    Intake& intake_;
+    DecoderLinkHost nullHost_;
+    DecoderLinkHost& host_;
+    RunLogs nullLogs_;
+    RunLogs& logs_;
+};
