@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <mutex>
+
+#include "platform/qt_serial_port.h"
+#include "sim/pty.h"
+
+namespace {
+
+// A device that records what it gets and sends what it is given.
+class ScriptDevice : public sim::PtyDevice {
+public:
+    void Received(const char* data, qint64 n, double) override
+    {
+        std::lock_guard<std::mutex> lock(mu);
+        got.append(data, n);
+    }
+    QByteArray Produce(qint64 max, double) override
+    {
+        std::lock_guard<std::mutex> lock(mu);
+        const QByteArray out = toSend.left(max);
+        toSend.remove(0, out.size());
+        return out;
+    }
+    void Queue(const QByteArray& b)
+    {
+        std::lock_guard<std::mutex> lock(mu);
+        toSend += b;
+    }
+    QByteArray Got()
+    {
+        std::lock_guard<std::mutex> lock(mu);
+        return got;
+    }
+    qsizetype Left()
+    {
+        std::lock_guard<std::mutex> lock(mu);
+        return toSend.size();
+    }
+    std::mutex mu;
+    QByteArray got, toSend;
+};
+
+// Reads from the port until n bytes came or the time is up.
+QByteArray ReadFor(SerialPort& port, qsizetype n, int ms)
+{
+    QByteArray out;
+    QElapsedTimer t;
+    t.start();
+    while (out.size() < n && t.elapsed() < ms)
+        out += port.ReadTimed(n - out.size(), 20);
+    return out;
+}
+
+bool WaitFor(const std::function<bool()>& cond, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!cond()) {
+        if (t.elapsed() > ms)
+            return false;
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+class PtyTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(pty.Start(&dev)) << pty.ErrorString().toStdString();
+        settings.Port = pty.SlavePath();
+    }
+    ScriptDevice dev;
+    sim::PtyHarness pty;
+    SerialSettings settings;
+};
+
+TEST_F(PtyTest, BytesGoBothWaysUnchanged)
+{
+    QtSerialPort port;
+    ASSERT_TRUE(port.Open(settings)) << port.ErrorString().toStdString();
+    // Every byte value, CR and LF included, arrives as sent (raw mode: no
+    // echo, no line-end conversion).
+    QByteArray all;
+    for (int i = 0; i < 256; ++i)
+        all += static_cast<char>(i);
+    ASSERT_TRUE(port.Write(all, 1000));
+    ASSERT_TRUE(WaitFor([&] { return dev.Got().size() >= 256; }, 2000));
+    EXPECT_EQ(dev.Got(), all);
+
+    dev.Queue(all);
+    EXPECT_EQ(ReadFor(port, 256, 2000), all);
+    // Nothing came back as an echo of what the port wrote.
+    QThread::msleep(30);
+    EXPECT_EQ(port.BytesWaiting(), 0);
+    EXPECT_EQ(pty.BytesIn(), 256);
+    EXPECT_EQ(pty.BytesOut(), 256);
+}
+
+TEST_F(PtyTest, OutputIsPacedAtTheLineRate)
+{
+    pty.SetBaudRate(9600);   // 960 bytes a second
+    QtSerialPort port;
+    ASSERT_TRUE(port.Open(settings));
+    dev.Queue(QByteArray(480, 'x'));
+    QElapsedTimer t;
+    t.start();
+    const QByteArray got = ReadFor(port, 480, 3000);
+    const qint64 ms = t.elapsed();
+    EXPECT_EQ(got.size(), 480);
+    // 0.5 s of line time, give or take the scheduler.
+    EXPECT_GE(ms, 400);
+    EXPECT_LE(ms, 1500);
+}
+
+TEST_F(PtyTest, ThePortMayBeClosedAndOpenedAgain)
+{
+    for (int round = 0; round < 3; ++round) {
+        QtSerialPort port;
+        ASSERT_TRUE(port.Open(settings)) << "round " << round;
+        const QByteArray msg = "round " + QByteArray::number(round);
+        ASSERT_TRUE(port.Write(msg, 1000));
+        ASSERT_TRUE(WaitFor([&] { return dev.Got().endsWith(msg); }, 2000));
+        dev.Queue("ok" + msg);
+        EXPECT_EQ(ReadFor(port, msg.size() + 2, 2000), "ok" + msg);
+        port.Close();
+    }
+    EXPECT_TRUE(pty.Running());
+}
+
+TEST_F(PtyTest, OutputNobodyReadsIsDroppedAndCounted)
+{
+    pty.SetBaudRate(0);   // as fast as the pty takes it
+    dev.Queue(QByteArray(200000, 'z'));
+    ASSERT_TRUE(WaitFor([&] { return pty.Overruns() + pty.BytesOut() >= 200000; }, 5000));
+    EXPECT_EQ(dev.Left(), 0);
+    EXPECT_GT(pty.Overruns(), 100000);
+    EXPECT_EQ(pty.Overruns() + pty.BytesOut(), 200000);
+    // The program's side never holds much more than the limit.
+    EXPECT_LT(pty.Unread(), 100000);
+}
+
+TEST(PtyHarness, StopAndCloseAreSafeInAnyOrder)
+{
+    ScriptDevice dev;
+    sim::PtyHarness a;
+    a.Stop();
+    a.Close();
+    ASSERT_TRUE(a.Start(&dev));
+    EXPECT_TRUE(a.Running());
+    EXPECT_TRUE(a.SlavePath().startsWith("/dev/"));
+    a.Stop();
+    EXPECT_FALSE(a.Running());
+    a.Close();
+    EXPECT_FALSE(a.IsOpen());
+}
+
+}  // namespace
