@@ -2,6 +2,16 @@
 
 #include "tests/intake/es_fixture.h"
 
+#include <atomic>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+// From the sanitizer runtime's allocator interface.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
+                                                         void (*free_hook)(const volatile void*));
+#define KV_ES_COUNT_ALLOCATIONS 1
+#endif
+
 using namespace estest;
 
 namespace {
@@ -307,6 +317,49 @@ TEST_F(ExtendedSquitterTest, NoTextIsBuiltWhenNothingWantsIt)
     EsHex(kVelocityGround);
     EXPECT_EQ(dec.MsgType, 4);
     EXPECT_TRUE(dec.DecodedText.isEmpty());
+}
+
+#if defined(KV_ES_COUNT_ALLOCATIONS)
+std::atomic<bool> g_esCounting{false};
+std::atomic<long> g_esAllocations{0};
+void EsCountMalloc(const volatile void*, size_t)
+{
+    if (g_esCounting.load(std::memory_order_relaxed)) g_esAllocations.fetch_add(1, std::memory_order_relaxed);
+}
+void EsIgnoreFree(const volatile void*) {}
+#endif
+
+TEST_F(ExtendedSquitterTest, QuietPositionFramesAllocateNothing)
+{
+#if !defined(KV_ES_COUNT_ALLOCATIONS)
+    GTEST_SKIP() << "allocation counting needs the sanitizer build";
+#else
+    static const bool installed = __sanitizer_install_malloc_and_free_hooks(EsCountMalloc, EsIgnoreFree) != 0;
+    ASSERT_TRUE(installed);
+    dec.DecodedListing = false;
+    logs.logOpen = false;
+    SetReceiver(50.1, 8.6);
+    map->MarkPort(50.0334, 8.5706);
+    std::vector<sim::Frame> frames;
+    for (int k = 0; k < 20; ++k) {
+        const double d = 0.001 * k;
+        frames.push_back(sim::Df17(kAddress, 5, sim::AirbornePosition(11, 30000, 50.2 + d, 8.3 + d, k & 1).data()));
+        frames.push_back(sim::Df17(kAddress, 5, sim::SurfacePosition(7, 50.0334, 8.5706, k & 1).data()));
+        frames.push_back(sim::Df17(kAddress, 5, sim::GroundVelocity(100, 200, 640).data()));
+        frames.push_back(sim::Df17(kAddress, 5, sim::Identification("ABC123").data()));
+    }
+    Es(sim::Identification("ABC123"));   // the ident is known: no "ID" line
+    g_esAllocations = 0;
+    g_esCounting = true;
+    for (const auto& f : frames) {
+        Begin(f);
+        clock.AdvanceSeconds(0.5);
+        dec.DecodeExtendedSquitter(0);
+    }
+    g_esCounting = false;
+    EXPECT_EQ(g_esAllocations.load(), 0);
+    EXPECT_GT(A().TrackLast, 20);
+#endif
 }
 
 // ---- through the whole pass --------------------------------------------------------
