@@ -1,0 +1,261 @@
+#include "links/decoded_server.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "intake/aircraft_table.h"
+#include "intake/text_helpers.h"
+#include "platform/rounding.h"
+
+namespace {
+
+const char kHex[] = "0123456789ABCDEF";
+
+// Appends to a line buffer; never writes past kServerLineMax.
+struct LineWriter {
+    char* p;
+    char* end;
+    explicit LineWriter(char* out) : p(out), end(out + kServerLineMax) {}
+
+    void Char(char c)
+    {
+        if (p < end) *p++ = c;
+    }
+    void Text(const char* s, size_t n)
+    {
+        n = std::min(n, static_cast<size_t>(end - p));
+        std::memcpy(p, s, n);
+        p += n;
+    }
+    void Text(const char* s) { Text(s, std::strlen(s)); }
+    void Int(long long v)
+    {
+        char buf[24];
+        const auto r = std::to_chars(buf, buf + sizeof buf, v);
+        Text(buf, static_cast<size_t>(r.ptr - buf));
+    }
+    // Fixed point, "." as the decimal point, whatever the locale.
+    void Fixed4(double v)
+    {
+        char buf[64];
+        const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 4);
+        if (r.ec == std::errc())
+            Text(buf, static_cast<size_t>(r.ptr - buf));
+    }
+    void Digits(int v, int width)
+    {
+        char buf[8];
+        for (int i = width - 1; i >= 0; --i) {
+            buf[i] = static_cast<char>('0' + v % 10);
+            v /= 10;
+        }
+        Text(buf, static_cast<size_t>(width));
+    }
+    int Length(const char* start) const { return static_cast<int>(p - start); }
+};
+
+// Calendar date of a day number counted from 1970-01-01.
+void CivilFromDays(long long z, int& y, int& m, int& d)
+{
+    z += 719468;
+    const long long era = (z >= 0 ? z : z - 146096) / 146097;
+    const long long doe = z - era * 146097;
+    const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const long long mp = (5 * doy + 2) / 153;
+    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    y = static_cast<int>(yoe + era * 400 + (m <= 2 ? 1 : 0));
+}
+
+void WriteDateTime(LineWriter& w, TDateTime t)
+{
+    // Same reading of a time as everywhere else in the program: whole
+    // milliseconds, rounded.
+    if (!std::isfinite(t) || std::fabs(t) > 3.0e6)
+        t = 0;
+    long long days = static_cast<long long>(std::floor(t));
+    long long ms = std::llround((t - std::floor(t)) * kSecondsPerDay * 1000.0);
+    if (ms >= 86400000) {
+        ms -= 86400000;
+        ++days;
+    }
+    int y, mo, d;
+    CivilFromDays(days - 25569, y, mo, d);   // 1899-12-30 is day -25569
+    if (y >= 0 && y <= 9999)
+        w.Digits(y, 4);
+    else
+        w.Int(y);
+    w.Char('/');
+    w.Digits(mo, 2);
+    w.Char('/');
+    w.Digits(d, 2);
+    w.Char(',');
+    const int msec = static_cast<int>(ms % 1000);
+    const int s = static_cast<int>(ms / 1000);
+    w.Digits(s / 3600, 2);
+    w.Char(':');
+    w.Digits(s / 60 % 60, 2);
+    w.Char(':');
+    w.Digits(s % 60, 2);
+    w.Char('.');
+    w.Digits(msec, 3);
+}
+
+void WriteHead(LineWriter& w, const char* kind, int type, int slot, const TAircraft& a, TDateTime t1,
+               TDateTime t2)
+{
+    w.Text(kind);
+    w.Char(',');
+    w.Int(type);
+    w.Text(",0,");
+    w.Int(slot);
+    w.Char(',');
+    const uint32_t icao = static_cast<uint32_t>(a.Icao24) & 0xFFFFFF;
+    for (int shift = 20; shift >= 0; shift -= 4)
+        w.Char(kHex[(icao >> shift) & 15]);
+    w.Char(',');
+    w.Int(slot);
+    w.Char(',');
+    WriteDateTime(w, t1);
+    w.Char(',');
+    WriteDateTime(w, t2);
+}
+
+// The track as the lists show it (whole degrees, 0..359 or -179..180).
+long long TrackDegrees(double rad, bool heading180)
+{
+    double deg = rad / (M_PI / 180.0) + 360.0;
+    if (!std::isfinite(deg))
+        deg = 0.0;
+    long long n = RoundHalfEven(std::clamp(deg, -1e15, 1e15)) % 360;
+    if (heading180 && n > 180)
+        n -= 360;
+    return n;
+}
+
+}  // namespace
+
+int ServerDateTime(TDateTime t, char* out)
+{
+    char buf[kServerLineMax + 1];
+    LineWriter w(buf);
+    WriteDateTime(w, t);
+    const int n = w.Length(buf);
+    std::memcpy(out, buf, static_cast<size_t>(n));
+    return n;
+}
+
+QString ServerDateTime(TDateTime t)
+{
+    char buf[kServerLineMax + 1];
+    return QString::fromLatin1(buf, ServerDateTime(t, buf));
+}
+
+int BuildAirLine(char* out, int slot, const TAircraft& a, TDateTime t1, TDateTime t2)
+{
+    LineWriter w(out);
+    WriteHead(w, "AIR", 0, slot, a, t1, t2);
+    return w.Length(out);
+}
+
+int BuildIdLine(char* out, int slot, const TAircraft& a, TDateTime t1, TDateTime t2)
+{
+    LineWriter w(out);
+    WriteHead(w, "ID", 0, slot, a, t1, t2);
+    w.Char(',');
+    w.Text(a.Ident.s, static_cast<size_t>(a.Ident.Length()));
+    return w.Length(out);
+}
+
+int BuildMsgLine(char* out, int slot, int type, const TAircraft& a, TDateTime t1, TDateTime t2, bool heading180)
+{
+    LineWriter w(out);
+    WriteHead(w, "MSG", type, slot, a, t1, t2);
+    // 11 callsign
+    w.Char(',');
+    if (type == 1)
+        w.Text(a.Ident.s, static_cast<size_t>(a.Ident.Length()));
+    // 12 altitude
+    w.Char(',');
+    if (type == 2 || type == 3 || type == 5 || type == 6)
+        w.Int(a.Altitude);
+    // 13 ground speed, 14 track
+    w.Char(',');
+    if (type == 2 || type == 4)
+        w.Int(std::isfinite(a.Speed) ? RoundHalfEven(std::clamp(a.Speed, -1e15, 1e15)) : 0);
+    w.Char(',');
+    // An aircraft without a heading yet gets an empty track field.
+    if ((type == 2 || type == 4) && a.Heading != kHeadingUnknown)
+        w.Int(TrackDegrees(a.Heading, heading180));
+    // 15 latitude, 16 longitude
+    w.Char(',');
+    if (type == 2 || type == 3)
+        w.Fixed4(a.Lat);
+    w.Char(',');
+    if (type == 2 || type == 3)
+        w.Fixed4(a.Lon);
+    // 17 vertical rate
+    w.Char(',');
+    if (type == 4)
+        w.Int(a.VertRate);
+    // 18 squawk
+    w.Char(',');
+    if (type == 6)
+        w.Text(a.ModeAText.s, static_cast<size_t>(a.ModeAText.Length()));
+    // 19-22
+    w.Text(",0,0,0,0");
+    return w.Length(out);
+}
+
+DecodedServer::DecodedServer(const AircraftTable& planes, QObject* parent)
+    : LineServer(QStringLiteral("Server"), QByteArray("Server: Welcome to the adsb-server\n\r"), kDefaultPort,
+                 parent),
+      planes_(planes)
+{
+}
+
+const TAircraft* DecodedServer::PlaneOf(int slot) const
+{
+    if (slot < 0 || slot >= planes_.Capacity())
+        return nullptr;
+    return &planes_[slot];
+}
+
+void DecodedServer::ServerSendAir(int slot)
+{
+    if (!Active() || ClientCount() == 0)
+        return;
+    const TAircraft* a = PlaneOf(slot);
+    if (!a)
+        return;
+    const TDateTime t1 = Now();
+    const TDateTime t2 = Now();
+    Send2All(line_, BuildAirLine(line_, slot, *a, t1, t2));
+}
+
+void DecodedServer::ServerSendId(int slot)
+{
+    if (!Active() || ClientCount() == 0)
+        return;
+    const TAircraft* a = PlaneOf(slot);
+    if (!a)
+        return;
+    const TDateTime t1 = Now();
+    const TDateTime t2 = Now();
+    Send2All(line_, BuildIdLine(line_, slot, *a, t1, t2));
+}
+
+void DecodedServer::ServerSendMSG(int slot, int type)
+{
+    if (!Active() || ClientCount() == 0)
+        return;
+    const TAircraft* a = PlaneOf(slot);
+    if (!a)
+        return;
+    const TDateTime t1 = Now();
+    const TDateTime t2 = Now();
+    Send2All(line_, BuildMsgLine(line_, slot, type, *a, t1, t2, TheTextOptions().Heading180));
+}

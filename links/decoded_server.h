@@ -1,0 +1,56 @@
+#pragma once
+// The decoded-data server (port 30003): one comma-separated line to every
+// client whenever the decoding learns something about an aircraft.
+//
+//   AIR,0,0,<slot>,<ICAO>,<slot>,<date>,<time>,<date>,<time>
+//   ID,0,0,<slot>,<ICAO>,<slot>,<date>,<time>,<date>,<time>,<callsign>
+//   MSG,<type>,0,<slot>,<ICAO>,<slot>,<date>,<time>,<date>,<time>,
+//       <callsign>,<alt>,<speed>,<track>,<lat>,<lon>,<vrate>,<squawk>,0,0,0,0
+//
+// Every line goes out followed by CR LF; a new client first gets the
+// welcome text.
+#include <QString>
+
+#include "intake/aircraft.h"
+#include "links/line_server.h"
+#include "platform/tdatetime.h"
+
+class AircraftTable;
+
+// Longest line built (the longest MSG line is far shorter).
+constexpr int kServerLineMax = 255;
+
+// "yyyy/mm/dd,hh:nn:ss.zzz" of a time; writes 23 characters to out and
+// answers their number.
+int ServerDateTime(TDateTime t, char* out);
+QString ServerDateTime(TDateTime t);
+
+// The three lines of one aircraft in slot `slot`, without CR LF; each
+// answers the line's length.  t1 gives fields 7/8, t2 fields 9/10.
+// heading180 selects the track range -179..180 instead of 0..359.
+int BuildAirLine(char* out, int slot, const TAircraft& a, TDateTime t1, TDateTime t2);
+int BuildIdLine(char* out, int slot, const TAircraft& a, TDateTime t1, TDateTime t2);
+int BuildMsgLine(char* out, int slot, int type, const TAircraft& a, TDateTime t1, TDateTime t2,
+                 bool heading180);
+
+class DecodedServer : public LineServer {
+    Q_OBJECT
+public:
+    static constexpr quint16 kDefaultPort = 30003;
+
+    explicit DecodedServer(const AircraftTable& planes, QObject* parent = nullptr);
+
+    // Build the line of the aircraft in the slot and send it to all
+    // clients.  While the server is inactive, or for a slot outside the
+    // table, nothing is built or sent.
+    void ServerSendAir(int slot);
+    void ServerSendId(int slot);
+    void ServerSendMSG(int slot, int type);
+    // Appends CR LF and sends to every client; nothing while inactive.
+    void ServerSend2All(const QString& line) { Send2All(line); }
+
+private:
+    const TAircraft* PlaneOf(int slot) const;
+    const AircraftTable& planes_;
+    char line_[kServerLineMax + 1] = {};
+};

@@ -1,0 +1,161 @@
+#include "links/line_server.h"
+
+#include <QHostAddress>
+#include <QTcpSocket>
+#include <cstring>
+
+LineServer::LineServer(QString prefix, QByteArray welcome, quint16 port, QObject* parent)
+    : QObject(parent), Port(port), prefix_(std::move(prefix)), welcome_(std::move(welcome))
+{
+    out_.reserve(512);
+    connect(&server_, &QTcpServer::newConnection, this, &LineServer::AcceptPending);
+}
+
+LineServer::~LineServer()
+{
+    Close();
+}
+
+void LineServer::AddMemo(const QString& line)
+{
+    if (Memo1)
+        Memo1(line);
+    else
+        Memo1Lines << line;
+}
+
+bool LineServer::Open()
+{
+    if (server_.isListening())
+        return true;
+    if (!server_.listen(QHostAddress::Any, Port)) {
+        AddMemo(prefix_ + QStringLiteral(": cannot open port ") + QString::number(Port) + QStringLiteral(" - ") +
+                server_.errorString());
+        return false;
+    }
+    emit stateChanged();
+    return true;
+}
+
+void LineServer::Close()
+{
+    const bool was = server_.isListening();
+    server_.close();
+    // The connections end with the server; their leaving is not reported
+    // one by one.
+    const QList<QTcpSocket*> clients = clients_;
+    clients_.clear();
+    for (QTcpSocket* c : clients) {
+        c->disconnect(this);
+        c->abort();
+        c->deleteLater();
+    }
+    if (was)
+        emit stateChanged();
+}
+
+bool LineServer::SetPort(quint16 port)
+{
+    if (port == Port)
+        return true;
+    if (Active())
+        return false;
+    Port = port;
+    return true;
+}
+
+void LineServer::AcceptPending()
+{
+    while (server_.hasPendingConnections()) {
+        QTcpSocket* c = server_.nextPendingConnection();
+        if (!c)
+            break;
+        // The server's own child: it goes with the server.
+        c->setParent(this);
+        clients_.append(c);
+        connect(c, &QTcpSocket::disconnected, this, [this, c] { ClientDisconnect(c); });
+        connect(c, &QTcpSocket::readyRead, this, [this, c] { ClientRead(c); });
+        connect(c, &QTcpSocket::errorOccurred, this,
+                [this, c](QAbstractSocket::SocketError e) { ClientError(c, static_cast<int>(e)); });
+        ClientConnect(c);
+    }
+}
+
+void LineServer::ClientConnect(QTcpSocket* client)
+{
+    AddMemo(prefix_ + QStringLiteral(": new Client connected"));
+    if (!welcome_.isEmpty() && client->state() == QAbstractSocket::ConnectedState)
+        client->write(welcome_);
+}
+
+void LineServer::ClientDisconnect(QTcpSocket* client)
+{
+    const qsizetype i = clients_.indexOf(client);
+    if (i < 0)
+        return;
+    // The count the server reports at this moment still holds the client
+    // that is leaving.
+    AddMemo(prefix_ + QStringLiteral(": client disconnected - Sockets: ") + QString::number(clients_.size()));
+    clients_.removeAt(i);
+    client->disconnect(this);
+    client->deleteLater();
+}
+
+void LineServer::ClientRead(QTcpSocket* client)
+{
+    // Nothing a client sends is used; it is read only so that it does not
+    // pile up.
+    char sink[4096];
+    while (client->bytesAvailable() > 0) {
+        if (client->read(sink, sizeof sink) <= 0)
+            break;
+    }
+}
+
+void LineServer::ClientError(QTcpSocket* client, int code)
+{
+    // A client closing its end is an ordinary disconnect, reported by the
+    // disconnect event.
+    if (code == QAbstractSocket::RemoteHostClosedError)
+        return;
+    if (!clients_.contains(client))
+        return;
+    AddMemo(prefix_ + QStringLiteral(": Client-error ") + QString::number(code));
+}
+
+void LineServer::Drop(QTcpSocket* client)
+{
+    AddMemo(prefix_ + QStringLiteral(": client not reading - disconnected"));
+    // abort() reports the disconnect at once, which takes the client off
+    // the list.
+    client->abort();
+    if (clients_.contains(client))
+        ClientDisconnect(client);
+}
+
+bool LineServer::CheckBacklog(QTcpSocket* client)
+{
+    if (client->bytesToWrite() <= kMaxPending)
+        return true;
+    Drop(client);
+    return false;
+}
+
+void LineServer::Send2All(const char* data, qsizetype n)
+{
+    if (!server_.isListening() || clients_.isEmpty())
+        return;
+    out_.resize(n + 2);
+    std::memcpy(out_.data(), data, static_cast<size_t>(n));
+    out_[n] = '\r';
+    out_[n + 1] = '\n';
+    // A client may leave while we write (a drop, or an error reported at
+    // once); the loop runs over the list as it was.
+    const QList<QTcpSocket*> clients = clients_;
+    for (QTcpSocket* c : clients) {
+        if (c->state() != QAbstractSocket::ConnectedState)
+            continue;
+        c->write(out_.constData(), out_.size());
+        CheckBacklog(c);
+    }
+}

@@ -1,0 +1,123 @@
+#pragma once
+// The program's network links in one place: the decoded-data server, the
+// RAW-data server and the RAW-data client with its reconnect timer.  The
+// main window owns one, calls its handlers from the menu items and tool
+// buttons, and shows the tool-button states it answers.  Headless.
+//
+// Settings-file keys and where their values live:
+//   ServerPort       ServerSocket.Port          (30003)
+//   ServerActive     ServerSocket.Active()      (start with ServerStartStop)
+//   RAWServerPort    ServerSocketRAW.Port       (7777)
+//   RAWServerActive  ServerSocketRAW.Active()   (start with RAWServerStartStop)
+//   ClientPort       ClientSocket.Port          (7777)
+//   ClientHost       ClientSocket.Host          (the default peer)
+//   NetUseBinFormat  NetUseBinFormat            (0; the intake's flag)
+//   LocalRawOnly     LocalRawOnly               (1; the decoder's flag)
+//   RawPeerHost      ClientSocket.DefaultPeer   (kDefaultRawPeer)
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+#include "links/decoded_server.h"
+#include "links/raw_client.h"
+#include "links/raw_server.h"
+
+class AircraftTable;
+class Decoder;
+class Intake;
+class RunLogs;
+
+// Image, hint and check mark of a tool button and its menu item.
+struct LinkControlState {
+    int Image = 0;
+    QString Hint;
+    bool Checked = false;
+};
+
+// How a port typed into an edit was taken.
+enum class PortEditResult {
+    Applied,     // the new port is set
+    Invalid,     // not a number in 1..65535: show the current port again
+    Refused,     // the socket is active: error message, show the current port again
+};
+// Reads a port edit's text: a decimal integer in 1..65535.
+bool ParsePort(const QString& text, quint16& port);
+
+class NetworkLinks : public QObject {
+    Q_OBJECT
+public:
+    NetworkLinks(Intake& intake, Decoder& decoder, const AircraftTable& planes, QObject* parent = nullptr);
+    ~NetworkLinks() override;
+
+    DecodedServer ServerSocket;   // decoded data, port 30003
+    RawServer ServerSocketRAW;    // RAW data, port 7777
+    RawClient ClientSocket;       // RAW-data client with its Timer2
+
+    // The intake's and the decoder's flags, edited here by the set-up window.
+    bool& NetUseBinFormat;
+    bool& LocalRawOnly;
+    QByteArray& NetInText;
+
+    // ---- menu items and tool buttons ----
+    void ServerStartStop();       // Serveractive1, ToolButton10
+    void RAWServerStartStop();    // RAWServeractive1, ToolButton19
+    void RawClientStartStop();    // RAWClientactive1, ToolButton13
+    bool ServerActive() const { return ServerSocket.Active(); }
+    bool RAWServerActive() const { return ServerSocketRAW.Active(); }
+    bool RawClientActive() const { return ClientSocket.RawClientActive; }
+    // The client's host is the built-in default peer.
+    bool RawClientHostIsDefault() const { return ClientSocket.HostIsDefault(); }
+
+    LinkControlState ToolButton10() const;   // decoded-data server
+    LinkControlState ToolButton19() const;   // RAW-data server
+    LinkControlState ToolButton13() const;   // RAW-data client
+
+    // ---- calls from the decoding ----
+    void ServerSendAir(int slot) { ServerSocket.ServerSendAir(slot); }
+    void ServerSendId(int slot) { ServerSocket.ServerSendId(slot); }
+    void ServerSendMSG(int slot, int type) { ServerSocket.ServerSendMSG(slot, type); }
+    void ServerSend2All(const QString& line) { ServerSocket.ServerSend2All(line); }
+    void RAWServerSend2All(const QByteArray& line) { ServerSocketRAW.RAWServerSend2All(line); }
+
+    // ---- RAW client ----
+    void RawClientReconnect() { ClientSocket.RawClientReconnect(); }
+    void Timer2Timer() { ClientSocket.Timer2Timer(); }
+
+    // ---- edits of the set-up window ----
+    PortEditResult SetServerPort(const QString& text);
+    PortEditResult SetRawServerPort(const QString& text);
+    PortEditResult SetClientPort(const QString& text);
+    // false: refused while the client is on.
+    bool SetClientHost(const QString& host);
+
+    // ---- closing ----
+    // Closes both servers and stops the client without reporting anything.
+    void CloseAll();
+
+    // ---- where the links report, and what they call outside ----
+    // Info-list lines; by default they collect in Memo1Lines.
+    std::function<void(const QString&)> Memo1;
+    QStringList Memo1Lines;
+    // Main log ("RAW-data from ..." when the client starts).
+    RunLogs* Logs = nullptr;
+    // The main timer: switched on when the client starts; at its stop it
+    // runs on only if the decoder mode selection is above item 1.
+    std::function<void(bool)> SetTimer1;
+    std::function<int()> RadioGroup1Index;
+    // Started with the default peer: its map regions and centre.
+    std::function<void()> load_Eu_East;
+    std::function<void()> load_Eu_South;
+    std::function<void()> gotoPrague1Click;
+    // The time-tag menu item "do not use MLAT" (the RTL1090 preset).
+    std::function<void()> donotuseMLAT1Click;
+
+signals:
+    // A tool button, menu check mark or active state changed.
+    void controlsChanged();
+
+private:
+    void AddMemo(const QString& line);
+    Decoder& decoder_;
+};

@@ -1,0 +1,76 @@
+#pragma once
+// The RAW-data client: connects to another station's RAW-data server (or
+// any program serving frames as text lines or binary records) and appends
+// what it receives to the intake's network buffer.  A lost connection, and
+// a first connection that fails, is retried every second by Timer2 until it
+// succeeds or the user stops the client.
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTcpSocket>
+#include <QTimer>
+#include <functional>
+
+// The public RAW-data server the client connects to unless told otherwise.
+// A name in the reserved ".invalid" domain: nothing outside is contacted
+// until the user sets a real peer.
+extern const char* const kDefaultRawPeer;
+
+class RawClient : public QObject {
+    Q_OBJECT
+public:
+    static constexpr quint16 kDefaultPort = 7777;
+    static constexpr int kReconnectInterval = 1000;   // ms, Timer2
+    // Tool-button images of the three states.
+    static constexpr int kImageOff = 21, kImageOn = 20, kImageReconnecting = 67;
+
+    // netInText: the intake's network buffer the received bytes go to.
+    explicit RawClient(QByteArray& netInText, QObject* parent = nullptr);
+    ~RawClient() override;
+
+    // ---- settings ----
+    QString DefaultPeer;   // the public RAW-data server's host
+    QString Host;          // ClientHost; starts as DefaultPeer
+    quint16 Port = kDefaultPort;   // ClientPort
+
+    // The user has switched the client on; stays on while reconnecting.
+    bool RawClientActive = false;
+    // Tool-button image: kImageOff, kImageOn or kImageReconnecting.
+    int Image = kImageOff;
+
+    // Switches the client on (connecting in the background) or off.
+    void Start();
+    void Stop();
+    // Port and host cannot change while the client is on (false); setting
+    // the value it already has is always accepted.
+    bool SetPort(quint16 port);
+    bool SetHost(const QString& host);
+    bool HostIsDefault() const { return Host == DefaultPeer; }
+
+    // Opens the socket again; Timer2's tick.
+    void RawClientReconnect();
+    void Timer2Timer() { RawClientReconnect(); }
+
+    // ---- socket events ----
+    void ClientSocketConnect();
+    void ClientSocketDisconnect();
+    void ClientSocketRead();
+    void ClientSocketError(int code);
+
+    QTcpSocket ClientSocket;
+    QTimer Timer2;
+    // Connection attempts made by Timer2.
+    int ReconnectAttempts = 0;
+
+    std::function<void(const QString&)> Memo1;
+    QStringList Memo1Lines;
+
+signals:
+    // Image or RawClientActive changed.
+    void stateChanged();
+
+private:
+    void AddMemo(const QString& line);
+    QByteArray& netInText_;
+};

@@ -1,0 +1,421 @@
+// The decoded-data server: the AIR, ID and MSG lines byte for byte, the
+// welcome text and client events, start and stop, a port in use, and a
+// client that stops reading.
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <netinet/in.h>
+#include <arpa/inet.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "intake/text_helpers.h"
+#include "links/decoded_server.h"
+#include "platform/tdatetime.h"
+#include "tests/links/links_fixture.h"
+
+using namespace links_test;
+
+namespace {
+
+// Functions, not constants: the calendar of EncodeDateTime is not there yet
+// while constants of this file are made.
+TDateTime T1() { return EncodeDateTime(2024, 5, 1, 12, 0, 1, 250); }
+TDateTime T2() { return EncodeDateTime(2024, 5, 1, 12, 0, 1, 251); }
+
+TAircraft Plane()
+{
+    TAircraft a{};
+    a.InUse = 1;
+    a.Icao24 = 0x3C6586;
+    a.Ident.Set("DLH4AB  ", 8);
+    a.Altitude = 37000;
+    a.Speed = 451.5;
+    a.Heading = 3 * M_PI / 2;
+    a.Lat = 51.1234;
+    a.Lon = 6.5432;
+    a.VertRate = -1216;
+    a.ModeAText.Set("7421", 4);
+    return a;
+}
+
+QByteArray Air(const TAircraft& a, int slot, TDateTime t1 = T1(), TDateTime t2 = T2())
+{
+    char buf[kServerLineMax + 1];
+    return QByteArray(buf, BuildAirLine(buf, slot, a, t1, t2));
+}
+
+QByteArray Msg(const TAircraft& a, int slot, int type, bool h180 = false)
+{
+    char buf[kServerLineMax + 1];
+    return QByteArray(buf, BuildMsgLine(buf, slot, type, a, T1(), T2(), h180));
+}
+
+const char kHead[] = "0,5,3C6586,5,2024/05/01,12:00:01.250,2024/05/01,12:00:01.251";
+
+}  // namespace
+
+TEST(DecodedLines, AirLineIsTheTenHeadFields)
+{
+    TAircraft a = Plane();
+    EXPECT_EQ(Air(a, 5), QByteArray("AIR,0,") + kHead);
+    a.Icao24 = 0x00ABCD;
+    EXPECT_EQ(Air(a, 0, T1(), T1()), QByteArray("AIR,0,0,0,00ABCD,0,2024/05/01,12:00:01.250,2024/05/01,12:00:01.250"));
+}
+
+TEST(DecodedLines, IdLineCarriesTheCallsignAsStored)
+{
+    TAircraft a = Plane();
+    char buf[kServerLineMax + 1];
+    EXPECT_EQ(QByteArray(buf, BuildIdLine(buf, 5, a, T1(), T2())), QByteArray("ID,0,") + kHead + ",DLH4AB  ");
+    a.Ident.Clear();
+    EXPECT_EQ(QByteArray(buf, BuildIdLine(buf, 5, a, T1(), T2())), QByteArray("ID,0,") + kHead + ",");
+}
+
+TEST(DecodedLines, MsgFieldsFilledByTransmissionType)
+{
+    const TAircraft a = Plane();
+    const struct {
+        int type;
+        const char* tail;   // fields 11-22
+    } cases[] = {
+        {1, "DLH4AB  ,,,,,,,,0,0,0,0"},
+        {2, ",37000,452,270,51.1234,6.5432,,,0,0,0,0"},
+        {3, ",37000,,,51.1234,6.5432,,,0,0,0,0"},
+        {4, ",,452,270,,,-1216,,0,0,0,0"},
+        {5, ",37000,,,,,,,0,0,0,0"},
+        {6, ",37000,,,,,,7421,0,0,0,0"},
+        {7, ",,,,,,,,0,0,0,0"},
+        {8, ",,,,,,,,0,0,0,0"},
+    };
+    for (const auto& c : cases) {
+        const QByteArray line = Msg(a, 5, c.type);
+        EXPECT_EQ(line, "MSG," + QByteArray::number(c.type) + "," + kHead + "," + c.tail) << c.type;
+        EXPECT_EQ(line.count(','), 21) << c.type;
+    }
+}
+
+TEST(DecodedLines, MsgTypeThreeAsTheExampleShows)
+{
+    TAircraft a{};
+    a.Icao24 = 0x4840D6;
+    a.Altitude = 37000;
+    a.Lat = 51.1234;
+    a.Lon = 6.5432;
+    a.Heading = kHeadingUnknown;
+    EXPECT_TRUE(Msg(a, 3, 3).endsWith("12:00:01.251,,37000,,,51.1234,6.5432,,,0,0,0,0"));
+}
+
+TEST(DecodedLines, NumbersOfTheMsgFields)
+{
+    TAircraft a = Plane();
+    const struct {
+        double lat, lon;
+        const char* want;
+    } pos[] = {
+        {-0.5, 12.34567, "-0.5000,12.3457"},
+        {-33.86786, -151.20732, "-33.8679,-151.2073"},
+        {89.99999, 179.99996, "90.0000,180.0000"},
+    };
+    for (const auto& p : pos) {
+        a.Lat = p.lat;
+        a.Lon = p.lon;
+        EXPECT_TRUE(Msg(a, 5, 3).endsWith(QByteArray(",") + p.want + ",,,0,0,0,0")) << Msg(a, 5, 3).constData();
+    }
+    // Ground speed rounds halves to the even neighbour.
+    const struct {
+        double speed;
+        const char* want;
+    } speeds[] = {{12.5, ",12,"}, {13.5, ",14,"}, {0.49, ",0,"}, {612.51, ",613,"}};
+    for (const auto& s : speeds) {
+        a.Speed = s.speed;
+        EXPECT_TRUE(Msg(a, 5, 4).contains(QByteArray("12:00:01.251,,") + s.want)) << s.speed;
+    }
+}
+
+TEST(DecodedLines, TrackFollowsTheHeadingRangeAndIsEmptyWithoutHeading)
+{
+    TAircraft a = Plane();
+    a.Speed = 100;
+    a.VertRate = 0;
+    a.Heading = 3 * M_PI / 2;
+    EXPECT_TRUE(Msg(a, 5, 4, false).contains(",,100,270,,,0,"));
+    EXPECT_TRUE(Msg(a, 5, 4, true).contains(",,100,-90,,,0,"));
+    a.Heading = kHeadingUnknown;
+    EXPECT_TRUE(Msg(a, 5, 4, false).contains(",,100,,,,0,")) << Msg(a, 5, 4).constData();
+    EXPECT_TRUE(Msg(a, 5, 2, true).contains(",37000,100,,51.1234,"));
+    // Every other heading reads as the lists show it.
+    for (int i = 0; i <= 720; ++i) {
+        const double rad = (i - 360) * M_PI / 360.0;
+        for (bool h180 : {false, true}) {
+            const QByteArray want = ",,100," + rad2instr(rad, h180).toLatin1() + ",,,0,";
+            a.Heading = rad;
+            ASSERT_TRUE(Msg(a, 5, 4, h180).contains(want)) << i << " " << h180;
+        }
+    }
+}
+
+TEST(DecodedLines, DateAndTimeFields)
+{
+    const struct {
+        TDateTime t;
+        const char* want;
+    } cases[] = {
+        {EncodeDateTime(2024, 2, 29, 0, 0, 0, 0), "2024/02/29,00:00:00.000"},
+        {EncodeDateTime(1999, 12, 31, 23, 59, 59, 999), "1999/12/31,23:59:59.999"},
+        {EncodeDateTime(2024, 12, 31, 23, 59, 59, 999) + SecondsToDays(0.0006), "2025/01/01,00:00:00.000"},
+        {EncodeDateTime(2100, 3, 1, 7, 8, 9, 10), "2100/03/01,07:08:09.010"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ServerDateTime(c.t), QString::fromLatin1(c.want));
+    // The same reading as the program's other time texts.
+    for (int i = 0; i < 2000; ++i) {
+        const TDateTime t = 40000.0 + i * 7.123456789;
+        ASSERT_EQ(ServerDateTime(t), FormatDateTime(QStringLiteral("yyyy\"/\"mm\"/\"dd\",\"hh:nn:ss.zzz"), t)) << i;
+    }
+}
+
+// ---- over sockets ----
+
+namespace {
+
+struct ServerFixture : ::testing::Test {
+    Station st;
+    NetworkLinks& links = *st.links;
+    FakeClock clock{T1()};
+    ScopedClock scoped{&clock};
+
+    quint16 Port() const { return links.ServerSocket.Port; }
+    void Start()
+    {
+        links.ServerStartStop();
+        ASSERT_TRUE(links.ServerActive());
+    }
+    // A client that has had its welcome.
+    std::unique_ptr<Sink> Client()
+    {
+        auto s = std::make_unique<Sink>(Port());
+        EXPECT_TRUE(s->WaitConnected());
+        EXPECT_TRUE(s->WaitBytes(kWelcome.size()));
+        return s;
+    }
+    TAircraft& Slot(int slot, int address)
+    {
+        TAircraft& a = st.planes[slot];
+        a.InUse = 1;
+        a.Icao24 = address;
+        a.Heading = kHeadingUnknown;
+        if (st.planes.MaxPlaneIndex < slot)
+            st.planes.MaxPlaneIndex = slot;
+        return a;
+    }
+    static inline const QByteArray kWelcome{"Server: Welcome to the adsb-server\n\r"};
+};
+
+}  // namespace
+
+TEST_F(ServerFixture, StartStopReportsAndSwitchesTheControls)
+{
+    EXPECT_EQ(links.ToolButton10().Image, 15);
+    EXPECT_EQ(links.ToolButton10().Hint, QStringLiteral("start SERVER (decoded data)"));
+    int changes = 0;
+    QObject::connect(&links, &NetworkLinks::controlsChanged, [&] { ++changes; });
+    Start();
+    EXPECT_EQ(links.ToolButton10().Image, 14);
+    EXPECT_EQ(links.ToolButton10().Hint, QStringLiteral("stop SERVER (decoded data)"));
+    EXPECT_TRUE(links.ToolButton10().Checked);
+    links.ServerStartStop();
+    EXPECT_FALSE(links.ServerActive());
+    EXPECT_EQ(links.ToolButton10().Image, 15);
+    EXPECT_FALSE(links.ToolButton10().Checked);
+    EXPECT_EQ(links.Memo1Lines, QStringList({"Server: Server started", "Server: Server stoped"}));
+    EXPECT_EQ(changes, 2);
+}
+
+TEST_F(ServerFixture, NewClientAloneGetsTheWelcome)
+{
+    Start();
+    auto a = Client();
+    EXPECT_EQ(a->data, kWelcome);
+    auto b = Client();
+    Spin(50);
+    EXPECT_EQ(a->data, kWelcome);
+    EXPECT_EQ(b->data, kWelcome);
+    EXPECT_EQ(links.Memo1Lines.count(QStringLiteral("Server: new Client connected")), 2);
+}
+
+TEST_F(ServerFixture, LinesReachEveryClientInOrder)
+{
+    Start();
+    auto a = Client();
+    auto b = Client();
+    Slot(5, 0x3C6586);
+    TAircraft& p = Slot(7, 0x4840D6);
+    p.Ident.Set("KLM1023 ", 8);
+    p.Altitude = 37000;
+    p.Lat = 51.1234;
+    p.Lon = 6.5432;
+
+    links.ServerSendAir(5);
+    links.ServerSendAir(7);
+    links.ServerSendId(7);
+    links.ServerSendMSG(7, 3);
+    links.ServerSendMSG(7, 8);
+    links.ServerSend2All(QStringLiteral("free text"));
+
+    const QByteArray when = "2024/05/01,12:00:01.250,2024/05/01,12:00:01.250";
+    const QByteArray want = kWelcome + "AIR,0,0,5,3C6586,5," + when + "\r\n" +
+                            "AIR,0,0,7,4840D6,7," + when + "\r\n" +
+                            "ID,0,0,7,4840D6,7," + when + ",KLM1023 \r\n" +
+                            "MSG,3,0,7,4840D6,7," + when + ",,37000,,,51.1234,6.5432,,,0,0,0,0\r\n" +
+                            "MSG,8,0,7,4840D6,7," + when + ",,,,,,,,,0,0,0,0\r\n" + "free text\r\n";
+    ASSERT_TRUE(a->WaitBytes(want.size()));
+    ASSERT_TRUE(b->WaitBytes(want.size()));
+    Spin(30);
+    EXPECT_EQ(a->data.toStdString(), want.toStdString());
+    EXPECT_EQ(b->data.toStdString(), want.toStdString());
+}
+
+TEST_F(ServerFixture, NothingSentWhileStoppedOrWithoutClients)
+{
+    Slot(5, 0x3C6586);
+    // Not running: the calls go nowhere and nothing fails.
+    links.ServerSendAir(5);
+    links.ServerSendMSG(5, 3);
+    links.ServerSend2All(QStringLiteral("x"));
+    Start();
+    links.ServerSendAir(5);   // no client yet
+    auto a = Client();
+    links.ServerStartStop();
+    EXPECT_TRUE(a->WaitClosed());
+    links.ServerSendAir(5);
+    links.ServerSendId(5);
+    Spin(30);
+    EXPECT_EQ(a->data, kWelcome);
+    // A slot outside the table is ignored.
+    Start();
+    auto b = Client();
+    links.ServerSendAir(-1);
+    links.ServerSendMSG(256, 3);
+    links.ServerSendAir(5);
+    ASSERT_TRUE(b->WaitBytes(kWelcome.size() + 10));
+    Spin(30);
+    EXPECT_TRUE(b->data.mid(kWelcome.size()).startsWith("AIR,0,0,5,"));
+    EXPECT_EQ(b->Lines().size(), 1);
+}
+
+TEST_F(ServerFixture, ClientTextGetsNoReactionAndLeavingIsCounted)
+{
+    Start();
+    auto a = Client();
+    auto b = Client();
+    a->socket.write("hello server\r\nAIR?\r\n");
+    a->socket.write(QByteArray(100000, 'x'));
+    Spin(100);
+    EXPECT_EQ(a->data, kWelcome);
+    Slot(5, 0x3C6586);
+    links.ServerSendAir(5);
+    ASSERT_TRUE(a->WaitBytes(kWelcome.size() + 10));
+
+    a->socket.disconnectFromHost();
+    ASSERT_TRUE(WaitFor([&] { return links.ServerSocket.ClientCount() == 1; }));
+    // The count is taken as the client leaves, the leaving one still held.
+    EXPECT_EQ(links.Memo1Lines.last(), QStringLiteral("Server: client disconnected - Sockets: 2"));
+    b->socket.abort();
+    ASSERT_TRUE(WaitFor([&] { return links.ServerSocket.ClientCount() == 0; }));
+    EXPECT_EQ(links.Memo1Lines.last(), QStringLiteral("Server: client disconnected - Sockets: 1"));
+    for (const QString& l : links.Memo1Lines)
+        EXPECT_FALSE(l.startsWith(QStringLiteral("Server: Client-error"))) << l.toStdString();
+}
+
+TEST_F(ServerFixture, PortInUseIsReportedAndTheServerStaysOff)
+{
+    QTcpServer other;
+    ASSERT_TRUE(other.listen(QHostAddress::Any, Port()));
+    links.ServerStartStop();
+    EXPECT_FALSE(links.ServerActive());
+    ASSERT_EQ(links.Memo1Lines.size(), 1);
+    const QString prefix = QStringLiteral("Server: cannot open port %1 - ").arg(Port());
+    EXPECT_TRUE(links.Memo1Lines[0].startsWith(prefix)) << links.Memo1Lines[0].toStdString();
+    EXPECT_GT(links.Memo1Lines[0].size(), prefix.size());   // the platform's text follows
+    EXPECT_EQ(links.ToolButton10().Image, 15);
+    EXPECT_FALSE(links.ToolButton10().Checked);
+    // Free again: the next toggle opens it.
+    other.close();
+    links.ServerStartStop();
+    EXPECT_TRUE(links.ServerActive());
+    EXPECT_EQ(links.Memo1Lines.last(), QStringLiteral("Server: Server started"));
+}
+
+TEST_F(ServerFixture, PortCannotChangeWhileActive)
+{
+    const quint16 p = Port();
+    EXPECT_EQ(links.SetServerPort(QStringLiteral("40001")), PortEditResult::Applied);
+    EXPECT_EQ(links.ServerSocket.Port, 40001);
+    links.ServerSocket.Port = p;
+    Start();
+    EXPECT_EQ(links.SetServerPort(QStringLiteral("40001")), PortEditResult::Refused);
+    EXPECT_EQ(links.SetServerPort(QString::number(p)), PortEditResult::Applied);
+    EXPECT_EQ(links.ServerSocket.Port, p);
+}
+
+namespace {
+
+// A loopback client that connects and then never reads.
+struct StalledClient {
+    int fd = -1;
+    explicit StalledClient(quint16 port)
+    {
+        fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        int small = 4096;
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    ~StalledClient()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+}  // namespace
+
+TEST_F(ServerFixture, ClientThatDoesNotReadIsCutOff)
+{
+    Start();
+    auto reader = Client();
+    StalledClient stalled(Port());
+    ASSERT_GE(stalled.fd, 0);
+    ASSERT_TRUE(WaitFor([&] { return links.ServerSocket.ClientCount() == 2; }));
+    Slot(5, 0x3C6586);
+
+    // Lines go out once per "frame" until the stalled client is dropped.
+    qint64 sent = 0;
+    const qint64 budget = 64LL << 20;
+    while (links.ServerSocket.ClientCount() == 2 && sent < budget) {
+        for (int i = 0; i < 200; ++i)
+            links.ServerSendMSG(5, 8);
+        sent += 200 * 94;
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(links.ServerSocket.ClientCount(), 1);
+    EXPECT_TRUE(links.Memo1Lines.contains(QStringLiteral("Server: client not reading - disconnected")));
+    EXPECT_TRUE(links.Memo1Lines.contains(QStringLiteral("Server: client disconnected - Sockets: 2")));
+    // The reading client got every line, whole and in order.
+    links.ServerSend2All(QStringLiteral("END"));
+    ASSERT_TRUE(WaitFor([&] { return reader->data.endsWith("END\r\n"); }, 20000));
+    ASSERT_TRUE(reader->data.startsWith(kWelcome));
+    const QList<QByteArray> lines = reader->data.mid(kWelcome.size()).split('\n');
+    ASSERT_GT(lines.size(), 1000);
+    for (qsizetype i = 0; i + 2 < lines.size(); ++i)
+        ASSERT_TRUE(lines[i].startsWith("MSG,8,0,5,3C6586,5,") && lines[i].endsWith(",,,,,,,,0,0,0,0\r")) << i;
+}

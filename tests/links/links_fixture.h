@@ -1,0 +1,148 @@
+#pragma once
+// Shared pieces of the network-link tests: waiting on the event loop with a
+// time limit, loopback sink clients, free ports, and the intake, table and
+// decoder that the links work on, wired to them as the main window does.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <memory>
+#include <ostream>
+
+#include "intake/aircraft_table.h"
+#include "intake/decoder.h"
+#include "intake/intake.h"
+#include "links/network_links.h"
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QByteArray& b, std::ostream* os) { *os << '"' << b.toStdString() << '"'; }
+
+namespace links_test {
+
+// Runs the event loop until pred holds or ms have passed; answers pred.
+template <typename Pred>
+bool WaitFor(Pred pred, int ms = 3000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!pred()) {
+        if (t.elapsed() > ms)
+            return pred();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::usleep(200);
+    }
+    return true;
+}
+
+// Runs the event loop for ms.
+inline void Spin(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::usleep(200);
+    }
+}
+
+// A loopback port that was free a moment ago.
+inline quint16 FreePort()
+{
+    QTcpServer s;
+    if (!s.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    return s.serverPort();
+}
+
+// A client that connects to a loopback port and keeps all it receives.
+class Sink {
+public:
+    explicit Sink(quint16 port)
+    {
+        QObject::connect(&socket, &QTcpSocket::readyRead, [this] { data += socket.readAll(); });
+        socket.connectToHost(QHostAddress::LocalHost, port);
+    }
+    bool WaitConnected(int ms = 3000)
+    {
+        return WaitFor([this] { return socket.state() == QAbstractSocket::ConnectedState; }, ms);
+    }
+    bool WaitBytes(qsizetype n, int ms = 3000)
+    {
+        return WaitFor([&] { return data.size() >= n; }, ms);
+    }
+    bool WaitClosed(int ms = 3000)
+    {
+        return WaitFor([this] { return socket.state() == QAbstractSocket::UnconnectedState; }, ms);
+    }
+    // The lines received so far, each with its CR LF taken off.
+    QList<QByteArray> Lines() const
+    {
+        QList<QByteArray> out;
+        qsizetype from = 0;
+        for (;;) {
+            const qsizetype i = data.indexOf("\r\n", from);
+            if (i < 0)
+                break;
+            out << data.mid(from, i - from);
+            from = i + 2;
+        }
+        return out;
+    }
+    QTcpSocket socket;
+    QByteArray data;
+};
+
+// The decoding's calls out, forwarded to the links as the main window does.
+class LinkEvents : public DecodeEvents, public AircraftEvents {
+public:
+    explicit LinkEvents(NetworkLinks*& links) : links_(links) {}
+    void ServerSendMSG(int slot, int type) override { links_->ServerSendMSG(slot, type); }
+    void ServerSendId(int slot) override { links_->ServerSendId(slot); }
+    void RAWServerSend2All(const QByteArray& line) override { links_->RAWServerSend2All(line); }
+    void ServerSendAir(int slot) override { links_->ServerSendAir(slot); }
+
+private:
+    NetworkLinks*& links_;
+};
+
+// Intake, table, decoder and links, as the main window owns them.
+struct Station {
+    Station() : planes(256), decoder(intake, planes), events(linksPtr)
+    {
+        planes.Events = &events;
+        decoder.Events = &events;
+        decoder.DecodedListing = false;
+        decoder.Memo2visible = false;
+        intake.DrainRing = [this] { decoder.Decode(); };
+        links = std::make_unique<NetworkLinks>(intake, decoder, planes);
+        linksPtr = links.get();
+        links->ServerSocket.Port = FreePort();
+        do
+            links->ServerSocketRAW.Port = FreePort();
+        while (links->ServerSocketRAW.Port == links->ServerSocket.Port);
+    }
+    ~Station()
+    {
+        links.reset();
+        linksPtr = nullptr;
+    }
+    // One tick's worth of the network intake and the decoding.
+    void WorkoffAndDecode()
+    {
+        intake.WorkoffNet();
+        decoder.Decode();
+    }
+
+    Intake intake;
+    AircraftTable planes;
+    Decoder decoder;
+    NetworkLinks* linksPtr = nullptr;
+    LinkEvents events;
+    std::unique_ptr<NetworkLinks> links;
+};
+
+}  // namespace links_test
