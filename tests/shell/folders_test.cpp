@@ -16,8 +16,9 @@ TEST(ProgramFolders, AllMadeParentsFirstAndSecondRunMakesNothing)
     ASSERT_EQ(list.size(), 31);
     for (qsizetype i = 0; i < list.size(); ++i) {
         const qsizetype slash = list[i].lastIndexOf(QLatin1Char('/'));
-        if (slash > 0)
+        if (slash > 0) {
             EXPECT_LT(list.indexOf(list[i].left(slash)), i) << list[i].toStdString();
+        }
     }
     CreateProgramFolders(dir);
     for (const QString& f : list)
