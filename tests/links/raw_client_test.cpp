@@ -1,0 +1,318 @@
+// The RAW-data client against the loopback RAW peer: text and binary feeds
+// into the intake, connection events, reconnection by Timer2 after a drop
+// and after a failed first connection, stopping, and the default-peer rules.
+#include <gtest/gtest.h>
+
+#include "intake/main_loop.h"
+#include "intake/run_logs.h"
+#include "sim/raw_peer.h"
+#include "tests/links/links_fixture.h"
+
+using namespace links_test;
+
+namespace {
+
+class LogLines : public RunLogs {
+public:
+    QStringList lines;
+    bool LogOpen() const override { return true; }
+    void writeLnLog(const QString& text) override { lines << text; }
+};
+
+struct ClientFixture : ::testing::Test {
+    Station st;
+    NetworkLinks& links = *st.links;
+    RawClient& client = links.ClientSocket;
+    sim::RawPeer peer;
+    LogLines log;
+    QList<bool> timer1;
+    int radioGroup1 = 0;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(peer.Listen());
+        client.Host = QStringLiteral("127.0.0.1");
+        client.Port = peer.Port();
+        client.Timer2.setInterval(50);   // quicker than the second it takes in use
+        links.Logs = &log;
+        links.SetTimer1 = [this](bool on) { timer1 << on; };
+        links.RadioGroup1Index = [this] { return radioGroup1; };
+    }
+    bool WaitMemo(const QString& line, int ms = 3000)
+    {
+        return WaitFor([&] { return links.Memo1Lines.contains(line); }, ms);
+    }
+    bool Connected() { return WaitFor([&] { return peer.ClientCount() == 1 && client.ClientSocket.state() == QAbstractSocket::ConnectedState; }); }
+    QStringList ErrorLines() const
+    {
+        QStringList out;
+        for (const QString& l : links.Memo1Lines)
+            if (l.startsWith(QStringLiteral("Client: Fehler")))
+                out << l;
+        return out;
+    }
+};
+
+sim::PeerFrame P(const char* hex)
+{
+    const sim::Frame f = sim::FromHex(hex);
+    return {f, sim::DfOf(f) >= 16};
+}
+
+}  // namespace
+
+TEST_F(ClientFixture, StartConnectsLogsAndSwitchesTheControls)
+{
+    EXPECT_EQ(links.ToolButton13().Image, 21);
+    EXPECT_EQ(links.ToolButton13().Hint, QStringLiteral("start RAW-data CLIENT"));
+    links.RawClientStartStop();
+    EXPECT_TRUE(links.RawClientActive());
+    EXPECT_EQ(links.ToolButton13().Image, 20);
+    EXPECT_EQ(links.ToolButton13().Hint, QStringLiteral("stop RAW-data CLIENT"));
+    EXPECT_TRUE(links.ToolButton13().Checked);
+    EXPECT_EQ(log.lines, QStringList{QStringLiteral("RAW-data from 127.0.0.1   port: %1").arg(peer.Port())});
+    ASSERT_TRUE(WaitMemo(QStringLiteral("Client: connected")));
+    ASSERT_TRUE(Connected());
+
+    // Stopping: the main timer runs on only with a decoder mode above 1.
+    for (int mode : {1, 2}) {
+        radioGroup1 = mode;
+        links.Memo1Lines.clear();
+        if (!links.RawClientActive()) {
+            links.RawClientStartStop();
+            ASSERT_TRUE(WaitMemo(QStringLiteral("Client: connected")));
+        }
+        links.RawClientStartStop();
+        EXPECT_FALSE(links.RawClientActive());
+        EXPECT_EQ(links.ToolButton13().Image, 21);
+        EXPECT_FALSE(links.ToolButton13().Checked);
+        EXPECT_EQ(links.Memo1Lines.last(), QStringLiteral("Client: disconnect"));
+        EXPECT_FALSE(client.Timer2.isActive());
+        EXPECT_EQ(timer1.last(), mode > 1);
+    }
+    EXPECT_EQ(timer1.first(), true);
+    EXPECT_TRUE(ErrorLines().isEmpty());
+}
+
+TEST_F(ClientFixture, TextFeedReachesTheFrameRing)
+{
+    const std::vector<sim::PeerFrame> frames = {P("8D4840D6202CC371C32CE0576098"), P("5D4840D6E2C2A1"),
+                                               P("200006BA0C2A1F"), P("A0001838CA3800306000008E3C6C")};
+    peer.SetFrames(frames);
+    links.RawClientStartStop();
+    ASSERT_TRUE(Connected());
+    peer.SendFrames(9);
+    QByteArray want;
+    for (int i = 0; i < 9; ++i)
+        want += sim::TextLine(frames[i % 4].Data, frames[i % 4].Long) + "\r\n";
+    ASSERT_TRUE(WaitFor([&] { return st.intake.NetInText.size() >= want.size(); }));
+    EXPECT_EQ(st.intake.NetInText, want);
+
+    st.intake.WorkoffNet();
+    // The splitter waits for more than one short line's worth behind the last.
+    ASSERT_EQ(st.intake.RingCount(), 8);
+    for (int i = 0; i < 8; ++i) {
+        const TRawFrame& r = st.intake.FrameRing[(st.intake.FrameRingRead + 1 + i) % kFrameRingSize];
+        EXPECT_EQ(r.Source, 1);
+        EXPECT_EQ(0, std::memcmp(r.Data, frames[i % 4].Data.data(), frames[i % 4].Long ? 14 : 7)) << i;
+    }
+}
+
+TEST_F(ClientFixture, BinaryFeedKeepsEveryByte)
+{
+    // Frames full of bytes a text path would spoil: 0x00, 0x1A (escaped on
+    // the wire) and bytes of 0x80 and above.
+    const std::vector<sim::PeerFrame> frames = {P("8D1A1A00FF80001A1A1A1A1A1A1A"), P("5D001A80FF1A00"),
+                                               P("8DFF00FF00FF00FF00FF00FF0000")};
+    peer.SetFrames(frames);
+    peer.SetFormat(sim::RawPeer::Format::Binary);
+    links.NetUseBinFormat = true;
+    links.RawClientStartStop();
+    ASSERT_TRUE(Connected());
+    peer.SendFrames(30);
+    ASSERT_TRUE(WaitFor([&] {
+        st.intake.WorkoffNet();
+        return st.intake.RingCount() >= 29;   // the splitter keeps the last record until more arrives
+    }));
+    for (int i = 0; i < st.intake.RingCount(); ++i) {
+        const TRawFrame& r = st.intake.FrameRing[(st.intake.FrameRingRead + 1 + i) % kFrameRingSize];
+        const sim::PeerFrame& f = frames[i % 3];
+        EXPECT_EQ(r.Source, 1);
+        ASSERT_EQ(0, std::memcmp(r.Data, f.Data.data(), f.Long ? 14 : 7)) << i;
+    }
+}
+
+TEST_F(ClientFixture, LostConnectionIsRetriedUntilThePeerIsBack)
+{
+    links.RawClientStartStop();
+    ASSERT_TRUE(Connected());
+    int changes = 0;
+    QObject::connect(&links, &NetworkLinks::controlsChanged, [&] { ++changes; });
+
+    peer.Refuse();
+    peer.DropClients();
+    ASSERT_TRUE(WaitMemo(QStringLiteral("Client: lost connection")));
+    EXPECT_TRUE(links.RawClientActive());
+    EXPECT_TRUE(client.Timer2.isActive());
+    EXPECT_EQ(links.ToolButton13().Image, 67);
+    EXPECT_EQ(links.ToolButton13().Hint, QStringLiteral("stop RAW-data CLIENT"));
+    ASSERT_TRUE(WaitFor([&] { return client.ReconnectAttempts >= 4; }));
+    // Refused attempts while reconnecting write no error lines.
+    EXPECT_TRUE(ErrorLines().isEmpty()) << ErrorLines().join(QLatin1Char('|')).toStdString();
+
+    ASSERT_TRUE(peer.Accept());
+    ASSERT_TRUE(WaitMemo(QStringLiteral("Client: reconnected")));
+    EXPECT_FALSE(client.Timer2.isActive());
+    EXPECT_EQ(links.ToolButton13().Image, 20);
+    EXPECT_GE(changes, 2);
+    ASSERT_TRUE(Connected());
+    // Frames flow again.
+    peer.SendFrames(3);
+    ASSERT_TRUE(WaitFor([&] { return st.intake.NetInText.count(";\r\n") == 3; }));
+    EXPECT_EQ(links.Memo1Lines.count(QStringLiteral("Client: connected")), 1);
+}
+
+TEST_F(ClientFixture, ReconnectTimerRunsEverySecondByDefault)
+{
+    RawClient fresh(st.intake.NetInText);
+    EXPECT_EQ(fresh.Timer2.interval(), 1000);
+    EXPECT_FALSE(fresh.Timer2.isActive());
+    EXPECT_EQ(fresh.Port, 7777);
+    EXPECT_EQ(fresh.Host, QString::fromLatin1(kDefaultRawPeer));
+    EXPECT_TRUE(fresh.Host.endsWith(QStringLiteral(".invalid")));
+
+    client.Timer2.setInterval(1000);
+    links.RawClientStartStop();
+    ASSERT_TRUE(Connected());
+    peer.Refuse();
+    peer.DropClients();
+    ASSERT_TRUE(WaitMemo(QStringLiteral("Client: lost connection")));
+    Spin(2500);
+    EXPECT_GE(client.ReconnectAttempts, 2);
+    EXPECT_LE(client.ReconnectAttempts, 3);
+}
+
+TEST_F(ClientFixture, StoppingWhileReconnectingEndsTheAttempts)
+{
+    links.RawClientStartStop();
+    ASSERT_TRUE(Connected());
+    peer.Refuse();
+    peer.DropClients();
+    ASSERT_TRUE(WaitFor([&] { return client.ReconnectAttempts >= 2; }));
+    links.RawClientStartStop();
+    EXPECT_FALSE(client.Timer2.isActive());
+    EXPECT_EQ(links.ToolButton13().Image, 21);
+    const int attempts = client.ReconnectAttempts;
+    ASSERT_TRUE(peer.Accept());
+    Spin(300);
+    EXPECT_EQ(client.ReconnectAttempts, attempts);
+    EXPECT_EQ(peer.ClientCount(), 0);
+    EXPECT_FALSE(links.Memo1Lines.contains(QStringLiteral("Client: reconnected")));
+}
+
+TEST_F(ClientFixture, FailedFirstConnectionIsRetried)
+{
+    peer.Refuse();
+    links.RawClientStartStop();
+    ASSERT_TRUE(WaitFor([&] { return !ErrorLines().isEmpty(); }));
+    EXPECT_EQ(ErrorLines().size(), 1);
+    EXPECT_TRUE(client.Timer2.isActive());
+    EXPECT_EQ(links.ToolButton13().Image, 67);
+    ASSERT_TRUE(WaitFor([&] { return client.ReconnectAttempts >= 2; }));
+    EXPECT_EQ(ErrorLines().size(), 1);
+    ASSERT_TRUE(peer.Accept());
+    ASSERT_TRUE(WaitMemo(QStringLiteral("Client: reconnected")));
+    ASSERT_TRUE(Connected());
+    EXPECT_EQ(links.ToolButton13().Image, 20);
+}
+
+TEST_F(ClientFixture, HostAndPortCannotChangeWhileOn)
+{
+    EXPECT_EQ(links.SetClientPort(QStringLiteral("31001")), PortEditResult::Applied);
+    EXPECT_EQ(client.Port, 31001);
+    EXPECT_TRUE(links.SetClientHost(QStringLiteral("localhost")));
+    client.Port = peer.Port();
+    client.Host = QStringLiteral("127.0.0.1");
+    links.RawClientStartStop();
+    EXPECT_EQ(links.SetClientPort(QStringLiteral("31001")), PortEditResult::Refused);
+    EXPECT_FALSE(links.SetClientHost(QStringLiteral("localhost")));
+    EXPECT_TRUE(links.SetClientHost(QStringLiteral("127.0.0.1")));
+    EXPECT_EQ(client.Port, peer.Port());
+    EXPECT_EQ(client.Host, QStringLiteral("127.0.0.1"));
+}
+
+TEST(PortText, OnlyOneTo65535)
+{
+    const struct {
+        const char* text;
+        int port;   // 0: refused
+    } cases[] = {{"1", 1},      {"7777", 7777}, {"65535", 65535}, {"0", 0},  {"65536", 0}, {"70000", 0},
+                 {"-5", 0},     {"77a", 0},     {"", 0},          {"3e4", 0}, {"0x50", 0}, {"99999999999999999999", 0}};
+    for (const auto& c : cases) {
+        quint16 p = 4242;
+        const bool ok = ParsePort(QString::fromLatin1(c.text), p);
+        EXPECT_EQ(ok, c.port != 0) << c.text;
+        EXPECT_EQ(p, c.port != 0 ? c.port : 4242) << c.text;
+    }
+}
+
+// ---- the default peer ----
+
+namespace {
+
+// The main loop's view of the links, as the main window gives it.
+class LinkDuties : public MainLoopDuties {
+public:
+    explicit LinkDuties(NetworkLinks& l) : l_(l) {}
+    bool RawClientActive() override { return l_.RawClientActive(); }
+    bool RawClientHostIsDefault() override { return l_.RawClientHostIsDefault(); }
+    void RawClientStartStop() override { l_.RawClientStartStop(); }
+
+private:
+    NetworkLinks& l_;
+};
+
+}  // namespace
+
+TEST_F(ClientFixture, DefaultPeerLoadsItsRegionsAndStopsAfter6000Ticks)
+{
+    QStringList calls;
+    links.load_Eu_East = [&] { calls << QStringLiteral("East"); };
+    links.load_Eu_South = [&] { calls << QStringLiteral("South"); };
+    links.gotoPrague1Click = [&] { calls << QStringLiteral("Prague"); };
+    client.DefaultPeer = QStringLiteral("127.0.0.1");
+    ASSERT_TRUE(links.RawClientHostIsDefault());
+
+    links.RawClientStartStop();
+    EXPECT_EQ(calls, QStringList({"East", "South", "Prague"}));
+    ASSERT_TRUE(Connected());
+
+    LinkDuties duties(links);
+    int frames = 0, local = 0, bad = 0, tags = 0, hb = 0, hl = 0, paint = 0, dec = 0;
+    bool agc = false, listAll = false;
+    MainLoop loop(MainLoopStats{frames, local, bad, tags, hb, hl, paint, agc, listAll, dec}, duties);
+    for (int i = 0; i < 6000; ++i)
+        loop.Tick();
+    EXPECT_TRUE(links.RawClientActive());
+    loop.Tick();   // the 6001st counted tick
+    EXPECT_FALSE(links.RawClientActive());
+    EXPECT_EQ(loop.RawClientTicks, 0);
+    EXPECT_TRUE(WaitMemo(QStringLiteral("Client: disconnect")));
+}
+
+TEST_F(ClientFixture, OtherHostsKeepRunning)
+{
+    QStringList calls;
+    links.load_Eu_East = [&] { calls << QStringLiteral("East"); };
+    links.gotoPrague1Click = [&] { calls << QStringLiteral("Prague"); };
+    ASSERT_FALSE(links.RawClientHostIsDefault());
+    links.RawClientStartStop();
+    EXPECT_TRUE(calls.isEmpty());
+    LinkDuties duties(links);
+    int frames = 0, local = 0, bad = 0, tags = 0, hb = 0, hl = 0, paint = 0, dec = 0;
+    bool agc = false, listAll = false;
+    MainLoop loop(MainLoopStats{frames, local, bad, tags, hb, hl, paint, agc, listAll, dec}, duties);
+    for (int i = 0; i < 7000; ++i)
+        loop.Tick();
+    EXPECT_TRUE(links.RawClientActive());
+}

@@ -1,0 +1,193 @@
+// The RAW-data server: every frame the decoding takes goes to every client
+// as "*<hex>;" LF CR CR LF, with the local-decoder-only rule; start, stop,
+// client events, a port in use and a client that stops reading.
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <netinet/in.h>
+#include <arpa/inet.h>
+#include <unistd.h>
+
+#include "sim/frame_builder.h"
+#include "tests/links/links_fixture.h"
+
+using namespace links_test;
+
+namespace {
+
+struct RawServerFixture : ::testing::Test {
+    Station st;
+    NetworkLinks& links = *st.links;
+
+    quint16 Port() const { return links.ServerSocketRAW.Port; }
+    void Start()
+    {
+        links.RAWServerStartStop();
+        ASSERT_TRUE(links.RAWServerActive());
+    }
+    std::unique_ptr<Sink> Client()
+    {
+        auto s = std::make_unique<Sink>(Port());
+        EXPECT_TRUE(s->WaitConnected());
+        EXPECT_TRUE(WaitFor([&] { return links.ServerSocketRAW.ClientCount() > 0; }));
+        return s;
+    }
+    // Puts a frame into the ring as the intake does, and decodes.
+    void Feed(const sim::Frame& f, int source)
+    {
+        TRawFrame r{};
+        std::memcpy(r.Data, f.data(), 14);
+        r.Source = static_cast<uint8_t>(source);
+        st.intake.getnextframe(r);
+        st.decoder.Decode();
+    }
+};
+
+}  // namespace
+
+TEST_F(RawServerFixture, StartStopReportsAndSwitchesTheControls)
+{
+    EXPECT_EQ(links.ToolButton19().Image, 15);
+    EXPECT_EQ(links.ToolButton19().Hint, QStringLiteral("start RAW-data SERVER"));
+    Start();
+    EXPECT_TRUE(st.decoder.ServerSocketRAWActive);
+    EXPECT_EQ(links.ToolButton19().Image, 14);
+    EXPECT_EQ(links.ToolButton19().Hint, QStringLiteral("stop RAW-data SERVER"));
+    EXPECT_TRUE(links.ToolButton19().Checked);
+    links.RAWServerStartStop();
+    EXPECT_FALSE(st.decoder.ServerSocketRAWActive);
+    EXPECT_EQ(links.ToolButton19().Image, 15);
+    EXPECT_FALSE(links.ToolButton19().Checked);
+    EXPECT_EQ(links.Memo1Lines, QStringList({"RAW-Server: Server started", "RAW-Server: Server stoped"}));
+}
+
+TEST_F(RawServerFixture, FramesGoOutAsRawLinesToEveryClient)
+{
+    st.decoder.LocalRawOnly = false;
+    Start();
+    auto a = Client();
+    auto b = Client();
+    EXPECT_EQ(links.Memo1Lines.count(QStringLiteral("RAW-Server: new Client connected")), 2);
+
+    const uint8_t mv[7] = {1, 2, 3, 4, 5, 6, 7};
+    const struct {
+        sim::Frame frame;
+        const char* line;
+    } cases[] = {
+        {sim::FromHex("8D4840D6202CC371C32CE0576098"), "*8D4840D6202CC371C32CE0576098;"},
+        {sim::Df11(0x4840D6, 5), nullptr},
+        {sim::Df4(0x3C6586, 0, 37000), nullptr},
+        {sim::Df16(0x3C6586, 37000, mv), nullptr},
+        {sim::StatusFrame(500, 600, 1, 2, 1, 100, 3), nullptr},   // DF23, 28 digits
+        {sim::FromHex("5D4840D6FFFFFF"), "*5D4840D6FFFFFF;"},      // damaged DF11: forwarded all the same
+    };
+    QByteArray want;
+    for (const auto& c : cases) {
+        const bool is112 = sim::DfOf(c.frame) >= 16;
+        const QByteArray line = c.line ? QByteArray(c.line) : "*" + sim::Hex(c.frame, is112) + ";";
+        EXPECT_EQ(line.size(), is112 ? 30 : 16);
+        want += line + "\n\r\r\n";
+        Feed(c.frame, 0);
+    }
+    ASSERT_TRUE(a->WaitBytes(want.size()));
+    ASSERT_TRUE(b->WaitBytes(want.size()));
+    Spin(30);
+    EXPECT_EQ(a->data.toStdString(), want.toStdString());
+    EXPECT_EQ(b->data.toStdString(), want.toStdString());
+}
+
+TEST_F(RawServerFixture, LocalDecoderOnlyRule)
+{
+    Start();
+    auto a = Client();
+    const sim::Frame f = sim::Df11(0x4840D6, 5);
+    const QByteArray line = "*" + sim::Hex(f, false) + ";\n\r\r\n";
+    const struct {
+        int source;
+        bool localOnly;
+        bool forwarded;
+    } cases[] = {{0, true, true}, {1, true, false}, {1, false, true}, {0, false, true}};
+    for (const auto& c : cases) {
+        a->data.clear();
+        links.LocalRawOnly = c.localOnly;
+        Feed(f, c.source);
+        Feed(sim::Df11(0x111111, 5), 0);   // a marker behind it
+        const QByteArray marker = "*" + sim::Hex(sim::Df11(0x111111, 5), false) + ";\n\r\r\n";
+        ASSERT_TRUE(a->WaitBytes(marker.size()));
+        Spin(20);
+        EXPECT_EQ(a->data.toStdString(), ((c.forwarded ? line : QByteArray()) + marker).toStdString())
+            << c.source << " " << c.localOnly;
+    }
+}
+
+TEST_F(RawServerFixture, StoppedServerSendsNothing)
+{
+    Start();
+    auto a = Client();
+    links.RAWServerStartStop();
+    EXPECT_TRUE(a->WaitClosed());
+    Feed(sim::Df11(0x4840D6, 5), 0);
+    links.RAWServerSend2All(QByteArray("*5D4840D6000000;\n\r"));
+    Spin(30);
+    EXPECT_TRUE(a->data.isEmpty());
+}
+
+TEST_F(RawServerFixture, ClientEventsAndIgnoredInput)
+{
+    Start();
+    auto a = Client();
+    auto b = Client();
+    a->socket.write("*8D4840D6202CC371C32CE0576098;\r\n");
+    Spin(50);
+    EXPECT_TRUE(a->data.isEmpty());   // no welcome, no echo
+    EXPECT_EQ(st.intake.FrameCount, 0);   // what clients send is not taken as frames
+    a->socket.disconnectFromHost();
+    ASSERT_TRUE(WaitFor([&] { return links.ServerSocketRAW.ClientCount() == 1; }));
+    EXPECT_EQ(links.Memo1Lines.last(), QStringLiteral("RAW-Server: client disconnected - Sockets: 2"));
+}
+
+TEST_F(RawServerFixture, PortInUseIsReportedAndTheServerStaysOff)
+{
+    QTcpServer other;
+    ASSERT_TRUE(other.listen(QHostAddress::Any, Port()));
+    links.RAWServerStartStop();
+    EXPECT_FALSE(links.RAWServerActive());
+    EXPECT_FALSE(st.decoder.ServerSocketRAWActive);
+    ASSERT_EQ(links.Memo1Lines.size(), 1);
+    EXPECT_TRUE(links.Memo1Lines[0].startsWith(QStringLiteral("RAW-Server: cannot open port %1 - ").arg(Port())))
+        << links.Memo1Lines[0].toStdString();
+    EXPECT_EQ(links.ToolButton19().Image, 15);
+}
+
+TEST_F(RawServerFixture, ClientThatDoesNotReadIsCutOff)
+{
+    st.decoder.LocalRawOnly = false;
+    Start();
+    auto reader = Client();
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    int small = 4096;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(Port());
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_TRUE(WaitFor([&] { return links.ServerSocketRAW.ClientCount() == 2; }));
+
+    const QByteArray line("*8D4840D6202CC371C32CE0576098;\n\r");
+    qint64 lines = 0;
+    while (links.ServerSocketRAW.ClientCount() == 2 && lines < 2000000) {
+        for (int i = 0; i < 500; ++i)
+            links.RAWServerSend2All(line);
+        lines += 500;
+        QCoreApplication::processEvents();
+    }
+    ::close(fd);
+    EXPECT_EQ(links.ServerSocketRAW.ClientCount(), 1);
+    EXPECT_TRUE(links.Memo1Lines.contains(QStringLiteral("RAW-Server: client not reading - disconnected")));
+    // The reading client has every line.
+    ASSERT_TRUE(reader->WaitBytes(lines * (line.size() + 2), 20000));
+    EXPECT_EQ(reader->data.size(), lines * (line.size() + 2));
+    EXPECT_EQ(reader->data.count(line + "\r\n"), lines);
+}
