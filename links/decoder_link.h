@@ -256,6 +256,8 @@ public:
     void Changed();
 
     Intake& intake() { return intake_; }
+    // A line for the error log.
+    void Elog(const QString& text) { logs_.Elog(text); }
 
 private:
     void Memo1(const QString& line);

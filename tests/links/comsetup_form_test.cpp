@@ -1,0 +1,67 @@
+#include <QComboBox>
+#include <gtest/gtest.h>
+
+#include "links/comsetup_form.h"
+
+namespace {
+
+TComSetup* MakeDialog(SerialSettings& s, QStringList ports)
+{
+    auto* d = new TComSetup(s);
+    d->PortNames = [ports] { return ports; };
+    d->updateLists();
+    return d;
+}
+
+TEST(ComSetupForm, ListsAndSelection)
+{
+    SerialSettings s;
+    s.Port = " /dev/ttyUSB1 ";
+    s.BaudRate = 921600;
+    std::unique_ptr<TComSetup> d(MakeDialog(s, {"/dev/ttyS0", "/dev/ttyUSB0", "/dev/ttyUSB1"}));
+    EXPECT_EQ(d->windowTitle(), "Setup Com-Port");
+    EXPECT_EQ(d->PortComboBox->count(), 3);
+    EXPECT_EQ(d->PortComboBox->currentText(), "/dev/ttyUSB1");
+    ASSERT_EQ(d->BaudrateComboBox->count(), 6);
+    const char* rates[] = {"3000000", "1000000", "   921600", "   230400", "   115200", "    19200"};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(d->BaudrateComboBox->itemText(i), rates[i]);
+    EXPECT_EQ(d->BaudrateComboBox->currentIndex(), 2);
+
+    s.BaudRate = 57600;
+    s.Port = "/dev/pts/9";
+    d->updateLists();
+    EXPECT_EQ(d->BaudrateComboBox->currentIndex(), -1);
+    EXPECT_EQ(d->PortComboBox->currentIndex(), -1);
+}
+
+TEST(ComSetupForm, OkTakesTheSelectionCancelNothing)
+{
+    SerialSettings s;
+    s.Port = "/dev/ttyS0";
+    s.BaudRate = 115200;
+    std::unique_ptr<TComSetup> d(MakeDialog(s, {"/dev/ttyS0", "/dev/ttyUSB0"}));
+    d->PortComboBox->setCurrentIndex(1);
+    d->BaudrateComboBox->setCurrentIndex(0);
+    d->Button2Click();
+    EXPECT_EQ(d->result(), QDialog::Rejected);
+    EXPECT_EQ(s.Port, "/dev/ttyS0");
+    EXPECT_EQ(s.BaudRate, 115200);
+    d->Button1Click();
+    EXPECT_EQ(d->result(), QDialog::Accepted);
+    EXPECT_EQ(s.Port, "/dev/ttyUSB0");
+    EXPECT_EQ(s.BaudRate, 3000000);
+}
+
+TEST(ComSetupForm, OkWithoutSelectionKeepsTheSettings)
+{
+    SerialSettings s;
+    s.Port = "/dev/pts/4";   // from the settings file, not listed
+    s.BaudRate = 57600;
+    std::unique_ptr<TComSetup> d(MakeDialog(s, {}));
+    d->Button1Click();
+    EXPECT_EQ(s.Port, "/dev/pts/4");
+    EXPECT_EQ(s.BaudRate, 57600);
+}
+
+}  // namespace
