@@ -1,9 +1,11 @@
 // Writes the seed corpora of the fuzz targets: streams of every downlink
 // format in each stream format, made by the project's frame builder.
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <cstdio>
 
+#include "shell/form1.h"
 #include "sim/frame_builder.h"
 
 namespace {
@@ -60,5 +62,19 @@ int main(int argc, char** argv)
         Write(dir, QStringLiteral("binary"), QByteArray("\x25\x33", 2) + binary);
         Write(dir, QStringLiteral("binary-tagged"), QByteArray("\xA7\x05", 2) + binary);
     }
+    // The settings writer's own output, with a few options on and off.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    {
+        TForm1 form(256, QStringLiteral("small"));
+        const QString dir = root + QStringLiteral("/fuzz_settings");
+        Write(dir, QStringLiteral("defaults"), form.InitTable().Render(QStringLiteral("2026/12/16")));
+        form.intake().Memo1ListAllFrames = true;
+        form.intake().FullScreen = true;
+        Write(dir, QStringLiteral("options"), form.InitTable().Render(QStringLiteral("16.12.2026")));
+    }
+    const QString cl = root + QStringLiteral("/fuzz_command_line");
+    Write(cl, QStringLiteral("all"), QByteArray("/A\0/C\0/E\0/L\0/M\0/R\0/S\0/T\0/U", 26));
+    Write(cl, QStringLiteral("mixed"), QByteArray("/a\0-L\0/SR\0x\0/", 13));
     return 0;
 }
