@@ -1,0 +1,165 @@
+// End to end over loopback: a RAW peer serves simulated traffic, the RAW
+// client feeds it into the decoding, and the decoded-data and RAW-data
+// servers pass what comes out to their clients.
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+#include <set>
+
+#include "sim/raw_peer.h"
+#include "sim/traffic.h"
+#include "tests/links/links_fixture.h"
+
+using namespace links_test;
+
+namespace {
+
+const QByteArray kWelcome("Server: Welcome to the adsb-server\n\r");
+
+class FlowTest : public ::testing::TestWithParam<sim::RawPeer::Format> {};
+
+}  // namespace
+
+TEST_P(FlowTest, PeerFramesReachBothServersClients)
+{
+    const bool binary = GetParam() == sim::RawPeer::Format::Binary;
+    Station st;
+    NetworkLinks& links = *st.links;
+    links.LocalRawOnly = false;
+    links.NetUseBinFormat = binary;
+    links.ServerStartStop();
+    links.RAWServerStartStop();
+    ASSERT_TRUE(links.ServerActive() && links.RAWServerActive());
+
+    sim::TrafficOptions opt;
+    opt.Aircraft = 5;
+    opt.Seed = 7;
+    sim::TrafficGenerator traffic(opt);
+    std::vector<sim::PeerFrame> sent;
+    sim::RawPeer peer;
+    ASSERT_TRUE(peer.Listen());
+    peer.SetFormat(GetParam());
+    const auto source = sim::TrafficSource(traffic);
+    peer.SetSource([&] {
+        sent.push_back(source());
+        return sent.back();
+    });
+
+    Sink decodedA(links.ServerSocket.Port), decodedB(links.ServerSocket.Port), raw(links.ServerSocketRAW.Port);
+    ASSERT_TRUE(decodedA.WaitConnected() && decodedB.WaitConnected() && raw.WaitConnected());
+    ASSERT_TRUE(WaitFor([&] { return links.ServerSocket.ClientCount() == 2 && links.ServerSocketRAW.ClientCount() == 1; }));
+
+    links.ClientSocket.Host = QStringLiteral("127.0.0.1");
+    links.ClientSocket.Port = peer.Port();
+    links.RawClientStartStop();
+    ASSERT_TRUE(WaitFor([&] { return peer.ClientCount() == 1; }));
+
+    // A few hundred frames, in batches as they come per tick.
+    for (int tick = 0; tick < 40; ++tick) {
+        peer.SendFrames(10);
+        Spin(5);
+        st.WorkoffAndDecode();
+    }
+    ASSERT_TRUE(WaitFor([&] {
+        st.WorkoffAndDecode();
+        return st.intake.FrameCount >= static_cast<int>(sent.size()) - 1;
+    }));
+    const int taken = st.intake.FrameCount;
+    ASSERT_GE(taken, 399);
+
+    // RAW lines: every frame taken, in order, byte for byte.
+    QByteArray wantRaw;
+    for (int i = 0; i < taken; ++i)
+        wantRaw += "*" + sim::Hex(sent[i].Data, sent[i].Long) + ";\n\r\r\n";
+    ASSERT_TRUE(raw.WaitBytes(wantRaw.size()));
+    Spin(30);
+    EXPECT_EQ(raw.data.toStdString(), wantRaw.toStdString());
+
+    // Decoded lines: both clients the same bytes, each line in its form.
+    ASSERT_TRUE(WaitFor([&] { return decodedA.data.size() == decodedB.data.size() && decodedA.data.size() > 1000; }));
+    Spin(50);
+    EXPECT_EQ(decodedA.data, decodedB.data);
+    ASSERT_TRUE(decodedA.data.startsWith(kWelcome));
+    const QByteArray body = decodedA.data.mid(kWelcome.size());
+    ASSERT_TRUE(body.endsWith("\r\n"));
+    const QRegularExpression form(QStringLiteral(
+        "^(AIR,0|ID,0|MSG,[134568]),0,(\\d+),([0-9A-F]{6}),\\2,"
+        "\\d{4}/\\d\\d/\\d\\d,\\d\\d:\\d\\d:\\d\\d\\.\\d{3},\\d{4}/\\d\\d/\\d\\d,\\d\\d:\\d\\d:\\d\\d\\.\\d{3}(,.*)?$"));
+    std::set<int> airSlots;
+    std::set<int> msgTypes;
+    int ids = 0;
+    QList<QByteArray> lines = body.split('\n');
+    ASSERT_TRUE(lines.last().isEmpty());
+    lines.removeLast();
+    for (const QByteArray& line : lines) {
+        ASSERT_TRUE(line.endsWith('\r')) << line.toStdString();
+        const QString l = QString::fromLatin1(line.left(line.size() - 1));
+        const auto m = form.match(l);
+        ASSERT_TRUE(m.hasMatch()) << l.toStdString();
+        const int slot = m.captured(2).toInt();
+        const int fields = static_cast<int>(l.count(QLatin1Char(','))) + 1;
+        ASSERT_EQ(st.planes[slot].Icao24, m.captured(3).toInt(nullptr, 16)) << l.toStdString();
+        if (l.startsWith(QStringLiteral("AIR"))) {
+            EXPECT_EQ(fields, 10);
+            EXPECT_TRUE(airSlots.insert(slot).second) << "second AIR for slot " << slot;
+        } else if (l.startsWith(QStringLiteral("ID"))) {
+            EXPECT_EQ(fields, 11);
+            EXPECT_TRUE(airSlots.count(slot)) << "ID before AIR";
+            ++ids;
+        } else {
+            EXPECT_EQ(fields, 22);
+            EXPECT_TRUE(airSlots.count(slot)) << "MSG before AIR: " << l.toStdString();
+            msgTypes.insert(l.section(QLatin1Char(','), 1, 1).toInt());
+            EXPECT_TRUE(l.endsWith(QStringLiteral(",0,0,0,0")));
+        }
+    }
+    EXPECT_EQ(static_cast<int>(airSlots.size()), opt.Aircraft);
+    EXPECT_GT(ids, 0);
+    for (int t : {1, 3, 4, 5, 6, 8})
+        EXPECT_TRUE(msgTypes.count(t)) << "no MSG of type " << t;
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, FlowTest,
+                         ::testing::Values(sim::RawPeer::Format::Text, sim::RawPeer::Format::Binary),
+                         [](const auto& info) {
+                             return info.param == sim::RawPeer::Format::Text ? std::string("Text")
+                                                                              : std::string("Binary");
+                         });
+
+TEST(PeerDrop, FeedComesBackAfterTheReconnection)
+{
+    Station st;
+    NetworkLinks& links = *st.links;
+    links.LocalRawOnly = false;
+    links.RAWServerStartStop();
+    sim::RawPeer peer;
+    ASSERT_TRUE(peer.Listen());
+    peer.SetRate(500);
+    Sink raw(links.ServerSocketRAW.Port);
+    ASSERT_TRUE(raw.WaitConnected());
+    links.ClientSocket.Host = QStringLiteral("127.0.0.1");
+    links.ClientSocket.Port = peer.Port();
+    links.ClientSocket.Timer2.setInterval(100);
+    links.RawClientStartStop();
+    const auto pump = [&](int ms) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            Spin(16);
+            st.WorkoffAndDecode();
+        }
+    };
+    pump(300);
+    const qsizetype before = raw.data.size();
+    EXPECT_GT(before, 0);
+    peer.DropClients();
+    ASSERT_TRUE(WaitFor([&] { return links.Memo1Lines.contains(QStringLiteral("Client: lost connection")); }));
+    ASSERT_TRUE(WaitFor([&] { return links.Memo1Lines.contains(QStringLiteral("Client: reconnected")); }));
+    pump(300);
+    EXPECT_GT(raw.data.size(), before);
+    // Whole RAW lines only, none cut or doubled by the drop.
+    ASSERT_TRUE(raw.data.endsWith("\r\n"));
+    const QRegularExpression form(QStringLiteral("^\\*([0-9A-F]{14}|[0-9A-F]{28});\n\r$"));
+    for (const QByteArray& line : raw.Lines())
+        ASSERT_TRUE(form.match(QString::fromLatin1(line)).hasMatch()) << line.toStdString();
+}
