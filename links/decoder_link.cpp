@@ -115,7 +115,10 @@ void DecoderLink::SaveAndPurge()
         if (rx.Size() > Intake::kRxLimit)
             rx.Data.resize(rx.Pos + Intake::kRxLimit);
     }
-    port_.Purge();
+    // Only the input: a purge of the output would drop bytes written but
+    // not yet taken by the box (every write already waited until its bytes
+    // were out, within its bound).
+    port_.PurgeInput();
 }
 
 bool DecoderLink::WriteRaw(const QByteArray& bytes)
@@ -237,10 +240,8 @@ void DecoderLink::KillCommunication()
             SetTimer1(false);
             Sleep_(250);
         }
-        if (port_.IsOpen()) {
-            port_.Purge();
-            port_.Close();
-        }
+        if (port_.IsOpen())
+            ClosePort();
     } catch (const std::exception& e) {
         logs_.Elog(QStringLiteral("KillCommunication: ") + QString::fromLocal8Bit(e.what()));
     } catch (...) {

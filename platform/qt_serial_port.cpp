@@ -66,6 +66,14 @@ void QtSerialPort::Purge()
     port_->readAll();
 }
 
+void QtSerialPort::PurgeInput()
+{
+    if (!port_->isOpen())
+        return;
+    port_->clear(QSerialPort::Input);
+    port_->readAll();
+}
+
 qint64 QtSerialPort::BytesWaiting()
 {
     if (!port_->isOpen())

@@ -14,6 +14,7 @@ public:
     void Close() override;
     bool IsOpen() const override;
     void Purge() override;
+    void PurgeInput() override;
     qint64 BytesWaiting() override;
     qint64 Read(char* dst, qint64 max) override;
     QByteArray ReadTimed(qint64 max, int timeoutMs) override;

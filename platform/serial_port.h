@@ -23,7 +23,10 @@ public:
     // Clears both buffers, then closes.
     virtual void Close() = 0;
     virtual bool IsOpen() const = 0;
+    // Clears the input and the output buffer.
     virtual void Purge() = 0;
+    // Clears the input buffer only; what was written stays on its way.
+    virtual void PurgeInput() { Purge(); }
     // Number of received bytes waiting to be read.
     virtual qint64 BytesWaiting() = 0;
     // Reads up to max waiting bytes into dst; answers how many were read.

@@ -1,0 +1,264 @@
+// The decoder link against the simulated boxes on a pseudo-terminal, over
+// the real serial port class.  Every wait is bounded.
+#include <QElapsedTimer>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include "links/decoder_link.h"
+#include "platform/message_box.h"
+#include "platform/qt_serial_port.h"
+#include "sim/decoder_sim.h"
+#include "sim/pty.h"
+#include "tests/links/link_test_support.h"
+
+namespace {
+
+std::vector<QByteArray> ToBytes(const std::vector<std::vector<uint8_t>>& cmds)
+{
+    std::vector<QByteArray> out;
+    for (const auto& c : cmds)
+        out.emplace_back(reinterpret_cast<const char*>(c.data()), static_cast<qsizetype>(c.size()));
+    return out;
+}
+
+class PtyLinkTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        old = SetMessageBoxHandler([this](MsgKind, const QString& c, const QString&) {
+            boxes << c;
+            return MsgButton::Ok;
+        });
+    }
+    void TearDown() override
+    {
+        link.disconnect();
+        pty.Close();
+        box_.reset();
+        SetMessageBoxHandler(old);
+    }
+    bool Start(sim::SimBox& box)
+    {
+        if (!pty.Start(&box)) {
+            return false;
+        }
+        link.ComSettings.Port = pty.SlavePath();
+        return true;
+    }
+    // Polls the port as the main loop does, for at most ms.
+    void PollFor(int ms)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            intake.Workoff(port);
+            QThread::msleep(16);
+        }
+    }
+
+    template <class T>
+    T& Make()
+    {
+        auto b = std::make_unique<T>();
+        T& ref = *b;
+        box_ = std::move(b);
+        return ref;
+    }
+
+    std::unique_ptr<sim::SimBox> box_;   // outlives the harness's worker
+    sim::PtyHarness pty;
+    QtSerialPort port;
+    Intake intake;
+    RecordingHost host;
+    RecordingLogs logs;
+    DecoderLink link{port, intake, &host, &logs};
+    QStringList boxes;
+    MessageBoxHandler old;
+};
+
+#define START_OR_SKIP(box)                                  \
+    if (!Start(box))                                        \
+        GTEST_SKIP() << "no pseudo-terminal: " << pty.ErrorString().toStdString();
+
+TEST_F(PtyLinkTest, OwnDecoderFirmware12DetectStreamAndDisconnect)
+{
+    auto& box = Make<sim::OrvexBox>();
+    box.SetFirmware(12);
+    box.SetVoltage(1, 512);
+    box.SetVoltage(0, 256);
+    START_OR_SKIP(box);
+    link.connect();
+    ASSERT_TRUE(port.IsOpen()) << link.Memo1Lines.join("|").toStdString();
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_EQ(intake.DecoderActive, kOrvexKind);
+    const std::vector<QByteArray> expected = {
+        QByteArray("\x43\x00", 2), QByteArray("\x00", 1),
+        QByteArray("\x43\x00", 2), QByteArray("\x51\x01\x00", 3), QByteArray("\x37\x03", 2), QByteArray("\x43\x00", 2),
+        QByteArray("\x43\x00", 2), QByteArray("\x51\x00\x00", 3), QByteArray("\x37\x03", 2), QByteArray("\x43\x00", 2),
+        QByteArray("\x38", 1), QByteArray("\x5A\x05\x01\x03", 4),
+        QByteArray("\x43\x00", 2), QByteArray("\x43\x80", 2), QByteArray("\x43\x82", 2)};
+    EXPECT_EQ(box.Commands(), expected);
+    EXPECT_EQ(link.Label3Text, "U-signal = 2500mV");
+    EXPECT_EQ(link.Label6Text, "U-ref = 1250mV");
+    EXPECT_EQ(box.ModeByte(), 0x82);
+    EXPECT_TRUE(intake.PortBinary());
+    EXPECT_TRUE(host.timer1);
+
+    // Binary frames reach the ring.
+    PollFor(1500);
+    EXPECT_GT(intake.RingCount(), 0);
+    EXPECT_EQ(intake.BadFrameCount, 0);
+
+    link.disconnect();
+    EXPECT_FALSE(port.IsOpen());
+    EXPECT_EQ(box.Resets(), 1);
+    EXPECT_EQ(box.ModeNumber(), 0);
+    EXPECT_FALSE(host.timer1);
+}
+
+TEST_F(PtyLinkTest, Gns5890Firmware7TextFramesWithTimeTags)
+{
+    auto& box = Make<sim::OrvexBox>();
+    box.SetFirmware(7);
+    box.SetGns5890(true);
+    START_OR_SKIP(box);
+    link.GNS58901Click();
+    link.N20MHz1Click();
+    link.connect();
+    ASSERT_TRUE(port.IsOpen());
+    EXPECT_EQ(link.Orvex1Caption, "GNS5890");
+    EXPECT_FALSE(link.Rs232MenusVisible);
+    EXPECT_EQ(link.MlatClock(), 20000000);
+    for (const QByteArray& c : box.Commands())
+        EXPECT_NE(c.at(0), '\x5A');
+    link.usetimetag1Click();
+    EXPECT_EQ(box.ModeByte(), 0x12);
+    PollFor(1500);
+    EXPECT_GT(intake.RingCount(), 0);
+    EXPECT_GT(intake.TimeTagSeen, 0);
+}
+
+TEST_F(PtyLinkTest, OwnDecoderCommandsThroughTheMenus)
+{
+    auto& box = Make<sim::OrvexBox>();
+    box.SetFirmware(11);
+    box.SetGain(1, 150);
+    box.SetI2cResult(2);
+    START_OR_SKIP(box);
+    link.connect();
+    ASSERT_TRUE(port.IsOpen());
+    EXPECT_EQ(link.OffsetItem, 11);   // 150 mV
+    link.OffsetItemClick(0);
+    EXPECT_EQ(box.OffsetMv(), 40);
+    EXPECT_EQ(box.GainByte(), 1);
+    link.closetargets1Click();
+    EXPECT_EQ(box.GainByte(), 5);
+    link.decoderSetPwm(511);
+    EXPECT_EQ(box.Pwm(), 511);
+    box.SetRs232(1, 0);
+    link.DecoderSetRS232Speed(1);
+    EXPECT_EQ(link.Rs232SpeedItem, 1);
+    link.I2cCode[0] = 2;
+    link.I2cCode[1] = 0xC2;
+    link.I2cCode[2] = 0x30;
+    host.memo.clear();
+    link.other1Click();
+    EXPECT_EQ(box.I2cCode(), QByteArray("\xC2\x30"));
+    EXPECT_EQ(host.memo, QStringList{"I2C: ACK-error"});
+    link.enableheartbeat1Click();
+    EXPECT_EQ(box.ModeByte(), 0x42);
+}
+
+TEST_F(PtyLinkTest, RxControlDetectStartStreamAndStop)
+{
+    auto& box = Make<sim::RxControlBox>();
+    START_OR_SKIP(box);
+    link.rxControl1Click();
+    link.connect();
+    ASSERT_TRUE(port.IsOpen());
+    EXPECT_EQ(intake.DecoderActive, kRxControlKind);
+    for (int i = 0; i < 50 && !box.Streaming(); ++i)
+        QThread::msleep(20);
+    EXPECT_TRUE(box.Streaming());
+    link.ButtonStartClick();
+    PollFor(1000);
+    EXPECT_GT(intake.RingCount(), 0);
+    // A repeated connect stops the stream before the probe.
+    link.connect();
+    ASSERT_TRUE(port.IsOpen()) << link.Memo1Lines.join("|").toStdString();
+    EXPECT_EQ(intake.DecoderActive, kRxControlKind);
+    link.disconnect();
+    for (int i = 0; i < 50 && box.Streaming(); ++i)
+        QThread::msleep(20);
+    EXPECT_TRUE(box.Received().endsWith('\x13'));
+    EXPECT_FALSE(box.Streaming());
+}
+
+TEST_F(PtyLinkTest, BeastLettersAndBinaryFrames)
+{
+    auto& box = Make<sim::BeastBox>();
+    START_OR_SKIP(box);
+    link.Beast1Click();
+    link.connect();
+    ASSERT_TRUE(port.IsOpen());
+    for (int i = 0; i < 50 && box.Letters().size() < 9; ++i)
+        QThread::msleep(20);
+    EXPECT_EQ(box.Letters(), QByteArray("Hijcdefge")) << link.Memo1Lines.join("|").toStdString() << " received "
+                                                       << box.Received().toHex().constData();
+    link.binaryformat1Click();
+    link.enabletimetag1Click();
+    for (int i = 0; i < 50 && !(box.Binary() && box.TimeTag()); ++i)
+        QThread::msleep(20);
+    EXPECT_TRUE(box.Binary());
+    EXPECT_TRUE(box.TimeTag());
+    intake.ComRx.Clear();
+    port.Purge();
+    PollFor(1500);
+    EXPECT_GT(intake.RingCount(), 0);
+    EXPECT_GT(intake.TimeTagSeen, 0);
+}
+
+TEST_F(PtyLinkTest, DeafLateAndVanishedBoxes)
+{
+    auto& box = Make<sim::OrvexBox>();
+    START_OR_SKIP(box);
+    box.SetDeaf(true);
+    link.connect();
+    EXPECT_FALSE(port.IsOpen());
+    EXPECT_EQ(link.Memo1Lines.last(), "### No Decoder detected !");
+    EXPECT_EQ(intake.DecoderActive, kNoDecoder);
+
+    box.SetDeaf(false);
+    box.SetReplyDelayMs(250);
+    link.connect();
+    EXPECT_FALSE(port.IsOpen());
+
+    box.SetReplyDelayMs(0);
+    box.SetFirmware(3);
+    link.connect();
+    ASSERT_TRUE(port.IsOpen());
+    const QString label = link.Label3Text;
+    box.SetVanished(true);
+    QElapsedTimer t;
+    t.start();
+    host.memo.clear();
+    link.Label3Click();
+    link.readAgcOffset();
+    EXPECT_LT(t.elapsed(), 3000);
+    EXPECT_EQ(link.Label3Text, label);
+    ASSERT_EQ(host.memo.size(), 2);
+    EXPECT_TRUE(host.memo[0].contains("did not answer"));
+    link.disconnect();
+    EXPECT_FALSE(port.IsOpen());
+    EXPECT_TRUE(link.PortControlsEnabled);
+}
+
+TEST_F(PtyLinkTest, MissingPortShowsOops)
+{
+    link.ComSettings.Port = "/dev/korvantis-no-such-port";
+    link.connect();
+    EXPECT_EQ(boxes, QStringList{"OOPS"});
+    EXPECT_FALSE(port.IsOpen());
+}
+
+}  // namespace
