@@ -9,7 +9,7 @@ namespace {
 
 // A box holds at most this many stream bytes waiting for the line; frames
 // beyond it are lost, as in a box whose transmit buffer is full.
-constexpr qsizetype kFifoBytes = 2048;
+constexpr qsizetype kFifoBytes = 512;
 
 int HexDigit(char c)
 {
@@ -182,6 +182,11 @@ QByteArray SimBox::Produce(qint64 max, double now)
     traffic_.Until(now, scratch_);
     if (vanished_)
         return QByteArray();
+    // Replies go out after what is already queued, before new frames.
+    while (!replies_.empty() && replies_.front().Due <= now) {
+        out_.push_back(Chunk{replies_.front().Bytes, true});
+        replies_.pop_front();
+    }
     if (StreamOn()) {
         for (TrafficFrame& f : scratch_) {
             bool crcOk = true;
@@ -206,10 +211,6 @@ QByteArray SimBox::Produce(qint64 max, double now)
             streamBytes_ += extra.size();
             out_.push_back(Chunk{extra, false});
         }
-    }
-    while (!replies_.empty() && replies_.front().Due <= now) {
-        out_.push_back(Chunk{replies_.front().Bytes, true});
-        replies_.pop_front();
     }
     QByteArray out;
     while (!out_.empty() && out.size() < max) {

@@ -141,13 +141,13 @@ void PtyHarness::Run()
                     device_->Received(buf, n, now);
             }
         }
-        // Pacing: the line carries baud/10 bytes a second; a little credit may
-        // build up between steps, never more than a few milliseconds' worth.
+        // Pacing: the line carries baud/10 bytes a second.  Credit builds up
+        // between steps up to 50 ms' worth, so a late wake-up catches up.
         const int baud = baud_.load();
         const double rate = baud > 0 ? LineBytesPerSecond(baud) : 1e9;
         credit += (now - last) * rate;
         last = now;
-        const double cap = std::max(64.0, rate * 0.005);
+        const double cap = std::max(64.0, rate * 0.05);
         if (credit > cap)
             credit = cap;
         const qint64 room = static_cast<qint64>(credit) - pending.size();
