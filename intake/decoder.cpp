@@ -5,6 +5,7 @@
 // (or the filter window) nor the run log wants text, none is built.
 #include "intake/decoder.h"
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 
@@ -387,7 +388,9 @@ void Decoder::HeartBeatFrame()
     s.Sent = u16(10);
     s.Lost = u16(12);
     // Several status frames in one pass take the count below 0: no frames.
-    s.Frames = In.LocalFrameCount >= 0 && In.LocalFrameCount < 4095 ? static_cast<uint16_t>(In.LocalFrameCount) : 0;
+    // A busy period is held at 4095, the top of the decoder's own counters,
+    // rather than shown as no frames at all.
+    s.Frames = static_cast<uint16_t>(std::clamp(In.LocalFrameCount, 0, 4095));
     In.LocalFrameCount = 0;
     if (Label6Text.isEmpty() || s.URef != lastURef_) {
         Label6Text = QStringLiteral("U-ref = ") + QString::number(RoundHalfEven(s.URef * 0.9765625)) +

@@ -19,6 +19,7 @@
 #include "platform/serial_port.h"
 #include "shell/command_line.h"
 #include "shell/settings_file.h"
+#include "shell/window_rect.h"
 
 class QSplitter;
 class QTableWidget;
@@ -26,6 +27,9 @@ class QProgressBar;
 class Form1LoopDuties;
 class Form1Events;
 class TPortMap;
+class THeartBeatForm;
+class TForm3;
+class QToolButton;
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -124,6 +128,26 @@ public:
     QProgressBar* TimeGauge = nullptr;
     QLabel* TimeKorrLabel = nullptr;
     QAction* ConnectatStart1 = nullptr;   // "connect at Start"
+
+    // ---- decoder status and frame-rate windows (form1_status_windows.cpp) ----
+    // Makes the decoder status window and the items that show both windows.
+    void CreateStatusWindows();
+    // Settings keys of the decoder status window's place.
+    void AddHeartBeatFormKeys(InitFile& t);
+    void decoderstatus1Click();          // "decoder status", ToolButton24
+    void frameratehistory1Click();       // "Famerate history", ToolButton11
+    void ToolButton11Click() { frameratehistory1Click(); }
+    void AddHeartBeat(const THeartBeatSample& sample);
+    void DrawHeartData();
+    void updategrafik();
+    THeartBeatForm* HeartBeatForm = nullptr;   // exists from start to end
+    TForm3* Form3 = nullptr;                   // made by its first request
+    TWindowRect HeartBeatFormRect;
+    bool FramerateWindowOpen = false;
+    QAction* decoderstatus1 = nullptr;
+    QAction* frameratehistory1 = nullptr;
+    QToolButton* ToolButton24 = nullptr;
+    QToolButton* ToolButton11 = nullptr;
 
     std::unique_ptr<SerialPort> ComPort1;
     std::unique_ptr<TPortMap> PortMap;

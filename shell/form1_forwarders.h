@@ -17,6 +17,7 @@ public:
     void RawClientStartStop() override { f_.RawClientStartStop(); }
     void Elog(const QString& text) override { f_.Elog(text); }
     void FlushLogs() override { f_.Logs().FlushAll(); }
+    void updategrafik() override { f_.updategrafik(); }
     int Memo1LineCount() override;
     void ClearMemo1() override;
     int Memo2LineCount() override;
@@ -30,6 +31,8 @@ class Form1Events : public DecodeEvents, public AircraftEvents {
 public:
     explicit Form1Events(TForm1& f) : f_(f) {}
     void repaintPPI(bool reproject, bool redraw) override { f_.repaintPPI(reproject, redraw); }
+    void AddHeartBeat(const THeartBeatSample& sample) override { f_.AddHeartBeat(sample); }
+    void DrawHeartData() override { f_.DrawHeartData(); }
     // The country lookup is not built yet; both interfaces ask the same.
     QString AA2Land(int /*address*/) override { return QString(); }
 

@@ -51,6 +51,10 @@ void TForm1::kommandozeile()
 
 void TForm1::FormCreate()
 {
+    // The decoder status window collects status samples from the start,
+    // shown or not.
+    if (!HeartBeatForm)
+        CreateStatusWindows();
     // Each step runs to its end before the next; an error shows its text and
     // ends the sequence there, and the program runs with what was set up.
     const std::pair<int, std::function<void()>> steps[] = {
@@ -200,8 +204,13 @@ void TForm1::BuildInitTable()
               });
     t.AddFlag(QStringLiteral("WinMaximized"), [this] { return isMaximized(); }, [this](bool v) { WinMaximized = v; });
 
-    // (the big table's and tool windows' places, the view and colour menus,
-    // the display options and the option menus' radio groups come here)
+    // (the big table's place and the filter, watch-list and manager windows'
+    // places come here)
+
+    AddHeartBeatFormKeys(t);
+
+    // (the view and colour menus, the display options and the option menus'
+    // radio groups come here)
 
     t.AddFlag(QStringLiteral("Memo1ListAllFrames"), [this] { return intake_.Memo1ListAllFrames; },
               [this](bool v) { intake_.Memo1ListAllFrames = v; }, InitFile::IfSet);

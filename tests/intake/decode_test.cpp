@@ -407,13 +407,18 @@ TEST_F(Decode, StatusFrameBecomesASample)
     EXPECT_EQ(ev.samples.back().Frames, 0);
 }
 
-TEST_F(Decode, LargeLocalFrameCountGivesNoFrames)
+TEST_F(Decode, LargeLocalFrameCountIsHeldAtTheTop)
 {
-    in.LocalFrameCount = 5000;
+    for (int count : {4095, 5000, 100000}) {
+        in.LocalFrameCount = count;
+        Feed(sim::StatusFrame(1, 1, 0, 0, 0, 0, 0));
+        ASSERT_FALSE(ev.samples.empty());
+        EXPECT_EQ(ev.samples.back().Frames, 4095) << count;
+        EXPECT_EQ(in.LocalFrameCount, 0);
+    }
+    in.LocalFrameCount = 4094;
     Feed(sim::StatusFrame(1, 1, 0, 0, 0, 0, 0));
-    ASSERT_EQ(ev.samples.size(), 1u);
-    EXPECT_EQ(ev.samples[0].Frames, 0);
-    EXPECT_EQ(in.LocalFrameCount, 0);
+    EXPECT_EQ(ev.samples.back().Frames, 4094);
 }
 
 TEST_F(Decode, StatusFlagAboveOneEndsThePassWithItsOwnLogLine)

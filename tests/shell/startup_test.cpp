@@ -92,7 +92,9 @@ TEST_F(StartupTest, FirstStartMakesFoldersAndRunsWithDefaults)
             keys << QString::fromUtf8(l.left(l.indexOf(' ')));
     EXPECT_EQ(keys, (QStringList{QStringLiteral("FormLeft"), QStringLiteral("FormTop"), QStringLiteral("FormWidth"),
                                  QStringLiteral("FormHeight"), QStringLiteral("FullScreen"),
-                                 QStringLiteral("WinMaximized"), QStringLiteral("HtmlPath")}));
+                                 QStringLiteral("WinMaximized"), QStringLiteral("HeartBeatFormLeft"),
+                                 QStringLiteral("HeartBeatFormTop"), QStringLiteral("HeartBeatFormWidth"),
+                                 QStringLiteral("HeartBeatFormHeight"), QStringLiteral("HtmlPath")}));
 }
 
 TEST_F(StartupTest, SettingsSurviveARestart)

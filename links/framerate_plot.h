@@ -1,0 +1,45 @@
+#pragma once
+// The frame-rate graph: the history of frames per minute, the decoder's
+// comparator offset and frames per aircraft over the whole run, drawn into
+// an 800 x 200 image, and the read-out of one sample.  Headless; the
+// "Framerate" window shows the image and the texts kept here.
+#include <QImage>
+#include <QString>
+
+#include "intake/main_loop.h"
+
+constexpr int kFramerateImageWidth = 800;
+constexpr int kFramerateImageHeight = 200;
+
+// The value ranges of a history of n samples (n >= 1), rounded outward.
+struct FramerateRange {
+    int MaxF = 0, MinF = 0;   // frames per minute
+    int MaxA = 0, MinA = 0;   // comparator offset, mV
+    double SF = 0, SA = 0;    // rows per unit
+    int Step = 0;             // frame grid step
+    bool Offsets = false;     // some sample has an offset
+};
+FramerateRange FramerateRangeOf(const TFramerateSample* history, int n, int height);
+// The frame grid's step for a range of r frames per minute.
+int FramerateGridStep(int r);
+
+class FrameratePlot {
+public:
+    FrameratePlot();
+
+    // A blank image, no horizontal scale, empty read-out.
+    void Clear();
+    // Draws the graph of samples 0..n-1 and reads out the newest; does
+    // nothing (answers false) with fewer than 2 samples.
+    bool Draw(const TFramerateSample* history, int n);
+    // The read-out of sample i.
+    void showparameters(const TFramerateSample* history, int i);
+    // The mouse at column x of the image: reads out the sample there, if
+    // there is one.  Answers whether the read-out changed.
+    bool MouseMove(int x, const TFramerateSample* history, int n);
+
+    QImage Image;
+    double Scale = 0;   // pixels per sample; 0 before the first graph
+    FramerateRange Range;
+    QString Label1, Label2, Label3, Label4;
+};

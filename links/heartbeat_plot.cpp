@@ -1,0 +1,162 @@
+#include "links/heartbeat_plot.h"
+
+#include <QPainter>
+#include <algorithm>
+
+#include "platform/rounding.h"
+
+namespace {
+
+constexpr uint32_t kBlack = 0x000000;
+constexpr uint32_t kRed = 0x0000FF;
+
+QColor Colour(uint32_t bgr)
+{
+    return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+}
+
+QImage WhiteImage(int h)
+{
+    QImage img(kHeartBeatPlotWidth, h, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    return img;
+}
+
+// A polyline drawn point by point; each segment takes the pen set before it.
+class Trace {
+public:
+    explicit Trace(QImage& img) : p_(&img) { p_.setRenderHint(QPainter::Antialiasing, false); }
+    void Pen(uint32_t bgr) { p_.setPen(QPen(Colour(bgr), 0)); }
+    void MoveTo(int x, int y) { at_ = QPoint(x, y); }
+    void LineTo(int x, int y)
+    {
+        const QPoint to(x, y);
+        p_.drawLine(at_, to);
+        at_ = to;
+    }
+    void Bar(int x, int y, uint32_t bgr)
+    {
+        // Columns x and x+1 from row y down to the bottom row.
+        const int bottom = p_.device()->height() - 1;
+        if (y <= bottom)
+            p_.fillRect(QRect(x, y, 2, bottom - y + 1), Colour(bgr));
+    }
+    void Dot(int x, int y, uint32_t bgr)
+    {
+        p_.setPen(QPen(Colour(bgr), 0));
+        p_.drawPoint(x, y);
+    }
+    QPainter& Painter() { return p_; }
+
+private:
+    QPainter p_;
+    QPoint at_;
+};
+
+} // namespace
+
+int VoltToY(int v)
+{
+    // One formula over the whole range, clamped to the plot's rows 1..199.
+    const int y = 200 - (v - 614) / 3;
+    return std::clamp(y, 1, kHeartBeatUHeight - 1);
+}
+
+uint32_t NiceScale(uint32_t m)
+{
+    if (m < 100)
+        return (m / 10 + 1) * 10;
+    if (m < 1000)
+        return (m / 100 + 1) * 100;
+    if (m < 10000)
+        return (m / 1000 + 1) * 1000;
+    return (m / 10000 + 1) * 10000;
+}
+
+int HeartScaleY(int v, uint32_t m)
+{
+    return 99 - static_cast<int>(RoundHalfEven(static_cast<double>(v) / m * 98.0));
+}
+
+HeartBeatPlot::HeartBeatPlot()
+{
+    eraseheartdata();
+}
+
+void HeartBeatPlot::AddHeartBeat(const THeartBeatSample& sample)
+{
+    Ring[NextIndex] = sample;
+    NextIndex = (NextIndex + 1) % kHeartBeatRingSize;
+}
+
+void HeartBeatPlot::eraseheartdata()
+{
+    std::fill(std::begin(Ring), std::end(Ring), THeartBeatSample{});
+    NextIndex = 0;
+    DrawHeartData();
+}
+
+void HeartBeatPlot::DrawHeartData()
+{
+    UImage = WhiteImage(kHeartBeatUHeight);
+    HImage = WhiteImage(kHeartBeatPlotHeight);
+    DImage = WhiteImage(kHeartBeatPlotHeight);
+    FImage2 = WhiteImage(kHeartBeatPlotHeight);
+    FImage = WhiteImage(kHeartBeatPlotHeight);
+    Trace u(UImage), h(HImage), d(DImage), f2(FImage2), f(FImage);
+
+    uint32_t header = 1000, data = 10, frames = 10, sent = 10;
+    u.Pen(uPen_);
+    for (int k = 0; k < kHeartBeatRingSize; ++k) {
+        const THeartBeatSample& s = Sample(k);
+        const int x = 2 * k;
+        header = std::max<uint32_t>(header, s.HeaderErrors);
+        data = std::max<uint32_t>(data, s.DataErrors);
+        frames = std::max<uint32_t>(frames, s.Frames);
+        sent = std::max<uint32_t>(sent, s.Sent);
+        if (k == 0)
+            u.MoveTo(x, VoltToY(s.URef));
+        else
+            u.LineTo(x, VoltToY(s.URef));
+    }
+    HeaderMax = NiceScale(header);
+    DataMax = NiceScale(data);
+    FramesMax = NiceScale(frames);
+    SentMax = NiceScale(sent);
+    HScaleLabel = QString::number(HeaderMax);
+    DScaleLabel = QString::number(DataMax);
+    FScaleLabel = QString::number(FramesMax);
+
+    for (int k = 0; k < kHeartBeatRingSize; ++k) {
+        const THeartBeatSample& s = Sample(k);
+        const int x = 2 * k;
+        const uint32_t pen = s.Flag == 0 ? kBlack : kRed;
+        for (Trace* t : {&u, &h, &d, &f2, &f})
+            t->Pen(pen);
+        d.Bar(x, HeartScaleY(s.DataErrors, DataMax), pen);
+        f.Bar(x, HeartScaleY(s.Frames, FramesMax), pen);
+        const int yu = VoltToY(s.USignal);
+        const int yh = HeartScaleY(s.HeaderErrors, HeaderMax);
+        const int ys = HeartScaleY(s.Sent, SentMax);
+        if (k == 0) {
+            u.MoveTo(x, yu);
+            h.MoveTo(x, yh);
+            f2.MoveTo(x, ys);
+        } else {
+            u.LineTo(x, yu);
+            h.LineTo(x, yh);
+            f2.LineTo(x, ys);
+        }
+        // Lost frames share the sent frames' scale.
+        f2.Dot(x, HeartScaleY(s.Lost, SentMax), kRed);
+        f2.Pen(pen);
+        if (k == kHeartBeatRingSize - 1) {
+            uPen_ = pen;
+            Label8 = QString::number(s.HeaderErrors);
+            Label9 = QString::number(s.DataErrors);
+            Label10 = QString::number(s.Frames);
+            Label11 = QString::number(s.Sent) + QStringLiteral(" send");
+            Label12 = QString::number(s.Lost) + QStringLiteral(" lost");
+        }
+    }
+}

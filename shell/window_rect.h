@@ -1,0 +1,30 @@
+#pragma once
+// Remembered places of the tool windows and the rule by which they are shown
+// and hidden.
+#include <QWidget>
+#include <cstdint>
+
+// A window's remembered place in screen coordinates.  A rectangle whose
+// Width is 0 or less is not used to place a window.
+struct TWindowRect {
+    int32_t Top = 0;
+    int32_t Left = 0;
+    int32_t Width = 0;
+    int32_t Height = 0;
+};
+
+// Shows or hides a tool window.  Hiding a visible window stores where it
+// stood; showing a hidden one puts it back at the stored Top and Left (it
+// keeps its own size).
+inline void ShowHideToolWindow(QWidget& w, bool show, TWindowRect& rect)
+{
+    if (w.isVisible() && !show) {
+        rect.Top = w.y();
+        rect.Left = w.x();
+        rect.Width = w.width();
+        rect.Height = w.height();
+    }
+    if (show && !w.isVisible() && rect.Width > 0)
+        w.move(rect.Left, rect.Top);
+    w.setVisible(show);
+}

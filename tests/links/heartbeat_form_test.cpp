@@ -1,0 +1,470 @@
+// The decoder status plots and window: scales, voltage rows, the ring, the
+// five images drawn pixel by pixel, and the window's place in the main
+// window (menu item, remembered place, settings keys, status frames from
+// the simulated decoder).
+#include <gtest/gtest.h>
+
+#include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QThread>
+#include <QToolButton>
+
+#include "intake/decoder.h"
+#include "intake/intake.h"
+#include "links/heartbeat_form.h"
+#include "links/heartbeat_plot.h"
+#include "platform/qt_serial_port.h"
+#include "shell/form1.h"
+#include "sim/decoder_sim.h"
+#include "sim/pty.h"
+
+namespace {
+
+const QRgb kWhite = qRgb(255, 255, 255);
+const QRgb kBlackRgb = qRgb(0, 0, 0);
+const QRgb kRedRgb = qRgb(255, 0, 0);
+
+THeartBeatSample S(uint16_t uRef, uint16_t uSignal, uint16_t header, uint16_t data, uint16_t frames,
+                   uint16_t sent, uint16_t lost, uint8_t flag = 0)
+{
+    THeartBeatSample s{};
+    s.URef = uRef;
+    s.USignal = uSignal;
+    s.HeaderErrors = header;
+    s.DataErrors = data;
+    s.Frames = frames;
+    s.Sent = sent;
+    s.Lost = lost;
+    s.Flag = flag;
+    return s;
+}
+
+// Rows of column x that have colour c.
+std::vector<int> RowsOf(const QImage& img, int x, QRgb c)
+{
+    std::vector<int> rows;
+    for (int y = 0; y < img.height(); ++y)
+        if (img.pixel(x, y) == c)
+            rows.push_back(y);
+    return rows;
+}
+
+// ---- scales and rows --------------------------------------------------------
+
+TEST(HeartBeatScale, NiceScaleIsTheNextStepAboveTheMaximum)
+{
+    const std::pair<uint32_t, uint32_t> cases[] = {
+        {0, 10},       {9, 10},       {10, 20},      {99, 100},     {100, 200},     {999, 1000},
+        {1000, 2000},  {1500, 2000},  {2500, 3000},  {9999, 10000}, {10000, 20000}, {59999, 60000},
+        {60000, 70000}, {65535, 70000},
+    };
+    for (const auto& [m, want] : cases) {
+        EXPECT_EQ(NiceScale(m), want) << m;
+        EXPECT_GT(NiceScale(m), m) << m;
+    }
+}
+
+TEST(HeartBeatScale, VoltagesMapWithoutAJumpAndStayInThePlot)
+{
+    const std::pair<int, int> cases[] = {
+        {614, 199}, {617, 199}, {620, 198}, {1023, 64}, {1024, 64}, {1025, 63},
+        {1208, 2},  {1211, 1},  {1229, 1},  {4000, 1},  {613, 199}, {600, 199}, {0, 199},
+    };
+    for (const auto& [v, y] : cases)
+        EXPECT_EQ(VoltToY(v), y) << v;
+    // One step of the reading never moves the line by more than one row.
+    for (int v = 0; v < 2000; ++v) {
+        const int a = VoltToY(v), b = VoltToY(v + 1);
+        EXPECT_TRUE(b == a || b == a - 1) << v;
+        EXPECT_GE(a, 1);
+        EXPECT_LE(a, kHeartBeatUHeight - 1);
+    }
+}
+
+TEST(HeartBeatScale, CountRowsSpanTheCountPlots)
+{
+    EXPECT_EQ(HeartScaleY(0, 20), 99);
+    EXPECT_EQ(HeartScaleY(20, 20), 1);
+    EXPECT_EQ(HeartScaleY(10, 20), 50);
+    EXPECT_EQ(HeartScaleY(65535, 70000), 7);
+}
+
+// ---- the ring and its plots ---------------------------------------------------
+
+TEST(HeartBeatPlotTest, StartAndEraseShowFlatLinesAtZero)
+{
+    HeartBeatPlot p;
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(p.HScaleLabel, "2000");
+        EXPECT_EQ(p.DScaleLabel, "20");
+        EXPECT_EQ(p.FScaleLabel, "20");
+        EXPECT_EQ(p.Label8, "0");
+        EXPECT_EQ(p.Label9, "0");
+        EXPECT_EQ(p.Label10, "0");
+        EXPECT_EQ(p.Label11, "0 send");
+        EXPECT_EQ(p.Label12, "0 lost");
+        EXPECT_EQ(p.UImage.size(), QSize(512, 200));
+        for (const QImage* img : {&p.HImage, &p.DImage, &p.FImage2, &p.FImage})
+            EXPECT_EQ(img->size(), QSize(512, 100));
+        for (int x : {0, 101, 300, 509}) {
+            // Zero readings on the bottom row of every plot, nothing above.
+            EXPECT_EQ(RowsOf(p.UImage, x, kBlackRgb), std::vector<int>{199}) << x;
+            for (const QImage* img : {&p.HImage, &p.DImage, &p.FImage2, &p.FImage})
+                EXPECT_EQ(RowsOf(*img, x, kBlackRgb), std::vector<int>{99}) << x;
+        }
+        // The newest lost-frames dot is the last thing drawn.
+        EXPECT_EQ(p.FImage2.pixel(510, 99), kRedRgb);
+
+        for (int i = 0; i < 40; ++i)
+            p.AddHeartBeat(S(900, 800, 1500, 15, 30, 40, 5, 1));
+        p.DrawHeartData();
+        EXPECT_EQ(p.HScaleLabel, "2000");
+        EXPECT_EQ(p.DScaleLabel, "20");
+        EXPECT_EQ(p.FScaleLabel, "40");
+        p.eraseheartdata();
+        EXPECT_EQ(p.NextIndex, 0);
+        EXPECT_EQ(p.Ring[39].HeaderErrors, 0);
+    }
+}
+
+TEST(HeartBeatPlotTest, ScalesFollowTheLargestValueInTheRing)
+{
+    struct Case {
+        uint16_t header, data, frames;
+        const char *h, *d, *f;
+    };
+    const Case cases[] = {
+        {250, 5, 9, "2000", "20", "20"},
+        {1500, 10, 10, "2000", "20", "20"},
+        {2500, 99, 100, "3000", "100", "200"},
+        {999, 1000, 4095, "2000", "2000", "5000"},
+        {65535, 65535, 60000, "70000", "70000", "70000"},
+    };
+    for (const Case& c : cases) {
+        HeartBeatPlot p;
+        p.AddHeartBeat(S(700, 700, c.header, c.data, c.frames, 0, 0));
+        for (int i = 0; i < 10; ++i)
+            p.AddHeartBeat(S(700, 700, 1, 1, 1, 0, 0));
+        p.DrawHeartData();
+        EXPECT_EQ(p.HScaleLabel, c.h) << c.header;
+        EXPECT_EQ(p.DScaleLabel, c.d) << c.data;
+        EXPECT_EQ(p.FScaleLabel, c.f) << c.frames;
+    }
+}
+
+TEST(HeartBeatPlotTest, LargeValuesStayInsideTheirPlots)
+{
+    HeartBeatPlot p;
+    for (int i = 0; i < 256; ++i)
+        p.AddHeartBeat(S(1023, 2000, 65535, 65535, 4095, 65535, 0));
+    p.DrawHeartData();
+    // At the 70000 scale the maximum sits at row 7, not wrapped to the bottom.
+    EXPECT_EQ(RowsOf(p.HImage, 201, kBlackRgb), std::vector<int>{7});
+    EXPECT_EQ(RowsOf(p.FImage2, 201, kBlackRgb), std::vector<int>{7});
+    // A busy period: the frames bar stands at 4095 of 5000.
+    const int top = HeartScaleY(4095, 5000);
+    EXPECT_EQ(top, 19);
+    EXPECT_EQ(RowsOf(p.FImage, 201, kBlackRgb).front(), top);
+    EXPECT_EQ(RowsOf(p.FImage, 201, kBlackRgb).size(), 81u);
+    // Reference just below 1024, signal far above the top.
+    EXPECT_EQ(RowsOf(p.UImage, 201, kBlackRgb), (std::vector<int>{1, 64}));
+}
+
+TEST(HeartBeatPlotTest, LowVoltagesAreDrawnOnTheBottomRow)
+{
+    HeartBeatPlot p;
+    for (int i = 0; i < 256; ++i)
+        p.AddHeartBeat(S(500, 614, 0, 0, 0, 0, 0));
+    p.DrawHeartData();
+    EXPECT_EQ(RowsOf(p.UImage, 301, kBlackRgb), std::vector<int>{199});
+}
+
+TEST(HeartBeatPlotTest, ThePlotsShowTheNewestSampleAtTheRight)
+{
+    HeartBeatPlot p;
+    for (int i = 0; i < 256; ++i)
+        p.AddHeartBeat(S(614 + 3 * (i % 100), 700, 0, i % 2 ? 10 : 0, 0, 0, 0));
+    p.DrawHeartData();
+    // Data errors as bars two columns wide: odd samples full (row 50 of 20).
+    for (int k : {1, 3, 255}) {
+        EXPECT_EQ(RowsOf(p.DImage, 2 * k, kBlackRgb).front(), 50) << k;
+        EXPECT_EQ(RowsOf(p.DImage, 2 * k + 1, kBlackRgb).front(), 50) << k;
+    }
+    EXPECT_EQ(RowsOf(p.DImage, 4, kBlackRgb), std::vector<int>{99});
+    // The reference line through (2k, 200 - k % 100).
+    for (int k : {0, 10, 99, 150})
+        EXPECT_EQ(p.UImage.pixel(2 * k, std::clamp(200 - k % 100, 1, 199)), kBlackRgb) << k;
+    EXPECT_EQ(p.Label9, "10");
+}
+
+TEST(HeartBeatPlotTest, TheRingWrapsAndThePlotStartsAfterTheOverwrittenSample)
+{
+    HeartBeatPlot p;
+    for (int i = 1; i <= 257; ++i)
+        p.AddHeartBeat(S(700, 700, static_cast<uint16_t>(10 * i), 0, 0, 0, 0));
+    EXPECT_EQ(p.NextIndex, 1);
+    EXPECT_EQ(p.Ring[0].HeaderErrors, 2570);   // the 257th took the first's place
+    EXPECT_EQ(p.Sample(0).HeaderErrors, 20);
+    EXPECT_EQ(p.Sample(255).HeaderErrors, 2570);
+    p.DrawHeartData();
+    EXPECT_EQ(p.HScaleLabel, "3000");
+    EXPECT_EQ(p.Label8, "2570");
+    EXPECT_EQ(p.HImage.pixel(0, HeartScaleY(20, 3000)), kBlackRgb);
+    EXPECT_EQ(p.HImage.pixel(510, HeartScaleY(2570, 3000)), kBlackRgb);
+}
+
+TEST(HeartBeatPlotTest, AFlaggedSampleIsRedInAllFivePlots)
+{
+    HeartBeatPlot p;
+    const int k = 100;   // plot position of the flagged sample
+    for (int i = 0; i < 256; ++i) {
+        const bool flagged = i == k;
+        p.AddHeartBeat(flagged ? S(800, 900, 2000, 20, 20, 20, 5, 3) : S(800, 900, 0, 0, 0, 0, 0));
+    }
+    p.DrawHeartData();
+    // Bars: both columns of the sample, from its value down to the bottom.
+    for (const QImage* img : {&p.DImage, &p.FImage})
+        for (int x : {2 * k, 2 * k + 1}) {
+            const std::vector<int> red = RowsOf(*img, x, kRedRgb);
+            ASSERT_FALSE(red.empty()) << x;
+            EXPECT_EQ(red.front(), HeartScaleY(20, 30));   // 20 of the scale 30
+            EXPECT_EQ(red.back(), 99);
+            EXPECT_TRUE(RowsOf(*img, x, kBlackRgb).empty());
+        }
+    // Lines: the segment that leads to the sample.
+    for (const QImage* img : {&p.UImage, &p.HImage, &p.FImage2})
+        EXPECT_FALSE(RowsOf(*img, 2 * k - 1, kRedRgb).empty());
+    EXPECT_EQ(RowsOf(p.UImage, 2 * k - 1, kRedRgb), std::vector<int>{VoltToY(900)});
+    // Its neighbours far away are black.
+    for (const QImage* img : {&p.UImage, &p.HImage, &p.FImage2, &p.DImage, &p.FImage})
+        EXPECT_TRUE(RowsOf(*img, 2 * k + 9, kRedRgb).empty());
+    // The lost frames on the sent frames' scale: 5 of 30.
+    EXPECT_EQ(p.FImage2.pixel(2 * k, HeartScaleY(5, 30)), kRedRgb);
+}
+
+TEST(HeartBeatPlotTest, TheReferenceLineKeepsThePenOfThePreviousDrawing)
+{
+    HeartBeatPlot p;
+    for (int i = 0; i < 255; ++i)
+        p.AddHeartBeat(S(800, 900, 0, 0, 0, 0, 0));
+    p.AddHeartBeat(S(800, 900, 0, 0, 0, 0, 0, 1));   // the newest is flagged
+    p.DrawHeartData();
+    EXPECT_EQ(RowsOf(p.UImage, 101, kBlackRgb), (std::vector<int>{VoltToY(900), VoltToY(800)}));
+    p.DrawHeartData();
+    EXPECT_EQ(RowsOf(p.UImage, 101, kRedRgb), std::vector<int>{VoltToY(800)});
+    EXPECT_EQ(RowsOf(p.UImage, 101, kBlackRgb), std::vector<int>{VoltToY(900)});
+}
+
+// ---- the window ---------------------------------------------------------------
+
+TEST(HeartBeatFormTest, ShowsThePlotsAndItsButtonsWork)
+{
+    THeartBeatForm f;
+    EXPECT_EQ(f.windowTitle(), "HeartBeat - decoder status of the last 5 minutes");
+    EXPECT_EQ(f.Button1->text(), "Close");
+    EXPECT_EQ(f.Button2->text(), "Erase Data");
+    EXPECT_EQ(f.HScaleLabel->text(), "2000");
+    EXPECT_EQ(f.UImage->pixmap().size(), QSize(512, 200));
+    EXPECT_EQ(f.FImage->pixmap().size(), QSize(512, 100));
+    for (const char* caption : {"1.2 V", "0.6 V", "U threshould", "U signal", "Header-Errors", "Data-Errors", "Frames"}) {
+        bool found = false;
+        for (const QLabel* l : f.findChildren<QLabel*>())
+            found |= l->text() == QLatin1String(caption);
+        EXPECT_TRUE(found) << caption;
+    }
+
+    f.AddHeartBeat(S(900, 800, 2500, 3, 17, 40, 2));
+    f.DrawHeartData();
+    EXPECT_EQ(f.HScaleLabel->text(), "3000");
+    EXPECT_EQ(f.Label8->text(), "2500");
+    EXPECT_EQ(f.Label9->text(), "3");
+    EXPECT_EQ(f.Label10->text(), "17");
+    EXPECT_EQ(f.Label11->text(), "40 send");
+    EXPECT_EQ(f.Label12->text(), "2 lost");
+    const QImage shown = f.HImage->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(shown.pixel(510, HeartScaleY(2500, 3000)), kBlackRgb);
+
+    f.Button2->click();
+    EXPECT_EQ(f.HScaleLabel->text(), "2000");
+    EXPECT_EQ(f.Label8->text(), "0");
+    EXPECT_EQ(f.Plot().NextIndex, 0);
+
+    int closes = 0;
+    f.CloseClick = [&] { ++closes; };
+    f.Button1->click();
+    EXPECT_EQ(closes, 1);
+}
+
+TEST(HeartBeatFormTest, ClosingByTheFrameOnlyHides)
+{
+    std::vector<bool> seen;
+    auto* f = new THeartBeatForm;
+    QPointer<THeartBeatForm> alive(f);
+    f->VisibilityChanged = [&](bool v) { seen.push_back(v); };
+    f->show();
+    EXPECT_TRUE(f->close());
+    ASSERT_FALSE(alive.isNull());
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_EQ(seen, (std::vector<bool>{true, false}));
+    f->VisibilityChanged = nullptr;
+    delete f;
+}
+
+TEST(HeartBeatFormTest, ShowHideKeepsThePlaceButNotTheSize)
+{
+    THeartBeatForm f;
+    TWindowRect r;
+    f.ShowHideForm(true, r);   // all 0: shown where it is
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(r.Width, 0);
+    f.move(120, 80);
+    f.resize(600, 700);
+    const QPoint at = f.pos();
+    f.ShowHideForm(false, r);
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(r.Left, at.x());
+    EXPECT_EQ(r.Top, at.y());
+    EXPECT_EQ(r.Width, f.width());
+    EXPECT_EQ(r.Height, f.height());
+    f.move(300, 300);
+    f.resize(640, 720);
+    f.ShowHideForm(true, r);
+    EXPECT_EQ(f.pos(), at);
+    EXPECT_EQ(f.size(), QSize(640, 720));
+}
+
+// ---- in the main window -----------------------------------------------------------
+
+class HeartBeatMain : public ::testing::Test {
+protected:
+    void SetUp() override { f.CreateStatusWindows(); }
+    TForm1 f{256, QStringLiteral("small")};
+};
+
+TEST_F(HeartBeatMain, TheMenuItemTogglesTheWindowAndTheDecoderKnows)
+{
+    ASSERT_NE(f.HeartBeatForm, nullptr);
+    EXPECT_EQ(f.decoderstatus1->text(), "decoder status");
+    EXPECT_EQ(f.decoderstatus1->statusTip(), "show the heartbeat-data");
+    EXPECT_EQ(f.ToolButton24->toolTip(), "show Decoder status (hear beat)");
+    EXPECT_FALSE(f.HeartBeatForm->isVisible());
+    EXPECT_FALSE(f.decoder().HeartBeatFormVisible);
+
+    f.decoderstatus1->trigger();
+    EXPECT_TRUE(f.decoderstatus1->isChecked());
+    EXPECT_TRUE(f.HeartBeatForm->isVisible());
+    EXPECT_TRUE(f.decoder().HeartBeatFormVisible);
+    f.HeartBeatForm->move(150, 90);
+    const QPoint at = f.HeartBeatForm->pos();
+
+    f.HeartBeatForm->Button1->click();   // "Close" is the toggle
+    EXPECT_FALSE(f.decoderstatus1->isChecked());
+    EXPECT_FALSE(f.HeartBeatForm->isVisible());
+    EXPECT_FALSE(f.decoder().HeartBeatFormVisible);
+    EXPECT_EQ(f.HeartBeatFormRect.Left, at.x());
+    EXPECT_EQ(f.HeartBeatFormRect.Top, at.y());
+
+    f.HeartBeatForm->move(400, 400);
+    f.ToolButton24->click();
+    EXPECT_TRUE(f.HeartBeatForm->isVisible());
+    EXPECT_EQ(f.HeartBeatForm->pos(), at);
+
+    // Closed by its frame: hidden, the item stays checked, so the next click
+    // only unchecks it and the one after shows the window again.
+    f.HeartBeatForm->close();
+    EXPECT_FALSE(f.HeartBeatForm->isVisible());
+    EXPECT_FALSE(f.decoder().HeartBeatFormVisible);
+    EXPECT_TRUE(f.decoderstatus1->isChecked());
+    f.decoderstatus1->trigger();
+    EXPECT_FALSE(f.decoderstatus1->isChecked());
+    EXPECT_FALSE(f.HeartBeatForm->isVisible());
+    f.decoderstatus1->trigger();
+    EXPECT_TRUE(f.HeartBeatForm->isVisible());
+}
+
+TEST_F(HeartBeatMain, StatusFramesReachTheRingShownOrNot)
+{
+    DecodeEvents& events = *f.decoder().Events;
+    events.AddHeartBeat(S(900, 800, 3, 4, 5, 6, 7));
+    EXPECT_EQ(f.HeartBeatForm->Plot().NextIndex, 1);
+    EXPECT_EQ(f.HeartBeatForm->Plot().Ring[0].HeaderErrors, 3);
+    EXPECT_EQ(f.HeartBeatForm->Label8->text(), "0");   // not drawn while hidden
+    events.DrawHeartData();
+    EXPECT_EQ(f.HeartBeatForm->Label8->text(), "3");
+}
+
+TEST_F(HeartBeatMain, SettingsKeysInTheirPlace)
+{
+    const QStringList keys = f.InitTable().Keys();
+    const qsizetype at = keys.indexOf("HeartBeatFormLeft");
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(keys.mid(at, 4),
+              (QStringList{"HeartBeatFormLeft", "HeartBeatFormTop", "HeartBeatFormWidth", "HeartBeatFormHeight"}));
+    EXPECT_GT(at, keys.indexOf("WinMaximized"));
+    EXPECT_LT(at, keys.indexOf("Memo1ListAllFrames"));
+
+    QStringList memo;
+    f.InitTable().ApplyLine(WriteInitInt("HeartBeatFormLeft", 33), memo);
+    f.InitTable().ApplyLine(WriteInitInt("HeartBeatFormTop", 44), memo);
+    f.InitTable().ApplyLine(WriteInitInt("HeartBeatFormWidth", 550), memo);
+    f.InitTable().ApplyLine(InitKeyLine("HeartBeatFormHeight", "x"), memo);
+    EXPECT_EQ(f.HeartBeatFormRect.Left, 33);
+    EXPECT_EQ(f.HeartBeatFormRect.Top, 44);
+    EXPECT_EQ(f.HeartBeatFormRect.Width, 550);
+    EXPECT_EQ(f.HeartBeatFormRect.Height, f.height());   // a parse error takes the main window's value
+    EXPECT_EQ(memo.size(), 1);
+
+    // Written from the window's bounds, hidden or shown.
+    f.HeartBeatForm->move(71, 62);
+    f.HeartBeatForm->resize(700, 760);
+    const QString text = QString::fromLatin1(f.InitTable().Render("d"));
+    const QString lines = WriteInitInt("HeartBeatFormLeft", f.HeartBeatForm->x()) + "\r\n" +
+                          WriteInitInt("HeartBeatFormTop", f.HeartBeatForm->y()) + "\r\n" +
+                          WriteInitInt("HeartBeatFormWidth", 700) + "\r\n" +
+                          WriteInitInt("HeartBeatFormHeight", 760) + "\r\n";
+    EXPECT_TRUE(text.contains(lines)) << text.toStdString();
+}
+
+TEST_F(HeartBeatMain, TheSimulatedDecodersStatusFramesAreDrawn)
+{
+    sim::TrafficOptions o;
+    o.Aircraft = 4;
+    o.Seed = 5;
+    sim::OrvexBox box(o);
+    box.SetModeByte(0x42);   // streaming with status frames
+    box.SetStatusInterval(0.05);
+    box.SetStatusValues(1000, 700, 0);
+    sim::PtyHarness pty;
+    ASSERT_TRUE(pty.Start(&box)) << pty.ErrorString().toStdString();
+    QtSerialPort port;
+    SerialSettings s;
+    s.Port = pty.SlavePath();
+    ASSERT_TRUE(port.Open(s)) << port.ErrorString().toStdString();
+
+    f.decoderstatus1->trigger();
+    ASSERT_TRUE(f.decoder().HeartBeatFormVisible);
+    QElapsedTimer t;
+    t.start();
+    while (f.HeartBeatForm->Plot().NextIndex < 5 && t.elapsed() < 5000) {
+        f.intake().Workoff(port);
+        f.decoder().Decode();
+        QThread::msleep(16);
+    }
+    port.Close();
+    pty.Close();
+    const HeartBeatPlot& p = f.HeartBeatForm->Plot();
+    ASSERT_GE(p.NextIndex, 5);
+    for (int i = 0; i < p.NextIndex; ++i) {
+        EXPECT_EQ(p.Ring[i].URef, 1000) << i;
+        EXPECT_EQ(p.Ring[i].USignal, 700) << i;
+    }
+    // Drawn at every frame while shown: the newest on the right.
+    EXPECT_EQ(p.UImage.pixel(510, VoltToY(700)), kBlackRgb);
+    EXPECT_EQ(p.UImage.pixel(508, VoltToY(1000)), kBlackRgb);
+    EXPECT_EQ(f.HeartBeatForm->Label10->text(), QString::number(p.Sample(255).Frames));
+    EXPECT_EQ(f.decoder().Label6Text, "U-ref = 977mV");
+}
+
+} // namespace
