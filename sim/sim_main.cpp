@@ -6,6 +6,7 @@
 //   korvantis-sim rawpeer [--port 7777] [--binary] [--lat D --lon D] [--aircraft N]
 #include <QCoreApplication>
 #include <QTimer>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 
 #include "sim/decoder_sim.h"
 #include "sim/pty.h"
+#include "sim/raw_peer.h"
 
 namespace {
 
@@ -110,11 +112,38 @@ int main(int argc, char** argv)
     traffic.Seed = args.seed;
 
     if (args.kind == "rawpeer") {
-        // The RAW-data peer is a separate simulator (sim/raw_peer.h); it is
-        // not part of this build yet.
-        std::fprintf(stderr, "korvantis-sim: the RAW-data peer is not built in yet; no peer on port %d\n",
-                     args.port);
-        return 1;
+        sim::TrafficGenerator generator(traffic);
+        // Frames at the rate the aircraft send them, so the traffic moves in
+        // about real time.
+        double perAircraft = 0;
+        for (int k = 0; k < sim::kTrafficKinds; ++k)
+            perAircraft += 1.0 / sim::TrafficGenerator::Interval(static_cast<sim::TrafficKind>(k));
+        sim::RawPeer peer;
+        peer.SetFormat(args.binary ? sim::RawPeer::Format::Binary : sim::RawPeer::Format::Text);
+        peer.SetSource(sim::TrafficSource(generator));
+        peer.SetRate(perAircraft * std::max(1, args.aircraft));
+        if (!peer.Listen(static_cast<quint16>(args.port))) {
+            std::fprintf(stderr, "korvantis-sim: cannot listen on port %d\n", args.port);
+            return 1;
+        }
+        QObject::connect(&peer, &sim::RawPeer::clientConnected, [&] {
+            std::printf("client connected (%d now)\n", peer.ClientCount());
+            std::fflush(stdout);
+        });
+        std::printf("korvantis-sim: RAW-data peer, %s frames of %d aircraft around %.4f %.4f\n",
+                    args.binary ? "binary" : "text", args.aircraft, args.lat, args.lon);
+        std::printf("connect the program's RAW-data client to 127.0.0.1 port %d\n", peer.Port());
+        std::printf("Ctrl-C ends.\n");
+        std::fflush(stdout);
+        QTimer stopper;
+        QObject::connect(&stopper, &QTimer::timeout, [&] {
+            if (g_stop)
+                app.quit();
+        });
+        stopper.start(100);
+        app.exec();
+        std::printf("korvantis-sim: %lld frames sent\n", static_cast<long long>(peer.FramesSent()));
+        return 0;
     }
 
     std::unique_ptr<sim::SimBox> box;
