@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "platform/message_box.h"
+#include "platform/numtext.h"
 #include "platform/rounding.h"
 
 const uint8_t kOffsetItemMv[18] = {40,  50,  60,  70,  80,  90,  100, 110, 120,
@@ -14,16 +15,7 @@ const char* const kComSetupRates[6] = {"3000000", "1000000", "   921600", "   23
 
 namespace {
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
+int HexDigit(char c) { return HexDigitValue(static_cast<unsigned char>(c)); }
 
 bool IsHex(QChar c) { return c.unicode() <= 127 && HexDigit(c.toLatin1()) >= 0; }
 
