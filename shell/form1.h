@@ -30,6 +30,10 @@ class TPortMap;
 class THeartBeatForm;
 class TForm3;
 class QToolButton;
+class DecoderLink;
+class DecoderMenus;
+class NetworkLinks;
+class DecoderLinkHost;
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -84,10 +88,46 @@ public:
 
     // ---- calls into parts not built yet: they do nothing for now ----
     void repaintPPI(bool /*reproject*/, bool /*redraw*/) {}
-    void RawClientStartStop() {}
-    void ServerStartStop() {}
-    void RAWServerStartStop() {}
+
+    // ---- decoder link (form1_decoder_link.cpp) ----
     void KillCommunication();
+    DecoderLink& Link() { return *link_; }
+    DecoderMenus* Menus = nullptr;
+    void ConnectatStart1Click();
+    // Start-up steps of the decoder: hide its menus (8), reset the port's
+    // rate and the I2C code (16), hide the firmware items (22), connect (25).
+    void HideDecoderMenus();
+    void ResetDecoderPort();
+    void HideFirmwareItems();
+    void ConnectDecoderAtStart();
+    // After the settings file: the I2C code kept sendable, the menus shown.
+    void DecoderSettingsLoaded();
+    // The main loop's port poll; lights the receive lamp when bytes came.
+    void PollDecoderPort();
+    // Settings keys of the decoder, in the groups the file orders them.
+    void AddMlatKeys(InitFile& t);           // Tag..MHz, TagActive, TagActiveBeast
+    void AddHeartBeatActiveKey(InitFile& t); // HeartBeatActive
+    void AddDecoderKindKeys(InitFile& t);    // Decoder<kind>, the Beast's options
+    void AddAutoConnectKey(InitFile& t);     // AutoConnect
+    void AddDecoderPortKeys(InitFile& t);    // ComPort, CustomBaudRate
+    void AddI2cKeys(InitFile& t);            // I2C_off .. I2C_Data16
+
+    // ---- network links (form1_network.cpp) ----
+    void RawClientStartStop();
+    void ServerStartStop();
+    void RAWServerStartStop();
+    void Networksetting1Click();
+    bool RawClientActive() const;
+    bool ServerRunning() const;       // the decoded-data server listens
+    NetworkLinks& Net() { return *links_; }
+    void AddNetworkKeys(InitFile& t);
+    QAction* Serveractive1 = nullptr;
+    QAction* RAWServeractive1 = nullptr;
+    QAction* RAWClientactive1 = nullptr;
+    QAction* Networksetting1 = nullptr;
+    QToolButton* ToolButton10 = nullptr;
+    QToolButton* ToolButton19 = nullptr;
+    QToolButton* ToolButton13 = nullptr;
 
     AircraftTable& Planes() { return *planes_; }
     Intake& intake() { return intake_; }
@@ -102,8 +142,6 @@ public:
     bool StartRawClient = false;
     bool NoTileWait = false;
     bool WinMaximized = false;
-    bool RawClientActive = false;
-    bool ServerRunning = false;      // the decoded-data server listens
     QString HtmlPath;
     // How far start-up got: the number of the last step that ran to its end.
     int StartupStep = 0;
@@ -175,6 +213,15 @@ private:
     std::unique_ptr<Form1Events> events_;
     std::unique_ptr<Form1LoopDuties> duties_;
     MainLoop loop_;
+    // The decoder link reaches ComPort1 through a forwarder, so the port
+    // object may be replaced (tests do) under a live link.
+    std::unique_ptr<SerialPort> comPortProxy_;
+    std::unique_ptr<DecoderLinkHost> linkHost_;
+    std::unique_ptr<DecoderLink> link_;
+    std::unique_ptr<NetworkLinks> links_;
+    void CreateDecoderLink();
+    void CreateNetworkLinks();
+    void RefreshNetworkControls();
     InitFile init_;
     bool hintHandler_ = false;
     bool closed_ = false;

@@ -12,6 +12,11 @@
 #include "intake/port_map.h"
 #include "platform/guard.h"
 #include "platform/qt_serial_port.h"
+#include "links/comsetup_form.h"
+#include "links/decoder_link.h"
+#include "links/decoder_menus_window.h"
+#include "links/i2c_form.h"
+#include "links/network_links.h"
 #include "shell/form1_forwarders.h"
 
 QString MainCaption()
@@ -46,13 +51,25 @@ TForm1::TForm1(int capacity, const QString& variant, QWidget* parent)
     SetMemo2visible(false);
 
     BuildWindow();
+    CreateDecoderLink();
+    CreateNetworkLinks();
     BuildInitTable();
     intake_.ClearRing();
     intake_.ClearBuffers();
     planes_->Clear();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1()
+{
+    // The decoder's windows hold the link; they go before it.
+    if (Menus) {
+        delete Menus->ComSetup;
+        delete Menus->Form7;
+        delete Menus;
+        Menus = nullptr;
+    }
+    links_.reset();
+}
 
 void TForm1::BuildWindow()
 {
@@ -210,15 +227,6 @@ void TForm1::FormResize()
     // decide what is shown.
     Memo2->setVisible(logs_.Memo2visible);
     Panel1->setVisible(!intake_.FullScreen);
-}
-
-// ---- decoder port ----
-
-void TForm1::KillCommunication()
-{
-    Timer1->stop();
-    if (ComPort1->IsOpen())
-        ComPort1->Close();
 }
 
 void TForm1::resizeEvent(QResizeEvent* e)

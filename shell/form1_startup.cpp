@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "intake/port_map.h"
+#include "links/network_links.h"
 #include "platform/guard.h"
 #include "platform/message_box.h"
 #include "platform/programdir.h"
@@ -77,6 +78,7 @@ void TForm1::FormCreate()
              StartErrorLog();
              StartUsbLog();
          }},
+        {8, [this] { HideDecoderMenus(); }},
         {9, [this] {
              setWindowTitle(windowTitle() + QStringLiteral("  (") + variant_ + QLatin1Char(')'));
              if (const QScreen* s = QGuiApplication::primaryScreen()) {
@@ -104,17 +106,21 @@ void TForm1::FormCreate()
              loop_.RateStart = Now();
              std::fill(std::begin(decoder_.IffCount), std::end(decoder_.IffCount), 0);
          }},
-        {16, [this] { intake_.ClearBuffers(); }},
+        {16, [this] {
+             intake_.ClearBuffers();
+             ResetDecoderPort();
+         }},
         {19, [this] {
              HtmlPath = ProgramDir() + QStringLiteral("html/");
              LoadInit();
          }},
         {20, [this] {
-             if (Switches.StartServer && !ServerRunning)
+             if (Switches.StartServer && !ServerRunning())
                  ServerStartStop();
              if (Switches.StartRawServer && !decoder_.ServerSocketRAWActive)
                  RAWServerStartStop();
          }},
+        {22, [this] { HideFirmwareItems(); }},
         {24, [this] {
              if (WinMaximized)
                  setWindowState(windowState() | Qt::WindowMaximized);
@@ -122,7 +128,7 @@ void TForm1::FormCreate()
         {25, [this] {
              if (ConnectatStart1->isChecked())
                  ConnectAtStart = true;
-             // The decoder link connects here when ConnectAtStart is set.
+             ConnectDecoderAtStart();
          }},
         {26, [this] {
              if (StartRawClient)
@@ -162,6 +168,9 @@ void TForm1::FormClose()
         if (SettingsRead)
             SaveInit();
     });
+    // The sockets close after the settings are written, so a server that
+    // ran at the end starts again at the next start.
+    step("CloseLinks", [this] { Net().CloseAll(); });
     FlushLists();
 }
 
@@ -172,6 +181,7 @@ void TForm1::LoadInit()
     SettingsRead = false;
     init_.Load(InitFileName(), intake_.Memo1Lines);
     SettingsRead = true;
+    DecoderSettingsLoaded();
 }
 
 void TForm1::SaveInit()
@@ -212,17 +222,31 @@ void TForm1::BuildInitTable()
     // (the view and colour menus, the display options and the option menus'
     // radio groups come here)
 
+    AddMlatKeys(t);
     t.AddFlag(QStringLiteral("Memo1ListAllFrames"), [this] { return intake_.Memo1ListAllFrames; },
               [this](bool v) { intake_.Memo1ListAllFrames = v; }, InitFile::IfSet);
     t.AddFlag(QStringLiteral("Memo2visible"), [this] { return Memo2visible(); },
               [this](bool v) { SetMemo2visible(v); }, InitFile::IfSet);
+    AddHeartBeatActiveKey(t);
 
-    // (the remaining option menus, the map regions and the log set-up come here)
+    // (the remaining option menus come here)
 
-    t.AddFlag(QStringLiteral("AutoConnect"), [this] { return ConnectatStart1->isChecked(); },
-              [this](bool v) { ConnectatStart1->setChecked(v); }, InitFile::IfSet);
+    AddDecoderKindKeys(t);
 
-    // (start-up view, ports, servers and client, I2C and watch list come here)
+    // (the map regions and the log set-up come here)
+
+    AddAutoConnectKey(t);
+
+    // (the start-up view comes here)
+
+    AddDecoderPortKeys(t);
+
+    // (the GPS port comes here)
+
+    AddNetworkKeys(t);
+    AddI2cKeys(t);
+
+    // (the watch list comes here)
 
     t.AddText(QStringLiteral("HtmlPath"), [this] { return HtmlPath; }, [this](const QString& v) { HtmlPath = v; });
 }

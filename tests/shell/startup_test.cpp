@@ -94,7 +94,13 @@ TEST_F(StartupTest, FirstStartMakesFoldersAndRunsWithDefaults)
                                  QStringLiteral("FormHeight"), QStringLiteral("FullScreen"),
                                  QStringLiteral("WinMaximized"), QStringLiteral("HeartBeatFormLeft"),
                                  QStringLiteral("HeartBeatFormTop"), QStringLiteral("HeartBeatFormWidth"),
-                                 QStringLiteral("HeartBeatFormHeight"), QStringLiteral("HtmlPath")}));
+                                 QStringLiteral("HeartBeatFormHeight"), QStringLiteral("Tag12MHz"),
+                                 QStringLiteral("DecoderOrvex"), QStringLiteral("ComPort"),
+                                 QStringLiteral("CustomBaudRate"), QStringLiteral("ServerPort"),
+                                 QStringLiteral("RAWServerPort"), QStringLiteral("NetUseBinFormat"),
+                                 QStringLiteral("ClientPort"), QStringLiteral("RawPeerHost"),
+                                 QStringLiteral("ClientHost"), QStringLiteral("LocalRawOnly"),
+                                 QStringLiteral("I2C_off"), QStringLiteral("HtmlPath")}));
 }
 
 TEST_F(StartupTest, SettingsSurviveARestart)
@@ -163,8 +169,10 @@ TEST_F(StartupTest, SwitchesActAtTheirSteps)
     // The log headers name the window as it was when they were opened.
     f->Elog(QStringLiteral("Decode"));
     f->close();
-    // Logs with nothing but their header are gone; the error log stays.
-    EXPECT_EQ(LogFolder(), QStringList{QStringLiteral("errorlog-240131-0905.txt")});
+    // Logs with nothing but their header are gone; the error log and the
+    // main log (which names the RAW-data peer "/C" started) stay.
+    EXPECT_EQ(LogFolder(), (QStringList{QStringLiteral("errorlog-240131-0905.txt"),
+                                        QStringLiteral("logfile-240131-0905.txt")}));
     QFile e(dir + QStringLiteral("log/errorlog-240131-0905.txt"));
     ASSERT_TRUE(e.open(QIODevice::ReadOnly));
     EXPECT_EQ(e.readAll(), QByteArray("Korvantis-Error-LogFile    31.01.2024\nKorvantis\n09:05:07 : Decode\n"));
