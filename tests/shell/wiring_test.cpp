@@ -1,0 +1,402 @@
+// The main window with its links live: a simulated decoder box on a
+// pseudo-terminal, the RAW-data peer and a decoded-data client on loopback,
+// and the links' settings through a save and a load.  Every wait is bounded.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+
+#include "links/decoder_link.h"
+#include "links/decoder_menus_window.h"
+#include "links/network_links.h"
+#include "platform/message_box.h"
+#include "platform/programdir.h"
+#include "shell/form1.h"
+#include "shell/settings_file.h"
+#include "sim/decoder_sim.h"
+#include "sim/pty.h"
+#include "sim/raw_peer.h"
+
+namespace {
+
+// A port nobody listens on now.
+quint16 FreePort()
+{
+    QTcpServer s;
+    if (!s.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    return s.serverPort();
+}
+
+class WiringTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tmp.isValid());
+        dir = tmp.path() + QLatin1Char('/');
+        SetProgramDir(dir);
+        old = SetMessageBoxHandler([this](MsgKind, const QString&, const QString& text) {
+            boxes << text;
+            return MsgButton::Ok;
+        });
+    }
+    void TearDown() override
+    {
+        SetMessageBoxHandler(old);
+        SetProgramDir(QString());
+    }
+
+    std::unique_ptr<TForm1> Start(QStringList args = {})
+    {
+        auto f = std::make_unique<TForm1>(256, QStringLiteral("small"));
+        args.prepend(QStringLiteral("korvantis"));
+        f->Arguments = args;
+        f->FormCreate();
+        return f;
+    }
+    // Settings lines as the writer makes them.
+    void WriteInit(const QStringList& lines)
+    {
+        QFile f(dir + QStringLiteral("initfile.txt"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#Korvantis-InitFile    x\r\n#software-generated, do not edit !\r\n");
+        for (const QString& l : lines)
+            f.write(l.toLatin1() + "\r\n");
+        f.write("#end of ini-file\r\n");
+    }
+    QByteArray InitText()
+    {
+        QFile f(dir + QStringLiteral("initfile.txt"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // Runs the event loop (and so the main window's timer) until done() or ms.
+    static bool RunUntil(const std::function<bool()>& done, int ms)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            if (done())
+                return true;
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        return done();
+    }
+    // Aircraft in the table, and those with a decoded position or ident.
+    static int InUse(TForm1& f)
+    {
+        int n = 0;
+        for (int i = 0; i < f.Planes().Capacity(); ++i)
+            n += f.Planes()[i].InUse ? 1 : 0;
+        return n;
+    }
+    static int Decoded(TForm1& f)
+    {
+        int n = 0;
+        for (int i = 0; i < f.Planes().Capacity(); ++i) {
+            const TAircraft& a = f.Planes()[i];
+            if (a.InUse && (a.Lat != 0 || a.Lon != 0 || !a.Ident.IsEmpty()))
+                ++n;
+        }
+        return n;
+    }
+
+    QTemporaryDir tmp;
+    QString dir;
+    QStringList boxes;
+    MessageBoxHandler old;
+};
+
+// ---- decoder box on a pseudo-terminal ---------------------------------------
+
+TEST_F(WiringTest, ConnectAtStartBringsDecodedAircraftFromTheBox)
+{
+    sim::TrafficOptions traffic;
+    traffic.Aircraft = 4;
+    sim::OrvexBox box(traffic);
+    sim::PtyHarness pty;
+    if (!pty.Start(&box))
+        GTEST_SKIP() << "no pseudo-terminal: " << pty.ErrorString().toStdString();
+    WriteInit({WriteInitString(QStringLiteral("ComPort"), pty.SlavePath()),
+               WriteInitBool(QStringLiteral("DecoderOrvex"), true)});
+
+    auto f = Start({QStringLiteral("/A")});
+    EXPECT_EQ(f->StartupStep, 26);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(f->ComPort1->IsOpen()) << f->Memo1->toPlainText().toStdString();
+    EXPECT_EQ(f->Link().ComSettings.Port, pty.SlavePath());
+    EXPECT_EQ(f->intake().DecoderActive, kOrvexKind);
+    // The detection leaves the box streaming and the main timer running.
+    EXPECT_GE(box.ModeNumber(), 2);
+    EXPECT_TRUE(f->Timer1->isActive());
+    EXPECT_TRUE(f->Menus->Orvex1->menuAction()->isVisible());
+
+    EXPECT_TRUE(RunUntil([&] { return Decoded(*f) >= 2; }, 8000))
+        << "in use " << InUse(*f) << ", frames " << f->intake().FrameCount;
+    EXPECT_GT(f->intake().FrameCount, 0);
+    // Frames cut by the stream's start or by the command exchanges may count
+    // as bad; the rest are good.
+    EXPECT_LE(f->intake().BadFrameCount * 5, f->intake().FrameCount)
+        << f->intake().BadFrameCount << " of " << f->intake().FrameCount;
+    // The receive lamp lit for the bytes that came.
+    EXPECT_TRUE(f->Menus->RxLamp->property("lit").isValid());
+
+    // Closing stops the box and closes the port.
+    f->close();
+    EXPECT_FALSE(f->ComPort1->IsOpen());
+    EXPECT_EQ(box.ModeNumber(), 0);
+    EXPECT_EQ(box.Resets(), 1);
+    EXPECT_FALSE(f->Timer1->isActive());
+    pty.Close();
+    // The port and the kind are kept for the next start.
+    const QByteArray init = InitText();
+    EXPECT_TRUE(init.contains(WriteInitString(QStringLiteral("ComPort"), pty.SlavePath()).toLatin1() + "\r\n"));
+    EXPECT_TRUE(init.contains("DecoderOrvex                  = 1\r\n"));
+    EXPECT_TRUE(init.contains("AutoConnect                   = 1\r\n"));
+}
+
+TEST_F(WiringTest, AStartWithoutConnectLeavesThePortClosedAndTheMenusHidden)
+{
+    sim::OrvexBox box;
+    sim::PtyHarness pty;
+    if (!pty.Start(&box))
+        GTEST_SKIP() << "no pseudo-terminal: " << pty.ErrorString().toStdString();
+    WriteInit({WriteInitString(QStringLiteral("ComPort"), pty.SlavePath())});
+    auto f = Start();
+    EXPECT_FALSE(f->ComPort1->IsOpen());
+    EXPECT_TRUE(box.Commands().empty());
+    EXPECT_FALSE(f->Menus->Orvex1->menuAction()->isVisible());
+    EXPECT_FALSE(f->Menus->Beast2->menuAction()->isVisible());
+    EXPECT_FALSE(f->Menus->ButtonStart->isVisibleTo(f.get()));
+    EXPECT_FALSE(f->ConnectatStart1->isChecked());
+    // The item toggles the flag; it does not connect.
+    f->ConnectatStart1->trigger();
+    EXPECT_TRUE(f->ConnectatStart1->isChecked());
+    EXPECT_TRUE(f->ConnectAtStart);
+    EXPECT_TRUE(f->Link().ConnectAtStart);
+    EXPECT_FALSE(f->ComPort1->IsOpen());
+    f->ConnectatStart1->trigger();
+    EXPECT_FALSE(f->ConnectatStart1->isChecked());
+    EXPECT_FALSE(f->Link().ConnectAtStart);
+    f->close();
+    pty.Close();
+}
+
+// ---- network links on loopback ----------------------------------------------
+
+TEST_F(WiringTest, RawClientFramesAreDecodedAndServedAsAirLines)
+{
+    sim::TrafficOptions traffic;
+    traffic.Aircraft = 3;
+    sim::TrafficGenerator generator(traffic);
+    sim::RawPeer peer;
+    peer.SetSource(sim::TrafficSource(generator));
+    ASSERT_TRUE(peer.Listen(0));
+    const quint16 serverPort = FreePort();
+    ASSERT_NE(serverPort, 0);
+    WriteInit({WriteInitString(QStringLiteral("ClientHost"), QStringLiteral("127.0.0.1")),
+               WriteInitInt(QStringLiteral("ClientPort"), peer.Port()),
+               WriteInitInt(QStringLiteral("ServerPort"), serverPort)});
+
+    auto f = Start({QStringLiteral("/S"), QStringLiteral("/C")});
+    EXPECT_EQ(f->StartupStep, 26);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(f->ServerRunning()) << f->Memo1->toPlainText().toStdString();
+    EXPECT_TRUE(f->RawClientActive());
+    EXPECT_TRUE(f->Serveractive1->isChecked());
+    EXPECT_TRUE(f->RAWClientactive1->isChecked());
+    EXPECT_EQ(f->ToolButton13->toolTip(), QStringLiteral("stop RAW-data CLIENT"));
+    EXPECT_TRUE(f->Timer1->isActive());
+
+    // A client of the decoded-data server, connected before any frame flows.
+    QTcpSocket reader;
+    reader.connectToHost(QHostAddress::LocalHost, serverPort);
+    ASSERT_TRUE(RunUntil([&] { return reader.state() == QAbstractSocket::ConnectedState && peer.ClientCount() == 1 &&
+                                      f->Net().ServerSocket.ClientCount() == 1; },
+                         3000));
+    peer.SetRate(400);
+
+    QByteArray got;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            got += reader.readAll();
+            return Decoded(*f) >= 1 && got.contains("AIR,");
+        },
+        6000))
+        << "in use " << InUse(*f) << ", got " << got.left(300).toStdString();
+    EXPECT_GT(f->intake().FrameCount, 0);
+    EXPECT_TRUE(f->Memo1->toPlainText().contains(QStringLiteral("Client: connected")));
+
+    // The menu item stops the client again.
+    f->RAWClientactive1->trigger();
+    EXPECT_FALSE(f->RawClientActive());
+    EXPECT_FALSE(f->RAWClientactive1->isChecked());
+    EXPECT_EQ(f->ToolButton13->toolTip(), QStringLiteral("start RAW-data CLIENT"));
+    f->close();
+    EXPECT_FALSE(f->ServerRunning());
+    // The server ran at the end: the next start opens it again.
+    EXPECT_TRUE(InitText().contains("ServerActive                  = 1\r\n"));
+    auto g = Start();
+    EXPECT_TRUE(g->ServerRunning());
+    EXPECT_EQ(g->Net().ServerSocket.Port, serverPort);
+    g->close();
+}
+
+// ---- settings --------------------------------------------------------------
+
+TEST_F(WiringTest, LinkSettingsSurviveASaveAndALoad)
+{
+    const quint16 serverPort = FreePort();
+    const quint16 rawPort = FreePort();
+    ASSERT_NE(serverPort, 0);
+    ASSERT_NE(rawPort, 0);
+    {
+        auto f = Start();
+        DecoderLink& l = f->Link();
+        l.ComSettings.Port = QStringLiteral("/dev/ttyS7");
+        l.ComSettings.BaudRate = 921600;
+        l.rxControl1Click();
+        l.N20MHz1Click();
+        l.usetimetag1Click();
+        l.enableheartbeat1Click();
+        l.enabletimetag1Click();
+        l.onlyDF11171 = true;
+        l.noCRCcheck1 = true;
+        l.suppressDF0451 = true;
+        l.SetBinaryformat1(true);
+        l.I2cItemChecked = kI2cFlex;
+        const uint8_t code[] = {3, 0xC2, 0x30, 0x8C};
+        std::copy(std::begin(code), std::end(code), l.I2cCode);
+        f->ConnectatStart1->trigger();
+
+        NetworkLinks& n = f->Net();
+        n.ServerSocket.Port = serverPort;
+        n.ServerSocketRAW.Port = rawPort;
+        n.ClientSocket.Port = 7900;
+        n.NetUseBinFormat = true;
+        n.LocalRawOnly = false;
+        n.ClientSocket.DefaultPeer = QStringLiteral("mine.invalid");
+        n.ClientSocket.Host = QStringLiteral("peer.invalid");
+        f->ServerStartStop();
+        f->RAWServerStartStop();
+        ASSERT_TRUE(f->ServerRunning());
+        f->close();
+    }
+    const QByteArray init = InitText();
+    for (const char* line : {"Tag20MHz                      = 1\r\n", "TagActive                     = 1\r\n",
+                             "TagActiveBeast                = 1\r\n", "HeartBeatActive               = 1\r\n",
+                             "DecoderRxcontrol              = 1\r\n", "BeastMLAT                     = 1\r\n",
+                             "BeastBinary                   = 1\r\n", "AutoConnect                   = 1\r\n",
+                             "ComPort                       = \"/dev/ttyS7\"\r\n",
+                             "CustomBaudRate                = 921600\r\n", "NetUseBinFormat               = 1\r\n",
+                             "ClientPort                    = 7900\r\n",
+                             "RawPeerHost                   = \"mine.invalid\"\r\n",
+                             "ClientHost                    = \"peer.invalid\"\r\n",
+                             "LocalRawOnly                  = 0\r\n", "I2C_flex                      = 1\r\n",
+                             "I2C_Data0                     = $03\r\n", "I2C_Data3                     = $8C\r\n"})
+        EXPECT_TRUE(init.contains(line)) << line;
+    EXPECT_FALSE(init.contains("I2C_Data4"));
+    EXPECT_FALSE(init.contains("DecoderOrvex"));
+    EXPECT_FALSE(init.contains("Tag12MHz"));
+    // The keys come in the file's order.
+    const char* const order[] = {"Tag20MHz", "TagActive ", "TagActiveBeast", "HeartBeatActive", "DecoderRxcontrol",
+                                 "BeastMLAT", "BeastBinary", "AutoConnect", "ComPort ", "CustomBaudRate",
+                                 "ServerPort", "RAWServerPort", "NetUseBinFormat", "ClientPort", "RawPeerHost",
+                                 "ClientHost", "ServerActive", "RAWServerActive", "LocalRawOnly", "I2C_flex",
+                                 "I2C_Data0", "HtmlPath"};
+    qsizetype at = -1;
+    for (const char* key : order) {
+        const qsizetype next = init.indexOf(key);
+        EXPECT_GT(next, at) << key;
+        at = next;
+    }
+
+    auto g = Start();
+    DecoderLink& l = g->Link();
+    EXPECT_EQ(l.ComSettings.Port, QStringLiteral("/dev/ttyS7"));
+    EXPECT_EQ(l.ComSettings.BaudRate, 921600);
+    EXPECT_EQ(l.KindItem, kItemRxControl);
+    EXPECT_EQ(l.ClockItem, kClock20MHz);
+    EXPECT_EQ(g->intake().MlatClock, 20000000);
+    EXPECT_TRUE(l.UseTimeTag);
+    EXPECT_TRUE(l.UseHeartBeat);
+    EXPECT_TRUE(l.enabletimetag1);
+    EXPECT_TRUE(l.onlyDF11171);
+    EXPECT_TRUE(l.noCRCcheck1);
+    EXPECT_TRUE(l.suppressDF0451);
+    EXPECT_TRUE(l.binaryformat1());
+    EXPECT_EQ(l.I2cItemChecked, kI2cFlex);
+    EXPECT_EQ(l.I2cCode[0], 3);
+    EXPECT_EQ(l.I2cCode[1], 0xC2);
+    EXPECT_EQ(l.I2cCode[3], 0x8C);
+    EXPECT_TRUE(g->ConnectatStart1->isChecked());
+    EXPECT_TRUE(l.ConnectAtStart);
+    EXPECT_TRUE(g->Menus->rxControl1->isChecked());
+    EXPECT_TRUE(g->Menus->N20MHz1->isChecked());
+
+    NetworkLinks& n = g->Net();
+    EXPECT_EQ(n.ServerSocket.Port, serverPort);
+    EXPECT_EQ(n.ServerSocketRAW.Port, rawPort);
+    EXPECT_EQ(n.ClientSocket.Port, 7900);
+    EXPECT_TRUE(n.NetUseBinFormat);
+    EXPECT_FALSE(n.LocalRawOnly);
+    EXPECT_EQ(n.ClientSocket.DefaultPeer, QStringLiteral("mine.invalid"));
+    EXPECT_EQ(n.ClientSocket.Host, QStringLiteral("peer.invalid"));
+    EXPECT_FALSE(n.RawClientHostIsDefault());
+    // Both servers ran at the end and run again.
+    EXPECT_TRUE(n.ServerActive());
+    EXPECT_TRUE(n.RAWServerActive());
+    EXPECT_TRUE(g->RAWServeractive1->isChecked());
+    EXPECT_TRUE(g->decoder().ServerSocketRAWActive);
+    g->close();
+}
+
+TEST_F(WiringTest, SettingsDefaultsAndBadValues)
+{
+    WriteInit({QStringLiteral("CustomBaudRate                = fast"), QStringLiteral("ServerPort                    = x"),
+               QStringLiteral("I2C_Data0                     = 300"),
+               QStringLiteral("RawPeerHost                   = \"other.invalid\"")});
+    auto f = Start();
+    const QString memo = f->Memo1->toPlainText();
+    EXPECT_TRUE(memo.contains(QStringLiteral("##error init file:CustomBaudRate=fast")));
+    EXPECT_TRUE(memo.contains(QStringLiteral("##error init file:ServerPort=x")));
+    EXPECT_TRUE(memo.contains(QStringLiteral("##error init file:I2C_Data0=300")));
+    EXPECT_EQ(f->Link().ComSettings.BaudRate, 115200);
+    EXPECT_EQ(f->Net().ServerSocket.Port, 30003);
+    EXPECT_EQ(f->Link().I2cCode[0], 0);
+    EXPECT_EQ(f->Net().ServerSocketRAW.Port, 7777);
+    EXPECT_EQ(f->Net().ClientSocket.Port, 7777);
+    EXPECT_TRUE(f->decoder().LocalRawOnly);
+    // A host that was the default follows a new default peer.
+    EXPECT_EQ(f->Net().ClientSocket.DefaultPeer, QStringLiteral("other.invalid"));
+    EXPECT_TRUE(f->Net().RawClientHostIsDefault());
+    EXPECT_FALSE(f->ServerRunning());
+    f->close();
+}
+
+TEST_F(WiringTest, TheNetworkSetupWindowIsNewOnEveryClick)
+{
+    auto f = Start();
+    f->Networksetting1->trigger();
+    f->Networksetting1->trigger();
+    const auto windows = f->findChildren<QWidget*>();
+    int setups = 0;
+    for (QWidget* w : windows)
+        setups += w->windowTitle() == QStringLiteral("Network setup") && w->isVisible() ? 1 : 0;
+    EXPECT_EQ(setups, 2);
+    EXPECT_EQ(f->Networksetting1->text(), QStringLiteral("Network setup"));
+    EXPECT_EQ(f->Serveractive1->statusTip(), QStringLiteral("start/stop server for decoded data (port 30003)"));
+    EXPECT_EQ(f->ToolButton10->toolTip(), QStringLiteral("start SERVER (decoded data)"));
+    f->close();
+}
+
+} // namespace
