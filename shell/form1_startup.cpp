@@ -170,7 +170,10 @@ void TForm1::FormClose()
     });
     // The sockets close after the settings are written, so a server that
     // ran at the end starts again at the next start.
-    step("CloseLinks", [this] { Net().CloseAll(); });
+    step("CloseLinks", [this] {
+        Net().CloseAll();
+        Timer1->stop();
+    });
     FlushLists();
 }
 
