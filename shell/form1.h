@@ -53,6 +53,8 @@ public:
     void SaveInit();
     // Lays the window out after a change of FullScreen or Memo2visible.
     void FormResize();
+    // "show decoded data" / "hide decoded data".
+    void ToolButton27Click();
     // The process's command line, the program name first (set before FormCreate).
     QStringList Arguments;
 
@@ -125,6 +127,7 @@ public:
     QAction* RAWServeractive1 = nullptr;
     QAction* RAWClientactive1 = nullptr;
     QAction* Networksetting1 = nullptr;
+    QToolButton* ToolButton27 = nullptr;
     QToolButton* ToolButton10 = nullptr;
     QToolButton* ToolButton19 = nullptr;
     QToolButton* ToolButton13 = nullptr;

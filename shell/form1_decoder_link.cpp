@@ -16,6 +16,7 @@
 #include "links/decoder_menus_window.h"
 #include "platform/guard.h"
 #include "shell/form1.h"
+#include "shell/form1_parts.h"
 #include "shell/form1_forwarders.h"
 
 namespace {
@@ -76,25 +77,6 @@ private:
     TForm1& f_;
 };
 
-QMenu* ConfigMenu(QMainWindow& w)
-{
-    if (auto* m = w.menuBar()->findChild<QMenu*>(QStringLiteral("Config1")))
-        return m;
-    QMenu* m = w.menuBar()->addMenu(QStringLiteral("Config"));
-    m->setObjectName(QStringLiteral("Config1"));
-    return m;
-}
-
-QToolBar* MainToolBar(QMainWindow& w)
-{
-    if (auto* t = w.findChild<QToolBar*>(QStringLiteral("ToolBar1")))
-        return t;
-    auto* t = new QToolBar(&w);
-    t->setObjectName(QStringLiteral("ToolBar1"));
-    w.addToolBar(t);
-    return t;
-}
-
 } // namespace
 
 void TForm1::CreateDecoderLink()
@@ -114,7 +96,7 @@ void TForm1::CreateDecoderLink()
                      [this] { Guarded([this] { ConnectatStart1Click(); }, [this](const QString& w) { Elog(w); }); });
     menuBar()->addAction(Menus->Orvex1->menuAction());
     menuBar()->addAction(Menus->Beast2->menuAction());
-    ConfigMenu(*this)->addMenu(Menus->MlatClock1);
+    MainMenu(*this, "Config1", "Config")->addMenu(Menus->MlatClock1);
 
     QToolBar* bar = MainToolBar(*this);
     bar->addAction(Menus->ToolButton16);

@@ -7,17 +7,19 @@
 #include <QSplitter>
 #include <QStatusTipEvent>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "intake/port_map.h"
-#include "platform/guard.h"
-#include "platform/qt_serial_port.h"
 #include "links/comsetup_form.h"
 #include "links/decoder_link.h"
 #include "links/decoder_menus_window.h"
 #include "links/i2c_form.h"
 #include "links/network_links.h"
+#include "platform/guard.h"
+#include "platform/qt_serial_port.h"
 #include "shell/form1_forwarders.h"
+#include "shell/form1_parts.h"
 
 QString MainCaption()
 {
@@ -153,6 +155,11 @@ void TForm1::BuildWindow()
     Timer1->setTimerType(Qt::PreciseTimer);
     QObject::connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
     resize(1272, 754);
+
+    ToolButton27 = AddToolButton(MainToolBar(*this), "ToolButton27", "decoded data", "show decoded data", true);
+    connect(ToolButton27, &QToolButton::clicked, this, [this] {
+        Guarded([this] { ToolButton27Click(); }, [this](const QString& w) { Elog(w); });
+    });
 }
 
 // ---- lists ----
@@ -227,6 +234,19 @@ void TForm1::FormResize()
     // decide what is shown.
     Memo2->setVisible(logs_.Memo2visible);
     Panel1->setVisible(!intake_.FullScreen);
+    if (ToolButton27) {
+        const QString hint = logs_.Memo2visible ? QStringLiteral("hide decoded data") : QStringLiteral("show decoded data");
+        ToolButton27->setProperty("imageIndex", logs_.Memo2visible ? 52 : 53);
+        ToolButton27->setToolTip(hint);
+        ToolButton27->setStatusTip(hint);
+        ToolButton27->setChecked(logs_.Memo2visible);
+    }
+}
+
+void TForm1::ToolButton27Click()
+{
+    SetMemo2visible(!Memo2visible());
+    FormResize();
 }
 
 void TForm1::resizeEvent(QResizeEvent* e)

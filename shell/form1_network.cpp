@@ -12,47 +12,10 @@
 #include "links/network_links.h"
 #include "platform/guard.h"
 #include "shell/form1.h"
+#include "shell/form1_parts.h"
 #include "shell/form1_forwarders.h"
 
 namespace {
-
-QMenu* ConfigMenu(QMainWindow& w)
-{
-    if (auto* m = w.menuBar()->findChild<QMenu*>(QStringLiteral("Config1")))
-        return m;
-    QMenu* m = w.menuBar()->addMenu(QStringLiteral("Config"));
-    m->setObjectName(QStringLiteral("Config1"));
-    return m;
-}
-
-QToolBar* MainToolBar(QMainWindow& w)
-{
-    if (auto* t = w.findChild<QToolBar*>(QStringLiteral("ToolBar1")))
-        return t;
-    auto* t = new QToolBar(&w);
-    t->setObjectName(QStringLiteral("ToolBar1"));
-    w.addToolBar(t);
-    return t;
-}
-
-QAction* MenuItem(QMenu* menu, const char* name, const char* caption, const char* hint)
-{
-    QAction* a = menu->addAction(QLatin1String(caption));
-    a->setObjectName(QLatin1String(name));
-    a->setStatusTip(QLatin1String(hint));
-    a->setToolTip(QLatin1String(hint));
-    return a;
-}
-
-QToolButton* ToolButton(QToolBar* bar, const char* name, const char* text)
-{
-    auto* b = new QToolButton(bar);
-    b->setObjectName(QLatin1String(name));
-    b->setText(QLatin1String(text));
-    b->setCheckable(true);
-    bar->addWidget(b);
-    return b;
-}
 
 void ShowState(QToolButton* b, QAction* item, const LinkControlState& s)
 {
@@ -95,7 +58,7 @@ void TForm1::CreateNetworkLinks()
             RefreshNetworkControls();
         };
     };
-    QMenu* config = ConfigMenu(*this);
+    QMenu* config = MainMenu(*this, "Config1", "Config");
     config->addSeparator();
     Serveractive1 = MenuItem(config, "Serveractive1", "Server (decoded data) active",
                              "start/stop server for decoded data (port 30003)");
@@ -110,9 +73,9 @@ void TForm1::CreateNetworkLinks()
     QObject::connect(Networksetting1, &QAction::triggered, this, guarded(&TForm1::Networksetting1Click));
 
     QToolBar* bar = MainToolBar(*this);
-    ToolButton10 = ToolButton(bar, "ToolButton10", "Server");
-    ToolButton19 = ToolButton(bar, "ToolButton19", "RAW-Server");
-    ToolButton13 = ToolButton(bar, "ToolButton13", "RAW-Client");
+    ToolButton10 = AddToolButton(bar, "ToolButton10", "Server", nullptr, true);
+    ToolButton19 = AddToolButton(bar, "ToolButton19", "RAW-Server", nullptr, true);
+    ToolButton13 = AddToolButton(bar, "ToolButton13", "RAW-Client", nullptr, true);
     QObject::connect(ToolButton10, &QToolButton::clicked, this, guarded(&TForm1::ServerStartStop));
     QObject::connect(ToolButton19, &QToolButton::clicked, this, guarded(&TForm1::RAWServerStartStop));
     QObject::connect(ToolButton13, &QToolButton::clicked, this, guarded(&TForm1::RawClientStartStop));

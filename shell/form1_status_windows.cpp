@@ -10,41 +10,7 @@
 #include "links/heartbeat_form.h"
 #include "platform/guard.h"
 #include "shell/form1.h"
-
-namespace {
-
-// The main menu's "other" menu, made by whichever window part needs it first.
-QMenu* OtherMenu(QMainWindow& w)
-{
-    if (auto* m = w.menuBar()->findChild<QMenu*>(QStringLiteral("other1")))
-        return m;
-    QMenu* m = w.menuBar()->addMenu(QStringLiteral("other"));
-    m->setObjectName(QStringLiteral("other1"));
-    return m;
-}
-
-QToolBar* MainToolBar(QMainWindow& w)
-{
-    if (auto* t = w.findChild<QToolBar*>(QStringLiteral("ToolBar1")))
-        return t;
-    auto* t = new QToolBar(&w);
-    t->setObjectName(QStringLiteral("ToolBar1"));
-    w.addToolBar(t);
-    return t;
-}
-
-QToolButton* ToolButton(QToolBar* bar, const char* name, const char* hint, const char* text)
-{
-    auto* b = new QToolButton(bar);
-    b->setObjectName(QLatin1String(name));
-    b->setText(QLatin1String(text));
-    b->setToolTip(QLatin1String(hint));
-    b->setStatusTip(QLatin1String(hint));
-    bar->addWidget(b);
-    return b;
-}
-
-} // namespace
+#include "shell/form1_parts.h"
 
 void TForm1::CreateStatusWindows()
 {
@@ -52,7 +18,7 @@ void TForm1::CreateStatusWindows()
     HeartBeatForm->CloseClick = [this] { decoderstatus1Click(); };
     HeartBeatForm->VisibilityChanged = [this](bool visible) { decoder_.HeartBeatFormVisible = visible; };
 
-    QMenu* other = OtherMenu(*this);
+    QMenu* other = MainMenu(*this, "other1", "other");
     decoderstatus1 = other->addAction(QStringLiteral("decoder status"));
     decoderstatus1->setObjectName(QStringLiteral("decoderstatus1"));
     decoderstatus1->setCheckable(true);
@@ -70,10 +36,10 @@ void TForm1::CreateStatusWindows()
             [this] { Guarded([this] { frameratehistory1Click(); }, [this](const QString& w) { Elog(w); }); });
 
     QToolBar* bar = MainToolBar(*this);
-    ToolButton11 = ToolButton(bar, "ToolButton11", "show frame-rate-diagram", "Framerate");
+    ToolButton11 = AddToolButton(bar, "ToolButton11", "Framerate", "show frame-rate-diagram");
     connect(ToolButton11, &QToolButton::clicked, this,
             [this] { Guarded([this] { ToolButton11Click(); }, [this](const QString& w) { Elog(w); }); });
-    ToolButton24 = ToolButton(bar, "ToolButton24", "show Decoder status (hear beat)", "Status");
+    ToolButton24 = AddToolButton(bar, "ToolButton24", "Status", "show Decoder status (hear beat)");
     connect(ToolButton24, &QToolButton::clicked, this,
             [this] { Guarded([this] { decoderstatus1Click(); }, [this](const QString& w) { Elog(w); }); });
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QToolButton>
+
 #include "shell/form1.h"
 
 TEST(MainWindow, CaptionPanelsAndTimer)
@@ -21,4 +23,27 @@ TEST(MainWindow, CaptionPanelsAndTimer)
 
     TForm1 big(16384, QStringLiteral("big"));
     EXPECT_EQ(big.Planes().Capacity(), 16384);
+}
+
+TEST(MainWindow, DecodedDataButtonShowsAndHidesTheList)
+{
+    TForm1 f(256, QStringLiteral("small"));
+    f.show();
+    f.FormResize();
+    ASSERT_NE(f.ToolButton27, nullptr);
+    EXPECT_FALSE(f.Memo2->isVisible());
+    EXPECT_EQ(f.ToolButton27->toolTip(), QStringLiteral("show decoded data"));
+    EXPECT_EQ(f.ToolButton27->property("imageIndex").toInt(), 53);
+
+    f.ToolButton27->click();
+    EXPECT_TRUE(f.Memo2visible());
+    EXPECT_TRUE(f.Memo2->isVisible());
+    EXPECT_EQ(f.ToolButton27->toolTip(), QStringLiteral("hide decoded data"));
+    EXPECT_EQ(f.ToolButton27->property("imageIndex").toInt(), 52);
+    // The decoder builds decoded text only while the list is shown.
+    EXPECT_TRUE(f.decoder().Memo2visible);
+
+    f.ToolButton27->click();
+    EXPECT_FALSE(f.Memo2->isVisible());
+    EXPECT_FALSE(f.decoder().Memo2visible);
 }
