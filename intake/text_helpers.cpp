@@ -49,7 +49,7 @@ QString koordtostr(double rad)
     return koordtostr_Grad(rad / (M_PI / 180.0));
 }
 
-QString rad2instr(double r, bool heading180)
+long long Rad2Degrees(double r, bool heading180)
 {
     double deg = r / (M_PI / 180.0) + 360.0;
     if (!std::isfinite(deg))
@@ -57,7 +57,12 @@ QString rad2instr(double r, bool heading180)
     long long n = RoundHalfEven(std::clamp(deg, -1e15, 1e15)) % 360;
     if (heading180 && n > 180)
         n -= 360;
-    return QString::number(n);
+    return n;
+}
+
+QString rad2instr(double r, bool heading180)
+{
+    return QString::number(Rad2Degrees(r, heading180));
 }
 
 QString iicode2str(int c)

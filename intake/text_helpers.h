@@ -17,6 +17,8 @@ extern const QChar kDegreeSign;
 QString koordtostr_Grad(double deg, CoordFormat fmt);
 inline QString koordtostr_Grad(double deg) { return koordtostr_Grad(deg, TheTextOptions().Coordinates); }
 QString koordtostr(double rad);
+// An angle as whole degrees, 0..359, or -179..180 with heading180.
+long long Rad2Degrees(double rad, bool heading180);
 QString rad2instr(double rad, bool heading180);
 inline QString rad2instr(double rad) { return rad2instr(rad, TheTextOptions().Heading180); }
 QString iicode2str(int code);

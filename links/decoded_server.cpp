@@ -124,18 +124,6 @@ void WriteHead(LineWriter& w, const char* kind, int type, int slot, const TAircr
     WriteDateTime(w, t2);
 }
 
-// The track as the lists show it (whole degrees, 0..359 or -179..180).
-long long TrackDegrees(double rad, bool heading180)
-{
-    double deg = rad / (M_PI / 180.0) + 360.0;
-    if (!std::isfinite(deg))
-        deg = 0.0;
-    long long n = RoundHalfEven(std::clamp(deg, -1e15, 1e15)) % 360;
-    if (heading180 && n > 180)
-        n -= 360;
-    return n;
-}
-
 }  // namespace
 
 int ServerDateTime(TDateTime t, char* out)
@@ -189,7 +177,7 @@ int BuildMsgLine(char* out, int slot, int type, const TAircraft& a, TDateTime t1
     w.Char(',');
     // An aircraft without a heading yet gets an empty track field.
     if ((type == 2 || type == 4) && a.Heading != kHeadingUnknown)
-        w.Int(TrackDegrees(a.Heading, heading180));
+        w.Int(Rad2Degrees(a.Heading, heading180));
     // 15 latitude, 16 longitude
     w.Char(',');
     if (type == 2 || type == 3)
@@ -224,7 +212,8 @@ const TAircraft* DecodedServer::PlaneOf(int slot) const
     return &planes_[slot];
 }
 
-void DecodedServer::ServerSendAir(int slot)
+template <typename Build>
+void DecodedServer::SendLine(int slot, Build build)
 {
     if (!Active() || ClientCount() == 0)
         return;
@@ -233,29 +222,23 @@ void DecodedServer::ServerSendAir(int slot)
         return;
     const TDateTime t1 = Now();
     const TDateTime t2 = Now();
-    Send2All(line_, BuildAirLine(line_, slot, *a, t1, t2));
+    Send2All(line_, build(*a, t1, t2));
+}
+
+void DecodedServer::ServerSendAir(int slot)
+{
+    SendLine(slot, [&](const TAircraft& a, TDateTime t1, TDateTime t2) { return BuildAirLine(line_, slot, a, t1, t2); });
 }
 
 void DecodedServer::ServerSendId(int slot)
 {
-    if (!Active() || ClientCount() == 0)
-        return;
-    const TAircraft* a = PlaneOf(slot);
-    if (!a)
-        return;
-    const TDateTime t1 = Now();
-    const TDateTime t2 = Now();
-    Send2All(line_, BuildIdLine(line_, slot, *a, t1, t2));
+    SendLine(slot, [&](const TAircraft& a, TDateTime t1, TDateTime t2) { return BuildIdLine(line_, slot, a, t1, t2); });
 }
 
 void DecodedServer::ServerSendMSG(int slot, int type)
 {
-    if (!Active() || ClientCount() == 0)
-        return;
-    const TAircraft* a = PlaneOf(slot);
-    if (!a)
-        return;
-    const TDateTime t1 = Now();
-    const TDateTime t2 = Now();
-    Send2All(line_, BuildMsgLine(line_, slot, type, *a, t1, t2, TheTextOptions().Heading180));
+    const bool heading180 = TheTextOptions().Heading180;
+    SendLine(slot, [&](const TAircraft& a, TDateTime t1, TDateTime t2) {
+        return BuildMsgLine(line_, slot, type, a, t1, t2, heading180);
+    });
 }

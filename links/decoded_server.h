@@ -51,6 +51,10 @@ public:
 
 private:
     const TAircraft* PlaneOf(int slot) const;
+    // Builds one line for the slot's aircraft and sends it to every client
+    // (nothing is built while the server is off or has no clients).
+    template <typename Build>
+    void SendLine(int slot, Build build);
     const AircraftTable& planes_;
     char line_[kServerLineMax + 1] = {};
 };
