@@ -731,13 +731,12 @@ void DecoderLink::activateBootloader1Click()
 {
     if (!port_.IsOpen())
         return;
-    // The box must offer a way back: it asks.
     const MsgButton answer = ShowMessageBox(
-        MsgKind::Question, QStringLiteral("WARNING   ---   WARNING"),
+        MsgKind::WarningOkCancel, QStringLiteral("WARNING   ---   WARNING"),
         QStringLiteral("This will activate the Bootloader and disable the decoder-function !\r"
                        "To use the decoder again, you will have to flash new firmware ! \r\r"
                        "Are you really shure ?"));
-    if (answer != MsgButton::Ok && answer != MsgButton::Yes)
+    if (answer != MsgButton::Ok)
         return;
     host_.SetBusyCursor(true);
     DecoderPause();

@@ -12,11 +12,20 @@ MsgButton ShowMessageBox(MsgKind kind, const QString& caption, const QString& te
     if (g_handler)
         return g_handler(kind, caption, text);
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return kind == MsgKind::Question ? MsgButton::No : MsgButton::Ok;
+        return kind == MsgKind::Question ? MsgButton::No
+               : kind == MsgKind::WarningOkCancel ? MsgButton::Cancel
+                                                  : MsgButton::Ok;
     const QString cap = caption.isEmpty() ? QCoreApplication::applicationName() : caption;
     switch (kind) {
     case MsgKind::Question:
         return QMessageBox::question(nullptr, cap, text) == QMessageBox::Yes ? MsgButton::Yes : MsgButton::No;
+    case MsgKind::WarningOkCancel: {
+        QMessageBox box(QMessageBox::Warning, cap, text, QMessageBox::Ok | QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::Cancel);
+        box.raise();
+        box.activateWindow();
+        return box.exec() == QMessageBox::Ok ? MsgButton::Ok : MsgButton::Cancel;
+    }
     case MsgKind::Warning:
         QMessageBox::warning(nullptr, cap, text);
         break;

@@ -6,7 +6,8 @@
 // answer or record them.  Buttons follow the usual set; the answer is the
 // button pressed.
 enum class MsgButton { Ok, Cancel, Yes, No };
-enum class MsgKind { Information, Warning, Error, Question };
+// WarningOkCancel: exclamation icon, buttons OK and Cancel.
+enum class MsgKind { Information, Warning, WarningOkCancel, Error, Question };
 
 using MessageBoxHandler = std::function<MsgButton(MsgKind, const QString& caption, const QString& text)>;
 

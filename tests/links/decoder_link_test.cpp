@@ -842,6 +842,7 @@ TEST_F(LinkTest, BootloaderAsksFirst)
     link.activateBootloader1Click();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, "WARNING   ---   WARNING");
+    EXPECT_EQ(boxes[0].kind, MsgKind::WarningOkCancel);
     EXPECT_EQ(boxes[0].text, "This will activate the Bootloader and disable the decoder-function !\r"
                              "To use the decoder again, you will have to flash new firmware ! \r\r"
                              "Are you really shure ?");
