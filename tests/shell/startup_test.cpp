@@ -14,42 +14,19 @@
 #include "shell/folders.h"
 #include "shell/form1.h"
 #include "sim/fake_serial_port.h"
+#include "tests/shell/shell_fixture.h"
 
 namespace {
 
-class StartupTest : public ::testing::Test {
+class StartupTest : public ShellFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(tmp.isValid());
-        dir = tmp.path() + QLatin1Char('/');
-        SetProgramDir(dir);
+        ShellFixture::SetUp();
         Formats() = DateTimeFormats{};
-        old = SetMessageBoxHandler([this](MsgKind, const QString&, const QString& text) {
-            boxes << text;
-            return MsgButton::Ok;
-        });
-    }
-    void TearDown() override
-    {
-        SetMessageBoxHandler(old);
-        SetProgramDir(QString());
     }
 
-    std::unique_ptr<TForm1> Start(QStringList args = {})
-    {
-        auto f = std::make_unique<TForm1>(256, QStringLiteral("small"));
-        args.prepend(QStringLiteral("korvantis"));
-        f->Arguments = args;
-        f->FormCreate();
-        return f;
-    }
     QString Memo1Text(TForm1& f) { return f.Memo1->toPlainText(); }
-    QByteArray InitText()
-    {
-        QFile f(dir + QStringLiteral("initfile.txt"));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
     void WriteInit(const QByteArray& text)
     {
         QFile f(dir + QStringLiteral("initfile.txt"));
@@ -58,10 +35,6 @@ protected:
     }
     QStringList LogFolder() { return QDir(dir + QStringLiteral("log")).entryList(QDir::Files); }
 
-    QTemporaryDir tmp;
-    QString dir;
-    QStringList boxes;
-    MessageBoxHandler old;
     FakeClock clock{EncodeDateTime(2024, 1, 31, 9, 5, 7)};
     ScopedClock scoped{&clock};
 };

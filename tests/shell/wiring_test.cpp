@@ -26,6 +26,7 @@
 #include "sim/decoder_sim.h"
 #include "sim/pty.h"
 #include "sim/raw_peer.h"
+#include "tests/shell/shell_fixture.h"
 
 namespace {
 
@@ -38,32 +39,8 @@ quint16 FreePort()
     return s.serverPort();
 }
 
-class WiringTest : public ::testing::Test {
+class WiringTest : public ShellFixture {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(tmp.isValid());
-        dir = tmp.path() + QLatin1Char('/');
-        SetProgramDir(dir);
-        old = SetMessageBoxHandler([this](MsgKind, const QString&, const QString& text) {
-            boxes << text;
-            return MsgButton::Ok;
-        });
-    }
-    void TearDown() override
-    {
-        SetMessageBoxHandler(old);
-        SetProgramDir(QString());
-    }
-
-    std::unique_ptr<TForm1> Start(QStringList args = {})
-    {
-        auto f = std::make_unique<TForm1>(256, QStringLiteral("small"));
-        args.prepend(QStringLiteral("korvantis"));
-        f->Arguments = args;
-        f->FormCreate();
-        return f;
-    }
     // Settings lines as the writer makes them.
     void WriteInit(const QStringList& lines)
     {
@@ -73,11 +50,6 @@ protected:
         for (const QString& l : lines)
             f.write(l.toLatin1() + "\r\n");
         f.write("#end of ini-file\r\n");
-    }
-    QByteArray InitText()
-    {
-        QFile f(dir + QStringLiteral("initfile.txt"));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     // Runs the event loop (and so the main window's timer) until done() or ms.
     static bool RunUntil(const std::function<bool()>& done, int ms)
@@ -109,11 +81,6 @@ protected:
         }
         return n;
     }
-
-    QTemporaryDir tmp;
-    QString dir;
-    QStringList boxes;
-    MessageBoxHandler old;
 };
 
 // ---- decoder box on a pseudo-terminal ---------------------------------------
