@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/numtext.h"
+
 namespace sim {
 
 namespace {
@@ -11,16 +13,7 @@ namespace {
 // beyond it are lost, as in a box whose transmit buffer is full.
 constexpr qsizetype kFifoBytes = 512;
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
+int HexDigit(char c) { return HexDigitValue(static_cast<unsigned char>(c)); }
 
 // The command line form: "#", then "HH-" per byte, then CR.
 QByteArray HexLine(const QByteArray& bytes)

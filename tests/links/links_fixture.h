@@ -17,46 +17,16 @@
 #include "intake/decoder.h"
 #include "intake/intake.h"
 #include "links/network_links.h"
+#include "tests/test_support.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 inline void PrintTo(const QByteArray& b, std::ostream* os) { *os << '"' << b.toStdString() << '"'; }
 
 namespace links_test {
 
-// Runs the event loop until pred holds or ms have passed; answers pred.
-template <typename Pred>
-bool WaitFor(Pred pred, int ms = 3000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > ms)
-            return pred();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::usleep(200);
-    }
-    return true;
-}
-
-// Runs the event loop for ms.
-inline void Spin(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::usleep(200);
-    }
-}
-
-// A loopback port that was free a moment ago.
-inline quint16 FreePort()
-{
-    QTcpServer s;
-    if (!s.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    return s.serverPort();
-}
+using testsupport::FreePort;
+using testsupport::Spin;
+using testsupport::WaitFor;
 
 // A client that connects to a loopback port and keeps all it receives.
 class Sink {

@@ -27,17 +27,11 @@
 #include "sim/pty.h"
 #include "sim/raw_peer.h"
 #include "tests/shell/shell_fixture.h"
+#include "tests/test_support.h"
 
 namespace {
 
-// A port nobody listens on now.
-quint16 FreePort()
-{
-    QTcpServer s;
-    if (!s.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    return s.serverPort();
-}
+using testsupport::FreePort;
 
 class WiringTest : public ShellFixture {
 protected:
@@ -52,17 +46,7 @@ protected:
         f.write("#end of ini-file\r\n");
     }
     // Runs the event loop (and so the main window's timer) until done() or ms.
-    static bool RunUntil(const std::function<bool()>& done, int ms)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms) {
-            if (done())
-                return true;
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-        return done();
-    }
+    static bool RunUntil(const std::function<bool()>& done, int ms) { return testsupport::WaitFor(done, ms); }
     // Aircraft in the table, and those with a decoded position or ident.
     static int InUse(TForm1& f)
     {

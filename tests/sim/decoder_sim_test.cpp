@@ -6,6 +6,7 @@
 
 #include "platform/qt_serial_port.h"
 #include "sim/decoder_sim.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -59,17 +60,7 @@ QByteArray ReadLine(SerialPort& port, int ms)
     return out;
 }
 
-bool WaitFor(const std::function<bool()>& cond, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!cond()) {
-        if (t.elapsed() > ms)
-            return false;
-        QThread::msleep(2);
-    }
-    return true;
-}
+using testsupport::WaitFor;
 
 struct StreamFrame {
     sim::Frame Data{};
@@ -408,8 +399,9 @@ TEST_P(OrvexStream, StreamsInTheFormatOfTheModeByte)
             continue;
         }
         df17 += sim::DfOf(f.Data) == 17;
-        if (c.onlyDf17)
+        if (c.onlyDf17) {
             EXPECT_EQ(sim::DfOf(f.Data), 17);
+        }
         bad += !CrcOk(f, addresses);
     }
     if (c.crcOk)
@@ -657,9 +649,10 @@ TEST_P(BeastStream, SettingsShapeTheStream)
         dfs.insert(sim::DfOf(f.Data));
         bad += !CrcOk(f, addresses);
     }
-    if (c.only1117)
+    if (c.only1117) {
         for (int df : dfs)
             EXPECT_TRUE(df == 11 || df == 17) << df;
+    }
     if (c.no045) {
         EXPECT_EQ(dfs.count(4), 0u);
         EXPECT_EQ(dfs.count(5), 0u);

@@ -6,6 +6,7 @@
 
 #include "platform/qt_serial_port.h"
 #include "sim/pty.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -54,17 +55,7 @@ QByteArray ReadFor(SerialPort& port, qsizetype n, int ms)
     return out;
 }
 
-bool WaitFor(const std::function<bool()>& cond, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!cond()) {
-        if (t.elapsed() > ms)
-            return false;
-        QThread::msleep(2);
-    }
-    return true;
-}
+using testsupport::WaitFor;
 
 class PtyTest : public ::testing::Test {
 protected:
