@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "bench/bench_ratio.h"
-#include "platform/message_box.h"
+#include "platform/ui/message_box.h"
 #include "platform/programdir.h"
 #include "shell/form1.h"
 #include "sim/fake_serial_port.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Forward projection of single points onto the map: orthographic about the
 // display centre.
-#include "display/geo_point.h"
+#include "platform/geo_point.h"
 #include "display/view_state.h"
 
 // CosLat := cos(Lat), SinLat := sin(Lat).  Whoever writes Lat calls it

@@ -1,7 +1,7 @@
 #pragma once
 // The view state of the map that other parts read: the display centre, the
 // zoom, the receiver's place and the options the position decoder asks.
-#include "display/geo_point.h"
+#include "platform/geo_point.h"
 
 // A point at (lat, lon) in radians with its sine and cosine filled in.
 TGeoPoint MakeGeoPoint(double latRad, double lonRad);

@@ -3,8 +3,8 @@
 // zero-filled block that is never moved, and slots are reused in place.
 #include <cstdint>
 
-#include "aircraftdata/airframe.h"
-#include "display/geo_point.h"
+#include "intake/airframe.h"
+#include "platform/geo_point.h"
 #include "platform/fixed_text.h"
 #include "platform/tdatetime.h"
 

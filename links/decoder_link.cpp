@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <exception>
 
-#include "platform/message_box.h"
+#include "platform/ui/message_box.h"
 #include "platform/numtext.h"
 #include "platform/rounding.h"
 

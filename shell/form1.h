@@ -18,8 +18,8 @@
 #include "intake/run_log_files.h"
 #include "platform/serial_port.h"
 #include "shell/command_line.h"
-#include "shell/settings_file.h"
-#include "shell/window_rect.h"
+#include "platform/settings_file.h"
+#include "platform/ui/window_rect.h"
 
 class QSplitter;
 class QTableWidget;

@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 
 #include "links/decoder_link.h"
-#include "links/decoder_menus_window.h"
+#include "links/ui/decoder_menus_window.h"
 #include "platform/guard.h"
 #include "shell/form1.h"
 #include "shell/form1_parts.h"

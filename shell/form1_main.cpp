@@ -11,10 +11,10 @@
 #include <QVBoxLayout>
 
 #include "intake/port_map.h"
-#include "links/comsetup_form.h"
+#include "links/ui/comsetup_form.h"
 #include "links/decoder_link.h"
-#include "links/decoder_menus_window.h"
-#include "links/i2c_form.h"
+#include "links/ui/decoder_menus_window.h"
+#include "links/ui/i2c_form.h"
 #include "links/network_links.h"
 #include "platform/guard.h"
 #include "platform/qt_serial_port.h"

@@ -7,8 +7,8 @@
 #include <QToolButton>
 
 #include "links/decoder_link.h"
-#include "links/decoder_menus_window.h"
-#include "links/network_form.h"
+#include "links/ui/decoder_menus_window.h"
+#include "links/ui/network_form.h"
 #include "links/network_links.h"
 #include "platform/guard.h"
 #include "shell/form1.h"

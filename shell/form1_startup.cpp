@@ -10,7 +10,7 @@
 #include "intake/port_map.h"
 #include "links/network_links.h"
 #include "platform/guard.h"
-#include "platform/message_box.h"
+#include "platform/ui/message_box.h"
 #include "platform/programdir.h"
 #include "shell/folders.h"
 #include "shell/form1.h"

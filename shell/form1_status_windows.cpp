@@ -6,8 +6,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "links/framerate_form.h"
-#include "links/heartbeat_form.h"
+#include "links/ui/framerate_form.h"
+#include "links/ui/heartbeat_form.h"
 #include "platform/guard.h"
 #include "shell/form1.h"
 #include "shell/form1_parts.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "links/decoder_link.h"
-#include "platform/message_box.h"
+#include "platform/ui/message_box.h"
 #include "tests/links/link_test_support.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "links/decoder_link.h"
-#include "platform/message_box.h"
+#include "platform/ui/message_box.h"
 #include "platform/qt_serial_port.h"
 #include "sim/decoder_sim.h"
 #include "sim/pty.h"

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
-#include "links/framerate_form.h"
+#include "links/ui/framerate_form.h"
 #include "links/framerate_plot.h"
 #include "platform/tdatetime.h"
 #include "shell/form1.h"

@@ -13,7 +13,7 @@
 
 #include "intake/decoder.h"
 #include "intake/intake.h"
-#include "links/heartbeat_form.h"
+#include "links/ui/heartbeat_form.h"
 #include "links/heartbeat_plot.h"
 #include "platform/qt_serial_port.h"
 #include "shell/form1.h"

@@ -2,8 +2,8 @@
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
-#include "links/i2c_form.h"
-#include "platform/message_box.h"
+#include "links/ui/i2c_form.h"
+#include "platform/ui/message_box.h"
 #include "tests/links/link_test_support.h"
 
 namespace {

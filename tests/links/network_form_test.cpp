@@ -10,8 +10,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "links/network_form.h"
-#include "platform/message_box.h"
+#include "links/ui/network_form.h"
+#include "platform/ui/message_box.h"
 #include "tests/links/links_fixture.h"
 
 using namespace links_test;

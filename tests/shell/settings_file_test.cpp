@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 
 #include "platform/guard.h"
-#include "shell/settings_file.h"
+#include "platform/settings_file.h"
 
 namespace {
 

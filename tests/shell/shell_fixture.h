@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "platform/message_box.h"
+#include "platform/ui/message_box.h"
 #include "platform/programdir.h"
 #include "shell/form1.h"
 

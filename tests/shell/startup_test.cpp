@@ -9,7 +9,7 @@
 #include <QProgressBar>
 #include <QTemporaryDir>
 
-#include "platform/message_box.h"
+#include "platform/ui/message_box.h"
 #include "platform/programdir.h"
 #include "shell/folders.h"
 #include "shell/form1.h"

@@ -17,12 +17,12 @@
 #include <memory>
 
 #include "links/decoder_link.h"
-#include "links/decoder_menus_window.h"
+#include "links/ui/decoder_menus_window.h"
 #include "links/network_links.h"
-#include "platform/message_box.h"
+#include "platform/ui/message_box.h"
 #include "platform/programdir.h"
 #include "shell/form1.h"
-#include "shell/settings_file.h"
+#include "platform/settings_file.h"
 #include "sim/decoder_sim.h"
 #include "sim/pty.h"
 #include "sim/raw_peer.h"

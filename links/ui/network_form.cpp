@@ -1,4 +1,4 @@
-#include "links/network_form.h"
+#include "links/ui/network_form.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -15,7 +15,7 @@
 
 #include "links/network_links.h"
 #include "platform/guard.h"
-#include "platform/message_box.h"
+#include "platform/ui/message_box.h"
 
 const char* const TForm4::kActiveSocketText = "Cannot change value while socket is active";
 

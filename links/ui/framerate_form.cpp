@@ -1,4 +1,4 @@
-#include "links/framerate_form.h"
+#include "links/ui/framerate_form.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "links/heartbeat_form.h"
+#include "links/ui/heartbeat_form.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "links/i2c_form.h"
+#include "links/ui/i2c_form.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "links/decoder_link.h"
-#include "platform/message_box.h"
+#include "platform/ui/message_box.h"
 
 TForm7::TForm7(DecoderLink& link, QWidget* parent) : QDialog(parent), link_(link)
 {

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "links/heartbeat_plot.h"
-#include "shell/window_rect.h"
+#include "platform/ui/window_rect.h"
 
 class QLabel;
 class QPushButton;

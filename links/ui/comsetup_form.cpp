@@ -1,4 +1,4 @@
-#include "links/comsetup_form.h"
+#include "links/ui/comsetup_form.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -1,4 +1,4 @@
-#include "links/decoder_menus_window.h"
+#include "links/ui/decoder_menus_window.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -14,9 +14,9 @@
 #include <QVBoxLayout>
 #include <exception>
 
-#include "links/comsetup_form.h"
+#include "links/ui/comsetup_form.h"
 #include "links/decoder_link.h"
-#include "links/i2c_form.h"
+#include "links/ui/i2c_form.h"
 
 namespace {
 
