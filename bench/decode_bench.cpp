@@ -133,8 +133,8 @@ void SplitAndDecode(benchmark::State& state)
 {
     const bool listing = state.range(0) != 0;
     Setup s;
-    s.dec.DecodedListing = listing;
-    s.dec.Memo2visible = listing;
+    s.dec.In.Listing.DecodedListing = listing;
+    s.dec.In.Listing.DecodedListVisible = listing;
     const QByteArray& text = TheStream().text;
     s.Run(text);   // warm-up: positions paired, idents taken
     long frames = 0;

@@ -92,7 +92,8 @@ void Decoder::StartFrame(const TRawFrame& frame)
     nameLength_ = 0;
     messageName_[0] = 0;
     wantLog_ = logs().LogOpen();
-    wantText_ = filter1 || (DecodedListing && Memo2visible && !In.FullScreen);
+    const ListingState& shown = In.Listing;
+    wantText_ = filter1 || (shown.DecodedListing && shown.DecodedListVisible && !shown.FullScreen);
 }
 
 void Decoder::Decode()
@@ -121,7 +122,7 @@ void Decoder::DecodeOne()
     if (MsgType != 0) events().ServerSendMSG(Slot, MsgType);
     if (Slot >= 0 && Slot <= Planes.MaxPlaneIndex && filter1 && Planes[Slot].Icao24 == FilterAddress)
         events().ShowFiltered(Slot, DecodedText);
-    if (!DecodedText.isEmpty() && !In.FullScreen && DecodedListing && (HighlightCount < 1 || Slot == HighlightPlane))
+    if (!DecodedText.isEmpty() && !In.Listing.FullScreen && In.Listing.DecodedListing && (HighlightCount < 1 || Slot == HighlightPlane))
         logs().showdecoded(DecodedText);
     if (wantLog_) logs().writeLnLog(QString());
 }
@@ -392,13 +393,14 @@ void Decoder::HeartBeatFrame()
     // rather than shown as no frames at all.
     s.Frames = static_cast<uint16_t>(std::clamp(In.LocalFrameCount, 0, 4095));
     In.LocalFrameCount = 0;
-    if (Label6Text.isEmpty() || s.URef != lastURef_) {
-        Label6Text = QStringLiteral("U-ref = ") + QString::number(RoundHalfEven(s.URef * 0.9765625)) +
+    VoltageReadings& shown = In.Voltages;
+    if (s.URef != lastURef_) {
+        shown.Reference = QStringLiteral("U-ref = ") + QString::number(RoundHalfEven(s.URef * 0.9765625)) +
                      QStringLiteral("mV");
         lastURef_ = s.URef;
     }
-    if (Label3Text.isEmpty() || s.USignal != lastUSignal_) {
-        Label3Text = QStringLiteral("U-signal = ") + QString::number(RoundHalfEven(s.USignal * 0.9765625)) +
+    if (s.USignal != lastUSignal_) {
+        shown.Signal = QStringLiteral("U-signal = ") + QString::number(RoundHalfEven(s.USignal * 0.9765625)) +
                      QStringLiteral("mV");
         lastUSignal_ = s.USignal;
     }
@@ -406,7 +408,7 @@ void Decoder::HeartBeatFrame()
     if (HeartBeatFormVisible) {
         events().DrawHeartData();
         if (wantLog_)
-            logs().writeLog(Label6Text + QStringLiteral("  ") + Label3Text + QStringLiteral("  EHd: ") +
+            logs().writeLog(shown.Reference + QStringLiteral("  ") + shown.Signal + QStringLiteral("  EHd: ") +
                             QString::number(s.HeaderErrors) + QStringLiteral("  EDa: ") +
                             QString::number(s.DataErrors));
     }

@@ -47,11 +47,6 @@ public:
     bool GroundRADAR1 = false;       // "Ground RADAR" view is shown
     bool filter1 = false;            // "Filter" checked
     int FilterAddress = -1;          // the filter window's address
-    bool DecodedListing = true;
-    // The decoded-data list is shown (kept equal to the window's
-    // Memo2visible).  While it is hidden and the filter is off, no decoded
-    // text is built.
-    bool Memo2visible = true;
     int HighlightCount = 0;
     int HighlightPlane = -1;
     bool IffFormVisible = false;
@@ -64,9 +59,6 @@ public:
     int HeartBeatSeen = 0;
     int IffCount[kIffCodes] = {};
 
-    // Texts of the decoder status labels.
-    QString Label6Text;
-    QString Label3Text;
 
     Intake& In;
     AircraftTable& Planes;
@@ -170,7 +162,7 @@ private:
     int nameOffset_ = -1;            // where the DF name stands in the decoded text
     int nameLength_ = 0;
     char messageName_[24] = {};
-    uint16_t lastURef_ = 0, lastUSignal_ = 0;
+    int lastURef_ = -1, lastUSignal_ = -1;   // none reported yet
     char rawLine_[32] = {};
     QString acMarker_;               // coding marker of the last altitude
     DecodeEvents nullEvents_;

@@ -282,7 +282,7 @@ void Intake::getnextframe(const TRawFrame& frame)
         if (AgcAutoOn)
             ++AgcFrameCount;
     }
-    if (Memo1ListAllFrames && !FullScreen) {
+    if (Listing.ListAllFrames && !Listing.FullScreen) {
         static const char hex[] = "0123456789ABCDEF";
         char line[30];
         line[0] = '*';

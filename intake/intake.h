@@ -7,6 +7,8 @@
 #include <functional>
 
 #include "intake/frames.h"
+#include "intake/listing_state.h"
+#include "intake/voltage_readings.h"
 #include "intake/run_logs.h"
 #include "platform/serial_port.h"
 
@@ -56,9 +58,10 @@ public:
     bool NetUseBinFormat = false;
     int MlatClock = 0;              // Hz; 0 no time tags
 
-    // Listing of every raw frame in the info list.
-    bool Memo1ListAllFrames = false;
-    bool FullScreen = false;
+    // What the two lists show.
+    ListingState Listing;
+    // The decoder's voltages, shown by the window.
+    VoltageReadings Voltages;
 
     // Time tags.
     TDateTime TagZeroTime = 0;

@@ -212,7 +212,7 @@ void RunLogFiles::Elog(const QString& text)
 
 void RunLogFiles::showdecoded(const QString& text)
 {
-    if (Memo2visible)
+    if (Listing && Listing->DecodedListVisible)
         Memo2Lines << text;
 }
 

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <memory>
 
+#include "intake/listing_state.h"
 #include "intake/run_logs.h"
 #include "platform/tdatetime.h"
 
@@ -61,7 +62,8 @@ public:
     QStringList* Memo1 = nullptr;
     // Lines for the decoded-data list, collected for the window.
     QStringList Memo2Lines;
-    bool Memo2visible = false;
+    // Whether the decoded-data list is shown; none: it is not.
+    const ListingState* Listing = nullptr;
 
     // The main window's caption, the second header line of every log.
     QString Caption;

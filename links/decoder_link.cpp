@@ -168,8 +168,7 @@ int DecoderLink::Command(std::initializer_list<uint8_t> bytes)
 
 void DecoderLink::SetTimer1(bool on)
 {
-    // The RAW-data client's intake runs on the same timer.
-    host_.SetTimer1(on || host_.RawClientActive());
+    host_.SetTimer1(on);
 }
 
 void DecoderLink::StopBox()
@@ -521,7 +520,7 @@ void DecoderLink::ReadVoltage(bool signal)
         return;
     }
     const int mv = VoltageMv(v);
-    (signal ? Label3Text : Label6Text) = name + QStringLiteral(" = ") + QString::number(mv) + QStringLiteral("mV");
+    (signal ? intake_.Voltages.Signal : intake_.Voltages.Reference) = name + QStringLiteral(" = ") + QString::number(mv) + QStringLiteral("mV");
     Log(QStringLiteral("Decoder: ") + name + QStringLiteral(" = ") + QString::number(mv) + QStringLiteral(" mV"));
     Changed();
 }

@@ -22,11 +22,9 @@ public:
     virtual ~DecoderLinkHost() = default;
     // A line for the info list Memo1.
     virtual void AddMemo1(const QString& /*line*/) {}
-    // The main timer Timer1.
+    // The box streams (or stopped): the main loop's timer follows.
     virtual void SetTimer1(bool /*on*/) {}
     virtual bool Timer1Enabled() { return false; }
-    // The RAW-data client is on.
-    virtual bool RawClientActive() { return false; }
     // The main loop's automatic-gain tick counter := 0.
     virtual void ResetAgcTicks() {}
     virtual void HideProgressBar1() {}
@@ -157,8 +155,6 @@ public:
     int enableheartbeat1Image = -1;
 
     // Voltages.
-    QString Label3Text = QStringLiteral("U-signal =");
-    QString Label6Text = QStringLiteral("U-ref =");
     void Label3Click() { ReadVoltage(true); }
     void Label6Click() { ReadVoltage(false); }
     // mV of a reading; 0 above 1023.

@@ -2,6 +2,7 @@
 
 #include "intake/decoder.h"
 #include "intake/intake.h"
+#include "intake/main_timer.h"
 #include "intake/run_logs.h"
 
 bool ParsePort(const QString& text, quint16& port)
@@ -75,13 +76,13 @@ void NetworkLinks::RawClientStartStop()
 {
     if (ClientSocket.RawClientActive) {
         ClientSocket.Stop();
-        if (SetTimer1)
-            SetTimer1(RadioGroup1Index && RadioGroup1Index() > 1);
+        if (Timer)
+            Timer->SetRawClientOn(false);
         return;
     }
     ClientSocket.Start();
-    if (SetTimer1)
-        SetTimer1(true);
+    if (Timer)
+        Timer->SetRawClientOn(true);
     if (Logs)
         Logs->writeLnLog(QStringLiteral("RAW-data from ") + ClientSocket.Host + QStringLiteral("   port: ") +
                          QString::number(ClientSocket.Port));

@@ -25,6 +25,7 @@
 #include "links/raw_server.h"
 
 class AircraftTable;
+class MainTimer;
 class Decoder;
 class Intake;
 class RunLogs;
@@ -102,10 +103,8 @@ public:
     QStringList Memo1Lines;
     // Main log ("RAW-data from ..." when the client starts).
     RunLogs* Logs = nullptr;
-    // The main timer: switched on when the client starts; at its stop it
-    // runs on only if the decoder mode selection is above item 1.
-    std::function<void(bool)> SetTimer1;
-    std::function<int()> RadioGroup1Index;
+    // The main loop's timer: the client is one of its sources.
+    MainTimer* Timer = nullptr;
     // Started with the default peer: its map regions and centre.
     std::function<void()> load_Eu_East;
     std::function<void()> load_Eu_South;

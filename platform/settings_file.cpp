@@ -1,6 +1,7 @@
 #include "platform/settings_file.h"
 
 #include <QFile>
+#include <algorithm>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -169,7 +170,17 @@ bool InitFile::Reader::Byte(const QString& value, int& out) const
 void InitFile::Add(const QString& key, ReadFn read, WriteFn write)
 {
     index_.insert(key, rows_.size());
-    rows_.push_back(Row{key, std::move(read), std::move(write)});
+    rows_.push_back(Row{key, std::move(read), std::move(write), group_});
+}
+
+std::vector<const InitFile::Row*> InitFile::Ordered() const
+{
+    std::vector<const Row*> order;
+    order.reserve(rows_.size());
+    for (const Row& r : rows_)
+        order.push_back(&r);
+    std::stable_sort(order.begin(), order.end(), [](const Row* a, const Row* b) { return a->Group < b->Group; });
+    return order;
 }
 
 void InitFile::AddFlag(const QString& key, std::function<bool()> get, std::function<void(bool)> set, Rule rule)
@@ -202,8 +213,8 @@ void InitFile::AddText(const QString& key, std::function<QString()> get, std::fu
 QStringList InitFile::Keys() const
 {
     QStringList k;
-    for (const Row& r : rows_)
-        k << r.Key;
+    for (const Row* r : Ordered())
+        k << r->Key;
     return k;
 }
 
@@ -256,9 +267,9 @@ QByteArray InitFile::Render(const QString& date) const
     QStringList lines;
     lines << QStringLiteral("#Korvantis-InitFile    ") + date;
     lines << QStringLiteral("#software-generated, do not edit !");
-    for (const Row& r : rows_)
-        if (r.Write)
-            r.Write(lines);
+    for (const Row* r : Ordered())
+        if (r->Write)
+            r->Write(lines);
     lines << QStringLiteral("#end of ini-file");
     QByteArray out;
     for (const QString& l : std::as_const(lines)) {

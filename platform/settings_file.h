@@ -44,8 +44,13 @@ public:
     using WriteFn = std::function<void(QStringList& lines)>;
 
     // A row of the table: how a line with the key is applied and which lines
-    // the key writes (none, one or more).  Rows are written in the order added.
+    // the key writes (none, one or more).  Rows are written group by group in
+    // the groups' order, and within a group in the order added.
     void Add(const QString& key, ReadFn read, WriteFn write);
+    // The group of the rows added from now on (0 at first).
+    void SetGroup(int group) { group_ = group; }
+    template <class E>
+    void SetGroup(E group) { SetGroup(static_cast<int>(group)); }
 
     // Common rows.
     enum Rule { Always, IfSet };
@@ -76,7 +81,11 @@ private:
         QString Key;
         ReadFn Read;
         WriteFn Write;
+        int Group = 0;
     };
+    // The rows in writing order.
+    std::vector<const Row*> Ordered() const;
     std::vector<Row> rows_;
+    int group_ = 0;
     QHash<QString, size_t> index_;
 };

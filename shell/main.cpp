@@ -1,7 +1,7 @@
 #include <QApplication>
 
 #include "platform/programdir.h"
-#include "shell/form1.h"
+#include "shell/main_window.h"
 #include "shell/splash_screen_form.h"
 
 #ifndef KORVANTIS_CAPACITY
@@ -18,7 +18,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Korvantis"));
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> form;
     {
         // The splash window shows while the windows are made and goes on
         // every path out of this block.
@@ -28,7 +28,7 @@ int main(int argc, char** argv)
         splash.repaint();
         QApplication::processEvents();
         QApplication::setApplicationDisplayName(QStringLiteral("Korvantis"));
-        form = std::make_unique<TForm1>(kPlaneCapacity, QStringLiteral(KORVANTIS_VARIANT));
+        form = std::make_unique<MainWindow>(kPlaneCapacity, QStringLiteral(KORVANTIS_VARIANT));
         form->Arguments = app.arguments();
         form->FormCreate();
         form->show();

@@ -340,11 +340,11 @@ void DecoderMenus::Sync()
     ButtonStop->setVisible(l.StartStopVisible);
     if (label3_) {
         label3_->setVisible(l.VoltageLabelsVisible);
-        label3_->setText(l.Label3Text);
+        label3_->setText(l.intake().Voltages.Signal);
     }
     if (label6_) {
         label6_->setVisible(l.VoltageLabelsVisible);
-        label6_->setText(l.Label6Text);
+        label6_->setText(l.intake().Voltages.Reference);
     }
     for (int i = 0; i < 5; ++i)
         RadioItems[i]->setChecked(l.RadioGroup1Index == i);

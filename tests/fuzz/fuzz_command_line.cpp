@@ -1,7 +1,7 @@
 // The command line on arbitrary arguments (NUL-separated in the input).
 #include <QStringList>
 
-#include "shell/command_line.h"
+#include "platform/command_line.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -56,8 +56,8 @@ inline void Run(const uint8_t* data, size_t size, int source)
     dec.View = &view;
     in.DrainRing = [&] { dec.Decode(); };
     in.MlatClock = (opts & 0x02) ? 12000000 : 0;
-    in.Memo1ListAllFrames = opts & 0x10;
-    dec.Memo2visible = opts & 0x20;
+    in.Listing.ListAllFrames = opts & 0x10;
+    dec.In.Listing.DecodedListVisible = opts & 0x20;
     dec.filter1 = opts & 0x80;
     dec.GroundRADAR1 = opts & 0x08;
     if (source == 0) {

@@ -386,8 +386,8 @@ TEST_F(Decode, StatusFrameBecomesASample)
     EXPECT_EQ(in.FrameCount, 3);
     EXPECT_EQ(in.LocalFrameCount, 0);
     EXPECT_EQ(dec.HeartBeatSeen, 1);
-    EXPECT_EQ(dec.Label6Text, "U-ref = 1000mV");
-    EXPECT_EQ(dec.Label3Text, "U-signal = 500mV");
+    EXPECT_EQ(dec.In.Voltages.Reference, "U-ref = 1000mV");
+    EXPECT_EQ(dec.In.Voltages.Signal, "U-signal = 500mV");
     EXPECT_TRUE(ev.Starting("DrawHeartData").isEmpty());
     EXPECT_TRUE(logs.lines.last().endsWith(" DF23:")) << logs.lines.last().toStdString();
 
@@ -397,8 +397,8 @@ TEST_F(Decode, StatusFrameBecomesASample)
     Reset();
     Feed({sim::StatusFrame(64, 192, 3, 4, 0, 0, 0), sim::StatusFrame(64, 192, 3, 4, 0, 0, 0),
           sim::StatusFrame(64, 192, 3, 4, 0, 0, 0)});
-    EXPECT_EQ(dec.Label6Text, "U-ref = 62mV");
-    EXPECT_EQ(dec.Label3Text, "U-signal = 188mV");
+    EXPECT_EQ(dec.In.Voltages.Reference, "U-ref = 62mV");
+    EXPECT_EQ(dec.In.Voltages.Signal, "U-signal = 188mV");
     EXPECT_EQ(dec.HeartBeatSeen, 3);
     EXPECT_EQ(ev.Starting("DrawHeartData").size(), 3);
     ASSERT_EQ(logs.lines.size(), 3);
@@ -449,7 +449,7 @@ TEST_F(Decode, StatusFrameFromTheNetworkIsNotOurs)
     EXPECT_EQ(in.FrameCount, 2);
     EXPECT_EQ(in.LocalFrameCount, 0);
     EXPECT_EQ(dec.HeartBeatSeen, 0);
-    EXPECT_TRUE(dec.Label6Text.isEmpty());
+    EXPECT_EQ(dec.In.Voltages.Reference, "U-ref =");   // unchanged
     ASSERT_EQ(logs.lines.size(), 2);
     EXPECT_EQ(logs.lines[0], "*" + HexOf(status) + "; 12:34:56 (789) DF23:");
 }
@@ -492,7 +492,7 @@ TEST_F(Decode, FilterWindowGetsTheFilteredAircraftOnly)
     Enter(0x400001);
     dec.filter1 = true;
     dec.FilterAddress = static_cast<int>(kAddr);
-    dec.Memo2visible = false;   // the filter alone makes the text
+    dec.In.Listing.DecodedListVisible = false;   // the filter alone makes the text
     Feed({sim::Df4(kAddr, 0, 1000), sim::Df4(0x400001, 0, 1000), Flip(sim::Df4(kAddr, 0, 1000), 30)});
     EXPECT_EQ(ev.Starting("Filtered"),
               QStringList{QStringLiteral("Filtered %1 3C4A5B Sourv.-alt-reply Germany  AC:1000ft  FS:airborne  ").arg(slot)});
@@ -519,9 +519,9 @@ TEST_F(Decode, DecodedListingConditions)
     };
     for (const Row& r : rows) {
         Reset();
-        dec.DecodedListing = r.listing;
-        dec.Memo2visible = r.visible;
-        in.FullScreen = r.fullScreen;
+        dec.In.Listing.DecodedListing = r.listing;
+        dec.In.Listing.DecodedListVisible = r.visible;
+        in.Listing.FullScreen = r.fullScreen;
         dec.HighlightCount = r.highlightCount;
         dec.HighlightPlane = r.highlightPlane;
         Feed(f);
@@ -531,7 +531,7 @@ TEST_F(Decode, DecodedListingConditions)
         EXPECT_TRUE(logs.lines[0].endsWith("3C4A5B  Germany  AC:1000ft  FS:airborne  "));
     }
     // Neither list nor filter: no text is built at all.
-    dec.DecodedListing = false;
+    dec.In.Listing.DecodedListing = false;
     logs.open = false;
     Feed(f);
     EXPECT_TRUE(dec.DecodedText.isEmpty());
@@ -657,7 +657,7 @@ TEST_F(Decode, QuietPassAllocatesNothing)
         frames.push_back(sim::StatusFrame(1024, 512, 0, 0, 0, 0, 0));
     }
     logs.open = false;
-    dec.DecodedListing = false;
+    dec.In.Listing.DecodedListing = false;
     dec.ServerSocketRAWActive = true;
     dec.Events = nullptr;   // the program's sinks are not part of the pass
     Feed(frames);           // first pass: aircraft enter the table

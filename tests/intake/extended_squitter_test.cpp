@@ -305,7 +305,7 @@ TEST_F(ExtendedSquitterTest, SlotOutsideTheTableIsIgnored)
 
 TEST_F(ExtendedSquitterTest, NoTextIsBuiltWhenNothingWantsIt)
 {
-    dec.DecodedListing = false;
+    dec.In.Listing.DecodedListing = false;
     logs.logOpen = false;
     EsHex(kPosOdd);
     clock.AdvanceSeconds(1);
@@ -336,7 +336,7 @@ TEST_F(ExtendedSquitterTest, QuietPositionFramesAllocateNothing)
 #else
     static const bool installed = __sanitizer_install_malloc_and_free_hooks(EsCountMalloc, EsIgnoreFree) != 0;
     ASSERT_TRUE(installed);
-    dec.DecodedListing = false;
+    dec.In.Listing.DecodedListing = false;
     logs.logOpen = false;
     SetReceiver(50.1, 8.6);
     map->MarkPort(50.0334, 8.5706);

@@ -211,8 +211,11 @@ TEST_F(RunLogsTest, ALogThatCannotBeMadeIsReportedOnce)
 
 TEST_F(RunLogsTest, DecodedLinesOnlyWhileTheListIsShown)
 {
+    ListingState shown;
+    shown.DecodedListVisible = false;
+    logs.Listing = &shown;
     logs.showdecoded(QStringLiteral("hidden"));
-    logs.Memo2visible = true;
+    shown.DecodedListVisible = true;
     logs.showdecoded(QStringLiteral("shown"));
     EXPECT_EQ(logs.Memo2Lines, QStringList{QStringLiteral("shown")});
 }

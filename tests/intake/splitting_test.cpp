@@ -349,7 +349,7 @@ TEST(FrameRing, ReceiveBufferBoundDropsWithTheMessage)
 TEST(FrameRing, CountersAndListing)
 {
     Intake in;
-    in.Memo1ListAllFrames = true;
+    in.Listing.ListAllFrames = true;
     TRawFrame f{};
     f.Data[0] = 0x8D;
     f.Data[6] = 0xAB;
@@ -365,7 +365,7 @@ TEST(FrameRing, CountersAndListing)
     EXPECT_EQ(in.AgcFrameCount, 1);
     ASSERT_EQ(in.Memo1Lines.size(), 3);
     EXPECT_EQ(in.Memo1Lines[0], QStringLiteral("*8D0000000000AB00000000000000;"));
-    in.FullScreen = true;
+    in.Listing.FullScreen = true;
     in.getnextframe(f);
     EXPECT_EQ(in.Memo1Lines.size(), 3);
 }

@@ -250,8 +250,8 @@ TEST_F(LinkTest, DetectionLogsTheVersion)
     EXPECT_TRUE(logs.lines.contains("Decoder: Orvex Version: 10 detected and activated"));
     EXPECT_TRUE(logs.lines.contains("Decoder: U-signal = 2500 mV"));
     EXPECT_TRUE(logs.lines.contains("Decoder: U-ref = 1250 mV"));
-    EXPECT_EQ(link.Label3Text, "U-signal = 2500mV");
-    EXPECT_EQ(link.Label6Text, "U-ref = 1250mV");
+    EXPECT_EQ(link.intake().Voltages.Signal, "U-signal = 2500mV");
+    EXPECT_EQ(link.intake().Voltages.Reference, "U-ref = 1250mV");
     EXPECT_TRUE(link.VoltageLabelsVisible);
 }
 
@@ -575,10 +575,10 @@ TEST_F(LinkTest, VoltageReadSequenceAndNoReply)
     port.Signal = 1024;
     link.Label3Click();
     EXPECT_EQ(port.Commands(), (QStringList{"#43-00-", "#51-01-00-", "#37-03-", "#43-02-"}));
-    EXPECT_EQ(link.Label3Text, "U-signal = 0mV");
+    EXPECT_EQ(link.intake().Voltages.Signal, "U-signal = 0mV");
     port.Custom = [](const QByteArray& l) { return l.startsWith("#37") ? QByteArray() : QByteArray("#00-00-\r"); };
     link.Label6Click();
-    EXPECT_EQ(link.Label6Text, "U-ref = 1250mV");  // kept from the detection
+    EXPECT_EQ(link.intake().Voltages.Reference, "U-ref = 1250mV");  // kept from the detection
     ASSERT_FALSE(host.memo.isEmpty());
     EXPECT_TRUE(host.memo.last().contains("U-ref"));
     EXPECT_TRUE(host.memo.last().contains("did not answer"));

@@ -98,8 +98,8 @@ TEST_F(PtyLinkTest, OwnDecoderFirmware12DetectStreamAndDisconnect)
         QByteArray("\x38", 1), QByteArray("\x5A\x05\x01\x03", 4),
         QByteArray("\x43\x00", 2), QByteArray("\x43\x80", 2), QByteArray("\x43\x82", 2)};
     EXPECT_EQ(box.Commands(), expected);
-    EXPECT_EQ(link.Label3Text, "U-signal = 2500mV");
-    EXPECT_EQ(link.Label6Text, "U-ref = 1250mV");
+    EXPECT_EQ(link.intake().Voltages.Signal, "U-signal = 2500mV");
+    EXPECT_EQ(link.intake().Voltages.Reference, "U-ref = 1250mV");
     EXPECT_EQ(box.ModeByte(), 0x82);
     EXPECT_TRUE(intake.PortBinary());
     EXPECT_TRUE(host.timer1);
@@ -237,7 +237,7 @@ TEST_F(PtyLinkTest, DeafLateAndVanishedBoxes)
     box.SetFirmware(3);
     link.connect();
     ASSERT_TRUE(port.IsOpen());
-    const QString label = link.Label3Text;
+    const QString label = link.intake().Voltages.Signal;
     box.SetVanished(true);
     QElapsedTimer t;
     t.start();
@@ -245,7 +245,7 @@ TEST_F(PtyLinkTest, DeafLateAndVanishedBoxes)
     link.Label3Click();
     link.readAgcOffset();
     EXPECT_LT(t.elapsed(), 3000);
-    EXPECT_EQ(link.Label3Text, label);
+    EXPECT_EQ(link.intake().Voltages.Signal, label);
     ASSERT_EQ(host.memo.size(), 2);
     EXPECT_TRUE(host.memo[0].contains("did not answer"));
     link.disconnect();

@@ -464,7 +464,7 @@ TEST_F(HeartBeatMain, TheSimulatedDecodersStatusFramesAreDrawn)
     EXPECT_EQ(p.UImage.pixel(510, VoltToY(700)), kBlackRgb);
     EXPECT_EQ(p.UImage.pixel(508, VoltToY(1000)), kBlackRgb);
     EXPECT_EQ(f.HeartBeatForm->Label10->text(), QString::number(p.Sample(255).Frames));
-    EXPECT_EQ(f.decoder().Label6Text, "U-ref = 977mV");
+    EXPECT_EQ(f.decoder().In.Voltages.Reference, "U-ref = 977mV");
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <ostream>
 #include <vector>
 
+#include "intake/main_timer.h"
 #include "links/decoder_link.h"
 #include "sim/fake_serial_port.h"
 
@@ -107,9 +108,17 @@ public:
     int progressHidden = 0;
     QList<bool> cursor;
     void AddMemo1(const QString& l) override { memo << l; }
-    void SetTimer1(bool on) override { timer1 = on; ++timerSets; }
+    // The link says whether the box streams; the program's timer rule
+    // decides with the RAW-data client.
+    MainTimer timer;
+    void SetTimer1(bool on) override
+    {
+        timer.SetRawClientOn(rawClient);
+        timer.SetDecoderStreaming(on);
+        timer1 = timer.Running();
+        ++timerSets;
+    }
     bool Timer1Enabled() override { return timer1; }
-    bool RawClientActive() override { return rawClient; }
     void ResetAgcTicks() override { ++agcTickResets; }
     void HideProgressBar1() override { ++progressHidden; }
     void SetBusyCursor(bool b) override { cursor << b; }

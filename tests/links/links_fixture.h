@@ -85,8 +85,8 @@ struct Station {
     {
         planes.Events = &events;
         decoder.Events = &events;
-        decoder.DecodedListing = false;
-        decoder.Memo2visible = false;
+        decoder.In.Listing.DecodedListing = false;
+        decoder.In.Listing.DecodedListVisible = false;
         intake.DrainRing = [this] { decoder.Decode(); };
         links = std::make_unique<NetworkLinks>(intake, decoder, planes);
         linksPtr = links.get();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "intake/main_loop.h"
+#include "intake/main_timer.h"
 #include "intake/run_logs.h"
 #include "sim/raw_peer.h"
 #include "tests/links/links_fixture.h"
@@ -26,7 +27,7 @@ struct ClientFixture : ::testing::Test {
     sim::RawPeer peer;
     LogLines log;
     QList<bool> timer1;
-    int radioGroup1 = 0;
+    MainTimer timer;
 
     void SetUp() override
     {
@@ -35,8 +36,8 @@ struct ClientFixture : ::testing::Test {
         client.Port = peer.Port();
         client.Timer2.setInterval(50);   // quicker than the second it takes in use
         links.Logs = &log;
-        links.SetTimer1 = [this](bool on) { timer1 << on; };
-        links.RadioGroup1Index = [this] { return radioGroup1; };
+        timer.Switch = [this](bool on) { timer1 << on; };
+        links.Timer = &timer;
     }
     bool WaitMemo(const QString& line, int ms = 3000)
     {
@@ -76,7 +77,7 @@ TEST_F(ClientFixture, StartConnectsLogsAndSwitchesTheControls)
 
     // Stopping: the main timer runs on only with a decoder mode above 1.
     for (int mode : {1, 2}) {
-        radioGroup1 = mode;
+        timer.SetDecoderStreaming(mode > 1);   // the decoder link streams from mode 2 on
         links.Memo1Lines.clear();
         if (!links.RawClientActive()) {
             links.RawClientStartStop();

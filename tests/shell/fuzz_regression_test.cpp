@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 
 #include "platform/programdir.h"
-#include "shell/command_line.h"
+#include "platform/command_line.h"
 #include "shell/form1.h"
 
 namespace {

@@ -1,0 +1,42 @@
+#pragma once
+// The main loop's timer runs while a source delivers: the decoder box
+// streams, or the RAW-data client is on.  The decoder link and the network
+// links say what they do; this object alone decides, and the window's timer
+// follows it.
+#include <functional>
+
+class MainTimer {
+public:
+    // The decoder box streams (a streaming mode, or the rxControl's start).
+    void SetDecoderStreaming(bool on)
+    {
+        decoder_ = on;
+        Apply();
+    }
+    // The RAW-data client is on.
+    void SetRawClientOn(bool on)
+    {
+        client_ = on;
+        Apply();
+    }
+    // Both sources off: the program closes.
+    void Stop()
+    {
+        decoder_ = client_ = false;
+        Apply();
+    }
+    bool Running() const { return decoder_ || client_; }
+    bool DecoderStreaming() const { return decoder_; }
+
+    // The window's timer; called with the new state after every change.
+    std::function<void(bool running)> Switch;
+
+private:
+    void Apply()
+    {
+        if (Switch)
+            Switch(Running());
+    }
+    bool decoder_ = false;
+    bool client_ = false;
+};

@@ -1,0 +1,68 @@
+#pragma once
+// The side panel's lists and the main loop's read-outs: the info list
+// "RAW-data and Info", the decoded-data list with its tool button, the
+// status, frame-rate, data-quality and time labels, the time-tag gauge, and
+// the two lists' settings.  Lines the cores collect are moved into the
+// lists once a tick.
+#include "intake/main_loop.h"
+#include "platform/ui/feature.h"
+
+class MainFrame;
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class QToolButton;
+class Intake;
+class RunLogFiles;
+struct CommandLineFlags;
+
+class ListsFeature : public QObject, public Feature, public MainLoopDuties {
+    Q_OBJECT
+public:
+    ListsFeature(Intake& intake, RunLogFiles& logs, MainLoop& loop, const CommandLineFlags& switches);
+
+    void Build(MainFrame& frame) override;
+    void AddSettings(InitFile& settings) override;
+    void AddSteps(ProgramSteps& steps) override;
+    void ShowTick() override;
+    MainLoopDuties* LoopDuties() override { return this; }
+
+    // Moves the collected lines into the two lists.
+    void Flush();
+    // Shows or hides the decoded-data list as the listing state says.
+    void Relayout();
+    // "show decoded data" / "hide decoded data".
+    void ToggleDecodedList();
+    // The click toggles of the two lists.
+    void InfoListClick();
+    void DecodedListClick();
+
+    // MainLoopDuties
+    void Memo1Click() override { InfoListClick(); }
+    int Memo1LineCount() override;
+    void ClearMemo1() override;
+    int Memo2LineCount() override;
+    void ClearMemo2() override;
+
+    QPlainTextEdit* InfoList() const { return infoList_; }
+    QPlainTextEdit* DecodedList() const { return decodedList_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    Intake& intake_;
+    RunLogFiles& logs_;
+    MainLoop& loop_;
+    const CommandLineFlags& switches_;
+    MainFrame* frame_ = nullptr;
+    QPlainTextEdit* infoList_ = nullptr;
+    QPlainTextEdit* decodedList_ = nullptr;
+    QLabel* statusLabel_ = nullptr;
+    QLabel* framerateLabel_ = nullptr;
+    QLabel* qualityLabel_ = nullptr;
+    QLabel* timeLabel_ = nullptr;
+    QProgressBar* timeGauge_ = nullptr;
+    QLabel* timeCorrections_ = nullptr;
+    QToolButton* decodedButton_ = nullptr;
+};

@@ -1,0 +1,74 @@
+#pragma once
+// The decoder box as a feature of the main window: the serial port, the
+// decoder link and its menus, panel controls and tool-bar items, the
+// voltage labels, "connect at Start", the decoder's settings rows and its
+// start-up and close steps, and the main loop's port poll and gain steps.
+#include <QObject>
+#include <memory>
+
+#include "intake/main_loop.h"
+#include "platform/serial_port.h"
+#include "platform/ui/feature.h"
+
+class DecoderLink;
+class DecoderMenus;
+class Intake;
+class MainTimer;
+class QAction;
+class QLabel;
+class RunLogFiles;
+struct CommandLineFlags;
+
+class DecoderFeature : public QObject, public Feature, public MainLoopDuties {
+    Q_OBJECT
+public:
+    DecoderFeature(Intake& intake, RunLogFiles& logs, MainLoop& loop, MainTimer& timer,
+                   const CommandLineFlags& switches);
+    ~DecoderFeature() override;
+
+    void Build(MainFrame& frame) override;
+    void AddSettings(InitFile& settings) override;
+    void AddSteps(ProgramSteps& steps) override;
+    void ShowTick() override;
+    MainLoopDuties* LoopDuties() override { return this; }
+
+    DecoderLink& Link() { return *link_; }
+    DecoderMenus& Menus() { return *menus_; }
+    // The serial port of the decoder; tests put a simulated one in.
+    SerialPort& Port() { return *port_; }
+    void ReplacePort(std::unique_ptr<SerialPort> port) { port_ = std::move(port); }
+
+    // "connect at Start".
+    void ToggleConnectAtStart();
+
+    // MainLoopDuties: the port poll lights the receive lamp as well.
+    bool PortOpen() override;
+    void Workoff() override;
+    void AgcStep() override;
+    int AgcAuto() override;
+    int AgcLast() override;
+
+signals:
+    // The link's controls changed (visibility, captions, check marks).
+    void controlsChanged();
+
+private:
+    class Host;
+    class PortForwarder;
+    void ShowConnectAtStart();
+
+    Intake& intake_;
+    MainFrame* frame_ = nullptr;
+    MainLoop& loop_;
+    MainTimer& timer_;
+    const CommandLineFlags& switches_;
+    std::unique_ptr<SerialPort> port_;
+    std::unique_ptr<SerialPort> portForwarder_;
+    std::unique_ptr<Host> host_;
+    std::unique_ptr<DecoderLink> link_;
+    DecoderMenus* menus_ = nullptr;
+    QAction* connectAtStartItem_ = nullptr;
+    QLabel* signalLabel_ = nullptr;
+    QLabel* referenceLabel_ = nullptr;
+    QString shownSignal_, shownReference_;
+};

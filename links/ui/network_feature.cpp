@@ -1,0 +1,217 @@
+#include "links/ui/network_feature.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "intake/main_timer.h"
+#include "intake/run_log_files.h"
+#include "links/decoder_link.h"
+#include "links/network_links.h"
+#include "links/ui/network_form.h"
+#include "platform/command_line.h"
+#include "platform/settings_file.h"
+
+namespace {
+
+void ShowState(QToolButton* b, QAction* item, const LinkControlState& s)
+{
+    b->setProperty("imageIndex", s.Image);
+    b->setToolTip(s.Hint);
+    b->setStatusTip(s.Hint);
+    b->setChecked(s.Checked);
+    item->setChecked(s.Checked);
+}
+
+QAction* AddItem(QMenu* menu, const char* name, const char* caption, const char* hint)
+{
+    QAction* a = menu->addAction(QLatin1String(caption));
+    a->setObjectName(QLatin1String(name));
+    a->setStatusTip(QLatin1String(hint));
+    a->setToolTip(QLatin1String(hint));
+    return a;
+}
+
+QToolButton* AddButton(QToolBar* bar, const char* name, const char* text)
+{
+    auto* b = new QToolButton(bar);
+    b->setObjectName(QLatin1String(name));
+    b->setText(QLatin1String(text));
+    b->setCheckable(true);
+    bar->addWidget(b);
+    return b;
+}
+
+// A port from the file: taken when it is one (a running server keeps the
+// port it runs on).
+template <class Set>
+void TakePort(int v, Set set)
+{
+    if (v >= 1 && v <= 65535)
+        set(static_cast<quint16>(v));
+}
+
+} // namespace
+
+NetworkFeature::NetworkFeature(Intake& intake, Decoder& decoder, const AircraftTable& planes, RunLogFiles& logs,
+                               MainTimer& timer, DecoderLink& decoderLink, const CommandLineFlags& switches)
+    : switches_(switches), decoderLink_(decoderLink), links_(std::make_unique<NetworkLinks>(intake, decoder, planes))
+{
+    NetworkLinks& n = *links_;
+    n.Memo1 = [this, &intake](const QString& line) {
+        if (frame_)
+            frame_->AddInfoLine(line);
+        else
+            intake.Memo1Lines << line;
+    };
+    n.Logs = &logs;
+    n.Timer = &timer;
+    // The map regions and the town list are not part of the window yet.
+    n.load_Eu_East = [] {};
+    n.load_Eu_South = [] {};
+    n.gotoPrague1Click = [] {};
+    n.donotuseMLAT1Click = [this] {
+        decoderLink_.donotuseMLAT1Click();
+        decoderLink_.Changed();
+    };
+}
+
+NetworkFeature::~NetworkFeature() = default;
+
+void NetworkFeature::Build(MainFrame& frame)
+{
+    frame_ = &frame;
+    const auto guarded = [this, &frame](void (NetworkFeature::*handler)()) {
+        return [this, &frame, handler] {
+            frame.RunGuarded([this, handler] { (this->*handler)(); });
+            ShowControls();
+        };
+    };
+    QMenu* config = frame.Menu("Config1", "Config");
+    config->addSeparator();
+    serverItem_ = AddItem(config, "Serveractive1", "Server (decoded data) active",
+                          "start/stop server for decoded data (port 30003)");
+    rawServerItem_ = AddItem(config, "RAWServeractive1", "RAW-data Server active", "start/stop RAW data server");
+    rawClientItem_ = AddItem(config, "RAWClientactive1", "RAW-data Client active", "start/stop RAW data client");
+    for (QAction* a : {serverItem_, rawServerItem_, rawClientItem_})
+        a->setCheckable(true);
+    setupItem_ = AddItem(config, "Networksetting1", "Network setup", "network settings of servers and clients");
+    connect(serverItem_, &QAction::triggered, this, guarded(&NetworkFeature::ServerStartStop));
+    connect(rawServerItem_, &QAction::triggered, this, guarded(&NetworkFeature::RAWServerStartStop));
+    connect(rawClientItem_, &QAction::triggered, this, guarded(&NetworkFeature::RawClientStartStop));
+    connect(setupItem_, &QAction::triggered, this, guarded(&NetworkFeature::ShowNetworkSetup));
+
+    QToolBar* bar = frame.ToolBar();
+    serverButton_ = AddButton(bar, "ToolButton10", "Server");
+    rawServerButton_ = AddButton(bar, "ToolButton19", "RAW-Server");
+    rawClientButton_ = AddButton(bar, "ToolButton13", "RAW-Client");
+    connect(serverButton_, &QToolButton::clicked, this, guarded(&NetworkFeature::ServerStartStop));
+    connect(rawServerButton_, &QToolButton::clicked, this, guarded(&NetworkFeature::RAWServerStartStop));
+    connect(rawClientButton_, &QToolButton::clicked, this, guarded(&NetworkFeature::RawClientStartStop));
+
+    connect(links_.get(), &NetworkLinks::controlsChanged, this, [this] { ShowControls(); });
+    ShowControls();
+}
+
+void NetworkFeature::ShowControls()
+{
+    if (!serverButton_)
+        return;
+    ShowState(serverButton_, serverItem_, links_->ToolButton10());
+    ShowState(rawServerButton_, rawServerItem_, links_->ToolButton19());
+    ShowState(rawClientButton_, rawClientItem_, links_->ToolButton13());
+}
+
+void NetworkFeature::ServerStartStop()
+{
+    links_->ServerStartStop();
+    ShowControls();
+}
+
+void NetworkFeature::RAWServerStartStop()
+{
+    links_->RAWServerStartStop();
+    ShowControls();
+}
+
+void NetworkFeature::RawClientStartStop()
+{
+    links_->RawClientStartStop();
+    ShowControls();
+}
+
+void NetworkFeature::ShowNetworkSetup()
+{
+    // A new window on every click; it deletes itself when closed.
+    auto* w = new TForm4(*links_, &frame_->Window());
+    w->show();
+}
+
+bool NetworkFeature::RawClientActive() { return links_->RawClientActive(); }
+bool NetworkFeature::RawClientHostIsDefault() { return links_->RawClientHostIsDefault(); }
+
+void NetworkFeature::ServerSendMSG(int slot, int type) { links_->ServerSendMSG(slot, type); }
+void NetworkFeature::ServerSendId(int slot) { links_->ServerSendId(slot); }
+void NetworkFeature::RAWServerSend2All(const QByteArray& line) { links_->RAWServerSend2All(line); }
+void NetworkFeature::ServerSendAir(int slot) { links_->ServerSendAir(slot); }
+
+void NetworkFeature::AddSteps(ProgramSteps& steps)
+{
+    // The settings file may have started a server on its saved port.
+    steps.OnStart(StartStep::ServerSwitches, [this] {
+        if (switches_.StartServer && !links_->ServerActive())
+            ServerStartStop();
+        if (switches_.StartRawServer && !links_->RAWServerActive())
+            RAWServerStartStop();
+    });
+    steps.OnStart(StartStep::StartRawClient, [this] {
+        if (switches_.StartRawClient)
+            RawClientStartStop();
+    });
+    steps.OnClose(CloseStep::CloseLinks, [this] { links_->CloseAll(); });
+}
+
+void NetworkFeature::AddSettings(InitFile& t)
+{
+    NetworkLinks* n = links_.get();
+    t.SetGroup(SettingsGroup::Network);
+    t.AddIntDefault(QStringLiteral("ServerPort"), [n] { return int(n->ServerSocket.Port); },
+                    [n](int v) { TakePort(v, [n](quint16 p) { n->ServerSocket.SetPort(p); }); },
+                    [n] { return int(n->ServerSocket.Port); });
+    t.AddIntDefault(QStringLiteral("RAWServerPort"), [n] { return int(n->ServerSocketRAW.Port); },
+                    [n](int v) { TakePort(v, [n](quint16 p) { n->ServerSocketRAW.SetPort(p); }); },
+                    [n] { return int(n->ServerSocketRAW.Port); });
+    t.AddFlag(QStringLiteral("NetUseBinFormat"), [n] { return n->NetUseBinFormat; },
+              [n](bool v) { n->NetUseBinFormat = v; });
+    t.AddIntDefault(QStringLiteral("ClientPort"), [n] { return int(n->ClientSocket.Port); },
+                    [n](int v) { TakePort(v, [n](quint16 p) { n->ClientSocket.SetPort(p); }); },
+                    [n] { return int(n->ClientSocket.Port); });
+    // The default peer before the host, so a host that was the old default
+    // follows the new one unless the file names another host.
+    t.AddText(QStringLiteral("RawPeerHost"), [n] { return n->ClientSocket.DefaultPeer; },
+              [n](const QString& v) {
+                  if (v.isEmpty())
+                      return;
+                  const bool followed = n->ClientSocket.HostIsDefault();
+                  n->ClientSocket.DefaultPeer = v;
+                  if (followed)
+                      n->ClientSocket.SetHost(v);
+              });
+    t.AddText(QStringLiteral("ClientHost"), [n] { return n->ClientSocket.Host; },
+              [n](const QString& v) { n->SetClientHost(v); });
+    t.AddFlag(QStringLiteral("ServerActive"), [n] { return n->ServerActive(); },
+              [this](bool v) {
+                  if (v && !links_->ServerActive())
+                      ServerStartStop();
+              },
+              InitFile::IfSet);
+    t.AddFlag(QStringLiteral("RAWServerActive"), [n] { return n->RAWServerActive(); },
+              [this](bool v) {
+                  if (v && !links_->RAWServerActive())
+                      RAWServerStartStop();
+              },
+              InitFile::IfSet);
+    t.AddFlag(QStringLiteral("LocalRawOnly"), [n] { return n->LocalRawOnly; }, [n](bool v) { n->LocalRawOnly = v; });
+}

@@ -1,0 +1,74 @@
+#pragma once
+// The network links as a feature of the main window: the decoded-data
+// server, the RAW-data server and the RAW-data client with their menu items
+// and tool buttons, the set-up window, their settings rows, the "/S", "/R"
+// and "/C" switches, and the decoding's calls into the servers.
+#include <QObject>
+#include <memory>
+
+#include "intake/aircraft_table.h"
+#include "intake/decoder.h"
+#include "intake/main_loop.h"
+#include "platform/ui/feature.h"
+
+class DecoderLink;
+class MainTimer;
+class NetworkLinks;
+class QAction;
+class QToolButton;
+class RunLogFiles;
+struct CommandLineFlags;
+
+class NetworkFeature : public QObject,
+                       public Feature,
+                       public MainLoopDuties,
+                       public DecodeEvents,
+                       public AircraftEvents {
+    Q_OBJECT
+public:
+    NetworkFeature(Intake& intake, Decoder& decoder, const AircraftTable& planes, RunLogFiles& logs,
+                   MainTimer& timer, DecoderLink& decoderLink, const CommandLineFlags& switches);
+    ~NetworkFeature() override;
+
+    void Build(MainFrame& frame) override;
+    void AddSettings(InitFile& settings) override;
+    void AddSteps(ProgramSteps& steps) override;
+    MainLoopDuties* LoopDuties() override { return this; }
+    DecodeEvents* DecodeListener() override { return this; }
+    AircraftEvents* AircraftListener() override { return this; }
+
+    NetworkLinks& Links() { return *links_; }
+
+    // The menu items and tool buttons.
+    void ServerStartStop();
+    void RAWServerStartStop();
+    void RawClientStartStop() override;
+    // "Network setup": a new window on every click.
+    void ShowNetworkSetup();
+
+    // MainLoopDuties
+    bool RawClientActive() override;
+    bool RawClientHostIsDefault() override;
+
+    // The decoding's and the table's calls.
+    void ServerSendMSG(int slot, int type) override;
+    void ServerSendId(int slot) override;
+    void RAWServerSend2All(const QByteArray& line) override;
+    void ServerSendAir(int slot) override;
+    QString AA2Land(int address) override { return DecodeEvents::AA2Land(address); }
+
+private:
+    void ShowControls();
+
+    const CommandLineFlags& switches_;
+    DecoderLink& decoderLink_;
+    std::unique_ptr<NetworkLinks> links_;
+    MainFrame* frame_ = nullptr;
+    QAction* serverItem_ = nullptr;
+    QAction* rawServerItem_ = nullptr;
+    QAction* rawClientItem_ = nullptr;
+    QAction* setupItem_ = nullptr;
+    QToolButton* serverButton_ = nullptr;
+    QToolButton* rawServerButton_ = nullptr;
+    QToolButton* rawClientButton_ = nullptr;
+};

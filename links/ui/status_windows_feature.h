@@ -1,0 +1,58 @@
+#pragma once
+// The decoder status window and the frame-rate window as a feature of the
+// main window: their menu items and tool buttons, the status frames and the
+// frame-rate history they show, and the status window's remembered place.
+#include <QObject>
+
+#include "intake/decoder.h"
+#include "intake/main_loop.h"
+#include "platform/ui/feature.h"
+#include "platform/ui/window_rect.h"
+
+class DecoderFeature;
+class QAction;
+class QToolButton;
+class TForm3;
+class THeartBeatForm;
+
+class StatusWindowsFeature : public QObject, public Feature, public MainLoopDuties, public DecodeEvents {
+    Q_OBJECT
+public:
+    StatusWindowsFeature(Decoder& decoder, MainLoop& loop, DecoderFeature& decoderFeature);
+
+    void Build(MainFrame& frame) override;
+    void AddSettings(InitFile& settings) override;
+    MainLoopDuties* LoopDuties() override { return this; }
+    DecodeEvents* DecodeListener() override { return this; }
+
+    // "decoder status" and its tool button: shows or hides the window.
+    void ToggleDecoderStatus();
+    // "Famerate history" and its tool button.
+    void ShowFramerateWindow();
+
+    THeartBeatForm* DecoderStatusWindow() const { return statusWindow_; }
+    TForm3* FramerateWindow() const { return framerateWindow_; }
+    TWindowRect& DecoderStatusPlace() { return statusPlace_; }
+
+    // MainLoopDuties
+    void updategrafik() override;
+    // DecodeEvents
+    void AddHeartBeat(const THeartBeatSample& sample) override;
+    void DrawHeartData() override;
+
+private:
+    void ShowItems();
+
+    Decoder& decoder_;
+    MainLoop& loop_;
+    DecoderFeature& decoderFeature_;
+    QWidget* window_ = nullptr;
+    THeartBeatForm* statusWindow_ = nullptr;   // exists from start to end
+    TForm3* framerateWindow_ = nullptr;        // made by its first request
+    TWindowRect statusPlace_;
+    bool framerateWindowOpen_ = false;
+    QAction* statusItem_ = nullptr;
+    QAction* framerateItem_ = nullptr;
+    QToolButton* statusButton_ = nullptr;
+    QToolButton* framerateButton_ = nullptr;
+};

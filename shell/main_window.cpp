@@ -1,0 +1,442 @@
+#include "shell/main_window.h"
+
+#include <QCloseEvent>
+#include <QDebug>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "intake/ui/lists_feature.h"
+#include "links/ui/decoder_feature.h"
+#include "links/ui/network_feature.h"
+#include "links/ui/status_windows_feature.h"
+#include "platform/guard.h"
+#include "platform/programdir.h"
+#include "platform/ui/message_box.h"
+#include "shell/folders.h"
+
+QString MainCaption()
+{
+    return QStringLiteral("Korvantis");
+}
+
+namespace {
+
+QString SettingsFileName()
+{
+    return ProgramDir() + QStringLiteral("initfile.txt");
+}
+
+// What the main loop asks of the core objects themselves.
+class CoreDuties : public MainLoopDuties {
+public:
+    explicit CoreDuties(ProgramCore& c) : core_(c) {}
+    void WorkoffNet() override { core_.intake.WorkoffNet(); }
+    void Decode() override { core_.decoder.Decode(); }
+    void Elog(const QString& text) override { core_.logs.Elog(text); }
+    void FlushLogs() override { core_.logs.FlushAll(); }
+
+private:
+    ProgramCore& core_;
+};
+
+} // namespace
+
+ProgramCore::ProgramCore(int capacity, MainLoopDuties& duties, DecodeEvents& decodeEvents,
+                         AircraftEvents& aircraftEvents)
+    : planes(std::make_unique<AircraftTable>(capacity)),
+      decoder(intake, *planes),
+      loop(MainLoopStats{intake.FrameCount, intake.LocalFrameCount, intake.BadFrameCount, intake.TimeTagSeen,
+                         decoder.HeartBeatSeen, decoder.HighlightCount, decoder.PaintTicks, intake.AgcAutoOn,
+                         intake.Listing.ListAllFrames, intake.DecoderActive},
+           duties)
+{
+    // The core objects write through each other and into the lists' collectors.
+    intake.Logs = &logs;
+    intake.DrainRing = [this] { decoder.Decode(); };
+    decoder.Logs = &logs;
+    decoder.Events = &decodeEvents;
+    decoder.View = &view;
+    decoder.PortMap = &airportGrid;
+    planes->Events = &aircraftEvents;
+    logs.Memo1 = &intake.Memo1Lines;
+    logs.Listing = &intake.Listing;
+    loop.Memo1 = &intake.Memo1Lines;
+    intake.Listing.DecodedListVisible = false;
+}
+
+// The program's features, in the order they build into the frame.
+void MainWindow::AddFeatures()
+{
+    ProgramCore& c = *core_;
+    lists_ = &Add<ListsFeature>(c.intake, c.logs, c.loop, c.switches);
+    auto& decoder = Add<DecoderFeature>(c.intake, c.logs, c.loop, c.timer, c.switches);
+    Add<NetworkFeature>(c.intake, c.decoder, *c.planes, c.logs, c.timer, decoder.Link(), c.switches);
+    Add<StatusWindowsFeature>(c.decoder, c.loop, decoder);
+}
+
+template <class T, class... Args>
+T& MainWindow::Add(Args&&... args)
+{
+    auto f = std::make_unique<T>(std::forward<Args>(args)...);
+    T& t = *f;
+    features_.push_back(std::move(f));
+    return t;
+}
+
+MainWindow::MainWindow(int capacity, const QString& variant, QWidget* parent)
+    : QMainWindow(parent),
+      variant_(variant),
+      core_(std::make_unique<ProgramCore>(capacity, duties_, decodeEvents_, aircraftEvents_))
+{
+    setWindowTitle(MainCaption());
+    BuildFrame();
+    AddFeatures();
+
+    // The frame's own answers come first: the decoding of the frames
+    // received and the error log.
+    ownDuties_ = std::make_unique<CoreDuties>(*core_);
+    duties_.Listeners.push_back(ownDuties_.get());
+
+    AddOwnSteps(steps_);
+    settings_.SetGroup(SettingsGroup::MainWindow);
+    AddOwnSettings(settings_);
+    for (const auto& f : features_) {
+        f->Build(*this);
+        f->AddSteps(steps_);
+        settings_.SetGroup(0);
+        f->AddSettings(settings_);
+        if (MainLoopDuties* d = f->LoopDuties())
+            duties_.Listeners.push_back(d);
+        if (DecodeEvents* e = f->DecodeListener())
+            decodeEvents_.Listeners.push_back(e);
+        if (AircraftEvents* e = f->AircraftListener())
+            aircraftEvents_.Listeners.push_back(e);
+    }
+    settings_.SetGroup(SettingsGroup::Folders);
+    settings_.AddText(QStringLiteral("HtmlPath"), [this] { return core_->htmlPath; },
+                      [this](const QString& v) { core_->htmlPath = v; });
+
+    core_->intake.ClearRing();
+    core_->intake.ClearBuffers();
+    core_->planes->Clear();
+    Relayout();
+}
+
+MainWindow::~MainWindow()
+{
+    // Features go in reverse order: a later one may hold an earlier one.
+    while (!features_.empty())
+        features_.pop_back();
+}
+
+void MainWindow::BuildFrame()
+{
+    auto* central = new QWidget(this);
+    auto* layout = new QHBoxLayout(central);
+    layout->setContentsMargins(2, 2, 2, 2);
+    auto* split = new QSplitter(Qt::Horizontal, central);
+    layout->addWidget(split);
+
+    // The map image on the left, the side panel on the right.
+    mapArea_ = new QWidget(split);
+    mapArea_->setObjectName(QStringLiteral("Image1"));
+    mapArea_->setMinimumSize(400, 300);
+    mapArea_->setAutoFillBackground(true);
+
+    sidePanel_ = new QWidget(split);
+    sidePanel_->setObjectName(QStringLiteral("Panel1"));
+    sideLayout_ = new QVBoxLayout(sidePanel_);
+    sideLayout_->setContentsMargins(0, 0, 0, 0);
+
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 1);
+    setCentralWidget(central);
+
+    // The six panels are ordinary widgets of the status bar, so a message
+    // (a hint) covers them the way a single simple panel would.
+    statusBar_ = new QStatusBar(this);
+    statusBar_->setObjectName(QStringLiteral("StatusBar1"));
+    static const char* const panels[6] = {"Center:", "Range:", "Koord:", "Framerate:", "Time:", "Watchlist:"};
+    for (int i = 0; i < 6; ++i) {
+        statusPanels_[i] = new QLabel(QString::fromLatin1(panels[i]), statusBar_);
+        statusPanels_[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        statusBar_->addWidget(statusPanels_[i], 1);
+    }
+    setStatusBar(statusBar_);
+
+    timer_ = new QTimer(this);
+    timer_->setObjectName(QStringLiteral("Timer1"));
+    timer_->setInterval(16);
+    timer_->setTimerType(Qt::PreciseTimer);
+    QObject::connect(timer_, &QTimer::timeout, this, [this] { Tick(); });
+    core_->timer.Switch = [this](bool on) {
+        if (on)
+            timer_->start();
+        else
+            timer_->stop();
+    };
+    resize(1272, 754);
+}
+
+QMenu* MainWindow::Menu(const char* objectName, const char* caption)
+{
+    const QString name = QLatin1String(objectName);
+    if (auto* m = menuBar()->findChild<QMenu*>(name, Qt::FindDirectChildrenOnly))
+        return m;
+    QMenu* m = menuBar()->addMenu(QLatin1String(caption));
+    m->setObjectName(name);
+    return m;
+}
+
+QToolBar* MainWindow::ToolBar()
+{
+    if (auto* t = findChild<QToolBar*>(QStringLiteral("ToolBar1")))
+        return t;
+    auto* t = new QToolBar(this);
+    t->setObjectName(QStringLiteral("ToolBar1"));
+    addToolBar(t);
+    return t;
+}
+
+void MainWindow::AddInfoLine(const QString& line)
+{
+    core_->intake.Memo1Lines << line;
+    lists_->Flush();
+}
+
+void MainWindow::LogError(const QString& text)
+{
+    core_->logs.Elog(text);
+}
+
+// ---- main loop ----
+
+void MainWindow::Tick()
+{
+    // The loop guards its own steps; this guard only keeps anything else
+    // from reaching the event loop.
+    Guarded(
+        [this] {
+            core_->loop.Tick();
+            for (const auto& f : features_)
+                f->ShowTick();
+        },
+        [this](const QString& what) { LogError(QStringLiteral("Timer1Timer ") + what); });
+}
+
+// ---- hints ----
+
+void MainWindow::ShowHint(const QString& hint)
+{
+    if (!hint.isEmpty())
+        statusBar_->showMessage(hint);
+    else
+        statusBar_->clearMessage();
+}
+
+bool MainWindow::event(QEvent* e)
+{
+    if (hintHandler_ && e->type() == QEvent::StatusTip) {
+        ShowHint(static_cast<QStatusTipEvent*>(e)->tip());
+        return true;
+    }
+    return QMainWindow::event(e);
+}
+
+// ---- layout ----
+
+void MainWindow::Relayout()
+{
+    // The full layout comes with the window layout; for now the two flags
+    // decide what is shown.
+    sidePanel_->setVisible(!core_->intake.Listing.FullScreen);
+    if (lists_)
+        lists_->Relayout();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* e)
+{
+    QMainWindow::resizeEvent(e);
+    Relayout();
+}
+
+void MainWindow::closeEvent(QCloseEvent* e)
+{
+    if (!closed_) {
+        closed_ = true;
+        FormClose();
+        emit closed();
+    }
+    e->accept();
+}
+
+// ---- start and close ----
+
+void MainWindow::AddOwnSteps(ProgramSteps& steps)
+{
+    steps.OnStart(StartStep::HintHandler, [this] { hintHandler_ = true; });
+    steps.OnStart(StartStep::ProgramFolder, [] { ProgramDir(); });
+    steps.OnStart(StartStep::CommandLine, [this] {
+        const QStringList args = Arguments.isEmpty() ? QCoreApplication::arguments() : Arguments;
+        ProgramCore& c = *core_;
+        c.switches = ParseCommandLine(args);
+        c.logs.LogError = c.switches.LogError;
+        c.logs.LogMain = c.switches.LogMain;
+        c.logs.LogUsb = c.switches.LogUsb;
+    });
+    // Numbers are written and read with "." whatever the locale.
+    steps.OnStart(StartStep::Locale, [] { QLocale::setDefault(QLocale::c()); });
+    steps.OnStart(StartStep::ProgramFolders, [] { CreateProgramFolders(ProgramDir()); });
+    steps.OnStart(StartStep::MapRegionsAndLogs, [this] {
+        RunLogFiles& logs = core_->logs;
+        logs.Caption = windowTitle();
+        logs.StartLog();
+        logs.StartErrorLog();
+        logs.StartUsbLog();
+    });
+    steps.OnStart(StartStep::Caption, [this] {
+        setWindowTitle(windowTitle() + QStringLiteral("  (") + variant_ + QLatin1Char(')'));
+        if (const QScreen* s = QGuiApplication::primaryScreen()) {
+            const QRect r = s->geometry();
+            const QRect f = frameGeometry();
+            move((r.width() - f.width()) / 2, (r.height() - f.height()) / 2);
+        }
+    });
+    steps.OnStart(StartStep::ClearIntake, [this] {
+        ProgramCore& c = *core_;
+        c.intake.ClearRing();
+        c.intake.TagZeroTime = 0;
+        c.intake.TagZeroCorrections = 0;
+        c.loop.FramerateIndex = 0;
+        c.decoder.LocalRawOnly = true;
+        c.decoder.HighlightCount = 0;
+    });
+    steps.OnStart(StartStep::ReceiverPosition, [this] {
+        const ViewState initial;
+        ViewState& v = core_->view;
+        v.CenterLat = initial.CenterLat;
+        v.CenterLon = initial.CenterLon;
+        v.ReceiverPoint = MakeGeoPoint(initial.CenterLat, initial.CenterLon);
+    });
+    steps.OnStart(StartStep::ClearTables, [this] {
+        ProgramCore& c = *core_;
+        c.planes->Clear();
+        c.loop.RateStart = Now();
+        std::fill(std::begin(c.decoder.IffCount), std::end(c.decoder.IffCount), 0);
+    });
+    steps.OnStart(StartStep::ResetPorts, [this] { core_->intake.ClearBuffers(); });
+    steps.OnStart(StartStep::Settings, [this] {
+        core_->htmlPath = ProgramDir() + QStringLiteral("html/");
+        LoadSettings();
+    });
+    steps.OnStart(StartStep::Maximize, [this] {
+        if (winMaximized_)
+            setWindowState(windowState() | Qt::WindowMaximized);
+    });
+
+    steps.OnClose(CloseStep::StopLogs, [this] {
+        RunLogFiles& logs = core_->logs;
+        logs.StopLog();
+        logs.StopErrorLog();
+        logs.StopUsbLog();
+    });
+    // A start-up that ended before the settings were read would write the
+    // defaults over them: the file is then left as it is.
+    steps.OnClose(CloseStep::SaveSettings, [this] {
+        if (settingsRead_)
+            SaveSettings();
+    });
+    steps.OnClose(CloseStep::CloseLinks, [this] { core_->timer.Stop(); });
+}
+
+void MainWindow::FormCreate()
+{
+    // Each step runs to its end before the next; an error shows its text and
+    // ends the sequence there, and the program runs with what was set up.
+    for (int i = 0; i < kStartStepCount; ++i) {
+        const StartStep step = static_cast<StartStep>(i);
+        QString failure;
+        const bool done = Guarded(
+            [&] {
+                for (const auto& work : steps_.StartWork(step))
+                    work();
+            },
+            [&](const QString& what) { failure = what; });
+        if (!done) {
+            lists_->Flush();
+            ShowMessageBox(MsgKind::Error, QString(), failure);
+            return;
+        }
+        lastStartStep_ = i;
+    }
+    lists_->Flush();
+}
+
+void MainWindow::FormClose()
+{
+    // Every step is tried, whatever the one before did; within a step every
+    // feature's work is tried too.
+    for (int i = 0; i < kCloseStepCount; ++i) {
+        const CloseStep step = static_cast<CloseStep>(i);
+        for (const auto& work : steps_.CloseWork(step)) {
+            Guarded(work, [&](const QString& what) {
+                const char* name = CloseStepName(step);
+                core_->intake.Memo1Lines << QStringLiteral("## ") + QLatin1String(name) + QStringLiteral(": ") + what;
+                qWarning().noquote() << name << what;
+            });
+        }
+    }
+    lists_->Flush();
+}
+
+// ---- settings file ----
+
+void MainWindow::LoadSettings()
+{
+    settingsRead_ = false;
+    settings_.Load(SettingsFileName(), core_->intake.Memo1Lines);
+    settingsRead_ = true;
+}
+
+void MainWindow::SaveSettings()
+{
+    QString error;
+    if (settings_.Save(SettingsFileName(), DateToStr(WallNow()), &error))
+        return;
+    const QString text = QStringLiteral("## init file not written: ") + SettingsFileName() + QStringLiteral(" (") +
+                         error + QLatin1Char(')');
+    AddInfoLine(text);
+    ShowMessageBox(MsgKind::Warning, QString(), text);
+}
+
+void MainWindow::AddOwnSettings(InitFile& t)
+{
+    // Window geometry.  A value that is no number keeps the window's own.
+    t.AddIntDefault(QStringLiteral("FormLeft"), [this] { return x(); }, [this](int v) { move(v, y()); },
+                    [this] { return x(); });
+    t.AddIntDefault(QStringLiteral("FormTop"), [this] { return y(); }, [this](int v) { move(x(), v); },
+                    [this] { return y(); });
+    t.AddIntDefault(QStringLiteral("FormWidth"), [this] { return width(); }, [this](int v) { resize(v, height()); },
+                    [this] { return width(); });
+    t.AddIntDefault(QStringLiteral("FormHeight"), [this] { return height(); },
+                    [this](int v) { resize(width(), v); }, [this] { return height(); });
+    t.AddFlag(QStringLiteral("FullScreen"), [this] { return core_->intake.Listing.FullScreen; },
+              [this](bool v) {
+                  core_->intake.Listing.FullScreen = v;
+                  Relayout();
+              });
+    t.AddFlag(QStringLiteral("WinMaximized"), [this] { return isMaximized(); },
+              [this](bool v) { winMaximized_ = v; });
+}

@@ -1,0 +1,121 @@
+#pragma once
+// The main window: a frame (menu bar, tool bar, status bar, map area, side
+// panel) and the ordered list of the program's features.  It owns the core
+// objects the features share, runs the start-up and close sequences, reads
+// and writes the settings file and drives the main loop's timer.
+#include <QMainWindow>
+#include <memory>
+#include <vector>
+
+#include "platform/settings_file.h"
+#include "platform/ui/feature.h"
+#include "platform/command_line.h"
+#include "shell/feature_hub.h"
+#include "shell/program_core.h"
+
+class QLabel;
+class QStatusBar;
+class QTimer;
+class QToolBar;
+class QVBoxLayout;
+class ListsFeature;
+
+class MainWindow : public QMainWindow, public MainFrame {
+    Q_OBJECT
+public:
+    // capacity: size of the aircraft table; variant: "small" or "big".
+    MainWindow(int capacity, const QString& variant, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // The start-up sequence; run once, right after the window is made.
+    void FormCreate();
+    // The close sequence; run when the window closes.
+    void FormClose();
+    // The process's command line, the program name first (set before FormCreate).
+    QStringList Arguments;
+
+    // One tick of the main loop and what it changed shown.
+    void Tick();
+    // Lays the window out after a change of the full-graphic mode or of the
+    // decoded-data list.
+    void Relayout();
+
+    void LoadSettings();
+    void SaveSettings();
+    const InitFile& Settings() const { return settings_; }
+
+    ProgramCore& Core() { return *core_; }
+    // The feature of type T in the list (the first one), or none.
+    template <class T>
+    T* Find() const
+    {
+        for (const auto& f : features_)
+            if (auto* t = dynamic_cast<T*>(f.get()))
+                return t;
+        return nullptr;
+    }
+
+    // How far start-up got: the last step that ran to its end, none before.
+    int LastStartStep() const { return lastStartStep_; }
+    bool StartedUpTo(StartStep step) const { return lastStartStep_ >= static_cast<int>(step); }
+    // The settings file was read to its end (or there was none).
+    bool SettingsRead() const { return settingsRead_; }
+    QTimer* MainLoopTimer() const { return timer_; }
+
+    // ---- MainFrame ----
+    QMainWindow& Window() override { return *this; }
+    QMenu* Menu(const char* objectName, const char* caption) override;
+    QToolBar* ToolBar() override;
+    QStatusBar* StatusBar() override { return statusBar_; }
+    QLabel* StatusPanel(int index) override { return statusPanels_[index]; }
+    QWidget* MapArea() override { return mapArea_; }
+    QVBoxLayout* SidePanel() override { return sideLayout_; }
+    void AddInfoLine(const QString& line) override;
+    void LogError(const QString& text) override;
+
+signals:
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    bool event(QEvent* e) override;
+
+private:
+    // The features in their order: menus, tool buttons, panel controls,
+    // settings rows and steps are built in this order.
+    void AddFeatures();
+    template <class T, class... Args>
+    T& Add(Args&&... args);
+    void BuildFrame();
+    void AddOwnSteps(ProgramSteps& steps);
+    void AddOwnSettings(InitFile& t);
+    void ShowHint(const QString& hint);
+
+    QString variant_;
+    LoopDutyHub duties_;
+    std::unique_ptr<MainLoopDuties> ownDuties_;
+    DecodeEventHub decodeEvents_;
+    AircraftEventHub aircraftEvents_;
+    std::unique_ptr<ProgramCore> core_;
+    std::vector<std::unique_ptr<Feature>> features_;
+    ListsFeature* lists_ = nullptr;
+    ProgramSteps steps_;
+    InitFile settings_;
+
+    QWidget* mapArea_ = nullptr;
+    QWidget* sidePanel_ = nullptr;
+    QVBoxLayout* sideLayout_ = nullptr;
+    QStatusBar* statusBar_ = nullptr;
+    QLabel* statusPanels_[6] = {};
+    QTimer* timer_ = nullptr;
+
+    bool hintHandler_ = false;
+    bool winMaximized_ = false;
+    bool settingsRead_ = false;
+    int lastStartStep_ = -1;
+    bool closed_ = false;
+};
+
+// Caption of the main window before start-up adds the variant.
+QString MainCaption();

@@ -1,0 +1,35 @@
+#pragma once
+// The core objects several features share, each owned once here and handed
+// by reference to those that need it.
+#include <QString>
+#include <memory>
+
+#include "display/view_state.h"
+#include "intake/aircraft_table.h"
+#include "intake/decoder.h"
+#include "intake/intake.h"
+#include "intake/main_loop.h"
+#include "intake/main_timer.h"
+#include "intake/port_map.h"
+#include "intake/run_log_files.h"
+#include "platform/command_line.h"
+
+struct ProgramCore {
+    ProgramCore(int capacity, MainLoopDuties& duties, DecodeEvents& decodeEvents, AircraftEvents& aircraftEvents);
+
+    std::unique_ptr<AircraftTable> planes;
+    // Receive buffers, the frame ring and what the lists show.
+    Intake intake;
+    Decoder decoder;
+    // The run logs and the decoded-data list's collector.
+    RunLogFiles logs;
+    MainLoop loop;
+    // Runs while a source delivers; the window's timer follows it.
+    MainTimer timer;
+    ViewState view;
+    TPortMap airportGrid;
+    // The command line as given; read once at start.
+    CommandLineFlags switches;
+    // The folder of the HTML output.
+    QString htmlPath;
+};
