@@ -18,7 +18,7 @@
 #include "bench/bench_ratio.h"
 #include "platform/ui/message_box.h"
 #include "platform/programdir.h"
-#include "shell/form1.h"
+#include "tests/shell/main_window_access.h"
 #include "sim/fake_serial_port.h"
 #include "sim/frame_builder.h"
 
@@ -64,21 +64,21 @@ QByteArray FullRead()
 // a fake decoder port.
 struct Window {
     QTemporaryDir dir;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> form;
     FakeSerialPort* port = nullptr;
 
     explicit Window(bool binary)
     {
         SetProgramDir(dir.path());
         SetMessageBoxHandler([](MsgKind, const QString&, const QString&) { return MsgButton::Ok; });
-        form = std::make_unique<TForm1>(16384, QStringLiteral("big"));
+        form = std::make_unique<MainWindow>(16384, QStringLiteral("big"));
         form->Arguments = {QStringLiteral("korvantis")};
         form->FormCreate();
         port = new FakeSerialPort;
         port->open = true;
         form->ComPort1.reset(port);
-        form->intake().DecoderActive = 3;
-        form->intake().binaryformat1 = binary;
+        form->Core().intake.DecoderActive = 3;
+        form->Core().intake.binaryformat1 = binary;
     }
     ~Window()
     {
@@ -110,11 +110,11 @@ void FullReadTick(benchmark::State& state)
     long frames = 0;
     for (auto _ : state) {
         w.port->Receive(bytes);
-        const int before = w.form->intake().FrameCount;
+        const int before = w.form->Core().intake.FrameCount;
         w.form->Timer1Timer();
-        frames += w.form->intake().FrameCount - before;
+        frames += w.form->Core().intake.FrameCount - before;
         // Frame counts are reset every 1501 ticks; never let that happen here.
-        w.form->Loop().RateTicks = 0;
+        w.form->Core().loop.RateTicks = 0;
     }
     state.counters["frames/tick"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
 }
@@ -146,7 +146,7 @@ void ListingTicks(benchmark::State& state)
 {
     Window w(false);
     w.form->SetMemo2visible(true);
-    w.form->FormResize();
+    w.form->Relayout();
     w.form->show();
     std::vector<QByteArray> chunks;
     const std::vector<sim::Frame> frames = Frames(32 * 100);
@@ -179,7 +179,7 @@ void ListingTicks(benchmark::State& state)
     state.counters["longest_tick_us"] = longest;
     state.counters["longest_at"] = longestAt;
     state.counters["mean_tick_us"] = total / std::max<long>(ticks, 1);
-    state.counters["memo2_lines"] = w.form->Memo2->document()->blockCount();
+    state.counters["memo2_lines"] = w.Child<QPlainTextEdit>(*form, "Memo2")->document()->blockCount();
 }
 BENCHMARK(ListingTicks)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -33,6 +33,7 @@ public:
     THeartBeatForm* DecoderStatusWindow() const { return statusWindow_; }
     TForm3* FramerateWindow() const { return framerateWindow_; }
     TWindowRect& DecoderStatusPlace() { return statusPlace_; }
+    bool FramerateWindowOpen() const { return framerateWindowOpen_; }
 
     // MainLoopDuties
     void updategrafik() override;

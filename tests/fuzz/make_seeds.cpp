@@ -5,7 +5,7 @@
 #include <QFile>
 #include <cstdio>
 
-#include "shell/form1.h"
+#include "tests/shell/main_window_access.h"
 #include "sim/frame_builder.h"
 
 namespace {
@@ -66,12 +66,12 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     {
-        TForm1 form(256, QStringLiteral("small"));
+        MainWindow form(256, QStringLiteral("small"));
         const QString dir = root + QStringLiteral("/fuzz_settings");
-        Write(dir, QStringLiteral("defaults"), form.InitTable().Render(QStringLiteral("2026/12/16")));
-        form.intake().Memo1ListAllFrames = true;
-        form.intake().FullScreen = true;
-        Write(dir, QStringLiteral("options"), form.InitTable().Render(QStringLiteral("16.12.2026")));
+        Write(dir, QStringLiteral("defaults"), form.Settings().Render(QStringLiteral("2026/12/16")));
+        form.Core().intake.Memo1ListAllFrames = true;
+        form.Core().intake.FullScreen = true;
+        Write(dir, QStringLiteral("options"), form.Settings().Render(QStringLiteral("16.12.2026")));
     }
     const QString cl = root + QStringLiteral("/fuzz_command_line");
     Write(cl, QStringLiteral("all"), QByteArray("/A\0/C\0/E\0/L\0/M\0/R\0/S\0/T\0/U", 26));

@@ -12,7 +12,7 @@
 #include "links/ui/framerate_form.h"
 #include "links/framerate_plot.h"
 #include "platform/tdatetime.h"
-#include "shell/form1.h"
+#include "tests/shell/main_window_access.h"
 
 namespace {
 
@@ -341,63 +341,62 @@ TEST_F(FramerateFormTest, ClosedByItsFrameItTakesNoMoreUpdates)
 
 class FramerateMain : public ::testing::Test {
 protected:
-    void SetUp() override { f.CreateStatusWindows(); }
     int Windows() { return static_cast<int>(f.findChildren<TForm3*>().size()); }
     ScopedClock clock{&fake};
     FakeClock fake{At(14, 0)};
-    TForm1 f{256, QStringLiteral("small")};
+    MainWindow f{256, QStringLiteral("small")};
 };
 
 TEST_F(FramerateMain, OneWindowReusedAndRedrawnByTheMainLoop)
 {
-    EXPECT_EQ(f.frameratehistory1->text(), "Famerate history");
-    EXPECT_EQ(f.frameratehistory1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
-    EXPECT_EQ(f.frameratehistory1->statusTip(), "show a diagram of the framerate ");
-    EXPECT_EQ(f.ToolButton11->toolTip(), "show frame-rate-diagram");
-    EXPECT_EQ(f.Form3, nullptr);
-    EXPECT_FALSE(f.FramerateWindowOpen);
+    EXPECT_EQ(Child<QAction>(f, "frameratehistory1")->text(), "Famerate history");
+    EXPECT_EQ(Child<QAction>(f, "frameratehistory1")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
+    EXPECT_EQ(Child<QAction>(f, "frameratehistory1")->statusTip(), "show a diagram of the framerate ");
+    EXPECT_EQ(Child<QToolButton>(f, "ToolButton11")->toolTip(), "show frame-rate-diagram");
+    EXPECT_EQ(StatusOf(f).FramerateWindow(), nullptr);
+    EXPECT_FALSE(StatusOf(f).FramerateWindowOpen());
 
     // Samples from the main loop before any window exists.
-    MainLoop& loop = f.Loop();
+    MainLoop& loop = f.Core().loop;
     loop.RateStart = fake.Now();
     for (int i = 0; i < 3; ++i) {
-        f.intake().FrameCount = 400 * (i + 1);
+        f.Core().intake.FrameCount = 400 * (i + 1);
         fake.AdvanceSeconds(24);
         loop.FramerateStep();
     }
     ASSERT_EQ(loop.FramerateIndex, 3);
 
-    f.frameratehistory1->trigger();
-    ASSERT_NE(f.Form3, nullptr);
-    TForm3* first = f.Form3;
+    Child<QAction>(f, "frameratehistory1")->trigger();
+    ASSERT_NE(StatusOf(f).FramerateWindow(), nullptr);
+    TForm3* first = StatusOf(f).FramerateWindow();
     EXPECT_TRUE(first->isVisible());
-    EXPECT_TRUE(f.FramerateWindowOpen);
+    EXPECT_TRUE(StatusOf(f).FramerateWindowOpen());
     EXPECT_EQ(first->Label2->text(), QString::number(loop.FramerateHistory[2].FramesPerMin) + " fpm");
     EXPECT_EQ(first->Label1->text(), FormatDateTime("hh:nn:ss", loop.FramerateHistory[2].Time));
 
     // The main loop's next sample redraws the shown window.
-    f.intake().FrameCount = 100000;
+    f.Core().intake.FrameCount = 100000;
     fake.AdvanceSeconds(24);
     loop.FramerateStep();
     EXPECT_EQ(first->Label2->text(), QString::number(loop.FramerateHistory[3].FramesPerMin) + " fpm");
 
     // Asked for again: the same window, to the front; closed and asked for
     // again: the same window, registered and drawn afresh.
-    f.ToolButton11->click();
-    EXPECT_EQ(f.Form3, first);
+    Child<QToolButton>(f, "ToolButton11")->click();
+    EXPECT_EQ(StatusOf(f).FramerateWindow(), first);
     EXPECT_EQ(Windows(), 1);
     first->Button1->click();
-    EXPECT_FALSE(f.FramerateWindowOpen);
+    EXPECT_FALSE(StatusOf(f).FramerateWindowOpen());
     const QString shown = first->Label2->text();
-    f.intake().FrameCount = 5;
+    f.Core().intake.FrameCount = 5;
     fake.AdvanceSeconds(24);
     loop.FramerateStep();
     EXPECT_EQ(first->Label2->text(), shown);   // closed: not redrawn
-    f.frameratehistory1->trigger();
-    EXPECT_EQ(f.Form3, first);
+    Child<QAction>(f, "frameratehistory1")->trigger();
+    EXPECT_EQ(StatusOf(f).FramerateWindow(), first);
     EXPECT_EQ(Windows(), 1);
     EXPECT_TRUE(first->isVisible());
-    EXPECT_TRUE(f.FramerateWindowOpen);
+    EXPECT_TRUE(StatusOf(f).FramerateWindowOpen());
     EXPECT_EQ(first->Label2->text(), QString::number(loop.FramerateHistory[4].FramesPerMin) + " fpm");
 }
 

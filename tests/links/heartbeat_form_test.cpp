@@ -16,7 +16,7 @@
 #include "links/ui/heartbeat_form.h"
 #include "links/heartbeat_plot.h"
 #include "platform/qt_serial_port.h"
-#include "shell/form1.h"
+#include "tests/shell/main_window_access.h"
 #include "sim/decoder_sim.h"
 #include "sim/pty.h"
 
@@ -339,65 +339,64 @@ TEST(HeartBeatFormTest, ShowHideKeepsThePlaceButNotTheSize)
 
 class HeartBeatMain : public ::testing::Test {
 protected:
-    void SetUp() override { f.CreateStatusWindows(); }
-    TForm1 f{256, QStringLiteral("small")};
+    MainWindow f{256, QStringLiteral("small")};
 };
 
 TEST_F(HeartBeatMain, TheMenuItemTogglesTheWindowAndTheDecoderKnows)
 {
-    ASSERT_NE(f.HeartBeatForm, nullptr);
-    EXPECT_EQ(f.decoderstatus1->text(), "decoder status");
-    EXPECT_EQ(f.decoderstatus1->statusTip(), "show the heartbeat-data");
-    EXPECT_EQ(f.ToolButton24->toolTip(), "show Decoder status (hear beat)");
-    EXPECT_FALSE(f.HeartBeatForm->isVisible());
-    EXPECT_FALSE(f.decoder().HeartBeatFormVisible);
+    ASSERT_NE(StatusOf(f).DecoderStatusWindow(), nullptr);
+    EXPECT_EQ(Child<QAction>(f, "decoderstatus1")->text(), "decoder status");
+    EXPECT_EQ(Child<QAction>(f, "decoderstatus1")->statusTip(), "show the heartbeat-data");
+    EXPECT_EQ(Child<QToolButton>(f, "ToolButton24")->toolTip(), "show Decoder status (hear beat)");
+    EXPECT_FALSE(StatusOf(f).DecoderStatusWindow()->isVisible());
+    EXPECT_FALSE(f.Core().decoder.HeartBeatFormVisible);
 
-    f.decoderstatus1->trigger();
-    EXPECT_TRUE(f.decoderstatus1->isChecked());
-    EXPECT_TRUE(f.HeartBeatForm->isVisible());
-    EXPECT_TRUE(f.decoder().HeartBeatFormVisible);
-    f.HeartBeatForm->move(150, 90);
-    const QPoint at = f.HeartBeatForm->pos();
+    Child<QAction>(f, "decoderstatus1")->trigger();
+    EXPECT_TRUE(Child<QAction>(f, "decoderstatus1")->isChecked());
+    EXPECT_TRUE(StatusOf(f).DecoderStatusWindow()->isVisible());
+    EXPECT_TRUE(f.Core().decoder.HeartBeatFormVisible);
+    StatusOf(f).DecoderStatusWindow()->move(150, 90);
+    const QPoint at = StatusOf(f).DecoderStatusWindow()->pos();
 
-    f.HeartBeatForm->Button1->click();   // "Close" is the toggle
-    EXPECT_FALSE(f.decoderstatus1->isChecked());
-    EXPECT_FALSE(f.HeartBeatForm->isVisible());
-    EXPECT_FALSE(f.decoder().HeartBeatFormVisible);
-    EXPECT_EQ(f.HeartBeatFormRect.Left, at.x());
-    EXPECT_EQ(f.HeartBeatFormRect.Top, at.y());
+    StatusOf(f).DecoderStatusWindow()->Button1->click();   // "Close" is the toggle
+    EXPECT_FALSE(Child<QAction>(f, "decoderstatus1")->isChecked());
+    EXPECT_FALSE(StatusOf(f).DecoderStatusWindow()->isVisible());
+    EXPECT_FALSE(f.Core().decoder.HeartBeatFormVisible);
+    EXPECT_EQ(StatusOf(f).DecoderStatusPlace().Left, at.x());
+    EXPECT_EQ(StatusOf(f).DecoderStatusPlace().Top, at.y());
 
-    f.HeartBeatForm->move(400, 400);
-    f.ToolButton24->click();
-    EXPECT_TRUE(f.HeartBeatForm->isVisible());
-    EXPECT_EQ(f.HeartBeatForm->pos(), at);
+    StatusOf(f).DecoderStatusWindow()->move(400, 400);
+    Child<QToolButton>(f, "ToolButton24")->click();
+    EXPECT_TRUE(StatusOf(f).DecoderStatusWindow()->isVisible());
+    EXPECT_EQ(StatusOf(f).DecoderStatusWindow()->pos(), at);
 
     // Closed by its frame: hidden, the item stays checked, so the next click
     // only unchecks it and the one after shows the window again.
-    f.HeartBeatForm->close();
-    EXPECT_FALSE(f.HeartBeatForm->isVisible());
-    EXPECT_FALSE(f.decoder().HeartBeatFormVisible);
-    EXPECT_TRUE(f.decoderstatus1->isChecked());
-    f.decoderstatus1->trigger();
-    EXPECT_FALSE(f.decoderstatus1->isChecked());
-    EXPECT_FALSE(f.HeartBeatForm->isVisible());
-    f.decoderstatus1->trigger();
-    EXPECT_TRUE(f.HeartBeatForm->isVisible());
+    StatusOf(f).DecoderStatusWindow()->close();
+    EXPECT_FALSE(StatusOf(f).DecoderStatusWindow()->isVisible());
+    EXPECT_FALSE(f.Core().decoder.HeartBeatFormVisible);
+    EXPECT_TRUE(Child<QAction>(f, "decoderstatus1")->isChecked());
+    Child<QAction>(f, "decoderstatus1")->trigger();
+    EXPECT_FALSE(Child<QAction>(f, "decoderstatus1")->isChecked());
+    EXPECT_FALSE(StatusOf(f).DecoderStatusWindow()->isVisible());
+    Child<QAction>(f, "decoderstatus1")->trigger();
+    EXPECT_TRUE(StatusOf(f).DecoderStatusWindow()->isVisible());
 }
 
 TEST_F(HeartBeatMain, StatusFramesReachTheRingShownOrNot)
 {
-    DecodeEvents& events = *f.decoder().Events;
+    DecodeEvents& events = *f.Core().decoder.Events;
     events.AddHeartBeat(S(900, 800, 3, 4, 5, 6, 7));
-    EXPECT_EQ(f.HeartBeatForm->Plot().NextIndex, 1);
-    EXPECT_EQ(f.HeartBeatForm->Plot().Ring[0].HeaderErrors, 3);
-    EXPECT_EQ(f.HeartBeatForm->Label8->text(), "0");   // not drawn while hidden
+    EXPECT_EQ(StatusOf(f).DecoderStatusWindow()->Plot().NextIndex, 1);
+    EXPECT_EQ(StatusOf(f).DecoderStatusWindow()->Plot().Ring[0].HeaderErrors, 3);
+    EXPECT_EQ(StatusOf(f).DecoderStatusWindow()->Label8->text(), "0");   // not drawn while hidden
     events.DrawHeartData();
-    EXPECT_EQ(f.HeartBeatForm->Label8->text(), "3");
+    EXPECT_EQ(StatusOf(f).DecoderStatusWindow()->Label8->text(), "3");
 }
 
 TEST_F(HeartBeatMain, SettingsKeysInTheirPlace)
 {
-    const QStringList keys = f.InitTable().Keys();
+    const QStringList keys = f.Settings().Keys();
     const qsizetype at = keys.indexOf("HeartBeatFormLeft");
     ASSERT_GE(at, 0);
     EXPECT_EQ(keys.mid(at, 4),
@@ -406,22 +405,22 @@ TEST_F(HeartBeatMain, SettingsKeysInTheirPlace)
     EXPECT_LT(at, keys.indexOf("Memo1ListAllFrames"));
 
     QStringList memo;
-    f.InitTable().ApplyLine(WriteInitInt("HeartBeatFormLeft", 33), memo);
-    f.InitTable().ApplyLine(WriteInitInt("HeartBeatFormTop", 44), memo);
-    f.InitTable().ApplyLine(WriteInitInt("HeartBeatFormWidth", 550), memo);
-    f.InitTable().ApplyLine(InitKeyLine("HeartBeatFormHeight", "x"), memo);
-    EXPECT_EQ(f.HeartBeatFormRect.Left, 33);
-    EXPECT_EQ(f.HeartBeatFormRect.Top, 44);
-    EXPECT_EQ(f.HeartBeatFormRect.Width, 550);
-    EXPECT_EQ(f.HeartBeatFormRect.Height, f.height());   // a parse error takes the main window's value
+    f.Settings().ApplyLine(WriteInitInt("HeartBeatFormLeft", 33), memo);
+    f.Settings().ApplyLine(WriteInitInt("HeartBeatFormTop", 44), memo);
+    f.Settings().ApplyLine(WriteInitInt("HeartBeatFormWidth", 550), memo);
+    f.Settings().ApplyLine(InitKeyLine("HeartBeatFormHeight", "x"), memo);
+    EXPECT_EQ(StatusOf(f).DecoderStatusPlace().Left, 33);
+    EXPECT_EQ(StatusOf(f).DecoderStatusPlace().Top, 44);
+    EXPECT_EQ(StatusOf(f).DecoderStatusPlace().Width, 550);
+    EXPECT_EQ(StatusOf(f).DecoderStatusPlace().Height, f.height());   // a parse error takes the main window's value
     EXPECT_EQ(memo.size(), 1);
 
     // Written from the window's bounds, hidden or shown.
-    f.HeartBeatForm->move(71, 62);
-    f.HeartBeatForm->resize(700, 760);
-    const QString text = QString::fromLatin1(f.InitTable().Render("d"));
-    const QString lines = WriteInitInt("HeartBeatFormLeft", f.HeartBeatForm->x()) + "\r\n" +
-                          WriteInitInt("HeartBeatFormTop", f.HeartBeatForm->y()) + "\r\n" +
+    StatusOf(f).DecoderStatusWindow()->move(71, 62);
+    StatusOf(f).DecoderStatusWindow()->resize(700, 760);
+    const QString text = QString::fromLatin1(f.Settings().Render("d"));
+    const QString lines = WriteInitInt("HeartBeatFormLeft", StatusOf(f).DecoderStatusWindow()->x()) + "\r\n" +
+                          WriteInitInt("HeartBeatFormTop", StatusOf(f).DecoderStatusWindow()->y()) + "\r\n" +
                           WriteInitInt("HeartBeatFormWidth", 700) + "\r\n" +
                           WriteInitInt("HeartBeatFormHeight", 760) + "\r\n";
     EXPECT_TRUE(text.contains(lines)) << text.toStdString();
@@ -443,18 +442,18 @@ TEST_F(HeartBeatMain, TheSimulatedDecodersStatusFramesAreDrawn)
     s.Port = pty.SlavePath();
     ASSERT_TRUE(port.Open(s)) << port.ErrorString().toStdString();
 
-    f.decoderstatus1->trigger();
-    ASSERT_TRUE(f.decoder().HeartBeatFormVisible);
+    Child<QAction>(f, "decoderstatus1")->trigger();
+    ASSERT_TRUE(f.Core().decoder.HeartBeatFormVisible);
     QElapsedTimer t;
     t.start();
-    while (f.HeartBeatForm->Plot().NextIndex < 5 && t.elapsed() < 5000) {
-        f.intake().Workoff(port);
-        f.decoder().Decode();
+    while (StatusOf(f).DecoderStatusWindow()->Plot().NextIndex < 5 && t.elapsed() < 5000) {
+        f.Core().intake.Workoff(port);
+        f.Core().decoder.Decode();
         QThread::msleep(16);
     }
     port.Close();
     pty.Close();
-    const HeartBeatPlot& p = f.HeartBeatForm->Plot();
+    const HeartBeatPlot& p = StatusOf(f).DecoderStatusWindow()->Plot();
     ASSERT_GE(p.NextIndex, 5);
     for (int i = 0; i < p.NextIndex; ++i) {
         EXPECT_EQ(p.Ring[i].URef, 1000) << i;
@@ -463,8 +462,8 @@ TEST_F(HeartBeatMain, TheSimulatedDecodersStatusFramesAreDrawn)
     // Drawn at every frame while shown: the newest on the right.
     EXPECT_EQ(p.UImage.pixel(510, VoltToY(700)), kBlackRgb);
     EXPECT_EQ(p.UImage.pixel(508, VoltToY(1000)), kBlackRgb);
-    EXPECT_EQ(f.HeartBeatForm->Label10->text(), QString::number(p.Sample(255).Frames));
-    EXPECT_EQ(f.decoder().In.Voltages.Reference, "U-ref = 977mV");
+    EXPECT_EQ(StatusOf(f).DecoderStatusWindow()->Label10->text(), QString::number(p.Sample(255).Frames));
+    EXPECT_EQ(f.Core().decoder.In.Voltages.Reference, "U-ref = 977mV");
 }
 
 } // namespace

@@ -8,7 +8,7 @@
 
 #include "platform/programdir.h"
 #include "platform/command_line.h"
-#include "shell/form1.h"
+#include "tests/shell/main_window_access.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ TEST(FuzzRegressions, SettingsFiles)
 {
     QTemporaryDir dir;
     SetProgramDir(dir.path());
-    TForm1 form(256, QStringLiteral("small"));
+    MainWindow form(256, QStringLiteral("small"));
     QList<QByteArray> inputs = Inputs("fuzz_settings");
     // Always at least a broken file: binary junk, a line without "=", a huge number.
     static const char junk[] = "\x00\xff\r\r\n=\r\nFormWidth                     = 99999999999999\r\nFormLeft";
@@ -39,7 +39,7 @@ TEST(FuzzRegressions, SettingsFiles)
         f.write(data);
         f.close();
         form.LoadInit();
-        EXPECT_TRUE(form.InitTable().Render(QStringLiteral("x")).startsWith("#Korvantis-InitFile    x"));
+        EXPECT_TRUE(form.Settings().Render(QStringLiteral("x")).startsWith("#Korvantis-InitFile    x"));
     }
     SetProgramDir(QString());
 }

@@ -9,7 +9,7 @@
 
 #include "platform/ui/message_box.h"
 #include "platform/programdir.h"
-#include "shell/form1.h"
+#include "tests/shell/main_window_access.h"
 
 class ShellFixture : public ::testing::Test {
 protected:
@@ -30,9 +30,9 @@ protected:
     }
 
     // Creates the window and runs its start-up with these switches.
-    std::unique_ptr<TForm1> Start(QStringList args = {})
+    std::unique_ptr<MainWindow> Start(QStringList args = {})
     {
-        auto f = std::make_unique<TForm1>(256, QStringLiteral("small"));
+        auto f = std::make_unique<MainWindow>(256, QStringLiteral("small"));
         args.prepend(QStringLiteral("korvantis"));
         f->Arguments = args;
         f->FormCreate();

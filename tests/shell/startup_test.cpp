@@ -12,7 +12,7 @@
 #include "platform/ui/message_box.h"
 #include "platform/programdir.h"
 #include "shell/folders.h"
-#include "shell/form1.h"
+#include "tests/shell/main_window_access.h"
 #include "sim/fake_serial_port.h"
 #include "tests/shell/shell_fixture.h"
 
@@ -26,7 +26,7 @@ protected:
         Formats() = DateTimeFormats{};
     }
 
-    QString Memo1Text(TForm1& f) { return f.Memo1->toPlainText(); }
+    QString Memo1Text(MainWindow& f) { return Child<QPlainTextEdit>(f, "Memo1")->toPlainText(); }
     void WriteInit(const QByteArray& text)
     {
         QFile f(dir + QStringLiteral("initfile.txt"));
@@ -44,14 +44,14 @@ protected:
 TEST_F(StartupTest, FirstStartMakesFoldersAndRunsWithDefaults)
 {
     auto f = Start();
-    EXPECT_EQ(f->StartupStep, 26);
+    EXPECT_EQ(f->LastStartStep(), kStartStepCount - 1);
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
     for (const QString& folder : ProgramFolders())
         EXPECT_TRUE(QFileInfo(dir + folder).isDir()) << folder.toStdString();
     EXPECT_TRUE(Memo1Text(*f).contains(QStringLiteral("## no init file")));
     EXPECT_EQ(f->windowTitle(), QStringLiteral("Korvantis  (small)"));
     EXPECT_EQ(f->HtmlPath, dir + QStringLiteral("html/"));
-    EXPECT_FALSE(f->ConnectatStart1->isChecked());
+    EXPECT_FALSE(Child<QAction>(*f, "ConnectatStart1")->isChecked());
     EXPECT_TRUE(f->PortMap != nullptr);
     EXPECT_TRUE(f->close());
     // The settings are written at close, in their order, switches only when set.
@@ -80,8 +80,8 @@ TEST_F(StartupTest, SettingsSurviveARestart)
 {
     {
         auto f = Start({QStringLiteral("/A")});
-        EXPECT_TRUE(f->ConnectAtStart);
-        EXPECT_TRUE(f->ConnectatStart1->isChecked());
+        EXPECT_TRUE(LinkOf(*f).ConnectAtStart);
+        EXPECT_TRUE(Child<QAction>(*f, "ConnectatStart1")->isChecked());
         f->Memo1Click();   // RAW-data listing on
         f->SetMemo2visible(true);
         f->HtmlPath = QStringLiteral("/srv/my html/");
@@ -97,11 +97,11 @@ TEST_F(StartupTest, SettingsSurviveARestart)
     // The next start, without "/A", still connects.
     auto g = Start();
     EXPECT_FALSE(Memo1Text(*g).contains(QStringLiteral("## no init file")));
-    EXPECT_TRUE(g->ConnectatStart1->isChecked());
-    EXPECT_TRUE(g->ConnectAtStart);
-    EXPECT_TRUE(g->intake().Memo1ListAllFrames);
+    EXPECT_TRUE(Child<QAction>(*g, "ConnectatStart1")->isChecked());
+    EXPECT_TRUE(LinkOf(*g).ConnectAtStart);
+    EXPECT_TRUE(g->Core().intake.Memo1ListAllFrames);
     EXPECT_TRUE(g->Memo2visible());
-    EXPECT_TRUE(g->decoder().Memo2visible);
+    EXPECT_TRUE(g->Core().decoder.Memo2visible);
     EXPECT_EQ(g->HtmlPath, QStringLiteral("/srv/my html/"));
     EXPECT_EQ(g->x(), 40);
     EXPECT_EQ(g->y(), 30);
@@ -117,9 +117,9 @@ TEST_F(StartupTest, BadAndUnknownLinesDoNotStopTheStart)
               "fullscreen                    = 1\r\n"
               "FullScreen                    = 1\r\n");
     auto f = Start();
-    EXPECT_EQ(f->StartupStep, 26);
+    EXPECT_EQ(f->LastStartStep(), kStartStepCount - 1);
     EXPECT_TRUE(Memo1Text(*f).contains(QStringLiteral("##error init file:FormWidth=abc")));
-    EXPECT_TRUE(f->intake().FullScreen);
+    EXPECT_TRUE(f->Core().intake.FullScreen);
     EXPECT_TRUE(f->Panel1->isHidden());
     f->close();
     EXPECT_FALSE(InitText().contains("SomeFutureKey"));
@@ -129,12 +129,12 @@ TEST_F(StartupTest, SwitchesActAtTheirSteps)
 {
     auto f = Start({QStringLiteral("/L"), QStringLiteral("/E"), QStringLiteral("/U"), QStringLiteral("/T"),
                     QStringLiteral("/M"), QStringLiteral("/C"), QStringLiteral("/S"), QStringLiteral("/x")});
-    EXPECT_TRUE(f->Logs().LogOpen());
-    EXPECT_TRUE(f->Logs().ReceiveLogOpen());
+    EXPECT_TRUE(f->Core().logs.LogOpen());
+    EXPECT_TRUE(f->Core().logs.ReceiveLogOpen());
     EXPECT_EQ(LogFolder().size(), 3);
-    EXPECT_FALSE(f->TimeGauge->isHidden());
-    EXPECT_FALSE(f->TimeKorrLabel->isHidden());
-    EXPECT_TRUE(f->intake().TimeGaugeVisible);
+    EXPECT_FALSE(Child<QWidget>(*f, "TimeGauge")->isHidden());
+    EXPECT_FALSE(Child<QLabel>(*f, "TimeKorrLabel")->isHidden());
+    EXPECT_TRUE(f->Core().intake.TimeGaugeVisible);
     EXPECT_TRUE(f->NoTileWait);
     EXPECT_TRUE(f->StartRawClient);
     EXPECT_TRUE(f->Switches.StartServer);
@@ -161,7 +161,7 @@ TEST_F(StartupTest, AStartEndedBeforeTheSettingsLeavesThemUntouched)
     auto f = Start({QStringLiteral("/A")});
     EXPECT_EQ(boxes, QStringList{QStringLiteral("Verzeichnis ") + dir + QStringLiteral("log kann nicht erstellt werden")});
     EXPECT_EQ(f->StartupStep, 5);
-    EXPECT_FALSE(f->SettingsRead);
+    EXPECT_FALSE(f->SettingsRead());
     EXPECT_EQ(f->windowTitle(), QStringLiteral("Korvantis"));
     f->close();
     EXPECT_EQ(InitText(), saved);
@@ -183,7 +183,7 @@ TEST_F(StartupTest, TimerRunsTheLoopFromAFakePort)
     auto* port = new FakeSerialPort;
     f->ComPort1.reset(port);
     f->Timer1Timer();
-    EXPECT_EQ(f->Loop().StatusTicks, 0);   // closed port: nothing counts
+    EXPECT_EQ(f->Core().loop.StatusTicks, 0);   // closed port: nothing counts
     port->open = true;
     f->Memo1Click();   // list every frame
     const QByteArray frame = "*8D4840D6202CC371C32CE0576098;\r\n";
@@ -193,13 +193,13 @@ TEST_F(StartupTest, TimerRunsTheLoopFromAFakePort)
         f->Timer1Timer();
     }
     EXPECT_TRUE(port->incoming.isEmpty());
-    EXPECT_EQ(f->TimeLabel->text(), QStringLiteral("Time: 09:05:07"));
-    EXPECT_EQ(f->StatusPanels[4]->text(), f->TimeLabel->text());
-    EXPECT_TRUE(f->Label5->text().startsWith(QStringLiteral("Framerate:  ")));
-    EXPECT_EQ(f->StatusPanels[3]->text(), f->Label5->text());
-    EXPECT_EQ(f->Label8->text(), QStringLiteral("Status: "));
-    EXPECT_EQ(f->StatusPanels[5]->text(), QString());   // no watched aircraft
-    EXPECT_EQ(f->Label1->text(), QStringLiteral("Data-Quality: 100 %"));
+    EXPECT_EQ(Child<QLabel>(*f, "TimeLabel")->text(), QStringLiteral("Time: 09:05:07"));
+    EXPECT_EQ(f->StatusPanel(4)->text(), Child<QLabel>(*f, "TimeLabel")->text());
+    EXPECT_TRUE(Child<QLabel>(*f, "Label5")->text().startsWith(QStringLiteral("Framerate:  ")));
+    EXPECT_EQ(f->StatusPanel(3)->text(), Child<QLabel>(*f, "Label5")->text());
+    EXPECT_EQ(Child<QLabel>(*f, "Label8")->text(), QStringLiteral("Status: "));
+    EXPECT_EQ(f->StatusPanel(5)->text(), QString());   // no watched aircraft
+    EXPECT_EQ(Child<QLabel>(*f, "Label1")->text(), QStringLiteral("Data-Quality: 100 %"));
     EXPECT_TRUE(Memo1Text(*f).contains(QStringLiteral("*8D4840D6202CC371C32CE0576098;")));
 }
 
@@ -215,20 +215,20 @@ TEST_F(StartupTest, ClicksOnTheListsAndHints)
         QApplication::sendEvent(w, &press);
         QApplication::sendEvent(w, &release);
     };
-    click(f->Memo2->viewport());
-    click(f->Memo2->viewport());
-    EXPECT_EQ(f->Memo2->toPlainText(),
+    click(Child<QPlainTextEdit>(*f, "Memo2")->viewport());
+    click(Child<QPlainTextEdit>(*f, "Memo2")->viewport());
+    EXPECT_EQ(Child<QPlainTextEdit>(*f, "Memo2")->toPlainText(),
               QStringLiteral("--data listing disabled\n--click again to see decoded data\n++data listing enabled"));
-    click(f->Memo1->viewport());
-    EXPECT_TRUE(f->intake().Memo1ListAllFrames);
+    click(Child<QPlainTextEdit>(*f, "Memo1")->viewport());
+    EXPECT_TRUE(f->Core().intake.Memo1ListAllFrames);
     EXPECT_TRUE(Memo1Text(*f).endsWith(QStringLiteral("++RAW-data listing enabled")));
 
     f->DisplayHint(QStringLiteral("this is the end ..."));
     EXPECT_EQ(f->StatusBar1->currentMessage(), QStringLiteral("this is the end ..."));
-    EXPECT_TRUE(f->StatusPanels[0]->isHidden());
+    EXPECT_TRUE(f->StatusPanel(0)->isHidden());
     f->DisplayHint(QString());
     EXPECT_TRUE(f->StatusBar1->currentMessage().isEmpty());
-    EXPECT_FALSE(f->StatusPanels[0]->isHidden());
+    EXPECT_FALSE(f->StatusPanel(0)->isHidden());
     f->close();
 }
 
@@ -238,14 +238,14 @@ TEST_F(StartupTest, TheTimerDrivesTheLoopEvery16Ms)
     auto* port = new FakeSerialPort;
     port->open = true;
     f->ComPort1.reset(port);
-    f->Timer1->start();
+    f->MainLoopTimer()->start();
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < 400)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
-    f->Timer1->stop();
+    f->MainLoopTimer()->stop();
     // About 25 ticks; the exact number depends on the machine's load.
-    EXPECT_GE(f->Loop().StatusTicks, 5);
-    EXPECT_LE(f->Loop().StatusTicks, 30);
+    EXPECT_GE(f->Core().loop.StatusTicks, 5);
+    EXPECT_LE(f->Core().loop.StatusTicks, 30);
     f->close();
 }

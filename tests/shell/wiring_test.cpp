@@ -21,7 +21,7 @@
 #include "links/network_links.h"
 #include "platform/ui/message_box.h"
 #include "platform/programdir.h"
-#include "shell/form1.h"
+#include "tests/shell/main_window_access.h"
 #include "platform/settings_file.h"
 #include "sim/decoder_sim.h"
 #include "sim/pty.h"
@@ -48,18 +48,18 @@ protected:
     // Runs the event loop (and so the main window's timer) until done() or ms.
     static bool RunUntil(const std::function<bool()>& done, int ms) { return testsupport::WaitFor(done, ms); }
     // Aircraft in the table, and those with a decoded position or ident.
-    static int InUse(TForm1& f)
+    static int InUse(MainWindow& f)
     {
         int n = 0;
-        for (int i = 0; i < f.Planes().Capacity(); ++i)
-            n += f.Planes()[i].InUse ? 1 : 0;
+        for (int i = 0; i < (*f.Core().planes).Capacity(); ++i)
+            n += (*f.Core().planes)[i].InUse ? 1 : 0;
         return n;
     }
-    static int Decoded(TForm1& f)
+    static int Decoded(MainWindow& f)
     {
         int n = 0;
-        for (int i = 0; i < f.Planes().Capacity(); ++i) {
-            const TAircraft& a = f.Planes()[i];
+        for (int i = 0; i < (*f.Core().planes).Capacity(); ++i) {
+            const TAircraft& a = (*f.Core().planes)[i];
             if (a.InUse && (a.Lat != 0 || a.Lon != 0 || !a.Ident.IsEmpty()))
                 ++n;
         }
@@ -81,32 +81,32 @@ TEST_F(WiringTest, ConnectAtStartBringsDecodedAircraftFromTheBox)
                WriteInitBool(QStringLiteral("DecoderOrvex"), true)});
 
     auto f = Start({QStringLiteral("/A")});
-    EXPECT_EQ(f->StartupStep, 26);
+    EXPECT_EQ(f->LastStartStep(), kStartStepCount - 1);
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
-    ASSERT_TRUE(f->ComPort1->IsOpen()) << f->Memo1->toPlainText().toStdString();
-    EXPECT_EQ(f->Link().ComSettings.Port, pty.SlavePath());
-    EXPECT_EQ(f->intake().DecoderActive, kOrvexKind);
+    ASSERT_TRUE(DecoderOf(*f).Port().IsOpen()) << InfoText(*f).toStdString();
+    EXPECT_EQ(LinkOf(*f).ComSettings.Port, pty.SlavePath());
+    EXPECT_EQ(f->Core().intake.DecoderActive, kOrvexKind);
     // The detection leaves the box streaming and the main timer running.
     EXPECT_GE(box.ModeNumber(), 2);
-    EXPECT_TRUE(f->Timer1->isActive());
-    EXPECT_TRUE(f->Menus->Orvex1->menuAction()->isVisible());
+    EXPECT_TRUE(f->MainLoopTimer()->isActive());
+    EXPECT_TRUE(MenusOf(*f).Orvex1->menuAction()->isVisible());
 
     EXPECT_TRUE(RunUntil([&] { return Decoded(*f) >= 2; }, 8000))
-        << "in use " << InUse(*f) << ", frames " << f->intake().FrameCount;
-    EXPECT_GT(f->intake().FrameCount, 0);
+        << "in use " << InUse(*f) << ", frames " << f->Core().intake.FrameCount;
+    EXPECT_GT(f->Core().intake.FrameCount, 0);
     // Frames cut by the stream's start or by the command exchanges may count
     // as bad; the rest are good.
-    EXPECT_LE(f->intake().BadFrameCount * 5, f->intake().FrameCount)
-        << f->intake().BadFrameCount << " of " << f->intake().FrameCount;
+    EXPECT_LE(f->Core().intake.BadFrameCount * 5, f->Core().intake.FrameCount)
+        << f->Core().intake.BadFrameCount << " of " << f->Core().intake.FrameCount;
     // The receive lamp lit for the bytes that came.
-    EXPECT_TRUE(f->Menus->RxLamp->property("lit").isValid());
+    EXPECT_TRUE(MenusOf(*f).RxLamp->property("lit").isValid());
 
     // Closing stops the box and closes the port.
     f->close();
-    EXPECT_FALSE(f->ComPort1->IsOpen());
+    EXPECT_FALSE(DecoderOf(*f).Port().IsOpen());
     EXPECT_EQ(box.ModeNumber(), 0);
     EXPECT_EQ(box.Resets(), 1);
-    EXPECT_FALSE(f->Timer1->isActive());
+    EXPECT_FALSE(f->MainLoopTimer()->isActive());
     pty.Close();
     // The port and the kind are kept for the next start.
     const QByteArray init = InitText();
@@ -123,21 +123,21 @@ TEST_F(WiringTest, AStartWithoutConnectLeavesThePortClosedAndTheMenusHidden)
         GTEST_SKIP() << "no pseudo-terminal: " << pty.ErrorString().toStdString();
     WriteInit({WriteInitString(QStringLiteral("ComPort"), pty.SlavePath())});
     auto f = Start();
-    EXPECT_FALSE(f->ComPort1->IsOpen());
+    EXPECT_FALSE(DecoderOf(*f).Port().IsOpen());
     EXPECT_TRUE(box.Commands().empty());
-    EXPECT_FALSE(f->Menus->Orvex1->menuAction()->isVisible());
-    EXPECT_FALSE(f->Menus->Beast2->menuAction()->isVisible());
-    EXPECT_FALSE(f->Menus->ButtonStart->isVisibleTo(f.get()));
-    EXPECT_FALSE(f->ConnectatStart1->isChecked());
+    EXPECT_FALSE(MenusOf(*f).Orvex1->menuAction()->isVisible());
+    EXPECT_FALSE(MenusOf(*f).Beast2->menuAction()->isVisible());
+    EXPECT_FALSE(MenusOf(*f).ButtonStart->isVisibleTo(f.get()));
+    EXPECT_FALSE(Child<QAction>(*f, "ConnectatStart1")->isChecked());
     // The item toggles the flag; it does not connect.
-    f->ConnectatStart1->trigger();
-    EXPECT_TRUE(f->ConnectatStart1->isChecked());
-    EXPECT_TRUE(f->ConnectAtStart);
-    EXPECT_TRUE(f->Link().ConnectAtStart);
-    EXPECT_FALSE(f->ComPort1->IsOpen());
-    f->ConnectatStart1->trigger();
-    EXPECT_FALSE(f->ConnectatStart1->isChecked());
-    EXPECT_FALSE(f->Link().ConnectAtStart);
+    Child<QAction>(*f, "ConnectatStart1")->trigger();
+    EXPECT_TRUE(Child<QAction>(*f, "ConnectatStart1")->isChecked());
+    EXPECT_TRUE(LinkOf(*f).ConnectAtStart);
+    EXPECT_TRUE(LinkOf(*f).ConnectAtStart);
+    EXPECT_FALSE(DecoderOf(*f).Port().IsOpen());
+    Child<QAction>(*f, "ConnectatStart1")->trigger();
+    EXPECT_FALSE(Child<QAction>(*f, "ConnectatStart1")->isChecked());
+    EXPECT_FALSE(LinkOf(*f).ConnectAtStart);
     f->close();
     pty.Close();
 }
@@ -159,20 +159,20 @@ TEST_F(WiringTest, RawClientFramesAreDecodedAndServedAsAirLines)
                WriteInitInt(QStringLiteral("ServerPort"), serverPort)});
 
     auto f = Start({QStringLiteral("/S"), QStringLiteral("/C")});
-    EXPECT_EQ(f->StartupStep, 26);
+    EXPECT_EQ(f->LastStartStep(), kStartStepCount - 1);
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
-    ASSERT_TRUE(f->ServerRunning()) << f->Memo1->toPlainText().toStdString();
-    EXPECT_TRUE(f->RawClientActive());
-    EXPECT_TRUE(f->Serveractive1->isChecked());
-    EXPECT_TRUE(f->RAWClientactive1->isChecked());
-    EXPECT_EQ(f->ToolButton13->toolTip(), QStringLiteral("stop RAW-data CLIENT"));
-    EXPECT_TRUE(f->Timer1->isActive());
+    ASSERT_TRUE(NetOf(*f).ServerActive()) << InfoText(*f).toStdString();
+    EXPECT_TRUE(NetOf(*f).RawClientActive());
+    EXPECT_TRUE(Child<QAction>(*f, "Serveractive1")->isChecked());
+    EXPECT_TRUE(Child<QAction>(*f, "RAWClientactive1")->isChecked());
+    EXPECT_EQ(Child<QToolButton>(*f, "ToolButton13")->toolTip(), QStringLiteral("stop RAW-data CLIENT"));
+    EXPECT_TRUE(f->MainLoopTimer()->isActive());
 
     // A client of the decoded-data server, connected before any frame flows.
     QTcpSocket reader;
     reader.connectToHost(QHostAddress::LocalHost, serverPort);
     ASSERT_TRUE(RunUntil([&] { return reader.state() == QAbstractSocket::ConnectedState && peer.ClientCount() == 1 &&
-                                      f->Net().ServerSocket.ClientCount() == 1; },
+                                      NetOf(*f).ServerSocket.ClientCount() == 1; },
                          3000));
     peer.SetRate(400);
 
@@ -184,21 +184,21 @@ TEST_F(WiringTest, RawClientFramesAreDecodedAndServedAsAirLines)
         },
         6000))
         << "in use " << InUse(*f) << ", got " << got.left(300).toStdString();
-    EXPECT_GT(f->intake().FrameCount, 0);
-    EXPECT_TRUE(f->Memo1->toPlainText().contains(QStringLiteral("Client: connected")));
+    EXPECT_GT(f->Core().intake.FrameCount, 0);
+    EXPECT_TRUE(InfoText(*f).contains(QStringLiteral("Client: connected")));
 
     // The menu item stops the client again.
-    f->RAWClientactive1->trigger();
-    EXPECT_FALSE(f->RawClientActive());
-    EXPECT_FALSE(f->RAWClientactive1->isChecked());
-    EXPECT_EQ(f->ToolButton13->toolTip(), QStringLiteral("start RAW-data CLIENT"));
+    Child<QAction>(*f, "RAWClientactive1")->trigger();
+    EXPECT_FALSE(NetOf(*f).RawClientActive());
+    EXPECT_FALSE(Child<QAction>(*f, "RAWClientactive1")->isChecked());
+    EXPECT_EQ(Child<QToolButton>(*f, "ToolButton13")->toolTip(), QStringLiteral("start RAW-data CLIENT"));
     f->close();
-    EXPECT_FALSE(f->ServerRunning());
+    EXPECT_FALSE(NetOf(*f).ServerActive());
     // The server ran at the end: the next start opens it again.
     EXPECT_TRUE(InitText().contains("ServerActive                  = 1\r\n"));
     auto g = Start();
-    EXPECT_TRUE(g->ServerRunning());
-    EXPECT_EQ(g->Net().ServerSocket.Port, serverPort);
+    EXPECT_TRUE(NetOf(*g).ServerActive());
+    EXPECT_EQ(NetOf(*g).ServerSocket.Port, serverPort);
     g->close();
 }
 
@@ -212,7 +212,7 @@ TEST_F(WiringTest, LinkSettingsSurviveASaveAndALoad)
     ASSERT_NE(rawPort, 0);
     {
         auto f = Start();
-        DecoderLink& l = f->Link();
+        DecoderLink& l = LinkOf(*f);
         l.ComSettings.Port = QStringLiteral("/dev/ttyS7");
         l.ComSettings.BaudRate = 921600;
         l.rxControl1Click();
@@ -227,9 +227,9 @@ TEST_F(WiringTest, LinkSettingsSurviveASaveAndALoad)
         l.I2cItemChecked = kI2cFlex;
         const uint8_t code[] = {3, 0xC2, 0x30, 0x8C};
         std::copy(std::begin(code), std::end(code), l.I2cCode);
-        f->ConnectatStart1->trigger();
+        Child<QAction>(*f, "ConnectatStart1")->trigger();
 
-        NetworkLinks& n = f->Net();
+        NetworkLinks& n = NetOf(*f);
         n.ServerSocket.Port = serverPort;
         n.ServerSocketRAW.Port = rawPort;
         n.ClientSocket.Port = 7900;
@@ -237,9 +237,9 @@ TEST_F(WiringTest, LinkSettingsSurviveASaveAndALoad)
         n.LocalRawOnly = false;
         n.ClientSocket.DefaultPeer = QStringLiteral("mine.invalid");
         n.ClientSocket.Host = QStringLiteral("peer.invalid");
-        f->ServerStartStop();
-        f->RAWServerStartStop();
-        ASSERT_TRUE(f->ServerRunning());
+        NetworkOf(*f).ServerStartStop();
+        NetworkOf(*f).RAWServerStartStop();
+        ASSERT_TRUE(NetOf(*f).ServerActive());
         f->close();
     }
     const QByteArray init = InitText();
@@ -272,12 +272,12 @@ TEST_F(WiringTest, LinkSettingsSurviveASaveAndALoad)
     }
 
     auto g = Start();
-    DecoderLink& l = g->Link();
+    DecoderLink& l = LinkOf(*g);
     EXPECT_EQ(l.ComSettings.Port, QStringLiteral("/dev/ttyS7"));
     EXPECT_EQ(l.ComSettings.BaudRate, 921600);
     EXPECT_EQ(l.KindItem, kItemRxControl);
     EXPECT_EQ(l.ClockItem, kClock20MHz);
-    EXPECT_EQ(g->intake().MlatClock, 20000000);
+    EXPECT_EQ(g->Core().intake.MlatClock, 20000000);
     EXPECT_TRUE(l.UseTimeTag);
     EXPECT_TRUE(l.UseHeartBeat);
     EXPECT_TRUE(l.enabletimetag1);
@@ -289,12 +289,12 @@ TEST_F(WiringTest, LinkSettingsSurviveASaveAndALoad)
     EXPECT_EQ(l.I2cCode[0], 3);
     EXPECT_EQ(l.I2cCode[1], 0xC2);
     EXPECT_EQ(l.I2cCode[3], 0x8C);
-    EXPECT_TRUE(g->ConnectatStart1->isChecked());
+    EXPECT_TRUE(Child<QAction>(*g, "ConnectatStart1")->isChecked());
     EXPECT_TRUE(l.ConnectAtStart);
-    EXPECT_TRUE(g->Menus->rxControl1->isChecked());
-    EXPECT_TRUE(g->Menus->N20MHz1->isChecked());
+    EXPECT_TRUE(MenusOf(*g).rxControl1->isChecked());
+    EXPECT_TRUE(MenusOf(*g).N20MHz1->isChecked());
 
-    NetworkLinks& n = g->Net();
+    NetworkLinks& n = NetOf(*g);
     EXPECT_EQ(n.ServerSocket.Port, serverPort);
     EXPECT_EQ(n.ServerSocketRAW.Port, rawPort);
     EXPECT_EQ(n.ClientSocket.Port, 7900);
@@ -306,8 +306,8 @@ TEST_F(WiringTest, LinkSettingsSurviveASaveAndALoad)
     // Both servers ran at the end and run again.
     EXPECT_TRUE(n.ServerActive());
     EXPECT_TRUE(n.RAWServerActive());
-    EXPECT_TRUE(g->RAWServeractive1->isChecked());
-    EXPECT_TRUE(g->decoder().ServerSocketRAWActive);
+    EXPECT_TRUE(Child<QAction>(*g, "RAWServeractive1")->isChecked());
+    EXPECT_TRUE(g->Core().decoder.ServerSocketRAWActive);
     g->close();
 }
 
@@ -317,36 +317,36 @@ TEST_F(WiringTest, SettingsDefaultsAndBadValues)
                QStringLiteral("I2C_Data0                     = 300"),
                QStringLiteral("RawPeerHost                   = \"other.invalid\"")});
     auto f = Start();
-    const QString memo = f->Memo1->toPlainText();
+    const QString memo = InfoText(*f);
     EXPECT_TRUE(memo.contains(QStringLiteral("##error init file:CustomBaudRate=fast")));
     EXPECT_TRUE(memo.contains(QStringLiteral("##error init file:ServerPort=x")));
     EXPECT_TRUE(memo.contains(QStringLiteral("##error init file:I2C_Data0=300")));
-    EXPECT_EQ(f->Link().ComSettings.BaudRate, 115200);
-    EXPECT_EQ(f->Net().ServerSocket.Port, 30003);
-    EXPECT_EQ(f->Link().I2cCode[0], 0);
-    EXPECT_EQ(f->Net().ServerSocketRAW.Port, 7777);
-    EXPECT_EQ(f->Net().ClientSocket.Port, 7777);
-    EXPECT_TRUE(f->decoder().LocalRawOnly);
+    EXPECT_EQ(LinkOf(*f).ComSettings.BaudRate, 115200);
+    EXPECT_EQ(NetOf(*f).ServerSocket.Port, 30003);
+    EXPECT_EQ(LinkOf(*f).I2cCode[0], 0);
+    EXPECT_EQ(NetOf(*f).ServerSocketRAW.Port, 7777);
+    EXPECT_EQ(NetOf(*f).ClientSocket.Port, 7777);
+    EXPECT_TRUE(f->Core().decoder.LocalRawOnly);
     // A host that was the default follows a new default peer.
-    EXPECT_EQ(f->Net().ClientSocket.DefaultPeer, QStringLiteral("other.invalid"));
-    EXPECT_TRUE(f->Net().RawClientHostIsDefault());
-    EXPECT_FALSE(f->ServerRunning());
+    EXPECT_EQ(NetOf(*f).ClientSocket.DefaultPeer, QStringLiteral("other.invalid"));
+    EXPECT_TRUE(NetOf(*f).RawClientHostIsDefault());
+    EXPECT_FALSE(NetOf(*f).ServerActive());
     f->close();
 }
 
 TEST_F(WiringTest, TheNetworkSetupWindowIsNewOnEveryClick)
 {
     auto f = Start();
-    f->Networksetting1->trigger();
-    f->Networksetting1->trigger();
+    Child<QAction>(*f, "Networksetting1")->trigger();
+    Child<QAction>(*f, "Networksetting1")->trigger();
     const auto windows = f->findChildren<QWidget*>();
     int setups = 0;
     for (QWidget* w : windows)
         setups += w->windowTitle() == QStringLiteral("Network setup") && w->isVisible() ? 1 : 0;
     EXPECT_EQ(setups, 2);
-    EXPECT_EQ(f->Networksetting1->text(), QStringLiteral("Network setup"));
-    EXPECT_EQ(f->Serveractive1->statusTip(), QStringLiteral("start/stop server for decoded data (port 30003)"));
-    EXPECT_EQ(f->ToolButton10->toolTip(), QStringLiteral("start SERVER (decoded data)"));
+    EXPECT_EQ(Child<QAction>(*f, "Networksetting1")->text(), QStringLiteral("Network setup"));
+    EXPECT_EQ(Child<QAction>(*f, "Serveractive1")->statusTip(), QStringLiteral("start/stop server for decoded data (port 30003)"));
+    EXPECT_EQ(Child<QToolButton>(*f, "ToolButton10")->toolTip(), QStringLiteral("start SERVER (decoded data)"));
     f->close();
 }
 
