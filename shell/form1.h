@@ -209,6 +209,8 @@ private:
 
     QString variant_;
     std::unique_ptr<AircraftTable> planes_;
+    // The date format of the settings file's and the run logs' headers.
+    HeaderDateFormat headerDates_;
     Intake intake_;
     Decoder decoder_;
     RunLogFiles logs_;

@@ -43,6 +43,8 @@ TForm1::TForm1(int capacity, const QString& variant, QWidget* parent)
 
     // The core objects write through each other and into the lists' collectors.
     intake_.Logs = &logs_;
+    intake_.HeaderDates = &headerDates_;
+    logs_.HeaderDates = &headerDates_;
     intake_.DrainRing = [this] { decoder_.Decode(); };
     decoder_.Logs = &logs_;
     decoder_.Events = events_.get();

@@ -190,7 +190,7 @@ void TForm1::LoadInit()
 void TForm1::SaveInit()
 {
     QString error;
-    if (init_.Save(InitFileName(), DateToStr(WallNow()), &error))
+    if (init_.Save(InitFileName(), headerDates_.Date(WallNow()), &error))
         return;
     const QString text = QStringLiteral("## init file not written: ") + InitFileName() + QStringLiteral(" (") + error +
                          QLatin1Char(')');

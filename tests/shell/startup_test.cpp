@@ -20,12 +20,6 @@ namespace {
 
 class StartupTest : public ShellFixture {
 protected:
-    void SetUp() override
-    {
-        ShellFixture::SetUp();
-        Formats() = DateTimeFormats{};
-    }
-
     QString Memo1Text(TForm1& f) { return f.Memo1->toPlainText(); }
     void WriteInit(const QByteArray& text)
     {
@@ -146,6 +140,22 @@ TEST_F(StartupTest, SwitchesActAtTheirSteps)
     // main log (which names the RAW-data peer "/C" started) stay.
     EXPECT_EQ(LogFolder(), (QStringList{QStringLiteral("errorlog-240131-0905.txt"),
                                         QStringLiteral("logfile-240131-0905.txt")}));
+    QFile e(dir + QStringLiteral("log/errorlog-240131-0905.txt"));
+    ASSERT_TRUE(e.open(QIODevice::ReadOnly));
+    EXPECT_EQ(e.readAll(), QByteArray("Korvantis-Error-LogFile    31.01.2024\nKorvantis\n09:05:07 : Decode\n"));
+}
+
+TEST_F(StartupTest, AfterTheFirstTimeTagTheSettingsHeaderIsDatedAsTheTags)
+{
+    auto f = Start({QStringLiteral("/E")});
+    f->intake().ComRx.Latest = f->intake().ComRx.Previous = clock.Now();
+    f->intake().TAG2Time(f->intake().ComRx, 0.0);
+    ASSERT_TRUE(f->intake().Memo1Lines.join(QLatin1Char('|')).contains(
+        QStringLiteral("initiate 0-time to 2024/01/31,09:05:07.000")));
+    // The error log opened before the tag keeps the date it was opened with.
+    f->Elog(QStringLiteral("Decode"));
+    EXPECT_TRUE(f->close());
+    EXPECT_TRUE(InitText().startsWith("#Korvantis-InitFile    2024/01/31\r\n#software-generated, do not edit !\r\n"));
     QFile e(dir + QStringLiteral("log/errorlog-240131-0905.txt"));
     ASSERT_TRUE(e.open(QIODevice::ReadOnly));
     EXPECT_EQ(e.readAll(), QByteArray("Korvantis-Error-LogFile    31.01.2024\nKorvantis\n09:05:07 : Decode\n"));
