@@ -136,9 +136,9 @@ void Decoder::LogFrameStart()
         line[2 + 2 * b] = kHexDigits[Frame.Data[b] & 15];
     }
     logs().writeLog(QString::fromLatin1(line, 29));
-    static const QString kLogTimeFormat = QStringLiteral("hh:nn:ss (zzz)");
-    Formats().LongTimeFormat = kLogTimeFormat;
-    QString t = QStringLiteral("; ") + FormatDateTime(kLogTimeFormat, Frame.Time) + QStringLiteral(" DF") +
+    // The reception time with its milliseconds.
+    static constexpr QStringView kLogTimePattern = u"hh:nn:ss (zzz)";
+    QString t = QStringLiteral("; ") + FormatDateTime(kLogTimePattern, Frame.Time) + QStringLiteral(" DF") +
                 QString::number(DF) + QLatin1Char(':');
     if (DF < 10) t += QLatin1Char(' ');
     logs().writeLog(t);

@@ -12,6 +12,10 @@ namespace {
 
 constexpr unsigned char kEsc = 0x1A;
 
+// The zero time in the info list's messages.
+constexpr QStringView kTagDatePattern = u"yyyy/mm/dd";
+constexpr QStringView kTagTimePattern = u"hh:nn:ss.zzz";
+
 // Two digits make one byte, high nibble first; false when a character is not
 // a hexadecimal digit.
 bool ParseHexBytes(const char* s, int nbytes, uint8_t* out)
@@ -319,11 +323,10 @@ TDateTime Intake::TAG2Time(TrxString& buffer, double t)
     const TDateTime L = buffer.Latest;
     if (TagZeroTime == 0) {
         TagZeroTime = L - t;
-        Formats().ShortDateFormat = QStringLiteral("yyyy/mm/dd");
-        Formats().DateSeparator = QLatin1Char('/');
-        Formats().LongTimeFormat = QStringLiteral("hh:nn:ss.zzz");
-        Memo1Lines << QStringLiteral("initiate 0-time to ") + DateToStr(TagZeroTime) + QLatin1Char(',') +
-                          TimeToStr(TagZeroTime);
+        if (HeaderDates)
+            HeaderDates->SwitchTo(kTagDatePattern);
+        Memo1Lines << QStringLiteral("initiate 0-time to ") + FormatDateTime(kTagDatePattern, TagZeroTime) +
+                          QLatin1Char(',') + FormatDateTime(kTagTimePattern, TagZeroTime);
     }
     if (TimeGaugeVisible) {
         const double pos = std::clamp((L - (t + TagZeroTime)) * 86400.0 * 50.0, -1e9, 1e9);
@@ -334,8 +337,7 @@ TDateTime Intake::TAG2Time(TrxString& buffer, double t)
         ++TagZeroCorrections;
         if (TimeGaugeVisible)
             TimeKorrLabel = QString::number(TagZeroCorrections);
-        Formats().LongTimeFormat = QStringLiteral("hh:nn:ss.zzz");
-        Memo1Lines << QStringLiteral("adjust 0-time to ") + TimeToStr(TagZeroTime);
+        Memo1Lines << QStringLiteral("adjust 0-time to ") + FormatDateTime(kTagTimePattern, TagZeroTime);
     }
     if (t + TagZeroTime < buffer.Previous - W) {
         TagZeroTime = L - t;

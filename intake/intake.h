@@ -74,6 +74,8 @@ public:
     QStringList Memo1Lines;
 
     RunLogs* Logs = nullptr;
+    // The header date format, switched by the first time tag (none: nothing switched).
+    HeaderDateFormat* HeaderDates = nullptr;
     // Called when the ring is full while splitting; normally decodes the ring.
     std::function<void()> DrainRing;
 

@@ -105,8 +105,7 @@ void MainLoop::Tick()
 
     if (ClockTicks > 50) {
         ClockTicks = 0;
-        Formats().LongTimeFormat = QStringLiteral("hh:nn:ss");
-        SetText(TimeText, TimeChanged, QStringLiteral("Time: ") + TimeToStr(WallNow()));
+        SetText(TimeText, TimeChanged, QStringLiteral("Time: ") + FormatDateTime(kClockTimePattern, WallNow()));
     }
 
     if (RateTicks > 1500) {

@@ -17,11 +17,15 @@ const char* BaseName(RunLogKind kind)
     return "log/logfile";
 }
 
+// The minute a log was opened in, and the seconds added when that name is taken.
+constexpr QStringView kNameStampPattern = u"-yymmdd-hhnn";
+constexpr QStringView kNameSecondsPattern = u"-ss";
+
 } // namespace
 
 QString RunLogFileName(const QString& programDir, RunLogKind kind, TDateTime t)
 {
-    return programDir + QLatin1String(BaseName(kind)) + FormatDateTime(QStringLiteral("-yymmdd-hhnn"), t) +
+    return programDir + QLatin1String(BaseName(kind)) + FormatDateTime(kNameStampPattern, t) +
            QStringLiteral(".txt");
 }
 
@@ -43,7 +47,7 @@ RunLogFile::~RunLogFile()
         file_->close();
 }
 
-bool RunLogFile::Open(const QString& programDir, TDateTime t, const QString& caption)
+bool RunLogFile::Open(const QString& programDir, TDateTime t, const QString& caption, QStringView headerDatePattern)
 {
     Close();
     Error.clear();
@@ -51,7 +55,7 @@ bool RunLogFile::Open(const QString& programDir, TDateTime t, const QString& cap
     // same minute) gets the seconds, then a counter.
     QString name = RunLogFileName(programDir, kind_, t);
     if (QFileInfo::exists(name)) {
-        const QString stem = name.left(name.size() - 4) + FormatDateTime(QStringLiteral("-ss"), t);
+        const QString stem = name.left(name.size() - 4) + FormatDateTime(kNameSecondsPattern, t);
         name = stem + QStringLiteral(".txt");
         for (int k = 2; QFileInfo::exists(name); ++k)
             name = stem + QLatin1Char('-') + QString::number(k) + QStringLiteral(".txt");
@@ -65,7 +69,8 @@ bool RunLogFile::Open(const QString& programDir, TDateTime t, const QString& cap
     }
     written_ = 0;
     headerBytes_ = 0;
-    if (!WriteLine((RunLogHeader(kind_) + DateToStr(t)).toUtf8()) || !WriteLine(caption.toUtf8()))
+    if (!WriteLine((RunLogHeader(kind_) + FormatDateTime(headerDatePattern, t)).toUtf8()) ||
+        !WriteLine(caption.toUtf8()))
         return false;
     headerBytes_ = written_;
     return true;
@@ -132,7 +137,8 @@ void RunLogFiles::Start(RunLogFile& f, bool on)
 {
     if (!on)
         return;
-    if (!f.Open(ProgramDir(), WallNow(), Caption))
+    const QStringView datePattern = HeaderDates ? QStringView(HeaderDates->Pattern()) : kSystemShortDatePattern;
+    if (!f.Open(ProgramDir(), WallNow(), Caption, datePattern))
         Report(f);
 }
 
@@ -203,8 +209,7 @@ void RunLogFiles::Elog(const QString& text)
 {
     if (!error_.IsOpen())
         return;
-    Formats().LongTimeFormat = QStringLiteral("hh:nn:ss");
-    Write(error_, (TimeToStr(WallNow()) + QStringLiteral(" : ") + text).toUtf8());
+    Write(error_, (FormatDateTime(kClockTimePattern, WallNow()) + QStringLiteral(" : ") + text).toUtf8());
     // Error lines are rare and matter most after a crash: out at once.
     if (error_.IsOpen() && !error_.Flush())
         Report(error_);

@@ -27,8 +27,10 @@ public:
     // Creates the file with its two header lines.  A file of an earlier run
     // opened in the same minute is kept: the new one gets the seconds and,
     // if need be, a counter in its name.  Answers false (with Error set) when
-    // the file cannot be made.
-    bool Open(const QString& programDir, TDateTime t, const QString& caption);
+    // the file cannot be made.  The first header line is dated by
+    // headerDatePattern.
+    bool Open(const QString& programDir, TDateTime t, const QString& caption,
+              QStringView headerDatePattern = kSystemShortDatePattern);
     // Closes; a file holding only its header is deleted.
     void Close();
     bool IsOpen() const { return file_ != nullptr; }
@@ -67,6 +69,9 @@ public:
 
     // The main window's caption, the second header line of every log.
     QString Caption;
+    // The format the first header line is dated in; the system's short date
+    // format when none is given.
+    const HeaderDateFormat* HeaderDates = nullptr;
 
     void StartLog();
     void StartErrorLog();

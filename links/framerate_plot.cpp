@@ -193,7 +193,7 @@ bool FrameratePlot::Draw(const TFramerateSample* h, int n)
 void FrameratePlot::showparameters(const TFramerateSample* h, int i)
 {
     const TFramerateSample& s = h[i];
-    Label1 = FormatDateTime(QStringLiteral("hh:nn:ss"), s.Time);
+    Label1 = FormatDateTime(kClockTimePattern, s.Time);
     Label2 = QString::number(s.FramesPerMin) + QStringLiteral(" fpm");
     if (s.AgcOffset != 0)
         Label3 = QString::number(s.AgcOffset) + QStringLiteral(" mV");

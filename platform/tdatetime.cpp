@@ -68,13 +68,7 @@ TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int
     return static_cast<double>(days) + (((hour * 60.0 + minute) * 60.0 + second) * 1000.0 + msec) / 1000.0 / kSecondsPerDay;
 }
 
-DateTimeFormats& Formats()
-{
-    static DateTimeFormats f;
-    return f;
-}
-
-QString FormatDateTime(const QString& pattern, TDateTime t)
+QString FormatDateTime(QStringView pattern, TDateTime t)
 {
     const QDateTime dt = ToQDateTime(t);
     const QDate d = dt.date();
@@ -100,7 +94,6 @@ QString FormatDateTime(const QString& pattern, TDateTime t)
             i = j + 1;
             continue;
         }
-        if (c == QLatin1Char('/')) { out += Formats().DateSeparator; ++i; continue; }
         const int k = count(i);
         if (lc == QLatin1Char('y')) {
             out += k <= 2 ? QString::number(d.year() % 100).rightJustified(2, QLatin1Char('0'))
@@ -132,6 +125,3 @@ QString FormatDateTime(const QString& pattern, TDateTime t)
     }
     return out;
 }
-
-QString DateToStr(TDateTime t) { return FormatDateTime(Formats().ShortDateFormat, t); }
-QString TimeToStr(TDateTime t) { return FormatDateTime(Formats().LongTimeFormat, t); }

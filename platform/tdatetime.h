@@ -65,17 +65,30 @@ QDateTime ToQDateTime(TDateTime t);
 TDateTime FromQDateTime(const QDateTime& dt);
 TDateTime EncodeDateTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0, int msec = 0);
 
-// The process-wide date and time formats that some outputs change at run time.
-// Patterns use the letters y, m, d, h, n (minutes), s, z; "/" stands for the
-// date separator, text in quotes is copied.
-struct DateTimeFormats {
-    QString ShortDateFormat = QStringLiteral("dd.mm.yyyy");
-    QChar DateSeparator = QLatin1Char('.');
-    QString LongTimeFormat = QStringLiteral("hh:nn:ss");
-};
-DateTimeFormats& Formats();
+// Date and time texts.  Every text is made from the pattern given with it;
+// there is no program-wide format behind them.  Patterns use the letters
+// y, m, d, h, n (minutes), s, z; "m" right after "h" gives minutes too; text
+// in quotes is copied, so is every other character ("/" included).
+QString FormatDateTime(QStringView pattern, TDateTime t);
+inline QString FormatDateTime(const QString& pattern, TDateTime t) { return FormatDateTime(QStringView(pattern), t); }
 
-// Formats t by pattern; "/" gives the current date separator.
-QString FormatDateTime(const QString& pattern, TDateTime t);
-QString DateToStr(TDateTime t);   // current short date format
-QString TimeToStr(TDateTime t);   // current long time format
+// Patterns several parts of the program use.
+// The time of day in the clock label, the error log and the frame-rate window.
+inline constexpr QStringView kClockTimePattern = u"hh:nn:ss";
+// The system's short date format, the one the header dates start with.
+inline constexpr QStringView kSystemShortDatePattern = u"dd.mm.yyyy";
+
+// The date format of the header lines of the run logs and the settings file.
+// It starts as the system's short date format; the first time tag switches it
+// to "yyyy/mm/dd" for the rest of the run, so a header written after that is
+// dated so.  One object, owned by the main window and handed to those that
+// switch it or date a header with it.
+class HeaderDateFormat {
+public:
+    const QString& Pattern() const { return pattern_; }
+    void SwitchTo(QStringView pattern) { pattern_ = pattern.toString(); }
+    QString Date(TDateTime t) const { return FormatDateTime(pattern_, t); }
+
+private:
+    QString pattern_ = kSystemShortDatePattern.toString();
+};

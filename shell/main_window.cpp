@@ -64,6 +64,8 @@ ProgramCore::ProgramCore(int capacity, MainLoopDuties& duties, DecodeEvents& dec
 {
     // The core objects write through each other and into the lists' collectors.
     intake.Logs = &logs;
+    intake.HeaderDates = &headerDates;
+    logs.HeaderDates = &headerDates;
     intake.DrainRing = [this] { decoder.Decode(); };
     decoder.Logs = &logs;
     decoder.Events = &decodeEvents;
@@ -413,7 +415,7 @@ void MainWindow::LoadSettings()
 void MainWindow::SaveSettings()
 {
     QString error;
-    if (settings_.Save(SettingsFileName(), DateToStr(WallNow()), &error))
+    if (settings_.Save(SettingsFileName(), core_->headerDates.Date(WallNow()), &error))
         return;
     const QString text = QStringLiteral("## init file not written: ") + SettingsFileName() + QStringLiteral(" (") +
                          error + QLatin1Char(')');

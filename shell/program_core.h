@@ -17,6 +17,8 @@
 struct ProgramCore {
     ProgramCore(int capacity, MainLoopDuties& duties, DecodeEvents& decodeEvents, AircraftEvents& aircraftEvents);
 
+    // The date format of file headers; the first time tag switches it.
+    HeaderDateFormat headerDates;
     std::unique_ptr<AircraftTable> planes;
     // Receive buffers, the frame ring and what the lists show.
     Intake intake;

@@ -105,13 +105,11 @@ TEST_F(Decode, WholeDecodedTextsOfTheSurveillanceAndCommBReplies)
 
 TEST_F(Decode, RunLogLineOfAFrame)
 {
-    const QString savedFormat = Formats().LongTimeFormat;
     Enter(kAddr);
     const sim::Frame f = sim::Df4(kAddr, 1, 2500);
     Feed(f);
     ASSERT_EQ(logs.lines.size(), 1);
     EXPECT_EQ(logs.lines[0], "*" + HexOf(f) + "; 12:34:56 (789) DF4: 3C4A5B  Germany  AC:2500ft  FS:ground  ");
-    EXPECT_EQ(Formats().LongTimeFormat, "hh:nn:ss (zzz)");
 
     Reset();
     const uint8_t body[11] = {0x10, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
@@ -119,7 +117,6 @@ TEST_F(Decode, RunLogLineOfAFrame)
     Feed(elm);
     ASSERT_EQ(logs.lines.size(), 1);
     EXPECT_EQ(logs.lines[0], "*" + HexOf(elm) + "; 12:34:56 (789) DF24:3C4A5B  Germany  ");
-    Formats().LongTimeFormat = savedFormat;
 }
 
 TEST_F(Decode, FormatsAboveTwentyFourAreCommD)

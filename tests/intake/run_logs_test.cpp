@@ -43,7 +43,6 @@ protected:
         dir = tmp.path() + QLatin1Char('/');
         ASSERT_TRUE(QDir(dir).mkdir(QStringLiteral("log")));
         SetProgramDir(dir);
-        Formats() = DateTimeFormats{};
         logs.Caption = QStringLiteral("Korvantis");
         logs.Memo1 = &memo1;
     }
@@ -113,9 +112,7 @@ TEST_F(RunLogsTest, ErrorAndReceiveLogLines)
     logs.LogError = logs.LogUsb = true;
     logs.StartErrorLog();
     logs.StartUsbLog();
-    Formats().LongTimeFormat = QStringLiteral("hh:nn:ss.zzz");
     logs.Elog(QStringLiteral("Decode"));
-    EXPECT_EQ(Formats().LongTimeFormat, QStringLiteral("hh:nn:ss"));   // left so for later texts
     logs.WriteReceiveLog(QByteArray(">>\x1a\x32\x00\xff<<", 8));
     logs.StopErrorLog();
     logs.StopUsbLog();
@@ -125,6 +122,25 @@ TEST_F(RunLogsTest, ErrorAndReceiveLogLines)
     QFile usb(dir + QStringLiteral("log/UsbLog-240131-0905.txt"));
     ASSERT_TRUE(usb.open(QIODevice::ReadOnly));
     EXPECT_TRUE(usb.readAll().endsWith(QByteArray(">>\x1a\x32\x00\xff<<\n", 9)));
+}
+
+TEST_F(RunLogsTest, HeadersAreDatedInTheHeaderFormatInForceAtOpening)
+{
+    HeaderDateFormat dates;
+    logs.HeaderDates = &dates;
+    logs.LogMain = logs.LogError = true;
+    logs.StartLog();
+    dates.SwitchTo(u"yyyy/mm/dd");   // as the first time tag does
+    logs.StartErrorLog();
+    logs.writeLnLog(QStringLiteral("line"));
+    logs.Elog(QStringLiteral("Decode"));
+    logs.StopLog();
+    logs.StopErrorLog();
+    EXPECT_EQ(Lines(dir + QStringLiteral("log/logfile-240131-0905.txt")).value(0),
+              QStringLiteral("Korvantis-LogFile    31.01.2024"));
+    EXPECT_EQ(Lines(dir + QStringLiteral("log/errorlog-240131-0905.txt")),
+              (QStringList{QStringLiteral("Korvantis-Error-LogFile    2024/01/31"), QStringLiteral("Korvantis"),
+                           QStringLiteral("09:05:07 : Decode")}));
 }
 
 TEST_F(RunLogsTest, SwitchedOffLogsWriteNothing)

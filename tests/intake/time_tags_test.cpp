@@ -15,9 +15,11 @@ class TimeTagTest : public ::testing::Test {
 protected:
     Intake in;
     ErrorLog log;
+    HeaderDateFormat headerDates;
     void SetUp() override
     {
         in.Logs = &log;
+        in.HeaderDates = &headerDates;
         in.MlatClock = 12000000;
         in.ComRx.Latest = 46000.5;
         in.ComRx.Previous = 46000.5;
@@ -27,15 +29,14 @@ protected:
 
 TEST_F(TimeTagTest, FirstTagAnchorsTheZeroTime)
 {
-    const DateTimeFormats saved = Formats();
+    EXPECT_EQ(headerDates.Pattern(), QStringLiteral("dd.mm.yyyy"));
     EXPECT_DOUBLE_EQ(Tag("000000", "000000"), 46000.5);
     EXPECT_DOUBLE_EQ(in.TagZeroTime, 46000.5);
     ASSERT_EQ(in.Memo1Lines.size(), 1);
     EXPECT_TRUE(in.Memo1Lines[0].startsWith(QStringLiteral("initiate 0-time to ")));
     EXPECT_EQ(in.Memo1Lines[0], QStringLiteral("initiate 0-time to 2025/12/09,12:00:00.000"));
-    EXPECT_EQ(Formats().ShortDateFormat, QStringLiteral("yyyy/mm/dd"));
-    EXPECT_EQ(Formats().LongTimeFormat, QStringLiteral("hh:nn:ss.zzz"));
-    Formats() = saved;
+    // Headers written from now on are dated "yyyy/mm/dd".
+    EXPECT_EQ(headerDates.Pattern(), QStringLiteral("yyyy/mm/dd"));
 
     // 12000000 counts one second later map to exactly one second after zero.
     in.ComRx.Previous = in.ComRx.Latest;
@@ -48,14 +49,13 @@ TEST_F(TimeTagTest, FirstTagAnchorsTheZeroTime)
 TEST_F(TimeTagTest, DriftAheadAndBehindReanchors)
 {
     Tag("000000", "000000");
-    const DateTimeFormats saved = Formats();
     in.Memo1Lines.clear();
     // 120000000 counts (10 s) arriving only 1 s later: ahead by more than 4 s.
     in.ComRx.Latest += kSec;
     EXPECT_NEAR(Tag("000007", "270E00"), in.ComRx.Latest, 1e-10);
     EXPECT_EQ(in.TagZeroCorrections, 1);
     ASSERT_EQ(in.Memo1Lines.size(), 1);
-    EXPECT_TRUE(in.Memo1Lines[0].startsWith(QStringLiteral("adjust 0-time to ")));
+    EXPECT_EQ(in.Memo1Lines[0], QStringLiteral("adjust 0-time to 11:59:51.000"));
 
     // The counter restarts at 0: the mapped time falls behind the window.
     in.Memo1Lines.clear();
@@ -70,7 +70,7 @@ TEST_F(TimeTagTest, DriftAheadAndBehindReanchors)
     const TDateTime zero = in.TagZeroTime;
     EXPECT_NEAR(Tag("000000", "B71B10"), zero + kSec + 16.0 / 12000000 * kSec, 1e-10);
     EXPECT_EQ(in.TagZeroCorrections, 0);
-    Formats() = saved;
+    EXPECT_EQ(headerDates.Pattern(), QStringLiteral("yyyy/mm/dd"));
 }
 
 TEST_F(TimeTagTest, BadTagHalvesAreLoggedAndLeaveTheFrameAtLatest)

@@ -232,16 +232,14 @@ TEST(FrameratePlotTest, ReadOutOfTheNewestAndUnderTheMouse)
     EXPECT_TRUE(fresh.Label2.isEmpty());
 }
 
-TEST(FrameratePlotTest, TheTimeTextLeavesTheProgramsFormatsAlone)
+TEST(FrameratePlotTest, TheTimeTextLeavesOtherTimeTextsAlone)
 {
-    Formats().LongTimeFormat = QStringLiteral("h:nn");
+    EXPECT_EQ(FormatDateTime(QStringLiteral("h:nn"), At(7, 5, 9)), "7:05");
     const TFramerateSample h[] = {F(100, 0, At(7, 5, 9)), F(100, 0, At(17, 45, 3))};
     FrameratePlot p;
     ASSERT_TRUE(p.Draw(h, 2));
     EXPECT_EQ(p.Label1, "17:45:03");
-    EXPECT_EQ(Formats().LongTimeFormat, "h:nn");
-    EXPECT_EQ(TimeToStr(At(7, 5, 9)), "7:05");
-    Formats() = DateTimeFormats{};
+    EXPECT_EQ(FormatDateTime(QStringLiteral("h:nn"), At(7, 5, 9)), "7:05");
 }
 
 TEST(FrameratePlotTest, AFullHistoryIsDrawnAcrossTheWholeImage)

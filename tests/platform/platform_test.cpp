@@ -50,13 +50,41 @@ TEST(Time, TDateTimeRoundTripsAndFormats)
     EXPECT_EQ(FormatDateTime(QStringLiteral("-yymmdd-hhnn"), t), QStringLiteral("-261216-0705"));
     EXPECT_EQ(FormatDateTime(QStringLiteral("hh:nn:ss (zzz)"), t), QStringLiteral("07:05:09 (042)"));
     EXPECT_EQ(FormatDateTime(QStringLiteral("hh:mm"), t), QStringLiteral("07:05"));   // mm after hh: minutes
-    const DateTimeFormats saved = Formats();
-    Formats().DateSeparator = QLatin1Char('/');
-    Formats().ShortDateFormat = QStringLiteral("yyyy/mm/dd");
-    EXPECT_EQ(DateToStr(t), QStringLiteral("2026/12/16"));
-    Formats().LongTimeFormat = QStringLiteral("hh:nn:ss.zzz");
-    EXPECT_EQ(TimeToStr(t), QStringLiteral("07:05:09.042"));
-    Formats() = saved;
+    EXPECT_EQ(FormatDateTime(QStringLiteral("yyyy/mm/dd"), t), QStringLiteral("2026/12/16"));
+    EXPECT_EQ(FormatDateTime(QStringLiteral("hh:nn:ss.zzz"), t), QStringLiteral("07:05:09.042"));
+    EXPECT_EQ(FormatDateTime(kSystemShortDatePattern, t), QStringLiteral("16.12.2026"));
+    EXPECT_EQ(FormatDateTime(kClockTimePattern, t), QStringLiteral("07:05:09"));
+    EXPECT_EQ(FormatDateTime(QStringLiteral("yyyy\"/\"mm\"/\"dd\",\"h:n"), t), QStringLiteral("2026/12/16,7:5"));
+}
+
+TEST(Time, TextsMadeWithDifferentPatternsDoNotAffectEachOther)
+{
+    const TDateTime t = EncodeDateTime(2026, 3, 4, 17, 45, 3, 7);
+    const QString patterns[] = {QStringLiteral("dd/mm/yy"), QStringLiteral("yyyy_mm_dd"), QStringLiteral("h:nn"),
+                                QStringLiteral("hh_nn_ss"), QStringLiteral("hh:nn:ss (zzz)"), QStringLiteral("d.m.yyyy")};
+    const QString alone[] = {QStringLiteral("04/03/26"), QStringLiteral("2026_03_04"), QStringLiteral("17:45"),
+                             QStringLiteral("17_45_03"), QStringLiteral("17:45:03 (007)"), QStringLiteral("4.3.2026")};
+    // Each text is the same whichever texts were made before it, forwards,
+    // backwards or interleaved with a date header switched in between.
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(FormatDateTime(patterns[i], t), alone[i]) << i;
+    HeaderDateFormat switched;
+    switched.SwitchTo(u"yyyy/mm/dd");
+    for (int i = 5; i >= 0; --i) {
+        EXPECT_EQ(FormatDateTime(patterns[i], t), alone[i]) << i;
+        EXPECT_EQ(FormatDateTime(patterns[(i + 3) % 6], t + 1.0), FormatDateTime(patterns[(i + 3) % 6], t + 1.0));
+        EXPECT_EQ(FormatDateTime(patterns[i], t), alone[i]) << i;
+    }
+    // Two header formats are two values: switching one leaves the other.
+    HeaderDateFormat system;
+    EXPECT_EQ(system.Pattern(), QStringLiteral("dd.mm.yyyy"));
+    EXPECT_EQ(system.Date(t), QStringLiteral("04.03.2026"));
+    EXPECT_EQ(switched.Date(t), QStringLiteral("2026/03/04"));
+    switched.SwitchTo(u"yyyy_mm_dd");
+    EXPECT_EQ(switched.Date(t), QStringLiteral("2026_03_04"));
+    EXPECT_EQ(system.Date(t), QStringLiteral("04.03.2026"));
+    // A "/" is the character itself, whatever header format is switched on.
+    EXPECT_EQ(FormatDateTime(u"dd/mm", t), QStringLiteral("04/03"));
 }
 
 TEST(Time, ClockIsInjectableAndSteady)

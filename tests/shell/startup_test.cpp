@@ -20,12 +20,6 @@ namespace {
 
 class StartupTest : public ShellFixture {
 protected:
-    void SetUp() override
-    {
-        ShellFixture::SetUp();
-        Formats() = DateTimeFormats{};
-    }
-
     QString Memo1Text(MainWindow& f) { return Child<QPlainTextEdit>(f, "Memo1")->toPlainText(); }
     void WriteInit(const QByteArray& text)
     {
@@ -140,12 +134,28 @@ TEST_F(StartupTest, SwitchesActAtTheirSteps)
     EXPECT_TRUE(f->Switches.StartServer);
     EXPECT_FALSE(f->Switches.StartRawServer);
     // The log headers name the window as it was when they were opened.
-    f->Elog(QStringLiteral("Decode"));
+    f->LogError(QStringLiteral("Decode"));
     f->close();
     // Logs with nothing but their header are gone; the error log and the
     // main log (which names the RAW-data peer "/C" started) stay.
     EXPECT_EQ(LogFolder(), (QStringList{QStringLiteral("errorlog-240131-0905.txt"),
                                         QStringLiteral("logfile-240131-0905.txt")}));
+    QFile e(dir + QStringLiteral("log/errorlog-240131-0905.txt"));
+    ASSERT_TRUE(e.open(QIODevice::ReadOnly));
+    EXPECT_EQ(e.readAll(), QByteArray("Korvantis-Error-LogFile    31.01.2024\nKorvantis\n09:05:07 : Decode\n"));
+}
+
+TEST_F(StartupTest, AfterTheFirstTimeTagTheSettingsHeaderIsDatedAsTheTags)
+{
+    auto f = Start({QStringLiteral("/E")});
+    f->Core().intake.ComRx.Latest = f->Core().intake.ComRx.Previous = clock.Now();
+    f->Core().intake.TAG2Time(f->Core().intake.ComRx, 0.0);
+    ASSERT_TRUE(f->Core().intake.Memo1Lines.join(QLatin1Char('|')).contains(
+        QStringLiteral("initiate 0-time to 2024/01/31,09:05:07.000")));
+    // The error log opened before the tag keeps the date it was opened with.
+    f->LogError(QStringLiteral("Decode"));
+    EXPECT_TRUE(f->close());
+    EXPECT_TRUE(InitText().startsWith("#Korvantis-InitFile    2024/01/31\r\n#software-generated, do not edit !\r\n"));
     QFile e(dir + QStringLiteral("log/errorlog-240131-0905.txt"));
     ASSERT_TRUE(e.open(QIODevice::ReadOnly));
     EXPECT_EQ(e.readAll(), QByteArray("Korvantis-Error-LogFile    31.01.2024\nKorvantis\n09:05:07 : Decode\n"));
