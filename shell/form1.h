@@ -135,6 +135,7 @@ public:
     AircraftTable& Planes() { return *planes_; }
     Intake& intake() { return intake_; }
     Decoder& decoder() { return decoder_; }
+    ReceiverLocation& Receiver() { return receiver_; }
     RunLogFiles& Logs() { return logs_; }
     MainLoop& Loop() { return loop_; }
     const InitFile& InitTable() const { return init_; }
@@ -213,6 +214,7 @@ private:
     Decoder decoder_;
     RunLogFiles logs_;
     ViewState view_;
+    ReceiverLocation receiver_;
     std::unique_ptr<Form1Events> events_;
     std::unique_ptr<Form1LoopDuties> duties_;
     MainLoop loop_;

@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "display/projection.h"
 #include "intake/port_map.h"
 #include "links/ui/comsetup_form.h"
 #include "links/decoder_link.h"
@@ -46,7 +47,11 @@ TForm1::TForm1(int capacity, const QString& variant, QWidget* parent)
     intake_.DrainRing = [this] { decoder_.Decode(); };
     decoder_.Logs = &logs_;
     decoder_.Events = events_.get();
-    decoder_.View = &view_;
+    decoder_.Receiver = &receiver_;
+    decoder_.ProjectPoint = [this](TGeoPoint& p) {
+        RefreshCenterSinCos(view_);
+        movepunkt(p, view_);
+    };
     planes_->Events = events_.get();
     logs_.Memo1 = &intake_.Memo1Lines;
     loop_.Memo1 = &intake_.Memo1Lines;

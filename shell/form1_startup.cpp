@@ -99,7 +99,7 @@ void TForm1::FormCreate()
              const ViewState initial;
              view_.CenterLat = initial.CenterLat;
              view_.CenterLon = initial.CenterLon;
-             view_.ReceiverPoint = MakeGeoPoint(initial.CenterLat, initial.CenterLon);
+             receiver_.SetPoint(initial.CenterLat, initial.CenterLon);
          }},
         {15, [this] {
              planes_->Clear();
