@@ -15,6 +15,7 @@
 #include "links/decoder_link.h"
 #include "links/ui/decoder_menus_window.h"
 #include "platform/guard.h"
+#include "platform/ui/message_box.h"
 #include "shell/form1.h"
 #include "shell/form1_parts.h"
 #include "shell/form1_forwarders.h"
@@ -71,6 +72,14 @@ public:
             f_.decoderstatus1->setVisible(visible);
         if (f_.ToolButton24)
             f_.ToolButton24->setVisible(visible);
+    }
+    void ShowWarning(const QString& caption, const QString& text) override
+    {
+        ShowMessageBox(MsgKind::Warning, caption, text);
+    }
+    bool ConfirmWarning(const QString& caption, const QString& text) override
+    {
+        return ShowMessageBox(MsgKind::WarningOkCancel, caption, text) == MsgButton::Ok;
     }
 
 private:

@@ -106,6 +106,9 @@ public:
     int agcTickResets = 0;
     int progressHidden = 0;
     QList<bool> cursor;
+    // Sees every warning the link shows (confirm: OK and Cancel) and gives
+    // the answer; unset, warnings pass and confirmations are cancelled.
+    std::function<bool(bool confirm, const QString& caption, const QString& text)> Warning;
     void AddMemo1(const QString& l) override { memo << l; }
     void SetTimer1(bool on) override { timer1 = on; ++timerSets; }
     bool Timer1Enabled() override { return timer1; }
@@ -113,6 +116,12 @@ public:
     void ResetAgcTicks() override { ++agcTickResets; }
     void HideProgressBar1() override { ++progressHidden; }
     void SetBusyCursor(bool b) override { cursor << b; }
+    void ShowWarning(const QString& c, const QString& t) override
+    {
+        if (Warning)
+            Warning(false, c, t);
+    }
+    bool ConfirmWarning(const QString& c, const QString& t) override { return Warning && Warning(true, c, t); }
 };
 
 class RecordingLogs : public RunLogs {
