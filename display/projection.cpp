@@ -5,21 +5,6 @@
 
 #include "platform/rounding.h"
 
-TGeoPoint MakeGeoPoint(double latRad, double lonRad)
-{
-    TGeoPoint p{};
-    p.Lat = latRad;
-    p.Lon = lonRad;
-    sincos(p);
-    return p;
-}
-
-void sincos(TGeoPoint& point)
-{
-    point.CosLat = std::cos(point.Lat);
-    point.SinLat = std::sin(point.Lat);
-}
-
 void RefreshCenterSinCos(ViewState& view)
 {
     view.SinCenterLat = std::sin(view.CenterLat);

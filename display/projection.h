@@ -4,10 +4,6 @@
 #include "platform/geo_point.h"
 #include "display/view_state.h"
 
-// CosLat := cos(Lat), SinLat := sin(Lat).  Whoever writes Lat calls it
-// before the point is projected.
-void sincos(TGeoPoint& point);
-
 // Refreshes SinCenterLat and CosCenterLat from CenterLat.
 void RefreshCenterSinCos(ViewState& view);
 

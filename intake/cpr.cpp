@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "display/projection.h"
 #include "intake/decoder.h"
 #include "intake/port_map.h"
 #include "platform/numtext.h"
@@ -157,9 +156,9 @@ bool DecodeCprPosition(Decoder& dec, int kind, int f, int lat17, int lon17, doub
     const double span = surface ? 90.0 : 360.0;
     const int ageLimit = surface ? 25 : 10;
     const double localRangeNm = surface ? 45.0 : 180.0;
-    ViewState* view = dec.View;
-    const double rxLat = view ? view->ReceiverPoint.Lat * kDegPerRad : 0.0;
-    const double rxLonRad = view ? view->ReceiverPoint.Lon : 0.0;
+    const ReceiverLocation* receiver = dec.Receiver;
+    const double rxLat = receiver ? receiver->Point().Lat * kDegPerRad : 0.0;
+    const double rxLonRad = receiver ? receiver->Point().Lon : 0.0;
 
     int status = 0;
     double lat = 0, lon = 0;
@@ -245,8 +244,8 @@ bool DecodeCprPosition(Decoder& dec, int kind, int f, int lat17, int lon17, doub
 
     // Local decode of this half against a reference.
     if (status == 0 &&
-        (a.LastPosTime != 0 || (view && kind == kCprAirborne && view->allairtargetswithin180NM1) ||
-         (view && kind == kCprSurface && view->allsurfacetargetswithin45NM1))) {
+        (a.LastPosTime != 0 || (receiver && kind == kCprAirborne && receiver->Options.allAirTargetsWithin180NM) ||
+         (receiver && kind == kCprSurface && receiver->Options.allSurfaceTargetsWithin45NM))) {
         double refLat, refLon;
         if (a.LastPosTime == 0) {
             refLat = rxLat;
@@ -303,10 +302,8 @@ bool DecodeCprPosition(Decoder& dec, int kind, int f, int lat17, int lon17, doub
     sincos(p);
     p.Time = dec.Frame.Time;
     p.Altitude = a.Altitude;
-    if (view) {
-        RefreshCenterSinCos(*view);
-        movepunkt(p, *view);
-    }
+    if (dec.ProjectPoint)
+        dec.ProjectPoint(p);
 
     if (text) {
         *text = QStringLiteral("B:") + FormatFixed(lat, 4) + QStringLiteral("  L:") + FormatFixed(lon, 4);

@@ -4,13 +4,14 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <functional>
 
-#include "display/view_state.h"
 #include "intake/aircraft_table.h"
 #include "intake/extended_squitter.h"
 #include "intake/field_decoders.h"
 #include "intake/heartbeat_sample.h"
 #include "intake/intake.h"
+#include "intake/receiver.h"
 #include "intake/run_logs.h"
 
 class TPortMap;
@@ -64,7 +65,12 @@ public:
     AircraftTable& Planes;
     DecodeEvents* Events = nullptr;
     RunLogs* Logs = nullptr;
-    ViewState* View = nullptr;
+    // The receiver's place and the single-frame options; without one the
+    // reference is 0 N 0 E and both options are off.
+    ReceiverLocation* Receiver = nullptr;
+    // Puts a new track point on the map (X, Y, Visible); set by whoever owns
+    // the map.  Unset, the point keeps X and Y as they were.
+    std::function<void(TGeoPoint& point)> ProjectPoint;
     TPortMap* PortMap = nullptr;
 
     // ---- work state of the frame being decoded ----

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <exception>
 
-#include "platform/ui/message_box.h"
 #include "platform/numtext.h"
 #include "platform/rounding.h"
 
@@ -190,8 +189,8 @@ void DecoderLink::connect()
     }
     if (!port_.IsOpen()) {
         if (!OpenPort()) {
-            ShowMessageBox(MsgKind::Warning, QStringLiteral("OOPS"),
-                           QStringLiteral("Can not open the selected COM-port\rPlease check your COM-port-selection"));
+            host_.ShowWarning(QStringLiteral("OOPS"),
+                              QStringLiteral("Can not open the selected COM-port\rPlease check your COM-port-selection"));
         }
     }
     GetDecoderType();
@@ -730,12 +729,12 @@ void DecoderLink::activateBootloader1Click()
 {
     if (!port_.IsOpen())
         return;
-    const MsgButton answer = ShowMessageBox(
-        MsgKind::WarningOkCancel, QStringLiteral("WARNING   ---   WARNING"),
+    const bool ok = host_.ConfirmWarning(
+        QStringLiteral("WARNING   ---   WARNING"),
         QStringLiteral("This will activate the Bootloader and disable the decoder-function !\r"
                        "To use the decoder again, you will have to flash new firmware ! \r\r"
                        "Are you really shure ?"));
-    if (answer != MsgButton::Ok)
+    if (!ok)
         return;
     host_.SetBusyCursor(true);
     DecoderPause();

@@ -32,6 +32,11 @@ public:
     virtual void SetBusyCursor(bool /*busy*/) {}
     // Some control state changed (visibility, captions, check marks).
     virtual void ControlsChanged() {}
+    // A warning with an OK button.
+    virtual void ShowWarning(const QString& /*caption*/, const QString& /*text*/) {}
+    // A warning with OK and Cancel; answers whether OK was pressed.  Without
+    // a window nobody can confirm, so the default answer is Cancel.
+    virtual bool ConfirmWarning(const QString& /*caption*/, const QString& /*text*/) { return false; }
 };
 
 // Decoder kind codes.

@@ -15,3 +15,10 @@ struct TGeoPoint {
     int Altitude;
     TDateTime Time;
 };
+
+// CosLat := cos(Lat), SinLat := sin(Lat).  Whoever writes Lat calls it
+// before the point is projected.
+void sincos(TGeoPoint& point);
+
+// A point at (lat, lon) in radians with its sine and cosine filled in.
+TGeoPoint MakeGeoPoint(double latRad, double lonRad);

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "display/projection.h"
 #include "intake/ui/lists_feature.h"
 #include "links/ui/decoder_feature.h"
 #include "links/ui/network_feature.h"
@@ -69,7 +70,12 @@ ProgramCore::ProgramCore(int capacity, MainLoopDuties& duties, DecodeEvents& dec
     intake.DrainRing = [this] { decoder.Decode(); };
     decoder.Logs = &logs;
     decoder.Events = &decodeEvents;
-    decoder.View = &view;
+    decoder.Receiver = &receiver;
+    // New track points are projected onto the map as they come.
+    decoder.ProjectPoint = [this](TGeoPoint& p) {
+        RefreshCenterSinCos(view);
+        movepunkt(p, view);
+    };
     decoder.PortMap = &airportGrid;
     planes->Events = &aircraftEvents;
     logs.Memo1 = &intake.Memo1Lines;
@@ -330,7 +336,7 @@ void MainWindow::AddOwnSteps(ProgramSteps& steps)
         ViewState& v = core_->view;
         v.CenterLat = initial.CenterLat;
         v.CenterLon = initial.CenterLon;
-        v.ReceiverPoint = MakeGeoPoint(initial.CenterLat, initial.CenterLon);
+        core_->receiver.SetPoint(initial.CenterLat, initial.CenterLon);
     });
     steps.OnStart(StartStep::ClearTables, [this] {
         ProgramCore& c = *core_;

@@ -11,6 +11,7 @@
 #include "intake/main_loop.h"
 #include "intake/main_timer.h"
 #include "intake/port_map.h"
+#include "intake/receiver.h"
 #include "intake/run_log_files.h"
 #include "platform/command_line.h"
 
@@ -29,6 +30,8 @@ struct ProgramCore {
     // Runs while a source delivers; the window's timer follows it.
     MainTimer timer;
     ViewState view;
+    // The receiver's place, the reference of position decoding.
+    ReceiverLocation receiver;
     TPortMap airportGrid;
     // The command line as given; read once at start.
     CommandLineFlags switches;

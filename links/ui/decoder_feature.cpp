@@ -68,6 +68,14 @@ public:
             QApplication::restoreOverrideCursor();
     }
     void ControlsChanged() override { emit f_.controlsChanged(); }
+    void ShowWarning(const QString& caption, const QString& text) override
+    {
+        ShowMessageBox(MsgKind::Warning, caption, text);
+    }
+    bool ConfirmWarning(const QString& caption, const QString& text) override
+    {
+        return ShowMessageBox(MsgKind::WarningOkCancel, caption, text) == MsgButton::Ok;
+    }
 
 private:
     DecoderFeature& f_;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "display/projection.h"
+#include "intake/receiver.h"
 
 namespace {
 
@@ -18,10 +19,11 @@ TEST(Projection, SinCosAndViewDefaults)
     ViewState v;
     EXPECT_DOUBLE_EQ(v.SinCenterLat, std::sin(v.CenterLat));
     EXPECT_DOUBLE_EQ(v.CosCenterLat, std::cos(v.CenterLat));
-    EXPECT_NEAR(v.ReceiverPoint.Lat, 51 * kDeg, 1e-15);
-    EXPECT_NEAR(v.ReceiverPoint.Lon, 6 * kDeg, 1e-15);
-    EXPECT_FALSE(v.allairtargetswithin180NM1);
-    EXPECT_FALSE(v.allsurfacetargetswithin45NM1);
+    ReceiverLocation r;
+    EXPECT_NEAR(r.Point().Lat, 51 * kDeg, 1e-15);
+    EXPECT_NEAR(r.Point().Lon, 6 * kDeg, 1e-15);
+    EXPECT_FALSE(r.Options.allAirTargetsWithin180NM);
+    EXPECT_FALSE(r.Options.allSurfaceTargetsWithin45NM);
     v.CenterLat = 0.2;
     RefreshCenterSinCos(v);
     EXPECT_DOUBLE_EQ(v.SinCenterLat, std::sin(0.2));

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "display/projection.h"
 #include "intake/aircraft_table.h"
 #include "intake/decoder.h"
 #include "intake/intake.h"
@@ -52,8 +53,13 @@ inline void Run(const uint8_t* data, size_t size, int source)
     logs.on = opts & 0x40;
     in.Logs = &logs;
     dec.Logs = &logs;
+    ReceiverLocation receiver;
     ViewState view;
-    dec.View = &view;
+    dec.Receiver = &receiver;
+    dec.ProjectPoint = [&](TGeoPoint& p) {
+        RefreshCenterSinCos(view);
+        movepunkt(p, view);
+    };
     in.DrainRing = [&] { dec.Decode(); };
     in.MlatClock = (opts & 0x02) ? 12000000 : 0;
     in.Listing.ListAllFrames = opts & 0x10;

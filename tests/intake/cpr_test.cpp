@@ -184,8 +184,8 @@ TEST_F(CprDecodeTest, SingleHalvesNeedAPositionOrTheMenuItem)
         {kCprSurface, 44.5, true}, {kCprSurface, 45.5, false},
     };
     for (const auto& c : cases) {
-        view.allairtargetswithin180NM1 = c.kind == kCprAirborne;
-        view.allsurfacetargetswithin45NM1 = c.kind == kCprSurface;
+        receiver.Options.allAirTargetsWithin180NM = c.kind == kCprAirborne;
+        receiver.Options.allSurfaceTargetsWithin45NM = c.kind == kCprSurface;
         ResetPosition();
         const double lat = 50 + c.nm / 60.0;
         const QString t = CprAt(c.kind, 1, lat, 8);
@@ -196,8 +196,8 @@ TEST_F(CprDecodeTest, SingleHalvesNeedAPositionOrTheMenuItem)
             EXPECT_EQ(A().PosQuality, 0);   // local fixes do not raise it
         }
         // The other kind's item does not help.
-        view.allairtargetswithin180NM1 = c.kind != kCprAirborne;
-        view.allsurfacetargetswithin45NM1 = c.kind != kCprSurface;
+        receiver.Options.allAirTargetsWithin180NM = c.kind != kCprAirborne;
+        receiver.Options.allSurfaceTargetsWithin45NM = c.kind != kCprSurface;
         ResetPosition();
         EXPECT_EQ(CprAt(c.kind, 1, lat, 8), QStringLiteral("*"));
     }
@@ -408,7 +408,7 @@ TEST_F(CprRoundTrip, LocalDecodeAcrossTheAntimeridian)
         }
     }
     // Also with the receiver as the reference.
-    view.allairtargetswithin180NM1 = true;
+    receiver.Options.allAirTargetsWithin180NM = true;
     SetReceiver(-16.0, 179.8);
     ResetPosition();
     ASSERT_NE(CprAt(kCprAirborne, 1, -16.5, -178.9), QStringLiteral("*"));
@@ -461,7 +461,7 @@ TEST_F(CprDecodeTest, JumpFilterMeasuresFromThePredictedPoint)
     SetLastPosition(50, 8);
     A().Predicted = MakeGeoPoint(Rad(50.9), Rad(8.9));
     A().Predicted.Time = Now();
-    view.allairtargetswithin180NM1 = true;
+    receiver.Options.allAirTargetsWithin180NM = true;
     // 0.1 + 0.1 from the prediction, 1.8 from the last position: taken.
     EXPECT_NE(CprAt(kCprAirborne, 0, 51.0, 9.0), QStringLiteral("*"));
     EXPECT_EQ(A().PosQuality, 0);

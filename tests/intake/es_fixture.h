@@ -1,6 +1,6 @@
 #pragma once
 // Shared set-up of the position and extended squitter tests: a decoder with
-// its aircraft table, view, airport grid, recording logs and events, and a
+// its aircraft table, receiver, view, airport grid, recording logs and events, and a
 // clock the tests move by hand.
 #include <gtest/gtest.h>
 
@@ -51,6 +51,7 @@ protected:
     Intake in;
     AircraftTable planes{256};
     Decoder dec{in, planes};
+    ReceiverLocation receiver;
     ViewState view;
     std::unique_ptr<TPortMap> map = std::make_unique<TPortMap>();
     RecordingLogs logs;
@@ -60,7 +61,11 @@ protected:
 
     void SetUp() override
     {
-        dec.View = &view;
+        dec.Receiver = &receiver;
+        dec.ProjectPoint = [this](TGeoPoint& p) {
+            RefreshCenterSinCos(view);
+            movepunkt(p, view);
+        };
         dec.PortMap = map.get();
         dec.Logs = &logs;
         dec.Events = &events;
@@ -70,7 +75,7 @@ protected:
 
     TAircraft& A() { return planes[slot]; }
 
-    void SetReceiver(double latDeg, double lonDeg) { view.ReceiverPoint = MakeGeoPoint(Rad(latDeg), Rad(lonDeg)); }
+    void SetReceiver(double latDeg, double lonDeg) { receiver.SetPoint(Rad(latDeg), Rad(lonDeg)); }
 
     // Forgets every position the aircraft had.
     void ResetPosition()

@@ -16,12 +16,11 @@ protected:
     void SetUp() override
     {
         link.Sleep = [this](int ms) { sleeps.push_back(ms); };
-        old = SetMessageBoxHandler([this](MsgKind k, const QString& c, const QString& t) {
-            boxes.push_back({k, c, t});
-            return answer;
-        });
+        host.Warning = [this](bool confirm, const QString& c, const QString& t) {
+            boxes.push_back({confirm ? MsgKind::WarningOkCancel : MsgKind::Warning, c, t});
+            return answer == MsgButton::Ok;
+        };
     }
-    void TearDown() override { SetMessageBoxHandler(old); }
 
     // Opens the port and runs the detection as connect does.
     void Connect()
@@ -46,7 +45,6 @@ protected:
     std::vector<int> sleeps;
     std::vector<Box> boxes;
     MsgButton answer = MsgButton::Ok;
-    MessageBoxHandler old;
 };
 
 // ------------------------------------------------------------- command lines

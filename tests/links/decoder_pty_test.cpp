@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "links/decoder_link.h"
-#include "platform/ui/message_box.h"
 #include "platform/qt_serial_port.h"
 #include "sim/decoder_sim.h"
 #include "sim/pty.h"
@@ -25,17 +24,16 @@ class PtyLinkTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        old = SetMessageBoxHandler([this](MsgKind, const QString& c, const QString&) {
+        host.Warning = [this](bool, const QString& c, const QString&) {
             boxes << c;
-            return MsgButton::Ok;
-        });
+            return true;
+        };
     }
     void TearDown() override
     {
         link.disconnect();
         pty.Close();
         box_.reset();
-        SetMessageBoxHandler(old);
     }
     bool Start(sim::SimBox& box)
     {
@@ -73,7 +71,6 @@ protected:
     RecordingLogs logs;
     DecoderLink link{port, intake, &host, &logs};
     QStringList boxes;
-    MessageBoxHandler old;
 };
 
 #define START_OR_SKIP(box)                                  \

@@ -107,6 +107,9 @@ public:
     int agcTickResets = 0;
     int progressHidden = 0;
     QList<bool> cursor;
+    // Sees every warning the link shows (confirm: OK and Cancel) and gives
+    // the answer; unset, warnings pass and confirmations are cancelled.
+    std::function<bool(bool confirm, const QString& caption, const QString& text)> Warning;
     void AddMemo1(const QString& l) override { memo << l; }
     // The link says whether the box streams; the program's timer rule
     // decides with the RAW-data client.
@@ -122,6 +125,12 @@ public:
     void ResetAgcTicks() override { ++agcTickResets; }
     void HideProgressBar1() override { ++progressHidden; }
     void SetBusyCursor(bool b) override { cursor << b; }
+    void ShowWarning(const QString& c, const QString& t) override
+    {
+        if (Warning)
+            Warning(false, c, t);
+    }
+    bool ConfirmWarning(const QString& c, const QString& t) override { return Warning && Warning(true, c, t); }
 };
 
 class RecordingLogs : public RunLogs {

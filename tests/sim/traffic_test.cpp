@@ -133,7 +133,7 @@ protected:
     Intake in;
     AircraftTable table{256};
     Decoder dec{in, table};
-    ViewState view;
+    ReceiverLocation receiver;
     FakeSerialPort port;
 };
 
@@ -142,8 +142,8 @@ TEST_P(TrafficDecode, PositionsIdentsAndVelocitiesComeBack)
     const bool binary = GetParam();
     sim::TrafficOptions o = Options(5, 8);
     sim::TrafficGenerator g(o);
-    view.ReceiverPoint = MakeGeoPoint(o.CentreLat * kPi / 180, o.CentreLon * kPi / 180);
-    dec.View = &view;
+    receiver.SetPoint(o.CentreLat * kPi / 180, o.CentreLon * kPi / 180);
+    dec.Receiver = &receiver;
     port.open = true;
     if (binary) {
         in.DecoderActive = 1;
