@@ -18,7 +18,8 @@
 #include "bench/bench_ratio.h"
 #include "platform/ui/message_box.h"
 #include "platform/programdir.h"
-#include "tests/shell/main_window_access.h"
+#include "links/ui/decoder_feature.h"
+#include "shell/main_window.h"
 #include "sim/fake_serial_port.h"
 #include "sim/frame_builder.h"
 
@@ -76,7 +77,7 @@ struct Window {
         form->FormCreate();
         port = new FakeSerialPort;
         port->open = true;
-        form->ComPort1.reset(port);
+        form->Find<DecoderFeature>()->ReplacePort(std::unique_ptr<SerialPort>(port));
         form->Core().intake.DecoderActive = 3;
         form->Core().intake.binaryformat1 = binary;
     }
@@ -111,7 +112,7 @@ void FullReadTick(benchmark::State& state)
     for (auto _ : state) {
         w.port->Receive(bytes);
         const int before = w.form->Core().intake.FrameCount;
-        w.form->Timer1Timer();
+        w.form->Tick();
         frames += w.form->Core().intake.FrameCount - before;
         // Frame counts are reset every 1501 ticks; never let that happen here.
         w.form->Core().loop.RateTicks = 0;
@@ -135,7 +136,7 @@ void IdleTick(benchmark::State& state)
 {
     Window w(true);
     for (auto _ : state)
-        w.form->Timer1Timer();
+        w.form->Tick();
 }
 BENCHMARK(IdleTick)->Unit(benchmark::kMicrosecond);
 
@@ -145,7 +146,7 @@ BENCHMARK(IdleTick)->Unit(benchmark::kMicrosecond);
 void ListingTicks(benchmark::State& state)
 {
     Window w(false);
-    w.form->SetMemo2visible(true);
+    w.form->Core().intake.Listing.DecodedListVisible = true;
     w.form->Relayout();
     w.form->show();
     std::vector<QByteArray> chunks;
@@ -166,7 +167,7 @@ void ListingTicks(benchmark::State& state)
         for (int t = 0; t < 3000; ++t) {
             w.port->Receive(chunks[t % chunks.size()]);
             timer.start();
-            w.form->Timer1Timer();
+            w.form->Tick();
             const double us = timer.nsecsElapsed() / 1000.0;
             if (us > longest) {
                 longest = us;
@@ -179,7 +180,7 @@ void ListingTicks(benchmark::State& state)
     state.counters["longest_tick_us"] = longest;
     state.counters["longest_at"] = longestAt;
     state.counters["mean_tick_us"] = total / std::max<long>(ticks, 1);
-    state.counters["memo2_lines"] = w.Child<QPlainTextEdit>(*form, "Memo2")->document()->blockCount();
+    state.counters["memo2_lines"] = w.form->findChild<QPlainTextEdit*>("Memo2")->document()->blockCount();
 }
 BENCHMARK(ListingTicks)->Unit(benchmark::kMillisecond)->Iterations(1);
 

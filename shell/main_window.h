@@ -40,6 +40,10 @@ public:
     // decoded-data list.
     void Relayout();
 
+    // A hint in the status bar's single panel; an empty hint brings the six
+    // panels back.
+    void ShowHint(const QString& hint);
+
     void LoadSettings();
     void SaveSettings();
     const InitFile& Settings() const { return settings_; }
@@ -90,7 +94,6 @@ private:
     void BuildFrame();
     void AddOwnSteps(ProgramSteps& steps);
     void AddOwnSettings(InitFile& t);
-    void ShowHint(const QString& hint);
 
     QString variant_;
     LoopDutyHub duties_;

@@ -38,7 +38,7 @@ TEST(FuzzRegressions, SettingsFiles)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(data);
         f.close();
-        form.LoadInit();
+        form.LoadSettings();
         EXPECT_TRUE(form.Settings().Render(QStringLiteral("x")).startsWith("#Korvantis-InitFile    x"));
     }
     SetProgramDir(QString());

@@ -12,6 +12,9 @@
 #include "platform/ui/message_box.h"
 #include "platform/programdir.h"
 #include "shell/folders.h"
+#include <QStatusBar>
+
+#include "intake/ui/lists_feature.h"
 #include "tests/shell/main_window_access.h"
 #include "sim/fake_serial_port.h"
 #include "tests/shell/shell_fixture.h"
@@ -44,9 +47,9 @@ TEST_F(StartupTest, FirstStartMakesFoldersAndRunsWithDefaults)
         EXPECT_TRUE(QFileInfo(dir + folder).isDir()) << folder.toStdString();
     EXPECT_TRUE(Memo1Text(*f).contains(QStringLiteral("## no init file")));
     EXPECT_EQ(f->windowTitle(), QStringLiteral("Korvantis  (small)"));
-    EXPECT_EQ(f->HtmlPath, dir + QStringLiteral("html/"));
+    EXPECT_EQ(f->Core().htmlPath, dir + QStringLiteral("html/"));
     EXPECT_FALSE(Child<QAction>(*f, "ConnectatStart1")->isChecked());
-    EXPECT_TRUE(f->PortMap != nullptr);
+    EXPECT_NE(f->Core().decoder.PortMap, nullptr);
     EXPECT_TRUE(f->close());
     // The settings are written at close, in their order, switches only when set.
     const QByteArray init = InitText();
@@ -76,9 +79,9 @@ TEST_F(StartupTest, SettingsSurviveARestart)
         auto f = Start({QStringLiteral("/A")});
         EXPECT_TRUE(LinkOf(*f).ConnectAtStart);
         EXPECT_TRUE(Child<QAction>(*f, "ConnectatStart1")->isChecked());
-        f->Memo1Click();   // RAW-data listing on
-        f->SetMemo2visible(true);
-        f->HtmlPath = QStringLiteral("/srv/my html/");
+        f->Find<ListsFeature>()->InfoListClick();   // RAW-data listing on
+        f->Core().intake.Listing.DecodedListVisible = true;
+        f->Core().htmlPath = QStringLiteral("/srv/my html/");
         f->move(40, 30);
         f->resize(1300, 820);
         f->close();
@@ -93,10 +96,9 @@ TEST_F(StartupTest, SettingsSurviveARestart)
     EXPECT_FALSE(Memo1Text(*g).contains(QStringLiteral("## no init file")));
     EXPECT_TRUE(Child<QAction>(*g, "ConnectatStart1")->isChecked());
     EXPECT_TRUE(LinkOf(*g).ConnectAtStart);
-    EXPECT_TRUE(g->Core().intake.Memo1ListAllFrames);
-    EXPECT_TRUE(g->Memo2visible());
-    EXPECT_TRUE(g->Core().decoder.Memo2visible);
-    EXPECT_EQ(g->HtmlPath, QStringLiteral("/srv/my html/"));
+    EXPECT_TRUE(g->Core().intake.Listing.ListAllFrames);
+        EXPECT_TRUE(g->Core().intake.Listing.DecodedListVisible);
+    EXPECT_EQ(g->Core().htmlPath, QStringLiteral("/srv/my html/"));
     EXPECT_EQ(g->x(), 40);
     EXPECT_EQ(g->y(), 30);
     EXPECT_EQ(g->width(), 1300);
@@ -113,8 +115,8 @@ TEST_F(StartupTest, BadAndUnknownLinesDoNotStopTheStart)
     auto f = Start();
     EXPECT_EQ(f->LastStartStep(), kStartStepCount - 1);
     EXPECT_TRUE(Memo1Text(*f).contains(QStringLiteral("##error init file:FormWidth=abc")));
-    EXPECT_TRUE(f->Core().intake.FullScreen);
-    EXPECT_TRUE(f->Panel1->isHidden());
+    EXPECT_TRUE(f->Core().intake.Listing.FullScreen);
+    EXPECT_TRUE(Child<QWidget>(*f, "Panel1")->isHidden());
     f->close();
     EXPECT_FALSE(InitText().contains("SomeFutureKey"));
 }
@@ -129,10 +131,10 @@ TEST_F(StartupTest, SwitchesActAtTheirSteps)
     EXPECT_FALSE(Child<QWidget>(*f, "TimeGauge")->isHidden());
     EXPECT_FALSE(Child<QLabel>(*f, "TimeKorrLabel")->isHidden());
     EXPECT_TRUE(f->Core().intake.TimeGaugeVisible);
-    EXPECT_TRUE(f->NoTileWait);
-    EXPECT_TRUE(f->StartRawClient);
-    EXPECT_TRUE(f->Switches.StartServer);
-    EXPECT_FALSE(f->Switches.StartRawServer);
+    EXPECT_TRUE(f->Core().switches.NoTileWait);
+    EXPECT_TRUE(f->Core().switches.StartRawClient);
+    EXPECT_TRUE(f->Core().switches.StartServer);
+    EXPECT_FALSE(f->Core().switches.StartRawServer);
     // The log headers name the window as it was when they were opened.
     f->LogError(QStringLiteral("Decode"));
     f->close();
@@ -170,7 +172,7 @@ TEST_F(StartupTest, AStartEndedBeforeTheSettingsLeavesThemUntouched)
     blocker.close();
     auto f = Start({QStringLiteral("/A")});
     EXPECT_EQ(boxes, QStringList{QStringLiteral("Verzeichnis ") + dir + QStringLiteral("log kann nicht erstellt werden")});
-    EXPECT_EQ(f->StartupStep, 5);
+    EXPECT_EQ(f->LastStartStep(), int(StartStep::Locale));
     EXPECT_FALSE(f->SettingsRead());
     EXPECT_EQ(f->windowTitle(), QStringLiteral("Korvantis"));
     f->close();
@@ -191,16 +193,16 @@ TEST_F(StartupTest, TimerRunsTheLoopFromAFakePort)
 {
     auto f = Start();
     auto* port = new FakeSerialPort;
-    f->ComPort1.reset(port);
-    f->Timer1Timer();
+    DecoderOf(*f).ReplacePort(std::unique_ptr<SerialPort>(port));
+    f->Tick();
     EXPECT_EQ(f->Core().loop.StatusTicks, 0);   // closed port: nothing counts
     port->open = true;
-    f->Memo1Click();   // list every frame
+    f->Find<ListsFeature>()->InfoListClick();   // list every frame
     const QByteArray frame = "*8D4840D6202CC371C32CE0576098;\r\n";
     for (int i = 0; i < 1501; ++i) {
         if (i < 10)
             port->Receive(frame + frame);
-        f->Timer1Timer();
+        f->Tick();
     }
     EXPECT_TRUE(port->incoming.isEmpty());
     EXPECT_EQ(Child<QLabel>(*f, "TimeLabel")->text(), QStringLiteral("Time: 09:05:07"));
@@ -230,14 +232,14 @@ TEST_F(StartupTest, ClicksOnTheListsAndHints)
     EXPECT_EQ(Child<QPlainTextEdit>(*f, "Memo2")->toPlainText(),
               QStringLiteral("--data listing disabled\n--click again to see decoded data\n++data listing enabled"));
     click(Child<QPlainTextEdit>(*f, "Memo1")->viewport());
-    EXPECT_TRUE(f->Core().intake.Memo1ListAllFrames);
+    EXPECT_TRUE(f->Core().intake.Listing.ListAllFrames);
     EXPECT_TRUE(Memo1Text(*f).endsWith(QStringLiteral("++RAW-data listing enabled")));
 
-    f->DisplayHint(QStringLiteral("this is the end ..."));
-    EXPECT_EQ(f->StatusBar1->currentMessage(), QStringLiteral("this is the end ..."));
+    f->ShowHint(QStringLiteral("this is the end ..."));
+    EXPECT_EQ(f->StatusBar()->currentMessage(), QStringLiteral("this is the end ..."));
     EXPECT_TRUE(f->StatusPanel(0)->isHidden());
-    f->DisplayHint(QString());
-    EXPECT_TRUE(f->StatusBar1->currentMessage().isEmpty());
+    f->ShowHint(QString());
+    EXPECT_TRUE(f->StatusBar()->currentMessage().isEmpty());
     EXPECT_FALSE(f->StatusPanel(0)->isHidden());
     f->close();
 }
@@ -247,7 +249,7 @@ TEST_F(StartupTest, TheTimerDrivesTheLoopEvery16Ms)
     auto f = Start();
     auto* port = new FakeSerialPort;
     port->open = true;
-    f->ComPort1.reset(port);
+    DecoderOf(*f).ReplacePort(std::unique_ptr<SerialPort>(port));
     f->MainLoopTimer()->start();
     QElapsedTimer t;
     t.start();
