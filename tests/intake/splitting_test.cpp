@@ -5,6 +5,7 @@
 
 #include "intake/intake.h"
 #include "sim/fake_serial_port.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -372,11 +373,8 @@ TEST(FrameRing, CountersAndListing)
 
 TEST(Splitting, ReceiveLogGetsEveryChunk)
 {
-    struct Log : RunLogs {
-        QList<QByteArray> lines;
-        bool ReceiveLogOpen() const override { return true; }
-        void WriteReceiveLog(const QByteArray& l) override { lines << l; }
-    } log;
+    testsupport::RecordingLogs log;
+    log.receiveOpen = true;
     Intake in;
     in.Logs = &log;
     FakeSerialPort port;
@@ -384,7 +382,7 @@ TEST(Splitting, ReceiveLogGetsEveryChunk)
     port.Receive("*8D48;");
     in.Workoff(port);
     in.Workoff(port);   // nothing waiting: nothing logged
-    EXPECT_EQ(log.lines, QList<QByteArray>{">>*8D48;<<"});
+    EXPECT_EQ(log.received, QList<QByteArray>{">>*8D48;<<"});
 }
 
 } // namespace

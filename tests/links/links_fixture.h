@@ -19,9 +19,6 @@
 #include "links/network_links.h"
 #include "tests/test_support.h"
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QByteArray& b, std::ostream* os) { *os << '"' << b.toStdString() << '"'; }
-
 namespace links_test {
 
 using testsupport::FreePort;

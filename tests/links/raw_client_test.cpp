@@ -12,19 +12,12 @@ using namespace links_test;
 
 namespace {
 
-class LogLines : public RunLogs {
-public:
-    QStringList lines;
-    bool LogOpen() const override { return true; }
-    void writeLnLog(const QString& text) override { lines << text; }
-};
-
 struct ClientFixture : ::testing::Test {
     Station st;
     NetworkLinks& links = *st.links;
     RawClient& client = links.ClientSocket;
     sim::RawPeer peer;
-    LogLines log;
+    testsupport::RecordingLogs log;
     QList<bool> timer1;
     int radioGroup1 = 0;
 
