@@ -72,6 +72,17 @@ std::vector<Frame> RingFrames(Intake& in, std::vector<TDateTime>* times = nullpt
 
 enum class Stream { Text, Tagged, Binary };
 
+const char* NameOf(Stream s)
+{
+    switch (s) {
+    case Stream::Text: return "Text";
+    case Stream::Tagged: return "Tagged";
+    case Stream::Binary: return "Binary";
+    }
+    return "?";
+}
+void PrintTo(Stream s, std::ostream* os) { *os << NameOf(s); }
+
 struct Sample {
     QByteArray bytes;
     std::vector<Frame> frames;
@@ -152,7 +163,8 @@ TEST_P(ChunkingTest, SameFramesWhereverTheStreamIsCut)
     EXPECT_EQ(bytewise.in.LocalFrameCount, static_cast<int>(s.frames.size()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Streams, ChunkingTest, ::testing::Values(Stream::Text, Stream::Tagged, Stream::Binary));
+INSTANTIATE_TEST_SUITE_P(Streams, ChunkingTest, ::testing::Values(Stream::Text, Stream::Tagged, Stream::Binary),
+                         [](const auto& info) { return std::string(NameOf(info.param)); });
 
 TEST(Splitting, NetworkStreamsSplitLikeThePortAndKeepEverything)
 {

@@ -18,7 +18,14 @@ const QByteArray kWelcome("Server: Welcome to the adsb-server\n\r");
 
 class FlowTest : public ::testing::TestWithParam<sim::RawPeer::Format> {};
 
+std::string FormatName(sim::RawPeer::Format f) { return f == sim::RawPeer::Format::Text ? "Text" : "Binary"; }
+
 }  // namespace
+
+namespace sim {
+// The peer's format by name in failure output.
+static void PrintTo(RawPeer::Format f, std::ostream* os) { *os << FormatName(f); }
+}  // namespace sim
 
 TEST_P(FlowTest, PeerFramesReachBothServersClients)
 {
@@ -121,10 +128,7 @@ TEST_P(FlowTest, PeerFramesReachBothServersClients)
 
 INSTANTIATE_TEST_SUITE_P(Formats, FlowTest,
                          ::testing::Values(sim::RawPeer::Format::Text, sim::RawPeer::Format::Binary),
-                         [](const auto& info) {
-                             return info.param == sim::RawPeer::Format::Text ? std::string("Text")
-                                                                              : std::string("Binary");
-                         });
+                         [](const auto& info) { return FormatName(info.param); });
 
 TEST(PeerDrop, FeedComesBackAfterTheReconnection)
 {

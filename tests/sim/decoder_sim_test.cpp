@@ -370,6 +370,13 @@ struct ModeCase {
     bool binary, tagged, onlyDf17, crcOk, status;
 };
 
+void PrintTo(const ModeCase& c, std::ostream* os)
+{
+    *os << c.name << " (mode byte 0x" << std::hex << c.mode << std::dec << (c.binary ? ", binary" : ", text")
+        << (c.tagged ? ", time tags" : "") << (c.onlyDf17 ? ", DF17 only" : "") << (c.crcOk ? ", good CRC only" : "")
+        << (c.status ? ", heartbeat" : "") << ')';
+}
+
 class OrvexStream : public OrvexSim, public ::testing::WithParamInterface<ModeCase> {};
 
 TEST_P(OrvexStream, StreamsInTheFormatOfTheModeByte)
@@ -627,6 +634,13 @@ struct BeastCase {
     const char* letters;
     bool binary, tagged, only1117, no045, passBad;
 };
+
+void PrintTo(const BeastCase& c, std::ostream* os)
+{
+    *os << c.name << " (letters \"" << c.letters << "\"" << (c.binary ? ", binary" : ", text")
+        << (c.tagged ? ", time tags" : "") << (c.only1117 ? ", DF11/17 only" : "") << (c.no045 ? ", no DF0/4/5" : "")
+        << (c.passBad ? ", bad CRC passed" : "") << ')';
+}
 
 class BeastStream : public BeastSim, public ::testing::WithParamInterface<BeastCase> {};
 
