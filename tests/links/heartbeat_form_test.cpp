@@ -19,6 +19,7 @@
 #include "shell/form1.h"
 #include "sim/decoder_sim.h"
 #include "sim/pty.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -445,13 +446,13 @@ TEST_F(HeartBeatMain, TheSimulatedDecodersStatusFramesAreDrawn)
 
     f.decoderstatus1->trigger();
     ASSERT_TRUE(f.decoder().HeartBeatFormVisible);
-    QElapsedTimer t;
-    t.start();
-    while (f.HeartBeatForm->Plot().NextIndex < 5 && t.elapsed() < 5000) {
-        f.intake().Workoff(port);
-        f.decoder().Decode();
-        QThread::msleep(16);
-    }
+    testsupport::WaitUntil(
+        [&] {
+            f.intake().Workoff(port);
+            f.decoder().Decode();
+            return f.HeartBeatForm->Plot().NextIndex >= 5;
+        },
+        5000);
     port.Close();
     pty.Close();
     const HeartBeatPlot& p = f.HeartBeatForm->Plot();

@@ -22,7 +22,7 @@
 namespace links_test {
 
 using testsupport::FreePort;
-using testsupport::Spin;
+using testsupport::HoldsFor;
 using testsupport::WaitFor;
 
 // A client that connects to a loopback port and keeps all it receives.

@@ -14,6 +14,7 @@
 #include "shell/folders.h"
 #include "shell/form1.h"
 #include "sim/fake_serial_port.h"
+#include "tests/test_support.h"
 #include "tests/shell/shell_fixture.h"
 
 namespace {
@@ -241,11 +242,12 @@ TEST_F(StartupTest, TheTimerDrivesTheLoopEvery16Ms)
     f->Timer1->start();
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < 400)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    // Ten ticks come within 800 ms, none sooner than 16 ms after the last
+    // (give or take the timer's coarseness); the load decides the rest.
+    const bool ticked = testsupport::WaitUntil([&] { return f->Loop().StatusTicks >= 10; }, 800);
+    const qint64 took = t.elapsed();
     f->Timer1->stop();
-    // About 25 ticks; the exact number depends on the machine's load.
-    EXPECT_GE(f->Loop().StatusTicks, 5);
-    EXPECT_LE(f->Loop().StatusTicks, 30);
+    EXPECT_TRUE(ticked) << f->Loop().StatusTicks << " ticks in " << took << " ms";
+    EXPECT_GE(took, 10 * 13);
     f->close();
 }

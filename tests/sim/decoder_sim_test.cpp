@@ -622,8 +622,9 @@ TEST_F(BeastSim, LogsEveryLetterAndNeverAnswers)
     p = ParseText(ReadFor(port, 300));
     EXPECT_EQ(p.Junk, 0);
     // A packet split over two writes still counts.
+    const qsizetype had = box->Received().size();
     ASSERT_TRUE(port.Write("\x1A", 500));
-    QThread::msleep(20);
+    ASSERT_TRUE(WaitFor([&] { return box->Received().size() == had + 1; }, 1000));   // the first half alone
     ASSERT_TRUE(port.Write("1C", 500));
     ASSERT_TRUE(WaitFor([&] { return box->Binary(); }, 1000));
     EXPECT_EQ(box->Letters(), "HijcdefgeC");
