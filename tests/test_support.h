@@ -1,11 +1,46 @@
 #pragma once
-// Waiting with a time limit and free loopback ports, for the tests that run
-// real sockets, pseudo-terminals and timers.
+// Shared test helpers: bounded waits that run the event loop, free loopback
+// ports, a recorder of the run logs, readable failure output for Qt texts,
+// allocation counting in the sanitizer builds, and widgets looked up by
+// their object names.
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHostAddress>
+#include <QObject>
+#include <QString>
+#include <QStringList>
 #include <QTcpServer>
 #include <QThread>
+#include <atomic>
+#include <cstddef>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+
+#include "intake/run_logs.h"
+
+// Readable failure output for texts (found by argument-dependent lookup,
+// hence outside the namespace).
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QByteArray& b, std::ostream* os) { *os << '"' << b.toStdString() << '"'; }
+inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '{' << l.join(" | ").toStdString() << '}'; }
+
+// AddressSanitizer is on: gcc says so with __SANITIZE_ADDRESS__, clang only
+// through __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define KV_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KV_TEST_ASAN 1
+#endif
+#endif
+
+#if defined(KV_TEST_ASAN)
+// From the sanitizer runtime's allocator interface.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
+                                                         void (*free_hook)(const volatile void*));
+#endif
 
 namespace testsupport {
 
@@ -22,6 +57,30 @@ bool WaitFor(Pred pred, int ms = 3000)
         QThread::usleep(200);
     }
     return true;
+}
+
+// The same, by the name the newer tests use.
+template <typename Pred>
+bool WaitUntil(Pred pred, int timeoutMs = 3000)
+{
+    return WaitFor(pred, timeoutMs);
+}
+
+// Runs the event loop for ms and answers whether pred held all along; stops
+// at the first moment it does not.  For the checks that something does NOT
+// happen, where there is no event to wait for.
+template <typename Pred>
+bool HoldsFor(Pred pred, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        if (!pred())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::usleep(200);
+    }
+    return pred();
 }
 
 // Runs the event loop for ms.
@@ -42,6 +101,111 @@ inline quint16 FreePort()
     if (!s.listen(QHostAddress::LocalHost, 0))
         return 0;
     return s.serverPort();
+}
+
+// The run logs as the tests see them: the run log ("/L") as lines, each
+// built from the writeLog pieces before its writeLnLog, with the piece
+// still open in pending; the error log ("/E"); the decoded-data list; the
+// receive log ("/U").  open is what LogOpen answers, receiveOpen what
+// ReceiveLogOpen answers; what is written while closed is still recorded,
+// so a test can see that nothing was.
+class RecordingLogs : public RunLogs {
+public:
+    bool open = true;
+    bool receiveOpen = false;
+    QString pending;
+    QStringList lines;
+    QStringList errors;
+    QStringList decoded;
+    QList<QByteArray> received;
+
+    bool ReceiveLogOpen() const override { return receiveOpen; }
+    void WriteReceiveLog(const QByteArray& line) override { received << QByteArray(line.constData(), line.size()); }
+    bool LogOpen() const override { return open; }
+    void writeLog(const QString& text) override { pending += text; }
+    void writeLnLog(const QString& text) override
+    {
+        pending += text;
+        lines << pending;
+        pending.clear();
+    }
+    void Elog(const QString& text) override { errors << text; }
+    void showdecoded(const QString& text) override { decoded << text; }
+
+    // Everything written to the run log, lines and open piece run together.
+    QString RunLogText() const { return lines.join(QString()) + pending; }
+    void ClearRunLog()
+    {
+        lines.clear();
+        pending.clear();
+    }
+    void Clear()
+    {
+        ClearRunLog();
+        errors.clear();
+        decoded.clear();
+        received.clear();
+    }
+};
+
+// Counts the heap allocations made between Start and Stop, in the builds
+// with AddressSanitizer (whose allocator has the hooks); elsewhere
+// Available() is false.
+class AllocationCounter {
+public:
+    static bool Available()
+    {
+#if defined(KV_TEST_ASAN)
+        static const bool installed = __sanitizer_install_malloc_and_free_hooks(&OnMalloc, &OnFree) != 0;
+        return installed;
+#else
+        return false;
+#endif
+    }
+    void Start()
+    {
+        Count() = 0;
+        Counting() = true;
+    }
+    long Stop()
+    {
+        Counting() = false;
+        return Count().load();
+    }
+
+private:
+    static std::atomic<bool>& Counting()
+    {
+        static std::atomic<bool> on{false};
+        return on;
+    }
+    static std::atomic<long>& Count()
+    {
+        static std::atomic<long> n{0};
+        return n;
+    }
+    static void OnMalloc(const volatile void*, size_t)
+    {
+        if (Counting().load(std::memory_order_relaxed))
+            Count().fetch_add(1, std::memory_order_relaxed);
+    }
+    static void OnFree(const volatile void*) {}
+};
+
+// A window's widget, action or timer found by its object name below root;
+// throws (a test failure) when there is none of that name and type.
+template <class T>
+T* Find(const QObject* root, const char* name)
+{
+    T* found = root ? root->findChild<T*>(QLatin1String(name)) : nullptr;
+    if (!found)
+        throw std::runtime_error(std::string("no child named \"") + name + "\" of the wanted type");
+    return found;
+}
+template <class T>
+T* Find(const QObject& root, const char* name)
+{
+    return Find<T>(&root, name);
 }
 
 } // namespace testsupport

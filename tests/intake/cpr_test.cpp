@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "tests/intake/es_fixture.h"
+#include "tests/intake/decode_fixture.h"
 
-using namespace estest;
+using namespace decode_test;
 
 namespace {
 
@@ -92,7 +92,18 @@ TEST(CprHelpers, LocalDecodeOfTheExampleHalves)
 
 // ---- the position decoder ----------------------------------------------------
 
-class CprDecodeTest : public DecoderFixture {
+// One aircraft, the run log closed.
+class OneAircraft : public DecodeFixture {
+protected:
+    void SetUp() override
+    {
+        DecodeFixture::SetUp();
+        logs.open = false;
+        AddAircraft();
+    }
+};
+
+class CprDecodeTest : public OneAircraft {
 protected:
     const sim::Cpr17 kEven{93000, 51372};
     const sim::Cpr17 kOdd{74158, 50194};
@@ -230,7 +241,7 @@ TEST_F(CprDecodeTest, GlobalLongitudesBeyond180AreStoredWest)
 }
 
 // Surface pair of (lat, lon), odd half the newer; answers the text.
-class SurfaceTest : public DecoderFixture {
+class SurfaceTest : public OneAircraft {
 protected:
     QString Pair(double lat, double lon)
     {
@@ -321,7 +332,7 @@ void ExpectNear(const TAircraft& a, double lat, double lon, const char* what)
     EXPECT_LT(a.Lon, 180.0);
 }
 
-class CprRoundTrip : public DecoderFixture {};
+class CprRoundTrip : public OneAircraft {};
 
 TEST_F(CprRoundTrip, GlobalAirbornePairsAllOverTheGlobe)
 {

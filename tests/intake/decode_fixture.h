@@ -1,33 +1,60 @@
 #pragma once
-// Shared set-up of the decoder tests: an intake, a small aircraft table, a
-// decoder wired to recording events and logs, and a fixed clock.
+// The one set-up of the decoder tests: an intake, a small aircraft table, a
+// decoder wired to recording events and logs, a view and airport grid for
+// the position decoding, and a clock the tests move by hand.  Tests that
+// work on one aircraft call AddAircraft() in their SetUp.
 #include <gtest/gtest.h>
 
+#include <QPair>
 #include <QStringList>
-#include <ostream>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "display/projection.h"
+#include "intake/cpr.h"
 #include "intake/decoder.h"
+#include "intake/port_map.h"
+#include "intake/receiver.h"
 #include "platform/tdatetime.h"
+#include "sim/adsb_builder.h"
 #include "sim/frame_builder.h"
-
-// Readable test failures for texts.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+#include "tests/test_support.h"
 
 namespace decode_test {
 
-// Every outgoing call of the decoder, in order, as one text each.
+using testsupport::RecordingLogs;
+
+constexpr double kPi = 3.14159265358979323846;
+inline double Rad(double deg) { return deg * kPi / 180.0; }
+inline double Deg(double rad) { return rad * 180.0 / kPi; }
+
+// Every outgoing call of the decoder, in order, as one text each; the
+// announcements also as slots and (slot, type) pairs.
 class RecordingDecodeEvents : public DecodeEvents {
 public:
     QStringList calls;
     std::vector<THeartBeatSample> samples;
     QList<QByteArray> rawLines;
+    QList<int> ids;
+    QList<QPair<int, int>> msgs;
+    int repaints = 0;
     QString country = QStringLiteral("Germany");
     bool throwInCountry = false;
 
-    void ServerSendMSG(int slot, int type) override { calls << QStringLiteral("MSG %1 %2").arg(slot).arg(type); }
-    void ServerSendId(int slot) override { calls << QStringLiteral("ID %1").arg(slot); }
+    void ServerSendMSG(int slot, int type) override
+    {
+        msgs << qMakePair(slot, type);
+        calls << QStringLiteral("MSG %1 %2").arg(slot).arg(type);
+    }
+    void ServerSendId(int slot) override
+    {
+        ids << slot;
+        calls << QStringLiteral("ID %1").arg(slot);
+    }
     void RAWServerSend2All(const QByteArray& line) override
     {
         rawLines << QByteArray(line.constData(), line.size());
@@ -54,6 +81,7 @@ public:
     }
     void repaintPPI(bool reproject, bool redraw) override
     {
+        ++repaints;
         calls << QStringLiteral("repaintPPI %1 %2").arg(reproject).arg(redraw);
     }
 
@@ -64,31 +92,15 @@ public:
             if (c.startsWith(prefix)) out << c;
         return out;
     }
-};
-
-// The run log as lines, the error log and the decoded-data list.
-class RecordingLogs : public RunLogs {
-public:
-    bool open = true;
-    QString pending;
-    QStringList lines;
-    QStringList errors;
-    QStringList decoded;
-
-    bool LogOpen() const override { return open; }
-    void writeLog(const QString& text) override
+    void Clear()
     {
-        if (open) pending += text;
+        calls.clear();
+        samples.clear();
+        rawLines.clear();
+        ids.clear();
+        msgs.clear();
+        repaints = 0;
     }
-    void writeLnLog(const QString& text) override
-    {
-        if (!open) return;
-        pending += text;
-        lines << pending;
-        pending.clear();
-    }
-    void Elog(const QString& text) override { errors << text; }
-    void showdecoded(const QString& text) override { decoded << text; }
 };
 
 inline TRawFrame Raw(const sim::Frame& f, int source = 0, TDateTime time = 0)
@@ -109,14 +121,27 @@ protected:
     Intake in;
     AircraftTable table{256};
     Decoder dec{in, table};
+    ViewState view;
+    ReceiverLocation receiver;
+    std::unique_ptr<TPortMap> map = std::make_unique<TPortMap>();
     RecordingDecodeEvents ev;
     RecordingLogs logs;
+    int slot = -1;   // the aircraft of AddAircraft
+    static constexpr int kAddress = 0x40621D;
 
     void SetUp() override
     {
         dec.Events = &ev;
         dec.Logs = &logs;
+        dec.Receiver = &receiver;
+        dec.ProjectPoint = [this](TGeoPoint& p) {
+            RefreshCenterSinCos(view);
+            movepunkt(p, view);
+        };
+        dec.PortMap = map.get();
     }
+
+    // ---- whole passes over the ring ----
 
     // Puts the frames into the ring and runs one pass.
     void Feed(const std::vector<sim::Frame>& frames, int source = 0)
@@ -130,21 +155,16 @@ protected:
     int Enter(uint32_t address)
     {
         Feed(sim::Df11(address, 5));
-        const int slot = table.FindAircraft(static_cast<int>(address));
-        EXPECT_LT(slot, table.Capacity());
+        const int s = table.FindAircraft(static_cast<int>(address));
+        EXPECT_LT(s, table.Capacity());
         Reset();
-        return slot;
+        return s;
     }
     // Forgets what was recorded so far.
     void Reset()
     {
-        ev.calls.clear();
-        ev.samples.clear();
-        ev.rawLines.clear();
-        logs.lines.clear();
-        logs.errors.clear();
-        logs.decoded.clear();
-        logs.pending.clear();
+        ev.Clear();
+        logs.Clear();
     }
 
     int AircraftCount() const
@@ -155,6 +175,75 @@ protected:
     }
 
     TDateTime frameTime = EncodeDateTime(2025, 12, 13, 12, 34, 56, 789);
+
+    // ---- one aircraft and its positions ----
+
+    // Makes the aircraft the position and extended squitter tests work on.
+    void AddAircraft(int address = kAddress)
+    {
+        slot = table.NewAircraft(address);
+        dec.Slot = slot;
+    }
+    TAircraft& A() { return table[slot]; }
+
+    void SetReceiver(double latDeg, double lonDeg) { receiver.SetPoint(Rad(latDeg), Rad(lonDeg)); }
+
+    // Forgets every position the aircraft had.
+    void ResetPosition()
+    {
+        TAircraft& a = A();
+        a.CprLatEven = a.CprLatOdd = a.CprLonEven = a.CprLonOdd = 0;
+        a.CprTimeEven = a.CprTimeOdd = 0;
+        a.CprKindEven = a.CprKindOdd = 0;
+        a.LastPosTime = 0;
+        a.PosQuality = 0;
+        a.Lat = a.Lon = 0;
+        a.Predicted.Time = 0;
+        a.TrackLast = -1;
+    }
+
+    // Gives the aircraft a last position without any CPR halves.
+    void SetLastPosition(double lat, double lon)
+    {
+        TAircraft& a = A();
+        a.Lat = lat;
+        a.Lon = lon;
+        a.LastPosTime = Now();
+    }
+
+    // One CPR half through the position decoder; the text it gives.
+    QString Cpr(int kind, int f, sim::Cpr17 c, double rc = 0)
+    {
+        dec.Slot = slot;
+        QString text;
+        DecodeCprPosition(dec, kind, f, static_cast<int>(c.Lat), static_cast<int>(c.Lon), rc, &text);
+        return text;
+    }
+    QString CprAt(int kind, int f, double lat, double lon)
+    {
+        return Cpr(kind, f, sim::CprEncode(lat, lon, f, kind == kCprSurface));
+    }
+
+    // Starts a frame as the pass does and attributes it to the aircraft.
+    void Begin(const sim::Frame& f, TDateTime time = 46000.25)
+    {
+        TRawFrame raw{};
+        std::memcpy(raw.Data, f.data(), 14);
+        raw.Time = time;
+        dec.StartFrame(raw);
+        dec.Slot = slot;
+    }
+    // Decodes one DF17 extended squitter with this ME.
+    void Es(const sim::Me& me, int kind = 0)
+    {
+        Begin(sim::Df17(kAddress, 5, me.data()));
+        dec.DecodeExtendedSquitter(kind);
+    }
+    void EsHex(const char* hex, int kind = 0)
+    {
+        Begin(sim::FromHex(hex));
+        dec.DecodeExtendedSquitter(kind);
+    }
 };
 
 }  // namespace decode_test

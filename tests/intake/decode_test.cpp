@@ -6,13 +6,6 @@
 #include <atomic>
 #include <cstring>
 
-#if defined(__SANITIZE_ADDRESS__)
-// From the sanitizer runtime's allocator interface.
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
-                                                         void (*free_hook)(const volatile void*));
-#define KV_COUNT_ALLOCATIONS 1
-#endif
-
 using namespace decode_test;
 
 namespace {
@@ -272,7 +265,9 @@ TEST_F(Decode, EverySingleBitErrorIsRejected)
                                   (df == 18 && (f[0] & 7) != 1 && (f[0] & 7) != 4 && (f[0] & 7) != 5 &&
                                    (f[0] & 7) != 7) ||
                                   (df == 19 && (f[0] & 7) == 0) || df == 20 || df == 21 || df == 24;
-            if (hasCheck) EXPECT_EQ(in.BadFrameCount, 1);
+            if (hasCheck) {
+                EXPECT_EQ(in.BadFrameCount, 1);
+            }
             in.BadFrameCount = 0;
         }
     }
@@ -615,23 +610,11 @@ TEST_F(Decode, MessageNameReplacesTheReplyNameOfAnyLength)
 
 // ---- no allocation on the quiet path ---------------------------------------------
 
-#if defined(KV_COUNT_ALLOCATIONS)
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_allocations{0};
-void CountMalloc(const volatile void*, size_t)
-{
-    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
-}
-void IgnoreFree(const volatile void*) {}
-#endif
-
 TEST_F(Decode, QuietPassAllocatesNothing)
 {
-#if !defined(KV_COUNT_ALLOCATIONS)
-    GTEST_SKIP() << "allocation counting needs the sanitizer build";
-#else
-    static const bool installed = __sanitizer_install_malloc_and_free_hooks(CountMalloc, IgnoreFree) != 0;
-    ASSERT_TRUE(installed);
+    if (!testsupport::AllocationCounter::Available())
+        GTEST_SKIP() << "allocation counting needs the AddressSanitizer build";
+    testsupport::AllocationCounter allocations;
     const uint8_t body[11] = {0x10, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
     const uint8_t ident[7] = {0x20, 0x2C, 0xC3, 0x71, 0xC3, 0x2C, 0xE0};
     const uint8_t velocity[7] = {0x99, 0x44, 0x09, 0x94, 0x08, 0x38, 0x17};
@@ -659,13 +642,10 @@ TEST_F(Decode, QuietPassAllocatesNothing)
     dec.Events = nullptr;   // the program's sinks are not part of the pass
     Feed(frames);           // first pass: aircraft enter the table
     for (auto& f : frames) in.getnextframe(Raw(f));
-    g_allocations = 0;
-    g_counting = true;
+    allocations.Start();
     dec.Decode();
-    g_counting = false;
-    EXPECT_EQ(g_allocations.load(), 0);
+    EXPECT_EQ(allocations.Stop(), 0);
     EXPECT_EQ(in.RingCount(), 0);
-#endif
 }
 
 }  // namespace

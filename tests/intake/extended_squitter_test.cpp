@@ -1,18 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "tests/intake/es_fixture.h"
+#include "tests/intake/decode_fixture.h"
 
 #include <atomic>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-// From the sanitizer runtime's allocator interface.
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
-                                                         void (*free_hook)(const volatile void*));
-#define KV_ES_COUNT_ALLOCATIONS 1
-#endif
-
-using namespace estest;
+using namespace decode_test;
 
 namespace {
 
@@ -23,12 +16,23 @@ const char kPosOdd[] = "8D40621D58C386435CC412692AD6";
 const char kVelocityGround[] = "8D485020994409940838175B284F";
 const char kVelocityAir[] = "8DA05F219B06B6AF189400CBC33F";
 
-class ExtendedSquitterTest : public DecoderFixture {
+// One aircraft, the run log closed unless a test opens it.
+class OneAircraft : public DecodeFixture {
 protected:
     void SetUp() override
     {
-        DecoderFixture::SetUp();
-        logs.logOpen = true;
+        DecodeFixture::SetUp();
+        logs.open = false;
+        AddAircraft();
+    }
+};
+
+class ExtendedSquitterTest : public OneAircraft {
+protected:
+    void SetUp() override
+    {
+        OneAircraft::SetUp();
+        logs.open = true;
     }
     QString Name() const { return QString::fromLatin1(dec.MessageName()); }
 };
@@ -48,10 +52,10 @@ TEST_F(ExtendedSquitterTest, MessageNames)
         {31, 0, "Airc. Status    "},      {31, 1, "Airc. Status    "}, {31, 2, "??31-2"},
     };
     for (const auto& c : cases) {
-        logs.logLine.clear();
+        logs.ClearRunLog();
         Es(sim::TypeOnly(c.tc, c.st));
         EXPECT_EQ(Name(), QLatin1String(c.name)) << c.tc << "-" << c.st;
-        EXPECT_TRUE(logs.logLine.startsWith(QLatin1String(c.name) + QLatin1Char(' '))) << c.tc << "-" << c.st;
+        EXPECT_TRUE(logs.RunLogText().startsWith(QLatin1String(c.name) + QLatin1Char(' '))) << c.tc << "-" << c.st;
     }
 }
 
@@ -60,30 +64,30 @@ TEST_F(ExtendedSquitterTest, IdentificationIsStoredAndAnnouncedOnlyWhenItChanges
     EsHex(kIdentKlm);
     EXPECT_EQ(A().Ident.Str(), QStringLiteral("KLM1023 "));
     EXPECT_EQ(dec.DecodedText, QStringLiteral("Id:KLM1023   "));
-    EXPECT_EQ(logs.logLine, QStringLiteral("Identification   Id:KLM1023   "));
+    EXPECT_EQ(logs.RunLogText(), QStringLiteral("Identification   Id:KLM1023   "));
     EXPECT_EQ(dec.MsgType, 1);
-    EXPECT_EQ(events.ids, QList<int>{slot});
+    EXPECT_EQ(ev.ids, QList<int>{slot});
 
     EsHex(kIdentKlm);
     EXPECT_EQ(dec.MsgType, 1);
-    EXPECT_EQ(events.ids.size(), 1);
+    EXPECT_EQ(ev.ids.size(), 1);
 
     Es(sim::Identification("DLH4AB", 4));
     EXPECT_EQ(A().Ident.Str(), QStringLiteral("DLH4AB  "));
-    EXPECT_EQ(events.ids.size(), 2);
+    EXPECT_EQ(ev.ids.size(), 2);
 }
 
 TEST_F(ExtendedSquitterTest, IdentificationWithInvalidCharactersIsShownButNotTaken)
 {
     Es(sim::Identification("KLM1023"));
-    events.ids.clear();
+    ev.ids.clear();
     for (uint8_t bad : {uint8_t{0}, uint8_t{33}, uint8_t{27}, uint8_t{63}}) {
         Es(sim::IdentificationRaw({11, 12, 13, bad, 49, 50, 32, 32}));
         EXPECT_EQ(dec.DecodedText, QStringLiteral("Id:KLM?12    ")) << bad;
         EXPECT_EQ(A().Ident.Str(), QStringLiteral("KLM1023 "));
         EXPECT_EQ(dec.MsgType, 0);
     }
-    EXPECT_TRUE(events.ids.isEmpty());
+    EXPECT_TRUE(ev.ids.isEmpty());
 }
 
 TEST_F(ExtendedSquitterTest, AirbornePositionPairWithAltitude)
@@ -93,20 +97,20 @@ TEST_F(ExtendedSquitterTest, AirbornePositionPairWithAltitude)
     EXPECT_EQ(dec.DecodedText, QStringLiteral("38000ft  *  "));
     EXPECT_EQ(dec.MsgType, 0);
     EXPECT_EQ(A().Altitude, 38000);
-    EXPECT_EQ(events.repaints, 1);   // map repainted after every position message
+    EXPECT_EQ(ev.repaints, 1);   // map repainted after every position message
     EXPECT_EQ(dec.PaintTicks, 0);
 
     clock.AdvanceSeconds(3);
     A().Airborne = 0;
     EsHex(kPosEven);
     EXPECT_EQ(dec.DecodedText, QStringLiteral("38000ft  B:52.2572  L:3.9194 Rc<185m  "));
-    EXPECT_EQ(logs.logLine.right(dec.DecodedText.size() + 17),
+    EXPECT_EQ(logs.RunLogText().right(dec.DecodedText.size() + 17),
               QStringLiteral("Airb. Position   ") + dec.DecodedText);
     EXPECT_EQ(dec.MsgType, 3);
     EXPECT_EQ(A().Airborne, 1);
     ASSERT_EQ(A().TrackLast, 0);
     EXPECT_EQ(A().Track[0].Altitude, 38000);
-    EXPECT_EQ(events.repaints, 1);   // too soon for another repaint
+    EXPECT_EQ(ev.repaints, 1);   // too soon for another repaint
 }
 
 TEST_F(ExtendedSquitterTest, ContainmentRadiusByTypeCode)
@@ -153,7 +157,7 @@ TEST_F(ExtendedSquitterTest, AltitudeOnlyMessage)
     EXPECT_EQ(A().Altitude, 7025);
     EXPECT_EQ(dec.DecodedText, QStringLiteral("7025ft  "));
     EXPECT_EQ(dec.MsgType, 0);
-    EXPECT_EQ(events.repaints, 0);   // not a position message
+    EXPECT_EQ(ev.repaints, 0);   // not a position message
     EXPECT_EQ(A().TrackLast, -1);
 }
 
@@ -273,7 +277,7 @@ TEST_F(ExtendedSquitterTest, StatusMessagesDecodeNothing)
     EXPECT_TRUE(dec.DecodedText.isEmpty());
     EXPECT_EQ(dec.MsgType, 0);
     EXPECT_EQ(A().Altitude, 1000);
-    EXPECT_EQ(logs.logLine, QStringLiteral("ES Airc. Status  "));
+    EXPECT_EQ(logs.RunLogText(), QStringLiteral("ES Airc. Status  "));
 }
 
 TEST_F(ExtendedSquitterTest, CoarseTisBDoesNothingAndFineTisBDecodesAlike)
@@ -282,7 +286,7 @@ TEST_F(ExtendedSquitterTest, CoarseTisBDoesNothingAndFineTisBDecodesAlike)
     dec.DecodeExtendedSquitter(4);
     EXPECT_EQ(Name(), QString());
     EXPECT_TRUE(dec.DecodedText.isEmpty());
-    EXPECT_TRUE(logs.logLine.isEmpty());
+    EXPECT_TRUE(logs.RunLogText().isEmpty());
     EXPECT_TRUE(A().Ident.IsEmpty());
 
     Begin(sim::Df18(kAddress, 2, sim::Identification("TISB1").data()));
@@ -293,7 +297,7 @@ TEST_F(ExtendedSquitterTest, CoarseTisBDoesNothingAndFineTisBDecodesAlike)
 
 TEST_F(ExtendedSquitterTest, SlotOutsideTheTableIsIgnored)
 {
-    for (int bad : {-1, planes.MaxPlaneIndex + 1}) {
+    for (int bad : {-1, table.MaxPlaneIndex + 1}) {
         Begin(sim::Df17(kAddress, 5, sim::Identification("KLM1023").data()));
         dec.Slot = bad;
         dec.DecodeExtendedSquitter(0);
@@ -306,12 +310,12 @@ TEST_F(ExtendedSquitterTest, SlotOutsideTheTableIsIgnored)
 TEST_F(ExtendedSquitterTest, NoTextIsBuiltWhenNothingWantsIt)
 {
     dec.In.Listing.DecodedListing = false;
-    logs.logOpen = false;
+    logs.open = false;
     EsHex(kPosOdd);
     clock.AdvanceSeconds(1);
     EsHex(kPosEven);
     EXPECT_TRUE(dec.DecodedText.isEmpty());
-    EXPECT_TRUE(logs.logLine.isEmpty());
+    EXPECT_TRUE(logs.RunLogText().isEmpty());
     EXPECT_EQ(dec.MsgType, 3);
     EXPECT_NEAR(A().Lat, 52.2572, 5e-5);
     EsHex(kVelocityGround);
@@ -319,25 +323,13 @@ TEST_F(ExtendedSquitterTest, NoTextIsBuiltWhenNothingWantsIt)
     EXPECT_TRUE(dec.DecodedText.isEmpty());
 }
 
-#if defined(KV_ES_COUNT_ALLOCATIONS)
-std::atomic<bool> g_esCounting{false};
-std::atomic<long> g_esAllocations{0};
-void EsCountMalloc(const volatile void*, size_t)
-{
-    if (g_esCounting.load(std::memory_order_relaxed)) g_esAllocations.fetch_add(1, std::memory_order_relaxed);
-}
-void EsIgnoreFree(const volatile void*) {}
-#endif
-
 TEST_F(ExtendedSquitterTest, QuietPositionFramesAllocateNothing)
 {
-#if !defined(KV_ES_COUNT_ALLOCATIONS)
-    GTEST_SKIP() << "allocation counting needs the sanitizer build";
-#else
-    static const bool installed = __sanitizer_install_malloc_and_free_hooks(EsCountMalloc, EsIgnoreFree) != 0;
-    ASSERT_TRUE(installed);
+    if (!testsupport::AllocationCounter::Available())
+        GTEST_SKIP() << "allocation counting needs the AddressSanitizer build";
+    testsupport::AllocationCounter allocations;
     dec.In.Listing.DecodedListing = false;
-    logs.logOpen = false;
+    logs.open = false;
     SetReceiver(50.1, 8.6);
     map->MarkPort(50.0334, 8.5706);
     std::vector<sim::Frame> frames;
@@ -349,22 +341,19 @@ TEST_F(ExtendedSquitterTest, QuietPositionFramesAllocateNothing)
         frames.push_back(sim::Df17(kAddress, 5, sim::Identification("ABC123").data()));
     }
     Es(sim::Identification("ABC123"));   // the ident is known: no "ID" line
-    g_esAllocations = 0;
-    g_esCounting = true;
+    allocations.Start();
     for (const auto& f : frames) {
         Begin(f);
         clock.AdvanceSeconds(0.5);
         dec.DecodeExtendedSquitter(0);
     }
-    g_esCounting = false;
-    EXPECT_EQ(g_esAllocations.load(), 0);
+    EXPECT_EQ(allocations.Stop(), 0);
     EXPECT_GT(A().TrackLast, 20);
-#endif
 }
 
 // ---- through the whole pass --------------------------------------------------------
 
-class ExtendedSquitterPassTest : public DecoderFixture {
+class ExtendedSquitterPassTest : public OneAircraft {
 protected:
     void Push(const sim::Frame& f)
     {
@@ -387,9 +376,9 @@ TEST_F(ExtendedSquitterPassTest, FramesReachTheRecordsAndTheMsgLines)
     Push(sim::Df18(addr, 1, sim::Identification("XXX").data()));   // CF 1: not decoded
     dec.Decode();
 
-    const int s = planes.FindAircraft(static_cast<int>(addr));
-    ASSERT_LT(s, planes.Capacity());
-    const TAircraft& a = planes[s];
+    const int s = table.FindAircraft(static_cast<int>(addr));
+    ASSERT_LT(s, table.Capacity());
+    const TAircraft& a = table[s];
     EXPECT_EQ(a.Ident.Str(), QStringLiteral("DLH9LA  "));
     EXPECT_EQ(a.Altitude, 36025);
     EXPECT_NEAR(a.Lat, 50.1301, 1e-4);
@@ -398,8 +387,8 @@ TEST_F(ExtendedSquitterPassTest, FramesReachTheRecordsAndTheMsgLines)
     EXPECT_NEAR(a.Speed, std::hypot(120.0, 350.0), 1e-9);
     EXPECT_EQ(a.VertRate, -1024);
     const QList<QPair<int, int>> expected{{s, 1}, {s, 3}, {s, 4}};
-    EXPECT_EQ(events.msgs, expected);
-    EXPECT_EQ(events.ids, QList<int>{s});
+    EXPECT_EQ(ev.msgs, expected);
+    EXPECT_EQ(ev.ids, QList<int>{s});
     // The listing shows the message names in place of the format's name.
     ASSERT_GE(logs.decoded.size(), 4);
     EXPECT_TRUE(logs.decoded[0].contains(QStringLiteral("Identification  "))) << qPrintable(logs.decoded[0]);
@@ -412,10 +401,10 @@ TEST_F(ExtendedSquitterPassTest, FramesReachTheRecordsAndTheMsgLines)
 
 TEST_F(ExtendedSquitterPassTest, RunLogLineCarriesTheMessageNameAndTexts)
 {
-    logs.logOpen = true;
+    logs.open = true;
     Push(sim::Df17(0x4840D6, 5, sim::Identification("KLM1023").data()));
     dec.Decode();
-    EXPECT_TRUE(logs.logLine.contains(QStringLiteral("Identification   Id:KLM1023   "))) << qPrintable(logs.logLine);
+    EXPECT_TRUE(logs.RunLogText().contains(QStringLiteral("Identification   Id:KLM1023   "))) << qPrintable(logs.RunLogText());
 }
 
 }  // namespace

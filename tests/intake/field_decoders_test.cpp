@@ -12,8 +12,6 @@ using DecodeFn = void (Decoder::*)();
 
 class FieldDecoders : public DecodeFixture {
 protected:
-    int slot = -1;
-
     void SetUp() override
     {
         DecodeFixture::SetUp();

@@ -5,6 +5,7 @@
 
 #include "intake/intake.h"
 #include "sim/fake_serial_port.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -70,6 +71,17 @@ std::vector<Frame> RingFrames(Intake& in, std::vector<TDateTime>* times = nullpt
 }
 
 enum class Stream { Text, Tagged, Binary };
+
+const char* NameOf(Stream s)
+{
+    switch (s) {
+    case Stream::Text: return "Text";
+    case Stream::Tagged: return "Tagged";
+    case Stream::Binary: return "Binary";
+    }
+    return "?";
+}
+void PrintTo(Stream s, std::ostream* os) { *os << NameOf(s); }
 
 struct Sample {
     QByteArray bytes;
@@ -151,7 +163,8 @@ TEST_P(ChunkingTest, SameFramesWhereverTheStreamIsCut)
     EXPECT_EQ(bytewise.in.LocalFrameCount, static_cast<int>(s.frames.size()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Streams, ChunkingTest, ::testing::Values(Stream::Text, Stream::Tagged, Stream::Binary));
+INSTANTIATE_TEST_SUITE_P(Streams, ChunkingTest, ::testing::Values(Stream::Text, Stream::Tagged, Stream::Binary),
+                         [](const auto& info) { return std::string(NameOf(info.param)); });
 
 TEST(Splitting, NetworkStreamsSplitLikeThePortAndKeepEverything)
 {
@@ -372,11 +385,8 @@ TEST(FrameRing, CountersAndListing)
 
 TEST(Splitting, ReceiveLogGetsEveryChunk)
 {
-    struct Log : RunLogs {
-        QList<QByteArray> lines;
-        bool ReceiveLogOpen() const override { return true; }
-        void WriteReceiveLog(const QByteArray& l) override { lines << l; }
-    } log;
+    testsupport::RecordingLogs log;
+    log.receiveOpen = true;
     Intake in;
     in.Logs = &log;
     FakeSerialPort port;
@@ -384,7 +394,7 @@ TEST(Splitting, ReceiveLogGetsEveryChunk)
     port.Receive("*8D48;");
     in.Workoff(port);
     in.Workoff(port);   // nothing waiting: nothing logged
-    EXPECT_EQ(log.lines, QList<QByteArray>{">>*8D48;<<"});
+    EXPECT_EQ(log.received, QList<QByteArray>{">>*8D48;<<"});
 }
 
 } // namespace

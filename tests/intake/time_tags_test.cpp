@@ -1,20 +1,16 @@
 #include <gtest/gtest.h>
 
 #include "intake/intake.h"
+#include "tests/test_support.h"
 
 namespace {
 
 constexpr double kSec = 1.0 / 86400.0;
 
-struct ErrorLog : RunLogs {
-    QStringList lines;
-    void Elog(const QString& t) override { lines << t; }
-};
-
 class TimeTagTest : public ::testing::Test {
 protected:
     Intake in;
-    ErrorLog log;
+    testsupport::RecordingLogs log;
     HeaderDateFormat headerDates;
     void SetUp() override
     {
@@ -77,7 +73,7 @@ TEST_F(TimeTagTest, BadTagHalvesAreLoggedAndLeaveTheFrameAtLatest)
 {
     EXPECT_EQ(Tag("00000G", "000000"), 46000.5);
     EXPECT_EQ(Tag("000000", "12345Z"), 46000.5);
-    EXPECT_EQ(log.lines, (QStringList{"GetZeitmarke H:>>00000G<<", "GetZeitmarke L:>>12345Z<<"}));
+    EXPECT_EQ(log.errors, (QStringList{"GetZeitmarke H:>>00000G<<", "GetZeitmarke L:>>12345Z<<"}));
     EXPECT_EQ(in.TagZeroTime, 0);
 }
 
@@ -85,7 +81,7 @@ TEST_F(TimeTagTest, NoClockMeansTagsAreNotRead)
 {
     in.MlatClock = 0;
     EXPECT_EQ(Tag("GGGGGG", "GGGGGG"), 46000.5);
-    EXPECT_TRUE(log.lines.isEmpty());
+    EXPECT_TRUE(log.errors.isEmpty());
     EXPECT_EQ(in.TagZeroTime, 0);
 }
 

@@ -211,6 +211,12 @@ struct ServerFixture : ::testing::Test {
             st.planes.MaxPlaneIndex = slot;
         return a;
     }
+    // A last line to every client: once a client has it, all that was sent
+    // before it has arrived, so nothing more can be on the way.
+    void SendMark() { links.ServerSend2All(QString::fromLatin1(kMark)); }
+    static bool WaitMark(Sink& s) { return WaitFor([&] { return s.data.endsWith(QByteArray(kMark) + "\r\n"); }); }
+    static QByteArray Unmarked(const Sink& s) { return s.data.chopped(static_cast<qsizetype>(sizeof kMark - 1) + 2); }
+    static constexpr char kMark[] = "-- mark --";
     static inline const QByteArray kWelcome{"Server: Welcome to the adsb-server\n\r"};
 };
 
@@ -240,9 +246,11 @@ TEST_F(ServerFixture, NewClientAloneGetsTheWelcome)
     auto a = Client();
     EXPECT_EQ(a->data, kWelcome);
     auto b = Client();
-    Spin(50);
-    EXPECT_EQ(a->data, kWelcome);
-    EXPECT_EQ(b->data, kWelcome);
+    SendMark();
+    ASSERT_TRUE(WaitMark(*a));
+    ASSERT_TRUE(WaitMark(*b));
+    EXPECT_EQ(Unmarked(*a), kWelcome);
+    EXPECT_EQ(Unmarked(*b), kWelcome);
     EXPECT_EQ(links.Memo1Lines.count(QStringLiteral("Server: new Client connected")), 2);
 }
 
@@ -271,11 +279,11 @@ TEST_F(ServerFixture, LinesReachEveryClientInOrder)
                             "ID,0,0,7,4840D6,7," + when + ",KLM1023 \r\n" +
                             "MSG,3,0,7,4840D6,7," + when + ",,37000,,,51.1234,6.5432,,,0,0,0,0\r\n" +
                             "MSG,8,0,7,4840D6,7," + when + ",,,,,,,,,0,0,0,0\r\n" + "free text\r\n";
-    ASSERT_TRUE(a->WaitBytes(want.size()));
-    ASSERT_TRUE(b->WaitBytes(want.size()));
-    Spin(30);
-    EXPECT_EQ(a->data.toStdString(), want.toStdString());
-    EXPECT_EQ(b->data.toStdString(), want.toStdString());
+    SendMark();
+    ASSERT_TRUE(WaitMark(*a));
+    ASSERT_TRUE(WaitMark(*b));
+    EXPECT_EQ(Unmarked(*a).toStdString(), want.toStdString());
+    EXPECT_EQ(Unmarked(*b).toStdString(), want.toStdString());
 }
 
 TEST_F(ServerFixture, NothingSentWhileStoppedOrWithoutClients)
@@ -292,18 +300,18 @@ TEST_F(ServerFixture, NothingSentWhileStoppedOrWithoutClients)
     EXPECT_TRUE(a->WaitClosed());
     links.ServerSendAir(5);
     links.ServerSendId(5);
-    Spin(30);
-    EXPECT_EQ(a->data, kWelcome);
+    // Closed: no event can come; what was there when it closed is all.
+    EXPECT_TRUE(HoldsFor([&] { return a->data == kWelcome; }, 30));
     // A slot outside the table is ignored.
     Start();
     auto b = Client();
     links.ServerSendAir(-1);
     links.ServerSendMSG(256, 3);
     links.ServerSendAir(5);
-    ASSERT_TRUE(b->WaitBytes(kWelcome.size() + 10));
-    Spin(30);
+    SendMark();
+    ASSERT_TRUE(WaitMark(*b));
     EXPECT_TRUE(b->data.mid(kWelcome.size()).startsWith("AIR,0,0,5,"));
-    EXPECT_EQ(b->Lines().size(), 1);
+    EXPECT_EQ(b->Lines().size(), 2);   // the AIR line and the mark
 }
 
 TEST_F(ServerFixture, ClientTextGetsNoReactionAndLeavingIsCounted)
@@ -313,8 +321,9 @@ TEST_F(ServerFixture, ClientTextGetsNoReactionAndLeavingIsCounted)
     auto b = Client();
     a->socket.write("hello server\r\nAIR?\r\n");
     a->socket.write(QByteArray(100000, 'x'));
-    Spin(100);
-    EXPECT_EQ(a->data, kWelcome);
+    ASSERT_TRUE(WaitFor([&] { return a->socket.bytesToWrite() == 0; }));
+    // No answer is the point: a short window in which none may come.
+    EXPECT_TRUE(HoldsFor([&] { return a->data == kWelcome; }, 100));
     Slot(5, 0x3C6586);
     links.ServerSendAir(5);
     ASSERT_TRUE(a->WaitBytes(kWelcome.size() + 10));

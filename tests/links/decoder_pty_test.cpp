@@ -1,7 +1,6 @@
 // The decoder link against the simulated boxes on a pseudo-terminal, over
-// the real serial port class.  Every wait is bounded.
+// the real serial port class.  Every wait is for an event, bounded.
 #include <QElapsedTimer>
-#include <QThread>
 #include <gtest/gtest.h>
 
 #include "links/decoder_link.h"
@@ -9,16 +8,9 @@
 #include "sim/decoder_sim.h"
 #include "sim/pty.h"
 #include "tests/links/link_test_support.h"
+#include "tests/test_support.h"
 
 namespace {
-
-std::vector<QByteArray> ToBytes(const std::vector<std::vector<uint8_t>>& cmds)
-{
-    std::vector<QByteArray> out;
-    for (const auto& c : cmds)
-        out.emplace_back(reinterpret_cast<const char*>(c.data()), static_cast<qsizetype>(c.size()));
-    return out;
-}
 
 class PtyLinkTest : public ::testing::Test {
 protected:
@@ -43,15 +35,23 @@ protected:
         link.ComSettings.Port = pty.SlavePath();
         return true;
     }
-    // Polls the port as the main loop does, for at most ms.
-    void PollFor(int ms)
+    // Polls the port as the main loop does until pred holds, for at most
+    // ms; answers pred.
+    template <class Pred>
+    bool PollUntil(Pred pred, int ms = 5000)
     {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms) {
-            intake.Workoff(port);
-            QThread::msleep(16);
-        }
+        return testsupport::WaitUntil(
+            [&] {
+                intake.Workoff(port);
+                return pred();
+            },
+            ms);
+    }
+    // The box's side runs on the harness's thread: waits for it.
+    template <class Pred>
+    bool BoxUntil(Pred pred, int ms = 3000)
+    {
+        return testsupport::WaitUntil(pred, ms);
     }
 
     template <class T>
@@ -101,9 +101,8 @@ TEST_F(PtyLinkTest, OwnDecoderFirmware12DetectStreamAndDisconnect)
     EXPECT_TRUE(intake.PortBinary());
     EXPECT_TRUE(host.timer1);
 
-    // Binary frames reach the ring.
-    PollFor(1500);
-    EXPECT_GT(intake.RingCount(), 0);
+    // Binary frames reach the ring, none of them bad.
+    EXPECT_TRUE(PollUntil([&] { return intake.RingCount() >= 20; }));
     EXPECT_EQ(intake.BadFrameCount, 0);
 
     link.disconnect();
@@ -130,7 +129,7 @@ TEST_F(PtyLinkTest, Gns5890Firmware7TextFramesWithTimeTags)
         EXPECT_NE(c.at(0), '\x5A');
     link.usetimetag1Click();
     EXPECT_EQ(box.ModeByte(), 0x12);
-    PollFor(1500);
+    EXPECT_TRUE(PollUntil([&] { return intake.RingCount() > 0 && intake.TimeTagSeen > 0; }));
     EXPECT_GT(intake.RingCount(), 0);
     EXPECT_GT(intake.TimeTagSeen, 0);
 }
@@ -174,19 +173,15 @@ TEST_F(PtyLinkTest, RxControlDetectStartStreamAndStop)
     link.connect();
     ASSERT_TRUE(port.IsOpen());
     EXPECT_EQ(intake.DecoderActive, kRxControlKind);
-    for (int i = 0; i < 50 && !box.Streaming(); ++i)
-        QThread::msleep(20);
-    EXPECT_TRUE(box.Streaming());
+    EXPECT_TRUE(BoxUntil([&] { return box.Streaming(); }));
     link.ButtonStartClick();
-    PollFor(1000);
-    EXPECT_GT(intake.RingCount(), 0);
+    EXPECT_TRUE(PollUntil([&] { return intake.RingCount() > 0; }));
     // A repeated connect stops the stream before the probe.
     link.connect();
     ASSERT_TRUE(port.IsOpen()) << link.Memo1Lines.join("|").toStdString();
     EXPECT_EQ(intake.DecoderActive, kRxControlKind);
     link.disconnect();
-    for (int i = 0; i < 50 && box.Streaming(); ++i)
-        QThread::msleep(20);
+    EXPECT_TRUE(BoxUntil([&] { return !box.Streaming(); }));
     EXPECT_TRUE(box.Received().endsWith('\x13'));
     EXPECT_FALSE(box.Streaming());
 }
@@ -198,19 +193,17 @@ TEST_F(PtyLinkTest, BeastLettersAndBinaryFrames)
     link.Beast1Click();
     link.connect();
     ASSERT_TRUE(port.IsOpen());
-    for (int i = 0; i < 50 && box.Letters().size() < 9; ++i)
-        QThread::msleep(20);
+    BoxUntil([&] { return box.Letters().size() >= 9; });
     EXPECT_EQ(box.Letters(), QByteArray("Hijcdefge")) << link.Memo1Lines.join("|").toStdString() << " received "
                                                        << box.Received().toHex().constData();
     link.binaryformat1Click();
     link.enabletimetag1Click();
-    for (int i = 0; i < 50 && !(box.Binary() && box.TimeTag()); ++i)
-        QThread::msleep(20);
+    EXPECT_TRUE(BoxUntil([&] { return box.Binary() && box.TimeTag(); }));
     EXPECT_TRUE(box.Binary());
     EXPECT_TRUE(box.TimeTag());
     intake.ComRx.Clear();
     port.Purge();
-    PollFor(1500);
+    EXPECT_TRUE(PollUntil([&] { return intake.RingCount() > 0 && intake.TimeTagSeen > 0; }));
     EXPECT_GT(intake.RingCount(), 0);
     EXPECT_GT(intake.TimeTagSeen, 0);
 }

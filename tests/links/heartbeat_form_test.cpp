@@ -19,6 +19,7 @@
 #include "tests/shell/main_window_access.h"
 #include "sim/decoder_sim.h"
 #include "sim/pty.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -444,13 +445,13 @@ TEST_F(HeartBeatMain, TheSimulatedDecodersStatusFramesAreDrawn)
 
     Child<QAction>(f, "decoderstatus1")->trigger();
     ASSERT_TRUE(f.Core().decoder.HeartBeatFormVisible);
-    QElapsedTimer t;
-    t.start();
-    while (StatusOf(f).DecoderStatusWindow()->Plot().NextIndex < 5 && t.elapsed() < 5000) {
-        f.Core().intake.Workoff(port);
-        f.Core().decoder.Decode();
-        QThread::msleep(16);
-    }
+    testsupport::WaitUntil(
+        [&] {
+            f.Core().intake.Workoff(port);
+            f.Core().decoder.Decode();
+            return StatusOf(f).DecoderStatusWindow()->Plot().NextIndex >= 5;
+        },
+        5000);
     port.Close();
     pty.Close();
     const HeartBeatPlot& p = StatusOf(f).DecoderStatusWindow()->Plot();

@@ -11,6 +11,7 @@
 #include "intake/main_timer.h"
 #include "links/decoder_link.h"
 #include "sim/fake_serial_port.h"
+#include "tests/test_support.h"
 
 // Parses "#43-05-\r" into its bytes; empty when the line is not a command.
 inline std::vector<uint8_t> ParseCommandLine(const QByteArray& line)
@@ -133,13 +134,4 @@ public:
     bool ConfirmWarning(const QString& c, const QString& t) override { return Warning && Warning(true, c, t); }
 };
 
-class RecordingLogs : public RunLogs {
-public:
-    QStringList lines, errors;
-    void writeLnLog(const QString& t) override { lines << t; }
-    void Elog(const QString& t) override { errors << t; }
-};
-
-// Readable failure output for lists of text.
-inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '{' << l.join(" | ").toStdString() << '}'; }
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+using testsupport::RecordingLogs;

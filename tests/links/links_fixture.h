@@ -19,13 +19,10 @@
 #include "links/network_links.h"
 #include "tests/test_support.h"
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QByteArray& b, std::ostream* os) { *os << '"' << b.toStdString() << '"'; }
-
 namespace links_test {
 
 using testsupport::FreePort;
-using testsupport::Spin;
+using testsupport::HoldsFor;
 using testsupport::WaitFor;
 
 // A client that connects to a loopback port and keeps all it receives.

@@ -18,7 +18,14 @@ const QByteArray kWelcome("Server: Welcome to the adsb-server\n\r");
 
 class FlowTest : public ::testing::TestWithParam<sim::RawPeer::Format> {};
 
+std::string FormatName(sim::RawPeer::Format f) { return f == sim::RawPeer::Format::Text ? "Text" : "Binary"; }
+
 }  // namespace
+
+namespace sim {
+// The peer's format by name in failure output.
+static void PrintTo(RawPeer::Format f, std::ostream* os) { *os << FormatName(f); }
+}  // namespace sim
 
 TEST_P(FlowTest, PeerFramesReachBothServersClients)
 {
@@ -56,8 +63,9 @@ TEST_P(FlowTest, PeerFramesReachBothServersClients)
 
     // A few hundred frames, in batches as they come per tick.
     for (int tick = 0; tick < 40; ++tick) {
+        const qsizetype had = st.intake.NetInText.size();
         peer.SendFrames(10);
-        Spin(5);
+        ASSERT_TRUE(WaitFor([&] { return st.intake.NetInText.size() > had; })) << "tick " << tick;
         st.WorkoffAndDecode();
     }
     ASSERT_TRUE(WaitFor([&] {
@@ -71,16 +79,21 @@ TEST_P(FlowTest, PeerFramesReachBothServersClients)
     QByteArray wantRaw;
     for (int i = 0; i < taken; ++i)
         wantRaw += "*" + sim::Hex(sent[i].Data, sent[i].Long) + ";\n\r\r\n";
-    ASSERT_TRUE(raw.WaitBytes(wantRaw.size()));
-    Spin(30);
-    EXPECT_EQ(raw.data.toStdString(), wantRaw.toStdString());
+    // A last line after them (the send adds CR LF): once it is in, all
+    // before it is.
+    const QByteArray rawMark("-- mark --\r\n");
+    links.RAWServerSend2All(rawMark.chopped(2));
+    ASSERT_TRUE(WaitFor([&] { return raw.data.endsWith(rawMark); }));
+    EXPECT_EQ(raw.data.chopped(rawMark.size()).toStdString(), wantRaw.toStdString());
 
     // Decoded lines: both clients the same bytes, each line in its form.
-    ASSERT_TRUE(WaitFor([&] { return decodedA.data.size() == decodedB.data.size() && decodedA.data.size() > 1000; }));
-    Spin(50);
+    const QByteArray mark("-- mark --\r\n");
+    links.ServerSend2All(QString::fromLatin1(mark.chopped(2)));
+    ASSERT_TRUE(WaitFor([&] { return decodedA.data.endsWith(mark) && decodedB.data.endsWith(mark); }));
+    EXPECT_GT(decodedA.data.size(), 1000);
     EXPECT_EQ(decodedA.data, decodedB.data);
     ASSERT_TRUE(decodedA.data.startsWith(kWelcome));
-    const QByteArray body = decodedA.data.mid(kWelcome.size());
+    const QByteArray body = decodedA.data.mid(kWelcome.size()).chopped(mark.size());
     ASSERT_TRUE(body.endsWith("\r\n"));
     const QRegularExpression form(QStringLiteral(
         "^(AIR,0|ID,0|MSG,[134568]),0,(\\d+),([0-9A-F]{6}),\\2,"
@@ -121,10 +134,7 @@ TEST_P(FlowTest, PeerFramesReachBothServersClients)
 
 INSTANTIATE_TEST_SUITE_P(Formats, FlowTest,
                          ::testing::Values(sim::RawPeer::Format::Text, sim::RawPeer::Format::Binary),
-                         [](const auto& info) {
-                             return info.param == sim::RawPeer::Format::Text ? std::string("Text")
-                                                                              : std::string("Binary");
-                         });
+                         [](const auto& info) { return FormatName(info.param); });
 
 TEST(PeerDrop, FeedComesBackAfterTheReconnection)
 {
@@ -141,21 +151,22 @@ TEST(PeerDrop, FeedComesBackAfterTheReconnection)
     links.ClientSocket.Port = peer.Port();
     links.ClientSocket.Timer2.setInterval(100);
     links.RawClientStartStop();
-    const auto pump = [&](int ms) {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms) {
-            Spin(16);
-            st.WorkoffAndDecode();
-        }
+    // Ticks of the main loop until the RAW client has had whole lines past a size.
+    const auto pumpPast = [&](qsizetype size) {
+        return WaitFor(
+            [&] {
+                st.WorkoffAndDecode();
+                return raw.data.size() > size && raw.data.endsWith("\r\n");
+            },
+            5000);
     };
-    pump(300);
+    ASSERT_TRUE(pumpPast(0));
     const qsizetype before = raw.data.size();
     EXPECT_GT(before, 0);
     peer.DropClients();
     ASSERT_TRUE(WaitFor([&] { return links.Memo1Lines.contains(QStringLiteral("Client: lost connection")); }));
     ASSERT_TRUE(WaitFor([&] { return links.Memo1Lines.contains(QStringLiteral("Client: reconnected")); }));
-    pump(300);
+    EXPECT_TRUE(pumpPast(before));
     EXPECT_GT(raw.data.size(), before);
     // Whole RAW lines only, none cut or doubled by the drop.
     ASSERT_TRUE(raw.data.endsWith("\r\n"));

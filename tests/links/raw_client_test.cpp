@@ -13,19 +13,12 @@ using namespace links_test;
 
 namespace {
 
-class LogLines : public RunLogs {
-public:
-    QStringList lines;
-    bool LogOpen() const override { return true; }
-    void writeLnLog(const QString& text) override { lines << text; }
-};
-
 struct ClientFixture : ::testing::Test {
     Station st;
     NetworkLinks& links = *st.links;
     RawClient& client = links.ClientSocket;
     sim::RawPeer peer;
-    LogLines log;
+    testsupport::RecordingLogs log;
     QList<bool> timer1;
     MainTimer timer;
 
@@ -188,9 +181,18 @@ TEST_F(ClientFixture, ReconnectTimerRunsEverySecondByDefault)
     peer.Refuse();
     peer.DropClients();
     ASSERT_TRUE(WaitMemo(QStringLiteral("Client: lost connection")));
-    Spin(2500);
-    EXPECT_GE(client.ReconnectAttempts, 2);
-    EXPECT_LE(client.ReconnectAttempts, 3);
+    // Each attempt waits for its tick of the one-second timer: none comes
+    // early, none much late.
+    QElapsedTimer since;
+    since.start();
+    ASSERT_TRUE(WaitFor([&] { return client.ReconnectAttempts >= 1; }, 2500));
+    const qint64 first = since.elapsed();
+    ASSERT_TRUE(WaitFor([&] { return client.ReconnectAttempts >= 2; }, 2500));
+    const qint64 second = since.elapsed();
+    EXPECT_EQ(client.ReconnectAttempts, 2);
+    EXPECT_GE(first, 900);
+    EXPECT_GE(second - first, 900);
+    EXPECT_LT(second, 2500);
 }
 
 TEST_F(ClientFixture, StoppingWhileReconnectingEndsTheAttempts)
@@ -205,7 +207,8 @@ TEST_F(ClientFixture, StoppingWhileReconnectingEndsTheAttempts)
     EXPECT_EQ(links.ToolButton13().Image, 21);
     const int attempts = client.ReconnectAttempts;
     ASSERT_TRUE(peer.Accept());
-    Spin(300);
+    // No event to wait for: six ticks of the 50 ms timer go by without an attempt.
+    EXPECT_TRUE(HoldsFor([&] { return client.ReconnectAttempts == attempts && peer.ClientCount() == 0; }, 300));
     EXPECT_EQ(client.ReconnectAttempts, attempts);
     EXPECT_EQ(peer.ClientCount(), 0);
     EXPECT_FALSE(links.Memo1Lines.contains(QStringLiteral("Client: reconnected")));

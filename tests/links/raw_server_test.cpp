@@ -41,6 +41,12 @@ struct RawServerFixture : ::testing::Test {
         st.intake.getnextframe(r);
         st.decoder.Decode();
     }
+    // A last line to every client (the send adds CR LF): once a client has
+    // it, all sent before it has arrived.
+    void SendMark() { links.RAWServerSend2All(kMark); }
+    static bool WaitMark(Sink& s) { return WaitFor([&] { return s.data.endsWith(kMark + "\r\n"); }); }
+    static QByteArray Unmarked(const Sink& s) { return s.data.chopped(kMark.size() + 2); }
+    static inline const QByteArray kMark{"-- mark --"};
 };
 
 }  // namespace
@@ -89,11 +95,11 @@ TEST_F(RawServerFixture, FramesGoOutAsRawLinesToEveryClient)
         want += line + "\n\r\r\n";
         Feed(c.frame, 0);
     }
-    ASSERT_TRUE(a->WaitBytes(want.size()));
-    ASSERT_TRUE(b->WaitBytes(want.size()));
-    Spin(30);
-    EXPECT_EQ(a->data.toStdString(), want.toStdString());
-    EXPECT_EQ(b->data.toStdString(), want.toStdString());
+    SendMark();
+    ASSERT_TRUE(WaitMark(*a));
+    ASSERT_TRUE(WaitMark(*b));
+    EXPECT_EQ(Unmarked(*a).toStdString(), want.toStdString());
+    EXPECT_EQ(Unmarked(*b).toStdString(), want.toStdString());
 }
 
 TEST_F(RawServerFixture, LocalDecoderOnlyRule)
@@ -113,8 +119,7 @@ TEST_F(RawServerFixture, LocalDecoderOnlyRule)
         Feed(f, c.source);
         Feed(sim::Df11(0x111111, 5), 0);   // a marker behind it
         const QByteArray marker = "*" + sim::Hex(sim::Df11(0x111111, 5), false) + ";\n\r\r\n";
-        ASSERT_TRUE(a->WaitBytes(marker.size()));
-        Spin(20);
+        ASSERT_TRUE(WaitFor([&] { return a->data.endsWith(marker); }));
         EXPECT_EQ(a->data.toStdString(), ((c.forwarded ? line : QByteArray()) + marker).toStdString())
             << c.source << " " << c.localOnly;
     }
@@ -128,8 +133,8 @@ TEST_F(RawServerFixture, StoppedServerSendsNothing)
     EXPECT_TRUE(a->WaitClosed());
     Feed(sim::Df11(0x4840D6, 5), 0);
     links.RAWServerSend2All(QByteArray("*5D4840D6000000;\n\r"));
-    Spin(30);
-    EXPECT_TRUE(a->data.isEmpty());
+    // Closed: no event can come; nothing may have been there.
+    EXPECT_TRUE(HoldsFor([&] { return a->data.isEmpty(); }, 30));
 }
 
 TEST_F(RawServerFixture, ClientEventsAndIgnoredInput)
@@ -138,8 +143,9 @@ TEST_F(RawServerFixture, ClientEventsAndIgnoredInput)
     auto a = Client();
     auto b = Client();
     a->socket.write("*8D4840D6202CC371C32CE0576098;\r\n");
-    Spin(50);
-    EXPECT_TRUE(a->data.isEmpty());   // no welcome, no echo
+    ASSERT_TRUE(WaitFor([&] { return a->socket.bytesToWrite() == 0; }));
+    // No answer is the point: a short window in which none may come.
+    EXPECT_TRUE(HoldsFor([&] { return a->data.isEmpty(); }, 50));   // no welcome, no echo
     EXPECT_EQ(st.intake.FrameCount, 0);   // what clients send is not taken as frames
     a->socket.disconnectFromHost();
     ASSERT_TRUE(WaitFor([&] { return links.ServerSocketRAW.ClientCount() == 1; }));

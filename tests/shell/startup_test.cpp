@@ -17,6 +17,7 @@
 #include "intake/ui/lists_feature.h"
 #include "tests/shell/main_window_access.h"
 #include "sim/fake_serial_port.h"
+#include "tests/test_support.h"
 #include "tests/shell/shell_fixture.h"
 
 namespace {
@@ -253,11 +254,12 @@ TEST_F(StartupTest, TheTimerDrivesTheLoopEvery16Ms)
     f->MainLoopTimer()->start();
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < 400)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    // Ten ticks come within 800 ms, none sooner than 16 ms after the last
+    // (give or take the timer's coarseness); the load decides the rest.
+    const bool ticked = testsupport::WaitUntil([&] { return f->Core().loop.StatusTicks >= 10; }, 800);
+    const qint64 took = t.elapsed();
     f->MainLoopTimer()->stop();
-    // About 25 ticks; the exact number depends on the machine's load.
-    EXPECT_GE(f->Core().loop.StatusTicks, 5);
-    EXPECT_LE(f->Core().loop.StatusTicks, 30);
+    EXPECT_TRUE(ticked) << f->Core().loop.StatusTicks << " ticks in " << took << " ms";
+    EXPECT_GE(took, 10 * 13);
     f->close();
 }

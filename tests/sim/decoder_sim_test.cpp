@@ -370,6 +370,13 @@ struct ModeCase {
     bool binary, tagged, onlyDf17, crcOk, status;
 };
 
+void PrintTo(const ModeCase& c, std::ostream* os)
+{
+    *os << c.name << " (mode byte 0x" << std::hex << c.mode << std::dec << (c.binary ? ", binary" : ", text")
+        << (c.tagged ? ", time tags" : "") << (c.onlyDf17 ? ", DF17 only" : "") << (c.crcOk ? ", good CRC only" : "")
+        << (c.status ? ", heartbeat" : "") << ')';
+}
+
 class OrvexStream : public OrvexSim, public ::testing::WithParamInterface<ModeCase> {};
 
 TEST_P(OrvexStream, StreamsInTheFormatOfTheModeByte)
@@ -615,8 +622,9 @@ TEST_F(BeastSim, LogsEveryLetterAndNeverAnswers)
     p = ParseText(ReadFor(port, 300));
     EXPECT_EQ(p.Junk, 0);
     // A packet split over two writes still counts.
+    const qsizetype had = box->Received().size();
     ASSERT_TRUE(port.Write("\x1A", 500));
-    QThread::msleep(20);
+    ASSERT_TRUE(WaitFor([&] { return box->Received().size() == had + 1; }, 1000));   // the first half alone
     ASSERT_TRUE(port.Write("1C", 500));
     ASSERT_TRUE(WaitFor([&] { return box->Binary(); }, 1000));
     EXPECT_EQ(box->Letters(), "HijcdefgeC");
@@ -627,6 +635,13 @@ struct BeastCase {
     const char* letters;
     bool binary, tagged, only1117, no045, passBad;
 };
+
+void PrintTo(const BeastCase& c, std::ostream* os)
+{
+    *os << c.name << " (letters \"" << c.letters << "\"" << (c.binary ? ", binary" : ", text")
+        << (c.tagged ? ", time tags" : "") << (c.only1117 ? ", DF11/17 only" : "") << (c.no045 ? ", no DF0/4/5" : "")
+        << (c.passBad ? ", bad CRC passed" : "") << ')';
+}
 
 class BeastStream : public BeastSim, public ::testing::WithParamInterface<BeastCase> {};
 

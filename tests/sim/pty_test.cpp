@@ -84,8 +84,9 @@ TEST_F(PtyTest, BytesGoBothWaysUnchanged)
 
     dev.Queue(all);
     EXPECT_EQ(ReadFor(port, 256, 2000), all);
-    // Nothing came back as an echo of what the port wrote.
-    QThread::msleep(30);
+    // Nothing came back as an echo of what the port wrote: no event to
+    // wait for, a short window in which none may come.
+    EXPECT_TRUE(testsupport::HoldsFor([&] { return port.BytesWaiting() == 0; }, 30));
     EXPECT_EQ(port.BytesWaiting(), 0);
     EXPECT_EQ(pty.BytesIn(), 256);
     EXPECT_EQ(pty.BytesOut(), 256);

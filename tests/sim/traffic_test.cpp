@@ -80,9 +80,10 @@ TEST(Traffic, EveryFrameHasCorrectParityAndTheRightFormat)
         } else {
             EXPECT_EQ(overlay, address) << "DF" << df;
         }
-        if (!f.Long)
+        if (!f.Long) {
             for (int i = 7; i < 14; ++i)
                 EXPECT_EQ(f.Data[i], 0);
+        }
         EXPECT_GE(f.Time, last);
         last = f.Time;
         ++perKind[{f.Aircraft, static_cast<int>(f.Kind)}];
@@ -126,7 +127,14 @@ TEST(Traffic, AircraftStayAroundTheCentre)
 
 // The traffic decodes back to what was generated, through the program's own
 // intake (text or binary stream, as from the decoder port) and decoder.
-class TrafficDecode : public ::testing::TestWithParam<bool> {
+// Which stream the decoder port delivers.
+struct PortStream {
+    bool binary;
+    const char* Name() const { return binary ? "Binary" : "Text"; }
+};
+void PrintTo(const PortStream& p, std::ostream* os) { *os << p.Name() << " stream"; }
+
+class TrafficDecode : public ::testing::TestWithParam<PortStream> {
 protected:
     FakeClock clock{46000.5};
     ScopedClock scoped{&clock};
@@ -139,7 +147,7 @@ protected:
 
 TEST_P(TrafficDecode, PositionsIdentsAndVelocitiesComeBack)
 {
-    const bool binary = GetParam();
+    const bool binary = GetParam().binary;
     sim::TrafficOptions o = Options(5, 8);
     sim::TrafficGenerator g(o);
     receiver.SetPoint(o.CentreLat * kPi / 180, o.CentreLon * kPi / 180);
@@ -185,8 +193,9 @@ TEST_P(TrafficDecode, PositionsIdentsAndVelocitiesComeBack)
     port.Receive(QByteArray(60, '\n'));
     in.Workoff(port);
     dec.Decode();
-    if (binary)
+    if (binary) {
         EXPECT_GT(escaped, 0) << "no record needed its $1A doubled";
+    }
 
     for (const sim::SimAircraft& a : g.Aircraft()) {
         const int slot = table.FindAircraft(static_cast<int>(a.Address));
@@ -208,7 +217,7 @@ TEST_P(TrafficDecode, PositionsIdentsAndVelocitiesComeBack)
     EXPECT_EQ(in.BadFrameCount, expectedBad);
 }
 
-INSTANTIATE_TEST_SUITE_P(Stream, TrafficDecode, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Binary" : "Text"; });
+INSTANTIATE_TEST_SUITE_P(Stream, TrafficDecode, ::testing::Values(PortStream{false}, PortStream{true}),
+                         [](const auto& info) { return std::string(info.param.Name()); });
 
 }  // namespace
