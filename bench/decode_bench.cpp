@@ -116,7 +116,7 @@ struct Setup {
     // frames taken.
     long Run(const QByteArray& text)
     {
-        TrxString& buf = in.NetRx;
+        RxBuffer& buf = in.NetRx;
         buf.Data = text;   // shared, no copy
         buf.Pos = 0;
         const int before = in.FrameCount;
@@ -155,7 +155,7 @@ BENCHMARK(SplitAndDecode)->Arg(0)->Arg(1)->ArgName("listing")->Unit(benchmark::k
 void CopyAndCrc(benchmark::State& state)
 {
     const std::vector<sim::Frame>& frames = TheStream().frames;
-    TRawFrame f{};
+    RawFrame f{};
     long n = 0;
     for (auto _ : state) {
         uint32_t sum = 0;

@@ -52,7 +52,7 @@ void Split(benchmark::State& state)
     for (auto _ : state) {
         const int before = in.FrameCount;
         in.NetInText = stream;
-        in.WorkoffNet();
+        in.ReadNetworkInput();
         frames += in.FrameCount - before;
         in.FrameRingRead = in.FrameRingWrite;
     }

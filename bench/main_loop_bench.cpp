@@ -74,12 +74,12 @@ struct Window {
         SetMessageBoxHandler([](MsgKind, const QString&, const QString&) { return MsgButton::Ok; });
         form = std::make_unique<MainWindow>(16384, QStringLiteral("big"));
         form->Arguments = {QStringLiteral("korvantis")};
-        form->FormCreate();
+        form->RunStartup();
         port = new FakeSerialPort;
         port->open = true;
         form->Find<DecoderFeature>()->ReplacePort(std::unique_ptr<SerialPort>(port));
-        form->Core().intake.DecoderActive = 3;
-        form->Core().intake.binaryformat1 = binary;
+        form->Core().intake.DetectedDecoder = 3;
+        form->Core().intake.BeastBinaryFormat = binary;
     }
     ~Window()
     {

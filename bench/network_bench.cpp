@@ -104,7 +104,7 @@ void Servers(benchmark::State& state)
     App();
     const int clients = static_cast<int>(state.range(0));
     AircraftTable planes(256);
-    TAircraft& a = planes[5];
+    AircraftRecord& a = planes[5];
     a.InUse = 1;
     a.Icao24 = 0x3C6586;
     a.Altitude = 37000;
@@ -140,8 +140,8 @@ void Servers(benchmark::State& state)
         rawLine[k++] = ';';
         rawLine[k++] = 10;
         rawLine[k++] = 13;
-        raw.RAWServerSend2All(QByteArray::fromRawData(rawLine, k));
-        decoded.ServerSendMSG(5, 3);
+        raw.RawServerSendToAll(QByteArray::fromRawData(rawLine, k));
+        decoded.ServerSendMsg(5, 3);
         if (++n % 64 == 0)
             Pump();
     }

@@ -11,7 +11,7 @@ void RefreshCenterSinCos(ViewState& view)
     view.CosCenterLat = std::cos(view.CenterLat);
 }
 
-void movepunkt(TGeoPoint& point, const ViewState& view)
+void ProjectPoint(GeoPoint& point, const ViewState& view)
 {
     const double dl = point.Lon - view.CenterLon;
     const double cosdl = std::cos(dl);

@@ -10,4 +10,4 @@ void RefreshCenterSinCos(ViewState& view);
 // Projects one point with the current view: X, Y and Visible.  A point on
 // the far side of the globe, or too far from the centre for the zoom, gets
 // Visible = false and keeps its X and Y.
-void movepunkt(TGeoPoint& point, const ViewState& view);
+void ProjectPoint(GeoPoint& point, const ViewState& view);

@@ -12,7 +12,7 @@ constexpr int kTrackPoints = 512;
 constexpr double kDistanceUnknown = 100000.0;
 constexpr double kHeadingUnknown = -10.0;
 
-struct TAircraft {
+struct AircraftRecord {
     uint8_t InUse;
     uint8_t Stale;
     uint8_t Airborne;
@@ -25,12 +25,12 @@ struct TAircraft {
     int32_t CprKindEven, CprKindOdd;   // 1 airborne, 2 surface
     int32_t PosQuality;                // -5..5
     double Lat, Lon;                   // degrees
-    TGeoPoint Predicted;
+    GeoPoint Predicted;
     int32_t Altitude;                  // feet; 0 until the first valid altitude
     uint32_t Colour;                   // $00BBGGRR
-    TGeoPoint Track[kTrackPoints];
+    GeoPoint Track[kTrackPoints];
     int32_t TrackLast;                 // -1 none
-    TAirframe DbEntry;
+    Airframe DbEntry;
     double Speed;                      // knots
     double Heading;                    // radians; -10.0 unknown
     int32_t VertRate;                  // ft/min

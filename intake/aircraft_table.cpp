@@ -13,9 +13,9 @@ AircraftEvents g_nullEvents;
 const char* const kHeavyTypes[] = {"A38", "A35", "A34", "B74", "B77", "DC1", "MD1", "C17", "A12"};
 } // namespace
 
-TAirframe AircraftEvents::findairframe(int address)
+Airframe AircraftEvents::FindAirframe(int address)
 {
-    TAirframe a;
+    Airframe a;
     std::memset(&a, 0, sizeof a);
     a.Icao24 = address;
     return a;
@@ -31,14 +31,14 @@ uint32_t SlotColour(int slot)
 AircraftTable::AircraftTable(int capacity) : capacity_(capacity)
 {
     // calloc: the pages of the (large) table are committed only when touched.
-    Planes = static_cast<TAircraft*>(std::calloc(static_cast<size_t>(capacity), sizeof(TAircraft)));
+    Planes = static_cast<AircraftRecord*>(std::calloc(static_cast<size_t>(capacity), sizeof(AircraftRecord)));
     index_ = static_cast<uint16_t*>(std::calloc(kAddressSpace, sizeof(uint16_t)));
     if (!Planes || !index_) {
         std::free(Planes);
         std::free(index_);
         throw std::bad_alloc();
     }
-    static_assert(std::is_trivially_copyable_v<TAircraft>);
+    static_assert(std::is_trivially_copyable_v<AircraftRecord>);
     Events = &g_nullEvents;
     Clear();
 }
@@ -52,7 +52,7 @@ AircraftTable::~AircraftTable()
 void AircraftTable::Clear()
 {
     for (int i = 0; i < capacity_; ++i) {
-        TAircraft& a = Planes[i];
+        AircraftRecord& a = Planes[i];
         if (a.InUse && a.Icao24 >= 0 && a.Icao24 < kAddressSpace && index_[a.Icao24] == i + 1)
             index_[a.Icao24] = 0;
         a.InUse = 0;
@@ -61,12 +61,12 @@ void AircraftTable::Clear()
     MaxPlaneIndex = 1;
 }
 
-TAircraft& AircraftTable::operator[](int slot)
+AircraftRecord& AircraftTable::operator[](int slot)
 {
     return Planes[CheckedIndex(slot, capacity_, "Planes")];
 }
 
-const TAircraft& AircraftTable::operator[](int slot) const
+const AircraftRecord& AircraftTable::operator[](int slot) const
 {
     return Planes[CheckedIndex(slot, capacity_, "Planes")];
 }
@@ -78,7 +78,7 @@ int AircraftTable::FindAircraft(int address)
     const int slot = static_cast<int>(index_[address]) - 1;
     if (slot < 0 || slot > MaxPlaneIndex)
         return capacity_;
-    TAircraft& a = Planes[slot];
+    AircraftRecord& a = Planes[slot];
     if (!a.InUse || a.Icao24 != address)
         return capacity_;
     a.LastSeen = Now();
@@ -95,7 +95,7 @@ int AircraftTable::NewAircraft(int address)
     if (slot > MaxPlaneIndex)
         MaxPlaneIndex = slot;
 
-    TAircraft& a = Planes[slot];
+    AircraftRecord& a = Planes[slot];
     a.InUse = 1;
     a.Stale = 0;
     a.Airborne = 1;
@@ -127,11 +127,11 @@ int AircraftTable::NewAircraft(int address)
         index_[address] = static_cast<uint16_t>(slot + 1);
 
     AircraftEvents& ev = Events ? *Events : g_nullEvents;
-    a.DbEntry = ev.findairframe(address);
+    a.DbEntry = ev.FindAirframe(address);
     if (!a.DbEntry.Known) {
-        ev.reportufo(address);
+        ev.ReportUnknownAircraft(address);
     } else {
-        const TAirframe& e = a.DbEntry;
+        const Airframe& e = a.DbEntry;
         if (e.TypeCode.Length() >= 3) {
             for (const char* h : kHeavyTypes) {
                 if (std::memcmp(e.TypeCode.s, h, 3) == 0) {
@@ -143,9 +143,9 @@ int AircraftTable::NewAircraft(int address)
     }
     ev.CheckNewPlane(address, slot);
     ev.ServerSendAir(slot);
-    const TAirframe& e = a.DbEntry;
-    const QString second = e.Known ? e.Registration.Str() : QStringLiteral("#") + ev.AA2Land(address);
-    ev.reportseen(address, second, e.Known ? e.TypeCode.Str() : QString(), e.Known ? e.TypeText.Str() : QString(),
+    const Airframe& e = a.DbEntry;
+    const QString second = e.Known ? e.Registration.Str() : QStringLiteral("#") + ev.CountryOfAddress(address);
+    ev.ReportSeen(address, second, e.Known ? e.TypeCode.Str() : QString(), e.Known ? e.TypeText.Str() : QString(),
                   QStringLiteral(">"), QString());
     return slot;
 }

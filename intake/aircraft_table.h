@@ -11,13 +11,13 @@ class AircraftEvents {
 public:
     virtual ~AircraftEvents() = default;
     // Database lookup; an address that is not there answers Known = 0.
-    virtual TAirframe findairframe(int address);
-    virtual void reportufo(int /*address*/) {}
+    virtual Airframe FindAirframe(int address);
+    virtual void ReportUnknownAircraft(int /*address*/) {}
     virtual void CheckNewPlane(int /*address*/, int /*slot*/) {}
     virtual void ServerSendAir(int /*slot*/) {}
-    virtual void reportseen(int /*address*/, const QString& /*reg*/, const QString& /*type*/,
+    virtual void ReportSeen(int /*address*/, const QString& /*reg*/, const QString& /*type*/,
                             const QString& /*text*/, const QString& /*mark*/, const QString& /*remark*/) {}
-    virtual QString AA2Land(int /*address*/) { return QString(); }
+    virtual QString CountryOfAddress(int /*address*/) { return QString(); }
 };
 
 // The aircraft table: a fixed array of records indexed by slot.  The slot
@@ -42,10 +42,10 @@ public:
     // Start state: every slot free, Distance unknown, MaxPlaneIndex 1.
     void Clear();
 
-    TAircraft& operator[](int slot);               // checked
-    const TAircraft& operator[](int slot) const;   // checked
+    AircraftRecord& operator[](int slot);               // checked
+    const AircraftRecord& operator[](int slot) const;   // checked
 
-    TAircraft* Planes = nullptr;
+    AircraftRecord* Planes = nullptr;
     int MaxPlaneIndex = 1;
     AircraftEvents* Events = nullptr;
 

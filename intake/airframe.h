@@ -2,7 +2,7 @@
 #include "platform/fixed_text.h"
 
 // One entry of the aircraft database.
-struct TAirframe {
+struct Airframe {
     int Icao24;
     unsigned char Known;          // 1 found in the database
     FixedText<16> Registration;

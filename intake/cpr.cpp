@@ -30,7 +30,7 @@ constexpr double kNLTransitions[57] = {
 // Difference a - b of two longitudes taken the short way round (-180..180).
 double LonDiff(double a, double b) { return WrapLongitude(a - b); }
 
-// Quadrant 0..3 named by a TestPort answer with exactly one cleared bit in
+// Quadrant 0..3 named by a NearbyAirports answer with exactly one cleared bit in
 // the northern (southern = false) or southern half; -1 otherwise.
 int QuadrantOf(uint8_t c, bool southern)
 {
@@ -91,7 +91,7 @@ double NormLatitude(double x, RunLogs* logs)
         x -= 360.0;
     else if (x < -90.0)
         x += 360.0;
-    if ((x < -90.0 || x > 90.0) && logs) logs->showdecoded(QStringLiteral("### CPR-decoding-error"));
+    if ((x < -90.0 || x > 90.0) && logs) logs->ShowDecoded(QStringLiteral("### CPR-decoding-error"));
     return x;
 }
 
@@ -127,16 +127,16 @@ CprLatLon CprLocalDecode(int lat17, int lon17, int f, double span, double refLat
 
 void CompressTrack(Decoder& dec, int slot)
 {
-    TAircraft& a = dec.Planes[slot];
+    AircraftRecord& a = dec.Planes[slot];
     const int n = a.TrackLast / 2;
     for (int k = 1; k <= n; ++k) a.Track[k] = a.Track[2 * k];
     a.TrackLast = n + 1;
-    dec.In.Memo1Lines.append(QStringLiteral("Compress Track ") + QString::number(slot));
+    dec.In.InfoLines.append(QStringLiteral("Compress Track ") + QString::number(slot));
 }
 
 bool DecodeCprPosition(Decoder& dec, int kind, int f, int lat17, int lon17, double rc, QString* text)
 {
-    TAircraft& a = dec.Planes[dec.Slot];
+    AircraftRecord& a = dec.Planes[dec.Slot];
     const TDateTime now = Now();
     if (f == 0) {
         a.CprLatEven = lat17;
@@ -203,14 +203,14 @@ bool DecodeCprPosition(Decoder& dec, int kind, int f, int lat17, int lon17, doub
             const double latFolded = f ? latO : latE;
             SurfaceCandidate north = SurfaceHemisphere(latE, latO, 0.0, f, a.CprLonEven, a.CprLonOdd);
             SurfaceCandidate south = SurfaceHemisphere(latE, latO, -90.0, f, a.CprLonEven, a.CprLonOdd);
-            TPortMap* map = dec.PortMap;
+            AirportGrid* map = dec.Airports;
             if (map) {
                 if (north.Valid) {
-                    north.Quadrant = QuadrantOf(map->TestPort(latFolded, north.LonFolded), false);
+                    north.Quadrant = QuadrantOf(map->NearbyAirports(latFolded, north.LonFolded), false);
                     north.LonCell = map->LonCell;
                 }
                 if (south.Valid) {
-                    south.Quadrant = QuadrantOf(map->TestPort(latFolded, south.LonFolded), true);
+                    south.Quadrant = QuadrantOf(map->NearbyAirports(latFolded, south.LonFolded), true);
                     south.LonCell = map->LonCell;
                 }
             }
@@ -296,10 +296,10 @@ bool DecodeCprPosition(Decoder& dec, int kind, int f, int lat17, int lon17, doub
         ++a.TrackLast;
     else
         CompressTrack(dec, dec.Slot);
-    TGeoPoint& p = a.Track[a.TrackLast];
+    GeoPoint& p = a.Track[a.TrackLast];
     p.Lon = lon / kDegPerRad;
     p.Lat = lat / kDegPerRad;
-    sincos(p);
+    RefreshSinCos(p);
     p.Time = dec.Frame.Time;
     p.Altitude = a.Altitude;
     if (dec.ProjectPoint)

@@ -71,7 +71,7 @@ Decoder::Decoder(Intake& intake, AircraftTable& planes) : In(intake), Planes(pla
     DecodedText.reserve(256);
 }
 
-void Decoder::StartFrame(const TRawFrame& frame)
+void Decoder::StartFrame(const RawFrame& frame)
 {
     Frame = frame;
     DF = Frame.Data[0] >> 3;
@@ -93,7 +93,7 @@ void Decoder::StartFrame(const TRawFrame& frame)
     messageName_[0] = 0;
     wantLog_ = logs().LogOpen();
     const ListingState& shown = In.Listing;
-    wantText_ = filter1 || (shown.DecodedListing && shown.DecodedListVisible && !shown.FullScreen);
+    wantText_ = FilterOn || (shown.DecodedListing && shown.DecodedListVisible && !shown.FullScreen);
 }
 
 void Decoder::Decode()
@@ -113,18 +113,18 @@ void Decoder::DecodeOne()
 {
     if (wantLog_) LogFrameStart();
     // Every frame, good or bad, before any check.
-    if (ServerSocketRAWActive && (Frame.Source == 0 || !LocalRawOnly)) RawForwardFrame();
+    if (RawServerActive && (Frame.Source == 0 || !LocalRawOnly)) RawForwardFrame();
 
     const int group = GroupOf(DF);
     if (group != 0) RunGroup(group);
     if (endPass_) return;   // a status frame ended the pass; its log line is complete
 
-    if (MsgType != 0) events().ServerSendMSG(Slot, MsgType);
-    if (Slot >= 0 && Slot <= Planes.MaxPlaneIndex && filter1 && Planes[Slot].Icao24 == FilterAddress)
+    if (MsgType != 0) events().ServerSendMsg(Slot, MsgType);
+    if (Slot >= 0 && Slot <= Planes.MaxPlaneIndex && FilterOn && Planes[Slot].Icao24 == FilterAddress)
         events().ShowFiltered(Slot, DecodedText);
     if (!DecodedText.isEmpty() && !In.Listing.FullScreen && In.Listing.DecodedListing && (HighlightCount < 1 || Slot == HighlightPlane))
-        logs().showdecoded(DecodedText);
-    if (wantLog_) logs().writeLnLog(QString());
+        logs().ShowDecoded(DecodedText);
+    if (wantLog_) logs().WriteLogLine(QString());
 }
 
 void Decoder::LogFrameStart()
@@ -135,13 +135,13 @@ void Decoder::LogFrameStart()
         line[1 + 2 * b] = kHexDigits[Frame.Data[b] >> 4];
         line[2 + 2 * b] = kHexDigits[Frame.Data[b] & 15];
     }
-    logs().writeLog(QString::fromLatin1(line, 29));
+    logs().WriteLog(QString::fromLatin1(line, 29));
     // The reception time with its milliseconds.
     static constexpr QStringView kLogTimePattern = u"hh:nn:ss (zzz)";
     QString t = QStringLiteral("; ") + FormatDateTime(kLogTimePattern, Frame.Time) + QStringLiteral(" DF") +
                 QString::number(DF) + QLatin1Char(':');
     if (DF < 10) t += QLatin1Char(' ');
-    logs().writeLog(t);
+    logs().WriteLog(t);
 }
 
 void Decoder::RunGroup(int group)
@@ -149,7 +149,7 @@ void Decoder::RunGroup(int group)
     try {
         DispatchGroup(group);
     } catch (...) {
-        logs().Elog(QString::fromLatin1(kDecodeGroupText[group]));
+        logs().WriteErrorLog(QString::fromLatin1(kDecodeGroupText[group]));
     }
 }
 
@@ -256,11 +256,11 @@ void Decoder::AppendCheckText(int address)
     Address = address;
     Hex6(AddressText, static_cast<uint32_t>(address));
     if (!(wantLog_ || wantText_)) return;
-    const QString country = events().AA2Land(address);
+    const QString country = events().CountryOfAddress(address);
     const QLatin1StringView addr(AddressText, 6);
     QString inter;
-    if (InterrogatorCode != 0) inter = QStringLiteral("Inter:") + iicode2str(InterrogatorCode) + QStringLiteral("  ");
-    if (wantLog_) logs().writeLog(addr + QStringLiteral("  ") + country + QStringLiteral("  ") + inter);
+    if (InterrogatorCode != 0) inter = QStringLiteral("Inter:") + FormatInterrogator(InterrogatorCode) + QStringLiteral("  ");
+    if (wantLog_) logs().WriteLog(addr + QStringLiteral("  ") + country + QStringLiteral("  ") + inter);
     if (wantText_) {
         DecodedText += addr;
         DecodedText += QLatin1Char(' ');
@@ -300,7 +300,7 @@ int Decoder::CheckParity()
     if (DF == 11) {
         const int code = static_cast<int>(Crc ^ ParityField);
         if (CheckInterrogator(code)) {
-            if (Slot >= 0 && GroundRADAR1) Planes[Slot].IffCode = code;
+            if (Slot >= 0 && GroundRadarView) Planes[Slot].IffCode = code;
             InterrogatorCode = code;
             Crc |= 0xFF;
             ParityField |= 0xFF;
@@ -314,9 +314,9 @@ int Decoder::CheckParity()
             Hex6(a, static_cast<uint32_t>(address));
             Hex6(c, Crc);
             Hex6(p, ParityField);
-            logs().writeLog(QLatin1Char('?') + QLatin1StringView(a, 6) + QStringLiteral("  ") +
-                            events().AA2Land(address));
-            logs().writeLog(QStringLiteral("  ### CRC fail:") + QLatin1StringView(c, 6) + QStringLiteral(" <> ") +
+            logs().WriteLog(QLatin1Char('?') + QLatin1StringView(a, 6) + QStringLiteral("  ") +
+                            events().CountryOfAddress(address));
+            logs().WriteLog(QStringLiteral("  ### CRC fail:") + QLatin1StringView(c, 6) + QStringLiteral(" <> ") +
                             QLatin1StringView(p, 6));
         }
         ++In.BadFrameCount;
@@ -327,8 +327,8 @@ int Decoder::CheckParity()
         const int slot = Planes.NewAircraft(address);
         if (slot < 0 || slot >= Planes.Capacity()) {
             const QString t = QString::fromLatin1(kTooManyPlanes);
-            logs().showdecoded(t);
-            logs().writeLnLog(t);
+            logs().ShowDecoded(t);
+            logs().WriteLogLine(t);
             return -1;
         }
         Slot = slot;
@@ -340,7 +340,7 @@ int Decoder::CheckParity()
 bool Decoder::CheckInterrogator(int code)
 {
     if (code < 0 || code > 80) {
-        logs().Elog(QStringLiteral("interogatorID : ") + QString::number(code));
+        logs().WriteErrorLog(QStringLiteral("interogatorID : ") + QString::number(code));
         return false;
     }
     if (IffCount[code] < 1000000000) ++IffCount[code];
@@ -362,7 +362,7 @@ void Decoder::RawForwardFrame()
     rawLine_[n++] = ';';
     rawLine_[n++] = 10;
     rawLine_[n++] = 13;
-    events().RAWServerSend2All(QByteArray::fromRawData(rawLine_, n));
+    events().RawServerSendToAll(QByteArray::fromRawData(rawLine_, n));
 }
 
 void Decoder::HeartBeatFrame()
@@ -374,13 +374,13 @@ void Decoder::HeartBeatFrame()
     if (d[9] > 1) {
         // The pass ends here; the frames behind this one wait for the next
         // tick.  This frame's log line is complete.
-        if (wantLog_) logs().writeLnLog(QString());
+        if (wantLog_) logs().WriteLogLine(QString());
         endPass_ = true;
         return;
     }
     if (HeartBeatSeen < 3) ++HeartBeatSeen;
     auto u16 = [d](int lo) { return static_cast<uint16_t>(d[lo] | (d[lo + 1] << 8)); };
-    THeartBeatSample s{};
+    HeartBeatSample s{};
     s.URef = u16(1);
     s.USignal = u16(3);
     s.HeaderErrors = u16(5);
@@ -405,20 +405,20 @@ void Decoder::HeartBeatFrame()
         lastUSignal_ = s.USignal;
     }
     events().AddHeartBeat(s);
-    if (HeartBeatFormVisible) {
-        events().DrawHeartData();
+    if (StatusWindowShown) {
+        events().DrawHeartBeatChart();
         if (wantLog_)
-            logs().writeLog(shown.Reference + QStringLiteral("  ") + shown.Signal + QStringLiteral("  EHd: ") +
+            logs().WriteLog(shown.Reference + QStringLiteral("  ") + shown.Signal + QStringLiteral("  EHd: ") +
                             QString::number(s.HeaderErrors) + QStringLiteral("  EDa: ") +
                             QString::number(s.DataErrors));
     }
 }
 
-void Decoder::Airplot()
+void Decoder::RepaintMapIfDue()
 {
     if (PaintTicks > 13) {
         PaintTicks = 0;
-        events().repaintPPI(false, false);
+        events().RepaintMap(false, false);
     }
 }
 
@@ -436,14 +436,14 @@ void Decoder::AddText(const char* text, int len)
 
 void Decoder::LogText(const QString& text)
 {
-    if (wantLog_) logs().writeLog(text);
+    if (wantLog_) logs().WriteLog(text);
 }
 
 void Decoder::LogText(const char* text, int len)
 {
     if (!wantLog_) return;
     if (len < 0) len = static_cast<int>(std::strlen(text));
-    logs().writeLog(QString::fromLatin1(text, len));
+    logs().WriteLog(QString::fromLatin1(text, len));
 }
 
 void Decoder::EmitText(const char* text, int len)

@@ -14,22 +14,22 @@
 #include "intake/receiver.h"
 #include "intake/run_logs.h"
 
-class TPortMap;
+class AirportGrid;
 
 // Calls out of the decoder into the rest of the program; the defaults do
 // nothing.  Tests record them.
 class DecodeEvents {
 public:
     virtual ~DecodeEvents() = default;
-    virtual void ServerSendMSG(int /*slot*/, int /*type*/) {}
+    virtual void ServerSendMsg(int /*slot*/, int /*type*/) {}
     virtual void ServerSendId(int /*slot*/) {}
-    virtual void RAWServerSend2All(const QByteArray& /*line*/) {}
+    virtual void RawServerSendToAll(const QByteArray& /*line*/) {}
     virtual void ShowFiltered(int /*slot*/, const QString& /*text*/) {}
     virtual void AddIffEvent(int /*code*/, int /*slot*/, uint32_t /*colour*/) {}
-    virtual void AddHeartBeat(const THeartBeatSample& /*sample*/) {}
-    virtual void DrawHeartData() {}
-    virtual QString AA2Land(int /*address*/) { return QString(); }
-    virtual void repaintPPI(bool /*reproject*/, bool /*redraw*/) {}
+    virtual void AddHeartBeat(const HeartBeatSample& /*sample*/) {}
+    virtual void DrawHeartBeatChart() {}
+    virtual QString CountryOfAddress(int /*address*/) { return QString(); }
+    virtual void RepaintMap(bool /*reproject*/, bool /*redraw*/) {}
 };
 
 // Interrogator codes 0..80 (II 0..15, SI 0..63 as 16..79, and 80).
@@ -43,15 +43,15 @@ public:
     void Decode();
 
     // ---- options and state read by the decoder ----
-    bool ServerSocketRAWActive = false;
+    bool RawServerActive = false;
     bool LocalRawOnly = false;
-    bool GroundRADAR1 = false;       // "Ground RADAR" view is shown
-    bool filter1 = false;            // "Filter" checked
+    bool GroundRadarView = false;       // "Ground RADAR" view is shown
+    bool FilterOn = false;            // "Filter" checked
     int FilterAddress = -1;          // the filter window's address
     int HighlightCount = 0;
     int HighlightPlane = -1;
     bool IffFormVisible = false;
-    bool HeartBeatFormVisible = false;
+    bool StatusWindowShown = false;
     int PaintTicks = 0;
 
     // ---- counters ----
@@ -70,11 +70,11 @@ public:
     ReceiverLocation* Receiver = nullptr;
     // Puts a new track point on the map (X, Y, Visible); set by whoever owns
     // the map.  Unset, the point keeps X and Y as they were.
-    std::function<void(TGeoPoint& point)> ProjectPoint;
-    TPortMap* PortMap = nullptr;
+    std::function<void(GeoPoint& point)> ProjectPoint;
+    AirportGrid* Airports = nullptr;
 
     // ---- work state of the frame being decoded ----
-    TRawFrame Frame{};
+    RawFrame Frame{};
     int DF = 0;
     int LowBits = 0;
     int Address = 0;
@@ -92,7 +92,7 @@ public:
 
     // Copies the frame into the work state and clears the rest of it, as the
     // pass does for every frame (tests use it to run single decoders).
-    void StartFrame(const TRawFrame& frame);
+    void StartFrame(const RawFrame& frame);
 
     // ---- checks ----
     // Check of the formats whose parity is overlaid with the address.
@@ -150,7 +150,7 @@ public:
 
     // ---- extended squitter and positions ----
     void DecodeExtendedSquitter(int kind);
-    void Airplot();
+    void RepaintMapIfDue();
 
     DecodeEvents& events() { return Events ? *Events : nullEvents_; }
     RunLogs& logs() { return Logs ? *Logs : nullLogs_; }

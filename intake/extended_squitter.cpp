@@ -43,7 +43,7 @@ void Decoder::DecodeExtendedSquitter(int kind)
 {
     if (kind != 0 && kind != 3) return;
     if (Slot < 0 || Slot > Planes.MaxPlaneIndex) return;
-    TAircraft& a = Planes[Slot];
+    AircraftRecord& a = Planes[Slot];
 
     uint64_t me = 0;
     for (int i = 4; i <= 10; ++i) me = (me << 8) | Frame.Data[i];
@@ -170,5 +170,5 @@ void Decoder::DecodeExtendedSquitter(int kind)
         LogText(QLatin1String(name) + QLatin1Char(' ') + texts);
     }
 
-    if (surfacePos || airbornePos) Airplot();
+    if (surfacePos || airbornePos) RepaintMapIfDue();
 }

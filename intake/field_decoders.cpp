@@ -165,7 +165,7 @@ void Decoder::DecodeID()
 {
     const uint16_t field = static_cast<uint16_t>(((Frame.Data[2] & 0x1F) << 8) | Frame.Data[3]);
     const uint16_t code = IdentityBits(field);
-    TAircraft& a = Planes[Slot];
+    AircraftRecord& a = Planes[Slot];
     a.ModeA = code;
     TextBuf oct;
     oct.Oct(code, 4);
@@ -188,7 +188,7 @@ void Decoder::DecodeMB()
         t.HexBytes(d + 4, 7);
         t.Char(' ');
     }
-    TAircraft& a = Planes[Slot];
+    AircraftRecord& a = Planes[Slot];
     if (a.Ident.IsEmpty() && d[4] == 0x20) {
         IdentInvalid = false;
         // 48 bits of bytes 5..10, 6 bits per character, first from the top.

@@ -6,7 +6,7 @@
 
 // One received frame: a 56-bit frame fills bytes 0..6 (7..13 are 0), a
 // 112-bit frame all 14.
-struct TRawFrame {
+struct RawFrame {
     uint8_t Data[14];
     TDateTime Time;
     uint8_t Source;   // 0 decoder port, 1 RAW-data client
@@ -16,7 +16,7 @@ constexpr int kFrameRingSize = 1024;
 
 // The receive buffer of one source.  Bytes before Pos are already split off;
 // the buffer is compacted once per poll, not per frame.
-struct TrxString {
+struct RxBuffer {
     QByteArray Data;
     qsizetype Pos = 0;
     TDateTime Previous = 0;

@@ -2,7 +2,7 @@
 #include <cstdint>
 
 // One status report of the maker's decoder.
-struct THeartBeatSample {
+struct HeartBeatSample {
     uint16_t URef;
     uint16_t USignal;
     uint16_t HeaderErrors;

@@ -51,7 +51,7 @@ Intake::Intake()
 
 void Intake::ClearBuffers()
 {
-    ComRx.Clear();
+    PortRx.Clear();
     NetRx.Clear();
     NetInText.clear();
 }
@@ -65,55 +65,55 @@ void Intake::ClearRing()
 
 bool Intake::PortBinary() const
 {
-    return (binaryformat1 && DecoderActive == 3) || (BinaryDataFormat && DecoderActive == 1);
+    return (BeastBinaryFormat && DetectedDecoder == 3) || (BinaryDataFormat && DetectedDecoder == 1);
 }
 
-void Intake::Append(TrxString& buffer, const char* data, qsizetype n)
+void Intake::Append(RxBuffer& buffer, const char* data, qsizetype n)
 {
     const qsizetype room = kRxLimit - buffer.Size();
     if (n > room) {
         // The buffer is at its bound: the oldest bytes wait, the excess goes.
-        Memo1Lines << QString::fromLatin1(kRingOverflowText);
+        InfoLines << QString::fromLatin1(kRingOverflowText);
         n = std::max<qsizetype>(room, 0);
     }
     if (n > 0)
         buffer.Data.append(data, n);
 }
 
-void Intake::Workoff(SerialPort& port)
+void Intake::ReadDecoderPort(SerialPort& port)
 {
-    ComRx.Latest = Now();
-    if (ComRx.Previous == 0)
-        ComRx.Previous = ComRx.Latest;
+    PortRx.Latest = Now();
+    if (PortRx.Previous == 0)
+        PortRx.Previous = PortRx.Latest;
 
     const qint64 n = port.BytesWaiting();
     if (n > 0) {
-        ComRx.Compact();
-        const qsizetype old = ComRx.Data.size();
-        ComRx.Data.resize(old + n);
-        const qint64 got = port.Read(ComRx.Data.data() + old, n);
-        ComRx.Data.resize(old + std::max<qint64>(got, 0));
-        ComRx.Latest = Now();
+        PortRx.Compact();
+        const qsizetype old = PortRx.Data.size();
+        PortRx.Data.resize(old + n);
+        const qint64 got = port.Read(PortRx.Data.data() + old, n);
+        PortRx.Data.resize(old + std::max<qint64>(got, 0));
+        PortRx.Latest = Now();
         if (got > 0) {
             if (logs().ReceiveLogOpen()) {
                 QByteArray line;
                 line.reserve(got + 4);
-                line.append(">>").append(ComRx.Data.constData() + old, got).append("<<");
+                line.append(">>").append(PortRx.Data.constData() + old, got).append("<<");
                 logs().WriteReceiveLog(line);
             }
-            if (ComRx.Size() > kRxLimit) {
-                Memo1Lines << QString::fromLatin1(kRingOverflowText);
-                ComRx.Data.resize(ComRx.Pos + kRxLimit);
+            if (PortRx.Size() > kRxLimit) {
+                InfoLines << QString::fromLatin1(kRingOverflowText);
+                PortRx.Data.resize(PortRx.Pos + kRxLimit);
             }
         }
     }
-    Split(ComRx, 0, PortBinary());
-    ComRx.Compact();
+    Split(PortRx, 0, PortBinary());
+    PortRx.Compact();
     // The next poll accepts time tags back to this poll's time.
-    ComRx.Previous = ComRx.Latest;
+    PortRx.Previous = PortRx.Latest;
 }
 
-void Intake::WorkoffNet()
+void Intake::ReadNetworkInput()
 {
     NetRx.Latest = Now();
     if (NetRx.Previous == 0)
@@ -129,7 +129,7 @@ void Intake::WorkoffNet()
     NetRx.Previous = NetRx.Latest;
 }
 
-void Intake::Split(TrxString& buffer, int source, bool binary)
+void Intake::Split(RxBuffer& buffer, int source, bool binary)
 {
     for (;;) {
         if (binary ? buffer.Size() <= 0 : buffer.Size() <= 42)
@@ -148,7 +148,7 @@ void Intake::Split(TrxString& buffer, int source, bool binary)
     }
 }
 
-bool Intake::Buffer2Frames(TrxString& buffer, int source)
+bool Intake::Buffer2Frames(RxBuffer& buffer, int source)
 {
     const char* d = buffer.Data.constData();
     const qsizetype p = buffer.Pos;
@@ -167,11 +167,11 @@ bool Intake::Buffer2Frames(TrxString& buffer, int source)
         return i > p;
     }
 
-    TRawFrame f;
+    RawFrame f;
     f.Time = buffer.Latest;
     f.Source = static_cast<uint8_t>(source);
     if (c == '@') {
-        f.Time = GetZeitmarke(buffer, d + i + 1, d + i + 7);
+        f.Time = ReadTimeTag(buffer, d + i + 1, d + i + 7);
         if (TimeTagSeen < 3)
             ++TimeTagSeen;
         i += 12;
@@ -179,14 +179,14 @@ bool Intake::Buffer2Frames(TrxString& buffer, int source)
     if (d[i + 15] == ';') {
         if (ParseHexBytes(d + i + 1, 7, f.Data)) {
             std::memset(f.Data + 7, 0, 7);
-            getnextframe(f);
+            StoreFrame(f);
         } else {
             ++BadFrameCount;
         }
         buffer.Pos = i + 16;
     } else if (d[i + 29] == ';') {
         if (ParseHexBytes(d + i + 1, 14, f.Data))
-            getnextframe(f);
+            StoreFrame(f);
         else
             ++BadFrameCount;
         buffer.Pos = i + 30;
@@ -196,7 +196,7 @@ bool Intake::Buffer2Frames(TrxString& buffer, int source)
     return true;
 }
 
-bool Intake::BinBuffer2Frames(TrxString& buffer, int source)
+bool Intake::BinBuffer2Frames(RxBuffer& buffer, int source)
 {
     const unsigned char* d = reinterpret_cast<const unsigned char*>(buffer.Data.constData());
     const qsizetype p = buffer.Pos;
@@ -250,14 +250,14 @@ bool Intake::BinBuffer2Frames(TrxString& buffer, int source)
         }
     }
 
-    TRawFrame f;
+    RawFrame f;
     f.Time = buffer.Latest;
     f.Source = static_cast<uint8_t>(source);
     if (MlatClock != 0) {
         double counter = 0;
         for (int b = 0; b < 6; ++b)
             counter = counter * 256.0 + rec[b];
-        f.Time = TAG2Time(buffer, counter / MlatClock / 86400.0);
+        f.Time = TagToTime(buffer, counter / MlatClock / 86400.0);
         if (TimeTagSeen < 3)
             ++TimeTagSeen;
     }
@@ -267,18 +267,18 @@ bool Intake::BinBuffer2Frames(TrxString& buffer, int source)
     } else {
         std::memcpy(f.Data, rec + 7, 14);
     }
-    getnextframe(f);
+    StoreFrame(f);
     buffer.Pos = k;
     return true;
 }
 
-void Intake::getnextframe(const TRawFrame& frame)
+void Intake::StoreFrame(const RawFrame& frame)
 {
     ++FrameRingWrite;
     if (FrameRingWrite > kFrameRingSize - 1)
         FrameRingWrite = 0;
     if (FrameRingWrite == FrameRingRead)
-        Memo1Lines << QString::fromLatin1(kRingOverflowText);
+        InfoLines << QString::fromLatin1(kRingOverflowText);
     FrameRing[FrameRingWrite] = frame;
     ++FrameCount;
     if (frame.Source == 0) {
@@ -295,29 +295,29 @@ void Intake::getnextframe(const TRawFrame& frame)
             line[2 + 2 * b] = hex[frame.Data[b] & 15];
         }
         line[29] = ';';
-        Memo1Lines << QString::fromLatin1(line, 30);
+        InfoLines << QString::fromLatin1(line, 30);
     }
 }
 
-TDateTime Intake::GetZeitmarke(TrxString& buffer, const char* high, const char* low)
+TDateTime Intake::ReadTimeTag(RxBuffer& buffer, const char* high, const char* low)
 {
     if (MlatClock == 0)
         return buffer.Latest;
     long long h = 0, l = 0;
     if (!ParseHex6(high, h)) {
-        logs().Elog(QStringLiteral("GetZeitmarke H:>>") + QString::fromLatin1(high, 6) + QStringLiteral("<<"));
+        logs().WriteErrorLog(QStringLiteral("GetZeitmarke H:>>") + QString::fromLatin1(high, 6) + QStringLiteral("<<"));
         return buffer.Latest;
     }
     if (!ParseHex6(low, l)) {
-        logs().Elog(QStringLiteral("GetZeitmarke L:>>") + QString::fromLatin1(low, 6) + QStringLiteral("<<"));
+        logs().WriteErrorLog(QStringLiteral("GetZeitmarke L:>>") + QString::fromLatin1(low, 6) + QStringLiteral("<<"));
         return buffer.Latest;
     }
     const double t = static_cast<double>(h) / MlatClock / 86400.0 * 16777216.0 +
                      static_cast<double>(l) / MlatClock / 86400.0;
-    return TAG2Time(buffer, t);
+    return TagToTime(buffer, t);
 }
 
-TDateTime Intake::TAG2Time(TrxString& buffer, double t)
+TDateTime Intake::TagToTime(RxBuffer& buffer, double t)
 {
     const double W = 4.0 / 86400.0;
     const TDateTime L = buffer.Latest;
@@ -325,7 +325,7 @@ TDateTime Intake::TAG2Time(TrxString& buffer, double t)
         TagZeroTime = L - t;
         if (HeaderDates)
             HeaderDates->SwitchTo(kTagDatePattern);
-        Memo1Lines << QStringLiteral("initiate 0-time to ") + FormatDateTime(kTagDatePattern, TagZeroTime) +
+        InfoLines << QStringLiteral("initiate 0-time to ") + FormatDateTime(kTagDatePattern, TagZeroTime) +
                           QLatin1Char(',') + FormatDateTime(kTagTimePattern, TagZeroTime);
     }
     if (TimeGaugeVisible) {
@@ -336,15 +336,15 @@ TDateTime Intake::TAG2Time(TrxString& buffer, double t)
         TagZeroTime = L - t;
         ++TagZeroCorrections;
         if (TimeGaugeVisible)
-            TimeKorrLabel = QString::number(TagZeroCorrections);
-        Memo1Lines << QStringLiteral("adjust 0-time to ") + FormatDateTime(kTagTimePattern, TagZeroTime);
+            TimeCorrectionsText = QString::number(TagZeroCorrections);
+        InfoLines << QStringLiteral("adjust 0-time to ") + FormatDateTime(kTagTimePattern, TagZeroTime);
     }
     if (t + TagZeroTime < buffer.Previous - W) {
         TagZeroTime = L - t;
         --TagZeroCorrections;
         if (TimeGaugeVisible)
-            TimeKorrLabel = QString::number(TagZeroCorrections);
-        Memo1Lines << QStringLiteral("time out of range, fixed");
+            TimeCorrectionsText = QString::number(TagZeroCorrections);
+        InfoLines << QStringLiteral("time out of range, fixed");
     }
     return t + TagZeroTime;
 }

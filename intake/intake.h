@@ -18,15 +18,15 @@ public:
     Intake();
 
     // ---- receive buffers and splitting ----
-    void Workoff(SerialPort& port);
-    void WorkoffNet();
-    bool Buffer2Frames(TrxString& buffer, int source);
-    bool BinBuffer2Frames(TrxString& buffer, int source);
-    void getnextframe(const TRawFrame& frame);
+    void ReadDecoderPort(SerialPort& port);
+    void ReadNetworkInput();
+    bool Buffer2Frames(RxBuffer& buffer, int source);
+    bool BinBuffer2Frames(RxBuffer& buffer, int source);
+    void StoreFrame(const RawFrame& frame);
 
     // ---- time tags ----
-    TDateTime GetZeitmarke(TrxString& buffer, const char* high, const char* low);
-    TDateTime TAG2Time(TrxString& buffer, double t);
+    TDateTime ReadTimeTag(RxBuffer& buffer, const char* high, const char* low);
+    TDateTime TagToTime(RxBuffer& buffer, double t);
 
     // Start state: buffers, ring and counters cleared.
     void ClearBuffers();
@@ -36,11 +36,11 @@ public:
     // Whether the decoder port delivers the binary stream.
     bool PortBinary() const;
 
-    TrxString ComRx;
-    TrxString NetRx;
+    RxBuffer PortRx;
+    RxBuffer NetRx;
     QByteArray NetInText;   // appended to by the RAW-data client's read handler
 
-    TRawFrame FrameRing[kFrameRingSize];
+    RawFrame FrameRing[kFrameRingSize];
     int FrameRingWrite = 0;
     int FrameRingRead = 0;
 
@@ -52,8 +52,8 @@ public:
     bool AgcAutoOn = false;
 
     // Stream format selection and the time-tag clock.
-    int DecoderActive = 0;          // detected decoder kind: 1 own/GNS5890, 2 rxControl, 3 Beast
-    bool binaryformat1 = false;     // Beast menu item "binary format"
+    int DetectedDecoder = 0;          // detected decoder kind: 1 own/GNS5890, 2 rxControl, 3 Beast
+    bool BeastBinaryFormat = false;     // Beast menu item "binary format"
     bool BinaryDataFormat = false;  // own decoder's binary format
     bool NetUseBinFormat = false;
     int MlatClock = 0;              // Hz; 0 no time tags
@@ -68,10 +68,10 @@ public:
     int TagZeroCorrections = 0;
     bool TimeGaugeVisible = false;
     int TimeGaugePosition = 0;
-    QString TimeKorrLabel;
+    QString TimeCorrectionsText;
 
     // Lines for the info list, collected and shown by the window once a tick.
-    QStringList Memo1Lines;
+    QStringList InfoLines;
 
     RunLogs* Logs = nullptr;
     // The header date format, switched by the first time tag (none: nothing switched).
@@ -84,8 +84,8 @@ public:
     static constexpr qsizetype kRxLimit = 4 * 1024 * 1024;
 
 private:
-    void Split(TrxString& buffer, int source, bool binary);
-    void Append(TrxString& buffer, const char* data, qsizetype n);
+    void Split(RxBuffer& buffer, int source, bool binary);
+    void Append(RxBuffer& buffer, const char* data, qsizetype n);
     RunLogs nullLogs_;
     RunLogs& logs() { return Logs ? *Logs : nullLogs_; }
 };

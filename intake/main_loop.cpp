@@ -17,7 +17,7 @@ void MainLoop::Guard(const char* name, void (MainLoop::*step)())
     } catch (...) {
         // The step's name goes to the error log; the tick goes on.
         try {
-            d_.Elog(QString::fromLatin1(name));
+            d_.WriteErrorLog(QString::fromLatin1(name));
         } catch (...) {
         }
     }
@@ -25,7 +25,7 @@ void MainLoop::Guard(const char* name, void (MainLoop::*step)())
 
 void MainLoop::DoTable()
 {
-    AircraftCount = d_.make_Table();
+    AircraftCount = d_.RefreshTable();
     if (d_.TableFormVisible())
         d_.FillTable();
 }
@@ -71,7 +71,7 @@ void MainLoop::Tick()
             status += QStringLiteral("Heartbeat ");
         if (s_.TimeTagSeen > 2)
             status += QStringLiteral("Time-TAG ");
-        SetText(Label8Text, Label8Changed, status);
+        SetText(StatusText, StatusChanged, status);
         if (s_.HeartBeatSeen > 1)
             --s_.HeartBeatSeen;
         if (s_.TimeTagSeen > 1)
@@ -83,19 +83,19 @@ void MainLoop::Tick()
 
     if (PaintTicks > 50) {
         PaintTicks = 0;
-        d_.repaintPPI(false, false);
+        d_.RepaintMap(false, false);
     }
 
     if (WatchTicks > 250) {
         WatchTicks = 0;
-        d_.WatchlistCheckAllflights();
+        d_.WatchlistCheckIdents();
     }
 
     if (WatchPlaneTicks > 250) {
         WatchPlaneTicks = 0;
         // The text replaces the panel's, an empty one included.
-        Panel5Text = d_.WatchlistCheckAllPlane();
-        Panel5Changed = true;
+        WatchlistText = d_.WatchlistCheckPlanes();
+        WatchlistChanged = true;
     }
 
     if (AgcTickCount > 125) {
@@ -130,7 +130,7 @@ int MainLoop::DataQuality(int bad, int total)
 
 void MainLoop::FramerateStep()
 {
-    TFramerateSample& e = FramerateHistory[std::clamp(FramerateIndex, 0, kFramerateHistorySize - 1)];
+    FramerateSample& e = FramerateHistory[std::clamp(FramerateIndex, 0, kFramerateHistorySize - 1)];
     const TDateTime now = Now();
     const double minutes = (now - RateStart) * 24.0 * 60.0;
     // A period of no length (a clock set back, a step run twice at once)
@@ -138,8 +138,8 @@ void MainLoop::FramerateStep()
     const double rate = minutes > 0 ? s_.FrameCount / minutes : 0.0;
     e.FramesPerMin = static_cast<int32_t>(RoundHalfEven(std::clamp(rate, -2.0e9, 2.0e9)));
 
-    if (s_.Memo1ListAllFrames && e.FramesPerMin > 10000)
-        d_.Memo1Click();
+    if (s_.ListAllFrames && e.FramesPerMin > 10000)
+        d_.InfoListClick();
 
     QString text = QStringLiteral("Framerate:  ") + QString::number(e.FramesPerMin) + QStringLiteral(" Frames/min");
     if (AircraftCount > 0) {
@@ -149,10 +149,10 @@ void MainLoop::FramerateStep()
     } else {
         e.FramesPerAircraft = 0;
     }
-    SetText(Label5Text, Label5Changed, text);
+    SetText(FramerateText, FramerateChanged, text);
 
     e.Time = now;
-    if (s_.DecoderActive != 1)
+    if (s_.DetectedDecoder != 1)
         e.AgcOffset = 0;
     else
         e.AgcOffset = static_cast<uint8_t>(s_.AgcAutoOn ? d_.AgcAuto() : d_.AgcLast());
@@ -161,11 +161,11 @@ void MainLoop::FramerateStep()
     if (FramerateIndex > 1000)
         CompressFramerates();
 
-    d_.updategrafik();
+    d_.UpdateFramerateChart();
 
     if (s_.FrameCount > 0) {
         const int quality = DataQuality(s_.BadFrameCount, s_.FrameCount);
-        SetText(Label1Text, Label1Changed, QStringLiteral("Data-Quality: ") + QString::number(quality) + QStringLiteral(" %"));
+        SetText(DataQualityText, DataQualityChanged, QStringLiteral("Data-Quality: ") + QString::number(quality) + QStringLiteral(" %"));
     }
 
     s_.FrameCount = 0;
@@ -174,13 +174,13 @@ void MainLoop::FramerateStep()
     s_.BadFrameCount = 0;
     RateStart = now;
 
-    d_.makeIffMasks();
+    d_.MakeIffMasks();
     d_.FlushLogs();
 
-    if (d_.Memo1LineCount() > kListLimit)
-        d_.ClearMemo1();
-    if (d_.Memo2LineCount() > kListLimit)
-        d_.ClearMemo2();
+    if (d_.InfoLineCount() > kListLimit)
+        d_.ClearInfoList();
+    if (d_.DecodedLineCount() > kListLimit)
+        d_.ClearDecodedList();
 }
 
 void MainLoop::CompressFramerates()
@@ -189,6 +189,6 @@ void MainLoop::CompressFramerates()
     for (int k = 1; k <= n && 2 * k < kFramerateHistorySize; ++k)
         FramerateHistory[k] = FramerateHistory[2 * k];
     FramerateIndex = n + 1;
-    if (Memo1)
-        *Memo1 << QStringLiteral("Compress Frameraten");
+    if (InfoLines)
+        *InfoLines << QStringLiteral("Compress Frameraten");
 }

@@ -10,7 +10,7 @@
 #include "platform/tdatetime.h"
 
 // One point of the frame-rate history.
-struct TFramerateSample {
+struct FramerateSample {
     int32_t FramesPerMin = 0;
     uint8_t AgcOffset = 0;
     TDateTime Time = 0;
@@ -29,34 +29,34 @@ public:
     // Whether the RAW-data client's host is its default peer.
     virtual bool RawClientHostIsDefault() { return false; }
 
-    virtual void Workoff() {}
-    virtual void WorkoffNet() {}
+    virtual void ReadDecoderPort() {}
+    virtual void ReadNetworkInput() {}
     virtual void Decode() {}
     // Refreshes the aircraft table; answers the aircraft heard within 10 s.
-    virtual int make_Table() { return 0; }
+    virtual int RefreshTable() { return 0; }
     virtual bool TableFormVisible() { return false; }
     virtual void FillTable() {}
-    virtual void repaintPPI(bool /*reproject*/, bool /*redraw*/) {}
-    virtual void WatchlistCheckAllflights() {}
-    virtual QString WatchlistCheckAllPlane() { return QString(); }
+    virtual void RepaintMap(bool /*reproject*/, bool /*redraw*/) {}
+    virtual void WatchlistCheckIdents() {}
+    virtual QString WatchlistCheckPlanes() { return QString(); }
     // One step of the automatic gain control.
     virtual void AgcStep() {}
     // The gain offsets for the history: the automatic one and the last one sent.
     virtual int AgcAuto() { return 0; }
     virtual int AgcLast() { return 0; }
-    virtual void updategrafik() {}
-    virtual void makeIffMasks() {}
+    virtual void UpdateFramerateChart() {}
+    virtual void MakeIffMasks() {}
     // The click handler of the info list (switches the RAW-data listing).
-    virtual void Memo1Click() {}
+    virtual void InfoListClick() {}
     virtual void RawClientStartStop() {}
-    virtual void Elog(const QString& /*text*/) {}
+    virtual void WriteErrorLog(const QString& /*text*/) {}
     // Writes the run logs' buffered lines out.
     virtual void FlushLogs() {}
     // Lines in the two lists, and clearing them.
-    virtual int Memo1LineCount() { return 0; }
-    virtual void ClearMemo1() {}
-    virtual int Memo2LineCount() { return 0; }
-    virtual void ClearMemo2() {}
+    virtual int InfoLineCount() { return 0; }
+    virtual void ClearInfoList() {}
+    virtual int DecodedLineCount() { return 0; }
+    virtual void ClearDecodedList() {}
 };
 
 // The counters and statistics the loop reads and writes; they live in the
@@ -70,8 +70,8 @@ struct MainLoopStats {
     int& HighlightCount;
     int& PaintTicks;
     bool& AgcAutoOn;
-    bool& Memo1ListAllFrames;
-    int& DecoderActive;
+    bool& ListAllFrames;
+    int& DetectedDecoder;
 };
 
 class MainLoop {
@@ -98,23 +98,23 @@ public:
     // ---- statistics ----
     int AircraftCount = 0;
     TDateTime RateStart = 0;
-    TFramerateSample FramerateHistory[kFramerateHistorySize] = {};
+    FramerateSample FramerateHistory[kFramerateHistorySize] = {};
     int FramerateIndex = 0;
 
     // ---- texts for the window; each Changed flag says the text is new ----
-    QString Label8Text;      // "Status: ..."
+    QString StatusText;      // "Status: ..."
     QString TimeText;        // "Time: hh:nn:ss", TimeLabel and status panel 4
-    QString Label5Text;      // frame rate, Label5 and status panel 3
-    QString Label1Text;      // "Data-Quality: ..."
-    QString Panel5Text;      // watch list, status panel 5
-    bool Label8Changed = false;
+    QString FramerateText;      // frame rate, framerateLabel and status panel 3
+    QString DataQualityText;      // "Data-Quality: ..."
+    QString WatchlistText;      // watch list, status panel 5
+    bool StatusChanged = false;
     bool TimeChanged = false;
-    bool Label5Changed = false;
-    bool Label1Changed = false;
-    bool Panel5Changed = false;
+    bool FramerateChanged = false;
+    bool DataQualityChanged = false;
+    bool WatchlistChanged = false;
 
     // Lines for the info list.
-    QStringList* Memo1 = nullptr;
+    QStringList* InfoLines = nullptr;
 
     static constexpr int kListLimit = 20000;
 
@@ -125,8 +125,8 @@ private:
     MainLoopStats s_;
     MainLoopDuties& d_;
     void Guard(const char* name, void (MainLoop::*step)());
-    void DoWorkoff() { d_.Workoff(); }
-    void DoWorkoffNet() { d_.WorkoffNet(); }
+    void DoWorkoff() { d_.ReadDecoderPort(); }
+    void DoWorkoffNet() { d_.ReadNetworkInput(); }
     void DoDecode() { d_.Decode(); }
     void DoTable();
 };

@@ -5,15 +5,15 @@
 
 #include "platform/rounding.h"
 
-TPortMap::TPortMap() : grid_(new uint8_t[static_cast<size_t>(kSide) * kSide]) { Clear(); }
+AirportGrid::AirportGrid() : grid_(new uint8_t[static_cast<size_t>(kSide) * kSide]) { Clear(); }
 
-void TPortMap::Clear()
+void AirportGrid::Clear()
 {
     std::memset(grid_.get(), 255, static_cast<size_t>(kSide) * kSide);
     Scale = 30.0;
 }
 
-uint8_t TPortMap::CellOf(double lat, double lon)
+uint8_t AirportGrid::CellOf(double lat, double lon)
 {
     Refused = !(std::isfinite(lat) && std::isfinite(lon) && lat >= -90.0 && lat <= 90.0 && lon >= -180.0 &&
                 lon <= 360.0);
@@ -41,7 +41,7 @@ uint8_t TPortMap::CellOf(double lat, double lon)
     return grid_[Index(LonCell, LatCell)];
 }
 
-uint8_t TPortMap::TestPort(double lat, double lon)
+uint8_t AirportGrid::NearbyAirports(double lat, double lon)
 {
     const uint8_t c = CellOf(lat, lon);
     if (Refused) return 255;
@@ -49,9 +49,9 @@ uint8_t TPortMap::TestPort(double lat, double lon)
                                 At(LonCell, LatCell + 1) & At(LonCell, LatCell - 1));
 }
 
-bool TPortMap::MarkPort(double lat, double lon)
+bool AirportGrid::MarkAirport(double lat, double lon)
 {
-    const uint8_t c = TestPort(lat, lon);
+    const uint8_t c = NearbyAirports(lat, lon);
     if (Refused) return false;
     const bool result = c == 255 || c == Mask;
     grid_[Index(LonCell, LatCell)] &= Mask;

@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <memory>
 
-class TPortMap {
+class AirportGrid {
 public:
     static constexpr int kCells = 2700;            // cells per 90 degrees
     static constexpr int kSide = kCells + 2;       // with the border rows -1 and 2700
 
-    TPortMap();
+    AirportGrid();
 
     // Every byte, border included, := 255; Scale := 30.
     void Clear();
@@ -22,11 +22,11 @@ public:
     uint8_t CellOf(double lat, double lon);
     // The AND of the position's cell and its four neighbours; 255 when the
     // position is refused.
-    uint8_t TestPort(double lat, double lon);
+    uint8_t NearbyAirports(double lat, double lon);
     // Marks an airport; true when no airport of another quadrant or
     // hemisphere was near.  A refused position marks nothing and answers
     // false.
-    bool MarkPort(double lat, double lon);
+    bool MarkAirport(double lat, double lon);
 
     // Grid byte at longitude cell lonCell and latitude cell latCell, both
     // -1..2700.

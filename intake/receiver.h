@@ -15,11 +15,11 @@ struct PositionOptions {
 struct ReceiverLocation {
     // The receiver's place in radians, with the sine and cosine of its
     // latitude.
-    const TGeoPoint& Point() const { return point_; }
+    const GeoPoint& Point() const { return point_; }
     void SetPoint(double latRad, double lonRad) { point_ = MakeGeoPoint(latRad, lonRad); }
 
     PositionOptions Options;
 
 private:
-    TGeoPoint point_ = MakeGeoPoint(0.8901179185171081, 0.10471975511965978);   // 51 N 6 E
+    GeoPoint point_ = MakeGeoPoint(0.8901179185171081, 0.10471975511965978);   // 51 N 6 E
 };

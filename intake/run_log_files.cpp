@@ -127,8 +127,8 @@ void RunLogFiles::Report(const RunLogFile& f)
 {
     const QString line = QStringLiteral("## log file closed after an error: ") + f.FileName() +
                          QStringLiteral(" (") + f.Error + QLatin1Char(')');
-    if (Memo1)
-        *Memo1 << line;
+    if (InfoLines)
+        *InfoLines << line;
     else
         qWarning().noquote() << line;
 }
@@ -156,7 +156,7 @@ void RunLogFiles::StopLog()
     if (!LogMain)
         return;
     if (!pending_.isEmpty())
-        writeLnLog(QString());
+        WriteLogLine(QString());
     main_.Close();
 }
 
@@ -190,13 +190,13 @@ void RunLogFiles::WriteReceiveLog(const QByteArray& line)
     Write(usb_, line);
 }
 
-void RunLogFiles::writeLog(const QString& text)
+void RunLogFiles::WriteLog(const QString& text)
 {
     if (main_.IsOpen())
         pending_ += text;
 }
 
-void RunLogFiles::writeLnLog(const QString& text)
+void RunLogFiles::WriteLogLine(const QString& text)
 {
     if (!main_.IsOpen())
         return;
@@ -205,7 +205,7 @@ void RunLogFiles::writeLnLog(const QString& text)
     pending_.clear();
 }
 
-void RunLogFiles::Elog(const QString& text)
+void RunLogFiles::WriteErrorLog(const QString& text)
 {
     if (!error_.IsOpen())
         return;
@@ -215,28 +215,28 @@ void RunLogFiles::Elog(const QString& text)
         Report(error_);
 }
 
-void RunLogFiles::showdecoded(const QString& text)
+void RunLogFiles::ShowDecoded(const QString& text)
 {
     if (Listing && Listing->DecodedListVisible)
-        Memo2Lines << text;
+        DecodedListLines << text;
 }
 
 // ---- list toggles ----
 
-void ToggleRawListing(bool& Memo1ListAllFrames, QStringList& memo1)
+void ToggleRawListing(bool& ListAllFrames, QStringList& infoLines)
 {
-    Memo1ListAllFrames = !Memo1ListAllFrames;
-    if (!Memo1ListAllFrames)
-        memo1 << QStringLiteral("--RAW-data listing disabled") << QStringLiteral("--click to see frames RAW data");
+    ListAllFrames = !ListAllFrames;
+    if (!ListAllFrames)
+        infoLines << QStringLiteral("--RAW-data listing disabled") << QStringLiteral("--click to see frames RAW data");
     else
-        memo1 << QStringLiteral("++RAW-data listing enabled");
+        infoLines << QStringLiteral("++RAW-data listing enabled");
 }
 
-void ToggleDecodedListing(bool& DecodedListing, QStringList& memo2)
+void ToggleDecodedListing(bool& DecodedListing, QStringList& decodedLines)
 {
     DecodedListing = !DecodedListing;
     if (!DecodedListing)
-        memo2 << QStringLiteral("--data listing disabled") << QStringLiteral("--click again to see decoded data");
+        decodedLines << QStringLiteral("--data listing disabled") << QStringLiteral("--click again to see decoded data");
     else
-        memo2 << QStringLiteral("++data listing enabled");
+        decodedLines << QStringLiteral("++data listing enabled");
 }

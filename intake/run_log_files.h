@@ -61,9 +61,9 @@ public:
     bool LogUsb = false;
 
     // Where the info list's lines are collected (the intake's collector).
-    QStringList* Memo1 = nullptr;
+    QStringList* InfoLines = nullptr;
     // Lines for the decoded-data list, collected for the window.
-    QStringList Memo2Lines;
+    QStringList DecodedListLines;
     // Whether the decoded-data list is shown; none: it is not.
     const ListingState* Listing = nullptr;
 
@@ -86,10 +86,10 @@ public:
     bool ReceiveLogOpen() const override { return usb_.IsOpen(); }
     void WriteReceiveLog(const QByteArray& line) override;
     bool LogOpen() const override { return main_.IsOpen(); }
-    void writeLog(const QString& text) override;
-    void writeLnLog(const QString& text) override;
-    void Elog(const QString& text) override;
-    void showdecoded(const QString& text) override;
+    void WriteLog(const QString& text) override;
+    void WriteLogLine(const QString& text) override;
+    void WriteErrorLog(const QString& text) override;
+    void ShowDecoded(const QString& text) override;
 
     const RunLogFile& MainFile() const { return main_; }
     const RunLogFile& ErrorFile() const { return error_; }
@@ -108,5 +108,5 @@ private:
 
 // The click toggles of the two lists: flip the flag and add the lines that
 // say so to the list's collector.
-void ToggleRawListing(bool& Memo1ListAllFrames, QStringList& memo1);
-void ToggleDecodedListing(bool& DecodedListing, QStringList& memo2);
+void ToggleRawListing(bool& ListAllFrames, QStringList& infoLines);
+void ToggleDecodedListing(bool& DecodedListing, QStringList& decodedLines);

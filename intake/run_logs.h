@@ -13,10 +13,10 @@ public:
     virtual void WriteReceiveLog(const QByteArray& /*line*/) {}
     // "/L": one line per frame, built piece by piece.
     virtual bool LogOpen() const { return false; }
-    virtual void writeLog(const QString& /*text*/) {}
-    virtual void writeLnLog(const QString& /*text*/) {}
+    virtual void WriteLog(const QString& /*text*/) {}
+    virtual void WriteLogLine(const QString& /*text*/) {}
     // "/E": one time-stamped line per failure.
-    virtual void Elog(const QString& /*text*/) {}
-    // The decoded-data list Memo2.
-    virtual void showdecoded(const QString& /*text*/) {}
+    virtual void WriteErrorLog(const QString& /*text*/) {}
+    // The decoded-data list decodedList.
+    virtual void ShowDecoded(const QString& /*text*/) {}
 };

@@ -14,7 +14,7 @@ TextOptions& TheTextOptions()
     return o;
 }
 
-QString koordtostr_Grad(double d, CoordFormat fmt)
+QString FormatCoordDeg(double d, CoordFormat fmt)
 {
     if (!std::isfinite(d))
         d = 0.0;
@@ -44,9 +44,9 @@ QString koordtostr_Grad(double d, CoordFormat fmt)
     return QString();
 }
 
-QString koordtostr(double rad)
+QString FormatCoordRad(double rad)
 {
-    return koordtostr_Grad(rad / (M_PI / 180.0));
+    return FormatCoordDeg(rad / (M_PI / 180.0));
 }
 
 long long Rad2Degrees(double r, bool heading180)
@@ -60,19 +60,19 @@ long long Rad2Degrees(double r, bool heading180)
     return n;
 }
 
-QString rad2instr(double r, bool heading180)
+QString FormatAngle(double r, bool heading180)
 {
     return QString::number(Rad2Degrees(r, heading180));
 }
 
-QString iicode2str(int c)
+QString FormatInterrogator(int c)
 {
     if (c < 16)
         return QStringLiteral("II-") + QString::number(c);
     return QStringLiteral("SI-") + QString::number(c - 16);
 }
 
-QString oct2str(long long v, int k)
+QString FormatOctal(long long v, int k)
 {
     if (v < 0)
         return QString();
@@ -82,7 +82,7 @@ QString oct2str(long long v, int k)
     return s;
 }
 
-int asc2int(QChar ch)
+int HexDigitOrZero(QChar ch)
 {
     const ushort u = ch.unicode();
     if (u > 127)

@@ -14,13 +14,13 @@ TextOptions& TheTextOptions();
 
 extern const QChar kDegreeSign;
 
-QString koordtostr_Grad(double deg, CoordFormat fmt);
-inline QString koordtostr_Grad(double deg) { return koordtostr_Grad(deg, TheTextOptions().Coordinates); }
-QString koordtostr(double rad);
+QString FormatCoordDeg(double deg, CoordFormat fmt);
+inline QString FormatCoordDeg(double deg) { return FormatCoordDeg(deg, TheTextOptions().Coordinates); }
+QString FormatCoordRad(double rad);
 // An angle as whole degrees, 0..359, or -179..180 with heading180.
 long long Rad2Degrees(double rad, bool heading180);
-QString rad2instr(double rad, bool heading180);
-inline QString rad2instr(double rad) { return rad2instr(rad, TheTextOptions().Heading180); }
-QString iicode2str(int code);
-QString oct2str(long long value, int digits);
-int asc2int(QChar ch);
+QString FormatAngle(double rad, bool heading180);
+inline QString FormatAngle(double rad) { return FormatAngle(rad, TheTextOptions().Heading180); }
+QString FormatInterrogator(int code);
+QString FormatOctal(long long value, int digits);
+int HexDigitOrZero(QChar ch);

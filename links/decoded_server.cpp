@@ -104,7 +104,7 @@ void WriteDateTime(LineWriter& w, TDateTime t)
     w.Digits(msec, 3);
 }
 
-void WriteHead(LineWriter& w, const char* kind, int type, int slot, const TAircraft& a, TDateTime t1,
+void WriteHead(LineWriter& w, const char* kind, int type, int slot, const AircraftRecord& a, TDateTime t1,
                TDateTime t2)
 {
     w.Text(kind);
@@ -142,14 +142,14 @@ QString ServerDateTime(TDateTime t)
     return QString::fromLatin1(buf, ServerDateTime(t, buf));
 }
 
-int BuildAirLine(char* out, int slot, const TAircraft& a, TDateTime t1, TDateTime t2)
+int BuildAirLine(char* out, int slot, const AircraftRecord& a, TDateTime t1, TDateTime t2)
 {
     LineWriter w(out);
     WriteHead(w, "AIR", 0, slot, a, t1, t2);
     return w.Length(out);
 }
 
-int BuildIdLine(char* out, int slot, const TAircraft& a, TDateTime t1, TDateTime t2)
+int BuildIdLine(char* out, int slot, const AircraftRecord& a, TDateTime t1, TDateTime t2)
 {
     LineWriter w(out);
     WriteHead(w, "ID", 0, slot, a, t1, t2);
@@ -158,7 +158,7 @@ int BuildIdLine(char* out, int slot, const TAircraft& a, TDateTime t1, TDateTime
     return w.Length(out);
 }
 
-int BuildMsgLine(char* out, int slot, int type, const TAircraft& a, TDateTime t1, TDateTime t2, bool heading180)
+int BuildMsgLine(char* out, int slot, int type, const AircraftRecord& a, TDateTime t1, TDateTime t2, bool heading180)
 {
     LineWriter w(out);
     WriteHead(w, "MSG", type, slot, a, t1, t2);
@@ -205,7 +205,7 @@ DecodedServer::DecodedServer(const AircraftTable& planes, QObject* parent)
 {
 }
 
-const TAircraft* DecodedServer::PlaneOf(int slot) const
+const AircraftRecord* DecodedServer::PlaneOf(int slot) const
 {
     if (slot < 0 || slot >= planes_.Capacity())
         return nullptr;
@@ -217,28 +217,28 @@ void DecodedServer::SendLine(int slot, Build build)
 {
     if (!Active() || ClientCount() == 0)
         return;
-    const TAircraft* a = PlaneOf(slot);
+    const AircraftRecord* a = PlaneOf(slot);
     if (!a)
         return;
     const TDateTime t1 = Now();
     const TDateTime t2 = Now();
-    Send2All(line_, build(*a, t1, t2));
+    SendToAll(line_, build(*a, t1, t2));
 }
 
 void DecodedServer::ServerSendAir(int slot)
 {
-    SendLine(slot, [&](const TAircraft& a, TDateTime t1, TDateTime t2) { return BuildAirLine(line_, slot, a, t1, t2); });
+    SendLine(slot, [&](const AircraftRecord& a, TDateTime t1, TDateTime t2) { return BuildAirLine(line_, slot, a, t1, t2); });
 }
 
 void DecodedServer::ServerSendId(int slot)
 {
-    SendLine(slot, [&](const TAircraft& a, TDateTime t1, TDateTime t2) { return BuildIdLine(line_, slot, a, t1, t2); });
+    SendLine(slot, [&](const AircraftRecord& a, TDateTime t1, TDateTime t2) { return BuildIdLine(line_, slot, a, t1, t2); });
 }
 
-void DecodedServer::ServerSendMSG(int slot, int type)
+void DecodedServer::ServerSendMsg(int slot, int type)
 {
     const bool heading180 = TheTextOptions().Heading180;
-    SendLine(slot, [&](const TAircraft& a, TDateTime t1, TDateTime t2) {
+    SendLine(slot, [&](const AircraftRecord& a, TDateTime t1, TDateTime t2) {
         return BuildMsgLine(line_, slot, type, a, t1, t2, heading180);
     });
 }

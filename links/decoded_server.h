@@ -28,9 +28,9 @@ QString ServerDateTime(TDateTime t);
 // The three lines of one aircraft in slot `slot`, without CR LF; each
 // answers the line's length.  t1 gives fields 7/8, t2 fields 9/10.
 // heading180 selects the track range -179..180 instead of 0..359.
-int BuildAirLine(char* out, int slot, const TAircraft& a, TDateTime t1, TDateTime t2);
-int BuildIdLine(char* out, int slot, const TAircraft& a, TDateTime t1, TDateTime t2);
-int BuildMsgLine(char* out, int slot, int type, const TAircraft& a, TDateTime t1, TDateTime t2,
+int BuildAirLine(char* out, int slot, const AircraftRecord& a, TDateTime t1, TDateTime t2);
+int BuildIdLine(char* out, int slot, const AircraftRecord& a, TDateTime t1, TDateTime t2);
+int BuildMsgLine(char* out, int slot, int type, const AircraftRecord& a, TDateTime t1, TDateTime t2,
                  bool heading180);
 
 class DecodedServer : public LineServer {
@@ -45,12 +45,12 @@ public:
     // table, nothing is built or sent.
     void ServerSendAir(int slot);
     void ServerSendId(int slot);
-    void ServerSendMSG(int slot, int type);
+    void ServerSendMsg(int slot, int type);
     // Appends CR LF and sends to every client; nothing while inactive.
-    void ServerSend2All(const QString& line) { Send2All(line); }
+    void ServerSendToAll(const QString& line) { SendToAll(line); }
 
 private:
-    const TAircraft* PlaneOf(int slot) const;
+    const AircraftRecord* PlaneOf(int slot) const;
     // Builds one line for the slot's aircraft and sends it to every client
     // (nothing is built while the server is off or has no clients).
     template <typename Build>

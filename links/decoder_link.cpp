@@ -10,7 +10,7 @@
 const uint8_t kOffsetItemMv[18] = {40,  50,  60,  70,  80,  90,  100, 110, 120,
                                    130, 140, 150, 160, 170, 180, 190, 200, 250};
 
-const char* const kComSetupRates[6] = {"3000000", "1000000", "   921600", "   230400", "   115200", "    19200"};
+const char* const kPortSetupRates[6] = {"3000000", "1000000", "   921600", "   230400", "   115200", "    19200"};
 
 namespace {
 
@@ -38,7 +38,7 @@ DecoderLink::DecoderLink(SerialPort& port, Intake& intake, DecoderLinkHost* host
     ComSettings.Dtr = false;
     ComSettings.HardwareFlow = false;
     ComSettings.InputBufferSize = 16384;
-    intake_.DecoderActive = kOrvexKind;
+    intake_.DetectedDecoder = kOrvexKind;
     intake_.MlatClock = 12000000;
 }
 
@@ -49,15 +49,15 @@ void DecoderLink::Changed()
     host_.ControlsChanged();
 }
 
-void DecoderLink::Memo1(const QString& line)
+void DecoderLink::AddInfoLine(const QString& line)
 {
-    Memo1Lines << line;
-    host_.AddMemo1(line);
+    InfoLines << line;
+    host_.AddInfoLine(line);
 }
 
-void DecoderLink::Log(const QString& line) { logs_.writeLnLog(line); }
+void DecoderLink::Log(const QString& line) { logs_.WriteLogLine(line); }
 
-void DecoderLink::Sleep_(int ms)
+void DecoderLink::Pause(int ms)
 {
     if (Sleep)
         Sleep(ms);
@@ -68,7 +68,7 @@ void DecoderLink::Sleep_(int ms)
 void DecoderLink::NoReply(const QString& what)
 {
     const QString line = QStringLiteral("Decoder: no reply to ") + what + QStringLiteral(" - the decoder did not answer");
-    Memo1(line);
+    AddInfoLine(line);
     Log(line);
 }
 
@@ -97,7 +97,7 @@ void DecoderLink::SaveAndPurge()
     // Frames that arrived before a command are kept for the intake.
     const qint64 n = port_.BytesWaiting();
     if (n > 0) {
-        TrxString& rx = intake_.ComRx;
+        RxBuffer& rx = intake_.PortRx;
         rx.Compact();
         const qsizetype old = rx.Data.size();
         rx.Data.resize(old + n);
@@ -116,7 +116,7 @@ bool DecoderLink::WriteRaw(const QByteArray& bytes)
 {
     if (port_.Write(bytes, kWriteTimeoutMs))
         return true;
-    logs_.Elog(QStringLiteral("decoder port: write failed: ") + port_.ErrorString());
+    logs_.WriteErrorLog(QStringLiteral("decoder port: write failed: ") + port_.ErrorString());
     return false;
 }
 
@@ -142,13 +142,13 @@ int DecoderLink::DecodeReply(const QByteArray& reply, uint8_t* dst)
     return groups;
 }
 
-int DecoderLink::Sende_Empfange(uint8_t length)
+int DecoderLink::SendAndReceive(uint8_t length)
 {
     // The line holds 63 characters: at most 20 command bytes.
     const int n = std::min<int>(length, 20);
     if (n > 0) {
         SaveAndPurge();
-        Sleep_(100);
+        Pause(100);
         SaveAndPurge();
         WriteRaw(CommandLine(DecoderCommand, n));
     }
@@ -162,21 +162,21 @@ int DecoderLink::Command(std::initializer_list<uint8_t> bytes)
     int i = 0;
     for (uint8_t b : bytes)
         DecoderCommand[i++] = b;
-    return Sende_Empfange(static_cast<uint8_t>(i));
+    return SendAndReceive(static_cast<uint8_t>(i));
 }
 
-void DecoderLink::SetTimer1(bool on)
+void DecoderLink::SetMainTimer(bool on)
 {
-    host_.SetTimer1(on);
+    host_.SetMainTimer(on);
 }
 
 void DecoderLink::StopBox()
 {
     // Whatever kind is streaming is stopped before the port is reopened.
-    SetRadioGroup1(0);
-    if (port_.IsOpen() && intake_.DecoderActive == kRxControlKind) {
+    SetMode(0);
+    if (port_.IsOpen() && intake_.DetectedDecoder == kRxControlKind) {
         WriteRaw(QByteArray(1, '\x13'));
-        Sleep_(250);
+        Pause(250);
     }
 }
 
@@ -185,7 +185,7 @@ void DecoderLink::connect()
     if (port_.IsOpen()) {
         StopBox();
         ClosePort();
-        Sleep_(1000);
+        Pause(1000);
     }
     if (!port_.IsOpen()) {
         if (!OpenPort()) {
@@ -195,7 +195,7 @@ void DecoderLink::connect()
     }
     GetDecoderType();
     PortControlsEnabled = !port_.IsOpen();
-    ToolButton16Image = PortControlsEnabled ? 24 : 25;
+    SelectPortButtonImage = PortControlsEnabled ? 24 : 25;
     Changed();
 }
 
@@ -203,120 +203,120 @@ void DecoderLink::disconnect()
 {
     if (!port_.IsOpen())
         return;
-    SetRadioGroup1(0);
+    SetMode(0);
     KillCommunication();
     PortControlsEnabled = true;
-    ToolButton16Image = 24;
+    SelectPortButtonImage = 24;
     StartStopVisible = false;
-    Orvex1Visible = false;
-    Beast2Visible = false;
-    host_.HideProgressBar1();
+    OrvexMenuVisible = false;
+    BeastMenuVisible = false;
+    host_.HideProgressBar();
     // The RAW-data client's buffer NetRx belongs to the network intake.
-    intake_.ComRx.Clear();
+    intake_.PortRx.Clear();
     Changed();
 }
 
 void DecoderLink::KillCommunication()
 {
     try {
-        if (port_.IsOpen() && intake_.DecoderActive == kOrvexKind) {
+        if (port_.IsOpen() && intake_.DetectedDecoder == kOrvexKind) {
             Command({0x43, 0x00});
-            SetTimer1(false);
-            decoderReset();
-            Sleep_(250);
+            SetMainTimer(false);
+            ResetDecoder();
+            Pause(250);
         }
-        if (port_.IsOpen() && intake_.DecoderActive == kRxControlKind) {
+        if (port_.IsOpen() && intake_.DetectedDecoder == kRxControlKind) {
             WriteRaw(QByteArray(1, '\x13'));
-            SetTimer1(false);
-            Sleep_(250);
+            SetMainTimer(false);
+            Pause(250);
         }
         if (port_.IsOpen())
             ClosePort();
     } catch (const std::exception& e) {
-        logs_.Elog(QStringLiteral("KillCommunication: ") + QString::fromLocal8Bit(e.what()));
+        logs_.WriteErrorLog(QStringLiteral("KillCommunication: ") + QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        logs_.Elog(QStringLiteral("KillCommunication: failure"));
+        logs_.WriteErrorLog(QStringLiteral("KillCommunication: failure"));
     }
-    SetTimer1(false);
+    SetMainTimer(false);
 }
 
 // ---------------------------------------------------------- kinds and clock
 
-void DecoderLink::Orvex2Click()
+void DecoderLink::ChooseOrvex()
 {
     KindItem = kItemOrvex;
     DecoderSelected = kOrvexKind;
-    N12MHz1Click();
+    ChooseClock12MHz();
 }
 
-void DecoderLink::GNS58901Click()
+void DecoderLink::ChooseGns5890()
 {
     KindItem = kItemGns5890;
     DecoderSelected = kOrvexKind;
     Changed();
 }
 
-void DecoderLink::rxControl1Click()
+void DecoderLink::ChooseRxControl()
 {
     KindItem = kItemRxControl;
     DecoderSelected = kRxControlKind;
     Changed();
 }
 
-void DecoderLink::Beast1Click()
+void DecoderLink::ChooseBeast()
 {
     KindItem = kItemBeast;
     DecoderSelected = kBeastKind;
-    N12MHz1Click();
+    ChooseClock12MHz();
 }
 
-void DecoderLink::N12MHz1Click()
+void DecoderLink::ChooseClock12MHz()
 {
     ClockItem = kClock12MHz;
     intake_.MlatClock = 12000000;
     Changed();
 }
 
-void DecoderLink::N20MHz1Click()
+void DecoderLink::ChooseClock20MHz()
 {
     ClockItem = kClock20MHz;
     intake_.MlatClock = 20000000;
     Changed();
 }
 
-void DecoderLink::N2MHzRTL10901Click()
+void DecoderLink::ChooseClock1_3MHz()
 {
     ClockItem = kClock1_3MHz;
     intake_.MlatClock = 1300000;
     Changed();
 }
 
-void DecoderLink::donotuseMLAT1Click()
+void DecoderLink::ChooseNoMlat()
 {
     ClockItem = kClockNone;
     intake_.MlatClock = 0;
     Changed();
 }
 
-void DecoderLink::DecoderDependend(int32_t kind)
+void DecoderLink::ActivateDecoderKind(int32_t kind)
 {
-    intake_.DecoderActive = kind;
-    Orvex1Visible = kind == kOrvexKind;
+    intake_.DetectedDecoder = kind;
+    OrvexMenuVisible = kind == kOrvexKind;
     VoltageLabelsVisible = kind == kOrvexKind;
-    RadioGroup1Visible = kind == kOrvexKind;
+    ModeGroupVisible = kind == kOrvexKind;
     StartStopVisible = kind == kRxControlKind;
-    Beast2Visible = kind == kBeastKind;
+    BeastMenuVisible = kind == kBeastKind;
     Changed();
 }
 
-void DecoderLink::ButtonStartClick() { host_.SetTimer1(true); }
-void DecoderLink::ButtonStopClick() { SetTimer1(false); }
+void DecoderLink::StartRxControl() { host_.SetMainTimer(true); }
+void DecoderLink::StopRxControl() { SetMainTimer(false); }
 
 void DecoderLink::GetDecoderType()
 {
     if (!port_.IsOpen())
         return;
-    intake_.DecoderActive = kNoDecoder;
+    intake_.DetectedDecoder = kNoDecoder;
     SaveAndPurge();
     if (DecoderSelected == kRxControlKind) {
         if (DetectRxControl())
@@ -333,7 +333,7 @@ void DecoderLink::GetDecoderType()
         DetectBeast();
         return;
     }
-    Memo1(QStringLiteral("### No Decoder detected !"));
+    AddInfoLine(QStringLiteral("### No Decoder detected !"));
     ClosePort();
     Changed();
 }
@@ -345,9 +345,9 @@ bool DecoderLink::DetectRxControl()
     if (reply.size() <= 5 || !reply.startsWith("=ADSB"))
         return false;
     const QString text = QString::fromLatin1(reply);
-    Memo1(QStringLiteral("Decoder: rxcontrol"));
-    Memo1(text);
-    DecoderDependend(kRxControlKind);
+    AddInfoLine(QStringLiteral("Decoder: rxcontrol"));
+    AddInfoLine(text);
+    ActivateDecoderKind(kRxControlKind);
     WriteRaw(QByteArrayLiteral("3"));
     Log(QStringLiteral("Decoder: ") + text + QStringLiteral(" detected and activated"));
     return true;
@@ -357,19 +357,19 @@ void DecoderLink::DetectOrvex()
 {
     const int v = DecoderReply[2];
     FirmwareVersion = v;
-    Memo1(QStringLiteral("Decoder: Orvex Version: ") + QString::number(v));
+    AddInfoLine(QStringLiteral("Decoder: Orvex Version: ") + QString::number(v));
     Log(QStringLiteral("Decoder: Orvex Version: ") + QString::number(v) + QStringLiteral(" detected and activated"));
-    DecoderDependend(kOrvexKind);
+    ActivateDecoderKind(kOrvexKind);
     // The GNS5890 keeps the clock the user chose.
     if (KindItem == kItemOrvex)
-        N12MHz1Click();
-    Label3Click();
-    Label6Click();
+        ChooseClock12MHz();
+    ReadSignalVoltage();
+    ReadRefVoltage();
     if (v >= 3)
-        readAgcOffset();
+        ReadAgcOffset();
     if (v >= 7 && KindItem != kItemGns5890) {
         Rs232MenusVisible = true;
-        readRS232mode();
+        ReadRs232Mode();
     }
     if (v >= 9) {
         HeartBeatItemVisible = true;
@@ -383,38 +383,38 @@ void DecoderLink::DetectOrvex()
     if (v >= 11) {
         I2cMenuVisible = true;
         if (I2cItemChecked != kI2cOff)
-            i2c2tuner();
+            SendI2cCode();
     }
     if (v >= 12 && !intake_.BinaryDataFormat)
-        binarydataformat1Click();
-    Orvex1Caption = KindItem == kItemOrvex ? QStringLiteral("Orvex") : QStringLiteral("GNS5890");
+        ToggleBinaryFormat();
+    OrvexMenuCaption = KindItem == kItemOrvex ? QStringLiteral("Orvex") : QStringLiteral("GNS5890");
     BootloaderVisible = KindItem == kItemOrvex;
-    SetRadioGroup1(2);
+    SetMode(2);
     Changed();
 }
 
 void DecoderLink::DetectBeast()
 {
-    Memo1(QStringLiteral("### maybe a BEAST !"));
+    AddInfoLine(QStringLiteral("### maybe a BEAST !"));
     Log(QStringLiteral("Decoder: Beast"));
-    DecoderDependend(kBeastKind);
-    N12MHz1Click();
+    ActivateDecoderKind(kBeastKind);
+    ChooseClock12MHz();
     BeastControl(QByteArrayLiteral("Hij"));
-    BeastControlC();
-    BeastControlD();
-    BeastControlE();
-    BeastControlF();
-    BeastControlG();
+    SendBeastBinaryFormat();
+    SendBeastOnlyDf11And17();
+    SendBeastTimeTags();
+    SendBeastNoCrcCheck();
+    SendBeastSuppressDf045();
     SaveAndPurge();
-    BeastControl(enabletimetag1 ? QByteArrayLiteral("E") : QByteArrayLiteral("e"));
-    SetRadioGroup1(2);
+    BeastControl(BeastTimeTags ? QByteArrayLiteral("E") : QByteArrayLiteral("e"));
+    SetMode(2);
 }
 
 // --------------------------------------------------------------- mode
 
 uint8_t DecoderLink::ModeByte() const
 {
-    uint8_t m = static_cast<uint8_t>(RadioGroup1Index & 7);
+    uint8_t m = static_cast<uint8_t>(ModeIndex & 7);
     if (UseTimeTag)
         m |= 0x10;
     if (UseHeartBeat)
@@ -434,36 +434,36 @@ int DecoderLink::DecoderRestart()
     return port_.IsOpen() ? Command({0x43, ModeByte()}) : 0;
 }
 
-void DecoderLink::SetRadioGroup1(int index)
+void DecoderLink::SetMode(int index)
 {
-    if (index < 0 || index > 4 || index == RadioGroup1Index)
+    if (index < 0 || index > 4 || index == ModeIndex)
         return;
-    RadioGroup1Index = index;
-    RadioGroup1Click();
+    ModeIndex = index;
+    ApplyMode();
     Changed();
 }
 
-void DecoderLink::RadioGroup1Click()
+void DecoderLink::ApplyMode()
 {
-    if (RadioGroup1Index == 1)
+    if (ModeIndex == 1)
         return;
     if (!port_.IsOpen())
         return;
-    if (intake_.DecoderActive == kOrvexKind) {
+    if (intake_.DetectedDecoder == kOrvexKind) {
         // A reply of fewer than two bytes carries no mode.
         if (DecoderRestart() >= 2)
-            Memo1(QStringLiteral("Mode: ") + QString::number(DecoderReply[1]));
+            AddInfoLine(QStringLiteral("Mode: ") + QString::number(DecoderReply[1]));
         else
             NoReply(QStringLiteral("the mode command"));
     }
-    SetTimer1(RadioGroup1Index >= 2);
+    SetMainTimer(ModeIndex >= 2);
 }
 
-void DecoderLink::usetimetag1Click()
+void DecoderLink::ToggleTimeTags()
 {
     UseTimeTag = !UseTimeTag;
-    usetimetag1Caption = UseTimeTag ? QStringLiteral("disable time tag") : QStringLiteral("enable time tag");
-    usetimetag1Image = UseTimeTag ? 34 : 35;
+    TimeTagItemCaption = UseTimeTag ? QStringLiteral("disable time tag") : QStringLiteral("enable time tag");
+    TimeTagItemImage = UseTimeTag ? 34 : 35;
     if (port_.IsOpen()) {
         DecoderPause();
         DecoderRestart();
@@ -471,11 +471,11 @@ void DecoderLink::usetimetag1Click()
     Changed();
 }
 
-void DecoderLink::enableheartbeat1Click()
+void DecoderLink::ToggleHeartBeat()
 {
     UseHeartBeat = !UseHeartBeat;
-    enableheartbeat1Caption = UseHeartBeat ? QStringLiteral("disable heart beat") : QStringLiteral("enable heart beat");
-    enableheartbeat1Image = UseHeartBeat ? 58 : 59;
+    HeartBeatItemCaption = UseHeartBeat ? QStringLiteral("disable heart beat") : QStringLiteral("enable heart beat");
+    HeartBeatItemImage = UseHeartBeat ? 58 : 59;
     if (port_.IsOpen()) {
         DecoderPause();
         DecoderRestart();
@@ -483,7 +483,7 @@ void DecoderLink::enableheartbeat1Click()
     Changed();
 }
 
-void DecoderLink::binarydataformat1Click()
+void DecoderLink::ToggleBinaryFormat()
 {
     intake_.BinaryDataFormat = !intake_.BinaryDataFormat;
     if (port_.IsOpen()) {
@@ -526,7 +526,7 @@ void DecoderLink::ReadVoltage(bool signal)
 
 // --------------------------------------------------------------- gain offset
 
-void DecoderLink::setAgcOffset(uint8_t offset)
+void DecoderLink::SetAgcOffset(uint8_t offset)
 {
     if (!port_.IsOpen() || AgcMenuUpdating)
         return;
@@ -542,7 +542,7 @@ void DecoderLink::setAgcOffset(uint8_t offset)
     AgcLast = v;
 }
 
-void DecoderLink::readAgcOffset()
+void DecoderLink::ReadAgcOffset()
 {
     if (!port_.IsOpen())
         return;
@@ -571,28 +571,28 @@ void DecoderLink::readAgcOffset()
     Log(QStringLiteral("Decoder: AGC-Offset = ") + QString::number(o) + QStringLiteral(" mV"));
     if (AgcEnabled == 0) {
         Log(QStringLiteral("Decoder: AGC-DISABLED !"));
-        Memo1(QStringLiteral("Decoder: AGC-DISABLED !"));
+        AddInfoLine(QStringLiteral("Decoder: AGC-DISABLED !"));
     }
     Changed();
 }
 
-void DecoderLink::OffsetItemClick(int item)
+void DecoderLink::ChooseOffset(int item)
 {
     if (item < 0 || item >= kOffsetItemCount)
         return;
     OffsetItem = item;
-    setAgcOffset(item == kOffsetOffItem ? 0 : kOffsetItemMv[item]);
+    SetAgcOffset(item == kOffsetOffItem ? 0 : kOffsetItemMv[item]);
     Changed();
 }
 
-void DecoderLink::closetargets1Click()
+void DecoderLink::ToggleNearTargets()
 {
     NearTargets = !NearTargets;
-    setAgcOffset(255);
+    SetAgcOffset(255);
     Changed();
 }
 
-void DecoderLink::automatic1Click()
+void DecoderLink::ToggleAutoGain()
 {
     intake_.AgcAutoOn = !intake_.AgcAutoOn;
     if (intake_.AgcAutoOn) {
@@ -631,7 +631,7 @@ void DecoderLink::AgcStep()
             AgcDownCount = 0;
         }
         AgcAuto = static_cast<uint8_t>(std::clamp<int>(AgcAuto, kAgcMinOffset + 5, kAgcMaxOffset - 5));
-        setAgcOffset(static_cast<uint8_t>(AgcAuto + 5));
+        SetAgcOffset(static_cast<uint8_t>(AgcAuto + 5));
         break;
     }
     case 2:
@@ -639,7 +639,7 @@ void DecoderLink::AgcStep()
         break;
     case 3:
         AgcUpCount += intake_.AgcFrameCount;
-        setAgcOffset(static_cast<uint8_t>(AgcAuto - 5));
+        SetAgcOffset(static_cast<uint8_t>(AgcAuto - 5));
         break;
     case 4:
         intake_.AgcFrameCount = 0;
@@ -652,7 +652,7 @@ void DecoderLink::AgcStep()
 
 // --------------------------------------------------------------- RS232
 
-void DecoderLink::readRS232mode()
+void DecoderLink::ReadRs232Mode()
 {
     if (!port_.IsOpen())
         return;
@@ -682,50 +682,50 @@ void DecoderLink::readRS232mode()
     Changed();
 }
 
-void DecoderLink::DecoderSetRS232Speed(uint8_t s)
+void DecoderLink::SetRs232Speed(uint8_t s)
 {
     if (Rs232MenuUpdating || !port_.IsOpen())
         return;
     DecoderPause();
     Command({0x5A, 0x02, 0x01, s});
-    readRS232mode();
+    ReadRs232Mode();
     DecoderRestart();
 }
 
-void DecoderLink::DecoderSetRS232Pol(uint8_t p)
+void DecoderLink::SetRs232Polarity(uint8_t p)
 {
     if (Rs232MenuUpdating || !port_.IsOpen())
         return;
     DecoderPause();
     Command({0x5A, 0x02, 0x02, p});
-    readRS232mode();
+    ReadRs232Mode();
     DecoderRestart();
 }
 
 // --------------------------------------------------------------- PWM, reset, bootloader
 
-void DecoderLink::decoderSetPwm(int32_t v)
+void DecoderLink::SetTestPwm(int32_t v)
 {
     if (!port_.IsOpen())
         return;
     Command({0x58, 0x02, static_cast<uint8_t>(v % 256), static_cast<uint8_t>(v / 256)});
 }
 
-void DecoderLink::decoderReset()
+void DecoderLink::ResetDecoder()
 {
     if (!port_.IsOpen())
         OpenPort();
     if (port_.IsOpen())
         Command({0xFF});
     intake_.TagZeroTime = 0;
-    Memo1(QString());
-    Memo1(QStringLiteral(" "));
-    Memo1(QStringLiteral("finished"));
+    AddInfoLine(QString());
+    AddInfoLine(QStringLiteral(" "));
+    AddInfoLine(QStringLiteral("finished"));
     ClosePort();
     Changed();
 }
 
-void DecoderLink::activateBootloader1Click()
+void DecoderLink::ActivateBootloader()
 {
     if (!port_.IsOpen())
         return;
@@ -740,7 +740,7 @@ void DecoderLink::activateBootloader1Click()
     DecoderPause();
     Command({0x5A, 0x02, 0xFE, 0xFF});
     Command({0xFF});
-    Sleep_(3000);
+    Pause(3000);
     host_.SetBusyCursor(false);
     ClosePort();
     Changed();
@@ -760,84 +760,84 @@ void DecoderLink::BeastControl(const QByteArray& letters)
         packet.append(letter);
         const qint64 n = port_.WriteCount(packet, kWriteTimeoutMs);
         if (n != 3)
-            Memo1(QStringLiteral("##Beast comm. failure:") + QString::number(n));
+            AddInfoLine(QStringLiteral("##Beast comm. failure:") + QString::number(n));
     }
 }
 
-void DecoderLink::BeastLetter(char on, char off, bool checked, const char* onLog, const char* offLog, bool log)
+void DecoderLink::SendBeastOption(char on, char off, bool checked, const char* onLog, const char* offLog, bool log)
 {
     BeastControl(QByteArray(1, checked ? on : off));
     if (log)
         Log(QString::fromLatin1(checked ? onLog : offLog));
 }
 
-void DecoderLink::BeastControlC()
+void DecoderLink::SendBeastBinaryFormat()
 {
-    BeastLetter('C', 'c', intake_.binaryformat1, "Decoder: Beast: binary data format",
+    SendBeastOption('C', 'c', intake_.BeastBinaryFormat, "Decoder: Beast: binary data format",
                 "Decoder: Beast: normal data format");
 }
 
-void DecoderLink::BeastControlD()
+void DecoderLink::SendBeastOnlyDf11And17()
 {
-    BeastLetter('D', 'd', onlyDF11171, "Decoder: Beast: only DF11,17 on", "Decoder: Beast: only DF11,17 off");
+    SendBeastOption('D', 'd', BeastOnlyDf11And17, "Decoder: Beast: only DF11,17 on", "Decoder: Beast: only DF11,17 off");
 }
 
-void DecoderLink::BeastControlE()
+void DecoderLink::SendBeastTimeTags()
 {
     // The line tells the setting made, not the item's new caption.
-    BeastLetter('E', 'e', enabletimetag1, "Decoder: Beast: enable time tag", "Decoder: Beast: disable time tag");
+    SendBeastOption('E', 'e', BeastTimeTags, "Decoder: Beast: enable time tag", "Decoder: Beast: disable time tag");
 }
 
-void DecoderLink::BeastControlF()
+void DecoderLink::SendBeastNoCrcCheck()
 {
-    BeastLetter('F', 'f', noCRCcheck1, "Decoder: Beast: CRC check off", "Decoder: Beast: CRC check on");
+    SendBeastOption('F', 'f', BeastNoCrcCheck, "Decoder: Beast: CRC check off", "Decoder: Beast: CRC check on");
 }
 
-void DecoderLink::BeastControlG()
+void DecoderLink::SendBeastSuppressDf045()
 {
-    BeastLetter('G', 'g', suppressDF0451, "Decoder: Beast: DF0,4,5 off", "Decoder: Beast: DF0,4,5 on");
+    SendBeastOption('G', 'g', BeastSuppressDf045, "Decoder: Beast: DF0,4,5 off", "Decoder: Beast: DF0,4,5 on");
 }
 
-void DecoderLink::binaryformat1Click()
+void DecoderLink::ToggleBeastBinaryFormat()
 {
-    intake_.binaryformat1 = !intake_.binaryformat1;
-    BeastControlC();
+    intake_.BeastBinaryFormat = !intake_.BeastBinaryFormat;
+    SendBeastBinaryFormat();
     Changed();
 }
 
-void DecoderLink::onlyDF11171Click()
+void DecoderLink::ToggleBeastOnlyDf11And17()
 {
-    onlyDF11171 = !onlyDF11171;
-    BeastControlD();
+    BeastOnlyDf11And17 = !BeastOnlyDf11And17;
+    SendBeastOnlyDf11And17();
     Changed();
 }
 
-void DecoderLink::enabletimetag1Click()
+void DecoderLink::ToggleBeastTimeTags()
 {
-    enabletimetag1 = !enabletimetag1;
-    enabletimetag1Caption = enabletimetag1 ? QStringLiteral("disable time tag") : QStringLiteral("enable time tag");
-    enabletimetag1Image = enabletimetag1 ? 34 : 35;
-    BeastControlE();
+    BeastTimeTags = !BeastTimeTags;
+    BeastTimeTagItemCaption = BeastTimeTags ? QStringLiteral("disable time tag") : QStringLiteral("enable time tag");
+    BeastTimeTagItemImage = BeastTimeTags ? 34 : 35;
+    SendBeastTimeTags();
     Changed();
 }
 
-void DecoderLink::noCRCcheck1Click()
+void DecoderLink::ToggleBeastNoCrcCheck()
 {
-    noCRCcheck1 = !noCRCcheck1;
-    BeastControlF();
+    BeastNoCrcCheck = !BeastNoCrcCheck;
+    SendBeastNoCrcCheck();
     Changed();
 }
 
-void DecoderLink::suppressDF0451Click()
+void DecoderLink::ToggleBeastSuppressDf045()
 {
-    suppressDF0451 = !suppressDF0451;
-    BeastControlG();
+    BeastSuppressDf045 = !BeastSuppressDf045;
+    SendBeastSuppressDf045();
     Changed();
 }
 
 // --------------------------------------------------------------- I2C
 
-void DecoderLink::i2c2tuner()
+void DecoderLink::SendI2cCode()
 {
     if (!port_.IsOpen() || I2cItemChecked == kI2cOff)
         return;
@@ -849,35 +849,35 @@ void DecoderLink::i2c2tuner()
         DecoderCommand[1] = static_cast<uint8_t>(n);
         for (int i = 1; i <= n; ++i)
             DecoderCommand[1 + i] = I2cCode[i];
-        got = Sende_Empfange(static_cast<uint8_t>(n + 2));
+        got = SendAndReceive(static_cast<uint8_t>(n + 2));
     } else {
         got = Command({0x54, 0x00});
     }
     if (got < 1) {
-        Memo1(QStringLiteral("I2C: no reply from the decoder"));
+        AddInfoLine(QStringLiteral("I2C: no reply from the decoder"));
     } else {
         switch (DecoderReply[0]) {
-        case 0: Memo1(QStringLiteral("I2C: failed to claim bus")); break;
-        case 1: Memo1(QStringLiteral("I2C: bus-error")); break;
-        case 2: Memo1(QStringLiteral("I2C: ACK-error")); break;
-        case 3: Memo1(QStringLiteral("I2C: ACK- & bus-error")); break;
+        case 0: AddInfoLine(QStringLiteral("I2C: failed to claim bus")); break;
+        case 1: AddInfoLine(QStringLiteral("I2C: bus-error")); break;
+        case 2: AddInfoLine(QStringLiteral("I2C: ACK-error")); break;
+        case 3: AddInfoLine(QStringLiteral("I2C: ACK- & bus-error")); break;
         default: break;
         }
     }
     DecoderRestart();
 }
 
-void DecoderLink::C2308C8E001Click()
+void DecoderLink::ChooseFixedI2cCode()
 {
     I2cItemChecked = kI2cFix;
-    i2c2tuner();
+    SendI2cCode();
     Changed();
 }
 
-void DecoderLink::other1Click()
+void DecoderLink::ChooseIndividualI2cCode()
 {
     I2cItemChecked = kI2cFlex;
-    i2c2tuner();
+    SendI2cCode();
     Changed();
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The attached decoder box: the serial link ComPort1, the command exchange,
+// The attached decoder box: the serial link DecoderPort, the command exchange,
 // connect and disconnect, the detection of the four decoder kinds, the
 // commands of the own decoder (mode, voltages, gain offset and the automatic
 // gain, RS232, PWM tests, reset, bootloader), the Beast settings and the I2C
@@ -20,14 +20,14 @@
 class DecoderLinkHost {
 public:
     virtual ~DecoderLinkHost() = default;
-    // A line for the info list Memo1.
-    virtual void AddMemo1(const QString& /*line*/) {}
+    // A line for the info list AddInfoLine.
+    virtual void AddInfoLine(const QString& /*line*/) {}
     // The box streams (or stopped): the main loop's timer follows.
-    virtual void SetTimer1(bool /*on*/) {}
-    virtual bool Timer1Enabled() { return false; }
+    virtual void SetMainTimer(bool /*on*/) {}
+    virtual bool MainTimerEnabled() { return false; }
     // The main loop's automatic-gain tick counter := 0.
     virtual void ResetAgcTicks() {}
-    virtual void HideProgressBar1() {}
+    virtual void HideProgressBar() {}
     // Hourglass cursor on / previous cursor back.
     virtual void SetBusyCursor(bool /*busy*/) {}
     // Some control state changed (visibility, captions, check marks).
@@ -63,7 +63,7 @@ constexpr int kAgcMaxOffset = 250;
 constexpr int kI2cMaxBytes = 14;
 
 // The rates of the port dialog, as its list shows them.
-extern const char* const kComSetupRates[6];
+extern const char* const kPortSetupRates[6];
 
 class DecoderLink {
 public:
@@ -85,7 +85,7 @@ public:
     // Sends DecoderCommand[0..length-1] as one command line and decodes the
     // reply into DecoderReply; answers the number of reply bytes decoded
     // (0: the decoder did not answer).
-    int Sende_Empfange(uint8_t length);
+    int SendAndReceive(uint8_t length);
     // Convenience: fills DecoderCommand and exchanges.
     int Command(std::initializer_list<uint8_t> bytes);
     // The command line for the bytes ("#43-05-" CR).
@@ -100,12 +100,12 @@ public:
 
     // "connect at Start": settings key AutoConnect.
     bool ConnectAtStart = false;
-    void ConnectatStart1Click() { ConnectAtStart = !ConnectAtStart; Changed(); }
+    void ToggleConnectAtStart() { ConnectAtStart = !ConnectAtStart; Changed(); }
 
-    // Port choice controls (ToolButton16, Button1, "select COM-port",
+    // Port choice controls (selectPortButton, Button1, "select COM-port",
     // "connect"): enabled while the port is closed.
     bool PortControlsEnabled = true;
-    int ToolButton16Image = 24;
+    int SelectPortButtonImage = 24;
 
     // ---- decoder kinds and the time-tag clock ----
     int32_t DecoderSelected = kOrvexKind;
@@ -113,55 +113,55 @@ public:
     int KindItem = kItemOrvex;
     // Keys Tag12MHz, Tag20MHz, Tag2MHz, TagNoMHz.
     int ClockItem = kClock12MHz;
-    void Orvex2Click();
-    void GNS58901Click();
-    void rxControl1Click();
-    void Beast1Click();
-    void N12MHz1Click();
-    void N20MHz1Click();
-    void N2MHzRTL10901Click();
-    void donotuseMLAT1Click();
-    int32_t DecoderActive() const { return intake_.DecoderActive; }
+    void ChooseOrvex();
+    void ChooseGns5890();
+    void ChooseRxControl();
+    void ChooseBeast();
+    void ChooseClock12MHz();
+    void ChooseClock20MHz();
+    void ChooseClock1_3MHz();
+    void ChooseNoMlat();
+    int32_t DetectedDecoder() const { return intake_.DetectedDecoder; }
     int32_t MlatClock() const { return intake_.MlatClock; }
 
     void GetDecoderType();
-    void DecoderDependend(int32_t kind);
+    void ActivateDecoderKind(int32_t kind);
     // Visibility of the kind's controls.
-    bool Orvex1Visible = false;       // own decoder's menu
-    bool VoltageLabelsVisible = false;// Label3, Label6
-    bool RadioGroup1Visible = false;
+    bool OrvexMenuVisible = false;       // own decoder's menu
+    bool VoltageLabelsVisible = false;// SampleOffsetLabel, referenceLabel
+    bool ModeGroupVisible = false;
     bool StartStopVisible = false;    // ButtonStart, ButtonStop (rxControl)
-    bool Beast2Visible = false;       // Beast menu
-    void ButtonStartClick();
-    void ButtonStopClick();
+    bool BeastMenuVisible = false;       // Beast menu
+    void StartRxControl();
+    void StopRxControl();
 
     // ---- own decoder ----
-    // Mode selection RadioGroup1 "Orvex-Decoder-Mode".
-    int RadioGroup1Index = 0;
-    // Selects an item as a click or code does: a change runs RadioGroup1Click.
-    void SetRadioGroup1(int index);
-    void RadioGroup1Click();
+    // Mode selection modeGroup "Orvex-Decoder-Mode".
+    int ModeIndex = 0;
+    // Selects an item as a click or code does: a change runs ApplyMode.
+    void SetMode(int index);
+    void ApplyMode();
     uint8_t ModeByte() const;
     // Both answer the number of reply bytes.
     int DecoderPause();
     int DecoderRestart();
 
-    // Request flags.  Keys TagActive (runs usetimetag1Click) and
-    // HeartBeatActive (runs enableheartbeat1Click).
+    // Request flags.  Keys TagActive (runs ToggleTimeTags) and
+    // HeartBeatActive (runs ToggleHeartBeat).
     bool UseTimeTag = false;
     bool UseHeartBeat = false;
     bool BinaryDataFormat() const { return intake_.BinaryDataFormat; }
-    void usetimetag1Click();
-    void enableheartbeat1Click();
-    void binarydataformat1Click();
-    QString usetimetag1Caption = QStringLiteral("enable MLAT");
-    int usetimetag1Image = -1;
-    QString enableheartbeat1Caption = QStringLiteral("enable heart beat");
-    int enableheartbeat1Image = -1;
+    void ToggleTimeTags();
+    void ToggleHeartBeat();
+    void ToggleBinaryFormat();
+    QString TimeTagItemCaption = QStringLiteral("enable MLAT");
+    int TimeTagItemImage = -1;
+    QString HeartBeatItemCaption = QStringLiteral("enable heart beat");
+    int HeartBeatItemImage = -1;
 
     // Voltages.
-    void Label3Click() { ReadVoltage(true); }
-    void Label6Click() { ReadVoltage(false); }
+    void ReadSignalVoltage() { ReadVoltage(true); }
+    void ReadRefVoltage() { ReadVoltage(false); }
     // mV of a reading; 0 above 1023.
     static int VoltageMv(int reading);
 
@@ -174,12 +174,12 @@ public:
     int OffsetItem = kOffset100Item;  // -1: none checked
     bool NearTargets = false;          // "near targets"
     bool AgcAutoOn() const { return intake_.AgcAutoOn; }
-    void setAgcOffset(uint8_t offset);
-    void readAgcOffset();
-    void OffsetItemClick(int item);   // one of the 18 mV items or "off"
-    void off1Click() { OffsetItemClick(kOffsetOffItem); }
-    void automatic1Click();
-    void closetargets1Click();
+    void SetAgcOffset(uint8_t offset);
+    void ReadAgcOffset();
+    void ChooseOffset(int item);   // one of the 18 mV items or "off"
+    void ChooseOffsetOff() { ChooseOffset(kOffsetOffItem); }
+    void ToggleAutoGain();
+    void ToggleNearTargets();
     // One step of the automatic gain; the main loop runs it every 126th tick.
     void AgcStep();
 
@@ -187,61 +187,61 @@ public:
     int Rs232SpeedItem = 0;   // 0 "115 kbit", 1 "1 Mbit", 2 "19.2kbit"
     int Rs232PolItem = 0;     // 0 "with driver", 1 "without driver"
     bool Rs232MenuUpdating = false;
-    void readRS232mode();
-    void DecoderSetRS232Speed(uint8_t s);
-    void DecoderSetRS232Pol(uint8_t p);
+    void ReadRs232Mode();
+    void SetRs232Speed(uint8_t s);
+    void SetRs232Polarity(uint8_t p);
 
-    void decoderSetPwm(int32_t v);
-    void TestPWM51Click() { decoderSetPwm(51); }
-    void TestPWM501Click() { decoderSetPwm(511); }
-    void decoderReset();
-    void activateBootloader1Click();
+    void SetTestPwm(int32_t v);
+    void TestPwm5Percent() { SetTestPwm(51); }
+    void TestPwm50Percent() { SetTestPwm(511); }
+    void ResetDecoder();
+    void ActivateBootloader();
 
     // Items the detection shows by firmware version.
     bool Rs232MenusVisible = false;   // "RS232-speed", "RS232-polarity"
     bool HeartBeatItemVisible = false;// "enable heart beat"
-    bool DecoderStatusVisible = false;// ToolButton24 and "decoder status"
+    bool DecoderStatusVisible = false;// decoderStatusButton and "decoder status"
     bool NearTargetsVisible = false;
     bool BinaryItemVisible = false;   // "binary data format"
     bool AutomaticVisible = true;     // "automatic"
     bool I2cMenuVisible = false;
     bool BootloaderVisible = true;
-    QString Orvex1Caption = QStringLiteral("Orvex");
+    QString OrvexMenuCaption = QStringLiteral("Orvex");
     int FirmwareVersion = -1;
 
     // ---- Beast ----
-    // Check marks: keys BeastBinary (the intake's binaryformat1),
-    // BeastDF11u17, BeastMLAT / TagActiveBeast (runs enabletimetag1Click),
+    // Check marks: keys BeastBinary (the intake's BeastBinaryFormat),
+    // BeastDF11u17, BeastMLAT / TagActiveBeast (runs ToggleBeastTimeTags),
     // BeastNoCRC, BeastNoDF045.
-    bool binaryformat1() const { return intake_.binaryformat1; }
-    void SetBinaryformat1(bool on) { intake_.binaryformat1 = on; }
-    bool onlyDF11171 = false;
-    bool enabletimetag1 = false;
-    bool noCRCcheck1 = false;
-    bool suppressDF0451 = false;
-    QString enabletimetag1Caption = QStringLiteral("enable MLAT");
-    int enabletimetag1Image = -1;
+    bool BeastBinaryFormat() const { return intake_.BeastBinaryFormat; }
+    void SetBeastBinaryFormat(bool on) { intake_.BeastBinaryFormat = on; }
+    bool BeastOnlyDf11And17 = false;
+    bool BeastTimeTags = false;
+    bool BeastNoCrcCheck = false;
+    bool BeastSuppressDf045 = false;
+    QString BeastTimeTagItemCaption = QStringLiteral("enable MLAT");
+    int BeastTimeTagItemImage = -1;
     void BeastControl(const QByteArray& letters);
-    void BeastControlC();
-    void BeastControlD();
-    void BeastControlE();
-    void BeastControlF();
-    void BeastControlG();
-    void binaryformat1Click();
-    void onlyDF11171Click();
-    void enabletimetag1Click();
-    void noCRCcheck1Click();
-    void suppressDF0451Click();
+    void SendBeastBinaryFormat();
+    void SendBeastOnlyDf11And17();
+    void SendBeastTimeTags();
+    void SendBeastNoCrcCheck();
+    void SendBeastSuppressDf045();
+    void ToggleBeastBinaryFormat();
+    void ToggleBeastOnlyDf11And17();
+    void ToggleBeastTimeTags();
+    void ToggleBeastNoCrcCheck();
+    void ToggleBeastSuppressDf045();
 
     // ---- I2C ----
     // [0] the count, [1..] the bytes: keys I2C_Data0 .. I2C_Data16.
     uint8_t I2cCode[17] = {};
     // Keys I2C_off, I2C_fix, I2C_flex.
     int I2cItemChecked = kI2cOff;
-    void i2c2tuner();
-    void donotuse1Click() { I2cItemChecked = kI2cOff; Changed(); }
-    void C2308C8E001Click();
-    void other1Click();
+    void SendI2cCode();
+    void ChooseNoI2c() { I2cItemChecked = kI2cOff; Changed(); }
+    void ChooseFixedI2cCode();
+    void ChooseIndividualI2cCode();
     // Keeps a count read from the settings file within what can be sent.
     void ClampI2cCode();
     // "-C2-30-8C" for the code held.
@@ -250,32 +250,32 @@ public:
     // empty text and fills code on success, else why the text is refused.
     static QString ParseI2cText(const QString& text, uint8_t code[17]);
 
-    // Lines written to Memo1 (also passed to the host), kept for tests.
-    QStringList Memo1Lines;
+    // Lines written to AddInfoLine (also passed to the host), kept for tests.
+    QStringList InfoLines;
     // The window that shows the state; set by the menus window.
     std::function<void()> OnChanged;
     void Changed();
 
     Intake& intake() { return intake_; }
     // A line for the error log.
-    void Elog(const QString& text) { logs_.Elog(text); }
+    void WriteErrorLog(const QString& text) { logs_.WriteErrorLog(text); }
 
 private:
-    void Memo1(const QString& line);
+    void AddInfoLine(const QString& line);
     void Log(const QString& line);
-    void Sleep_(int ms);
+    void Pause(int ms);
     bool OpenPort();
     void ClosePort();
-    // Moves received bytes waiting in the port into ComRx, then purges.
+    // Moves received bytes waiting in the port into PortRx, then purges.
     void SaveAndPurge();
     bool WriteRaw(const QByteArray& bytes);
-    // Timer1 := on when the rule allows it.
-    void SetTimer1(bool on);
+    // mainTimer := on when the rule allows it.
+    void SetMainTimer(bool on);
     // Stops a streaming box of the active kind before its port is reopened.
     void StopBox();
     void ReadVoltage(bool signal);
     void NoReply(const QString& what);
-    void BeastLetter(char on, char off, bool checked, const char* onLog, const char* offLog, bool log = true);
+    void SendBeastOption(char on, char off, bool checked, const char* onLog, const char* offLog, bool log = true);
     void DetectOrvex();
     bool DetectRxControl();
     void DetectBeast();

@@ -85,7 +85,7 @@ int FramerateGridStep(int r)
     return 5000;
 }
 
-FramerateRange FramerateRangeOf(const TFramerateSample* h, int n, int height)
+FramerateRange FramerateRangeOf(const FramerateSample* h, int n, int height)
 {
     FramerateRange r;
     int maxF = 0, minF = 1000000, maxA = 0, minA = 5000;
@@ -99,12 +99,12 @@ FramerateRange FramerateRangeOf(const TFramerateSample* h, int n, int height)
     minF = minF > 1000 ? (minF - 1000) / 1000 * 1000 : 0;
     maxA += 20;
     minA -= 20;
-    r.MaxF = maxF;
-    r.MinF = minF;
-    r.MaxA = maxA;
-    r.MinA = minA;
-    r.SF = static_cast<double>(height) / (maxF - minF);
-    r.SA = static_cast<double>(height) / (maxA - minA);
+    r.MaxFrames = maxF;
+    r.MinFrames = minF;
+    r.MaxOffset = maxA;
+    r.MinOffset = minA;
+    r.FrameScale = static_cast<double>(height) / (maxF - minF);
+    r.OffsetScale = static_cast<double>(height) / (maxA - minA);
     r.Step = FramerateGridStep(maxF - minF);
     r.Offsets = maxA > 20;
     return r;
@@ -121,13 +121,13 @@ void FrameratePlot::Clear()
     Image.fill(Qt::white);
     Scale = 0;
     Range = FramerateRange{};
-    Label1.clear();
-    Label2.clear();
-    Label3.clear();
-    Label4.clear();
+    SampleTimeLabel.clear();
+    SampleRateLabel.clear();
+    SampleOffsetLabel.clear();
+    SamplePerAircraftLabel.clear();
 }
 
-bool FrameratePlot::Draw(const TFramerateSample* h, int n)
+bool FrameratePlot::Draw(const FramerateSample* h, int n)
 {
     n = std::min(n, kFramerateHistorySize);
     if (n < 2)
@@ -144,14 +144,14 @@ bool FrameratePlot::Draw(const TFramerateSample* h, int n)
     p.setBackgroundMode(Qt::TransparentMode);
 
     // Grids, their labels at the left (frames) and right (offsets).
-    for (int v = r.MinF; v <= r.MaxF; v += r.Step) {
-        const int y = H - Round((v - r.MinF) * r.SF);
+    for (int v = r.MinFrames; v <= r.MaxFrames; v += r.Step) {
+        const int y = H - Round((v - r.MinFrames) * r.FrameScale);
         DottedLine(Image, y, kFrameGrid);
         TextAt(p, 5, y + 1, QString::number(v), kBlue);
     }
     if (r.Offsets) {
-        for (int v = r.MinA; v <= r.MaxA; v += 20) {
-            const int y = H - Round((v - r.MinA) * r.SA);
+        for (int v = r.MinOffset; v <= r.MaxOffset; v += 20) {
+            const int y = H - Round((v - r.MinOffset) * r.OffsetScale);
             DottedLine(Image, y, kOffsetGrid);
             TextAt(p, W - 40, y + 1, QString::number(v) + QStringLiteral("mV"), kRed);
         }
@@ -178,40 +178,40 @@ bool FrameratePlot::Draw(const TFramerateSample* h, int n)
     {
         Polyline line(p, kBlue);
         for (int i = 0; i < n; ++i)
-            line.To(X(i), H - Round((h[i].FramesPerMin - r.MinF) * r.SF));
+            line.To(X(i), H - Round((h[i].FramesPerMin - r.MinFrames) * r.FrameScale));
     }
     if (r.Offsets) {
         Polyline line(p, kRed);
         for (int i = 0; i < n; ++i)
-            line.To(X(i), H - Round((h[i].AgcOffset - r.MinA) * r.SA));
+            line.To(X(i), H - Round((h[i].AgcOffset - r.MinOffset) * r.OffsetScale));
     }
     p.end();
-    showparameters(h, n - 1);
+    ReadOutSample(h, n - 1);
     return true;
 }
 
-void FrameratePlot::showparameters(const TFramerateSample* h, int i)
+void FrameratePlot::ReadOutSample(const FramerateSample* h, int i)
 {
-    const TFramerateSample& s = h[i];
-    Label1 = FormatDateTime(kClockTimePattern, s.Time);
-    Label2 = QString::number(s.FramesPerMin) + QStringLiteral(" fpm");
+    const FramerateSample& s = h[i];
+    SampleTimeLabel = FormatDateTime(kClockTimePattern, s.Time);
+    SampleRateLabel = QString::number(s.FramesPerMin) + QStringLiteral(" fpm");
     if (s.AgcOffset != 0)
-        Label3 = QString::number(s.AgcOffset) + QStringLiteral(" mV");
+        SampleOffsetLabel = QString::number(s.AgcOffset) + QStringLiteral(" mV");
     if (i >= 2) {
         const double a = (h[i - 2].FramesPerAircraft + h[i - 1].FramesPerAircraft + s.FramesPerAircraft) / 3.0;
-        Label4 = QString::number(Round(a)) + QStringLiteral(" fpma");
+        SamplePerAircraftLabel = QString::number(Round(a)) + QStringLiteral(" fpma");
     } else {
-        Label4.clear();
+        SamplePerAircraftLabel.clear();
     }
 }
 
-bool FrameratePlot::MouseMove(int x, const TFramerateSample* h, int n)
+bool FrameratePlot::MouseMove(int x, const FramerateSample* h, int n)
 {
     if (Scale == 0)
         return false;
     const int64_t i = RoundHalfEven(x / Scale);
     if (i < 0 || i > 1000 || i >= n)
         return false;
-    showparameters(h, static_cast<int>(i));
+    ReadOutSample(h, static_cast<int>(i));
     return true;
 }

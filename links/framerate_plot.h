@@ -13,13 +13,13 @@ constexpr int kFramerateImageHeight = 200;
 
 // The value ranges of a history of n samples (n >= 1), rounded outward.
 struct FramerateRange {
-    int MaxF = 0, MinF = 0;   // frames per minute
-    int MaxA = 0, MinA = 0;   // comparator offset, mV
-    double SF = 0, SA = 0;    // rows per unit
+    int MaxFrames = 0, MinFrames = 0;   // frames per minute
+    int MaxOffset = 0, MinOffset = 0;   // comparator offset, mV
+    double FrameScale = 0, OffsetScale = 0;    // rows per unit
     int Step = 0;             // frame grid step
     bool Offsets = false;     // some sample has an offset
 };
-FramerateRange FramerateRangeOf(const TFramerateSample* history, int n, int height);
+FramerateRange FramerateRangeOf(const FramerateSample* history, int n, int height);
 // The frame grid's step for a range of r frames per minute.
 int FramerateGridStep(int r);
 
@@ -31,15 +31,15 @@ public:
     void Clear();
     // Draws the graph of samples 0..n-1 and reads out the newest; does
     // nothing (answers false) with fewer than 2 samples.
-    bool Draw(const TFramerateSample* history, int n);
+    bool Draw(const FramerateSample* history, int n);
     // The read-out of sample i.
-    void showparameters(const TFramerateSample* history, int i);
+    void ReadOutSample(const FramerateSample* history, int i);
     // The mouse at column x of the image: reads out the sample there, if
     // there is one.  Answers whether the read-out changed.
-    bool MouseMove(int x, const TFramerateSample* history, int n);
+    bool MouseMove(int x, const FramerateSample* history, int n);
 
     QImage Image;
     double Scale = 0;   // pixels per sample; 0 before the first graph
     FramerateRange Range;
-    QString Label1, Label2, Label3, Label4;
+    QString SampleTimeLabel, SampleRateLabel, SampleOffsetLabel, SamplePerAircraftLabel;
 };

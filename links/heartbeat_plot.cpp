@@ -59,7 +59,7 @@ int VoltToY(int v)
 {
     // One formula over the whole range, clamped to the plot's rows 1..199.
     const int y = 200 - (v - 614) / 3;
-    return std::clamp(y, 1, kHeartBeatUHeight - 1);
+    return std::clamp(y, 1, kHeartBeatVoltageHeight - 1);
 }
 
 uint32_t NiceScale(uint32_t m)
@@ -80,35 +80,35 @@ int HeartScaleY(int v, uint32_t m)
 
 HeartBeatPlot::HeartBeatPlot()
 {
-    eraseheartdata();
+    EraseHeartData();
 }
 
-void HeartBeatPlot::AddHeartBeat(const THeartBeatSample& sample)
+void HeartBeatPlot::AddHeartBeat(const HeartBeatSample& sample)
 {
     Ring[NextIndex] = sample;
     NextIndex = (NextIndex + 1) % kHeartBeatRingSize;
 }
 
-void HeartBeatPlot::eraseheartdata()
+void HeartBeatPlot::EraseHeartData()
 {
-    std::fill(std::begin(Ring), std::end(Ring), THeartBeatSample{});
+    std::fill(std::begin(Ring), std::end(Ring), HeartBeatSample{});
     NextIndex = 0;
-    DrawHeartData();
+    DrawHeartBeatChart();
 }
 
-void HeartBeatPlot::DrawHeartData()
+void HeartBeatPlot::DrawHeartBeatChart()
 {
-    UImage = WhiteImage(kHeartBeatUHeight);
-    HImage = WhiteImage(kHeartBeatPlotHeight);
-    DImage = WhiteImage(kHeartBeatPlotHeight);
-    FImage2 = WhiteImage(kHeartBeatPlotHeight);
-    FImage = WhiteImage(kHeartBeatPlotHeight);
-    Trace u(UImage), h(HImage), d(DImage), f2(FImage2), f(FImage);
+    VoltageImage = WhiteImage(kHeartBeatVoltageHeight);
+    HeaderErrorImage = WhiteImage(kHeartBeatPlotHeight);
+    DataErrorImage = WhiteImage(kHeartBeatPlotHeight);
+    SentLostImage = WhiteImage(kHeartBeatPlotHeight);
+    FramesImage = WhiteImage(kHeartBeatPlotHeight);
+    Trace u(VoltageImage), h(HeaderErrorImage), d(DataErrorImage), f2(SentLostImage), f(FramesImage);
 
     uint32_t header = 1000, data = 10, frames = 10, sent = 10;
-    u.Pen(uPen_);
+    u.Pen(voltagePen_);
     for (int k = 0; k < kHeartBeatRingSize; ++k) {
-        const THeartBeatSample& s = Sample(k);
+        const HeartBeatSample& s = Sample(k);
         const int x = 2 * k;
         header = std::max<uint32_t>(header, s.HeaderErrors);
         data = std::max<uint32_t>(data, s.DataErrors);
@@ -123,12 +123,12 @@ void HeartBeatPlot::DrawHeartData()
     DataMax = NiceScale(data);
     FramesMax = NiceScale(frames);
     SentMax = NiceScale(sent);
-    HScaleLabel = QString::number(HeaderMax);
-    DScaleLabel = QString::number(DataMax);
-    FScaleLabel = QString::number(FramesMax);
+    HeaderScaleLabel = QString::number(HeaderMax);
+    DataScaleLabel = QString::number(DataMax);
+    FramesScaleLabel = QString::number(FramesMax);
 
     for (int k = 0; k < kHeartBeatRingSize; ++k) {
-        const THeartBeatSample& s = Sample(k);
+        const HeartBeatSample& s = Sample(k);
         const int x = 2 * k;
         const uint32_t pen = s.Flag == 0 ? kBlack : kRed;
         for (Trace* t : {&u, &h, &d, &f2, &f})
@@ -151,12 +151,12 @@ void HeartBeatPlot::DrawHeartData()
         f2.Dot(x, HeartScaleY(s.Lost, SentMax), kRed);
         f2.Pen(pen);
         if (k == kHeartBeatRingSize - 1) {
-            uPen_ = pen;
-            Label8 = QString::number(s.HeaderErrors);
-            Label9 = QString::number(s.DataErrors);
-            Label10 = QString::number(s.Frames);
-            Label11 = QString::number(s.Sent) + QStringLiteral(" send");
-            Label12 = QString::number(s.Lost) + QStringLiteral(" lost");
+            voltagePen_ = pen;
+            HeaderErrorsLabel = QString::number(s.HeaderErrors);
+            DataErrorsLabel = QString::number(s.DataErrors);
+            FramesLabel = QString::number(s.Frames);
+            SentLabel = QString::number(s.Sent) + QStringLiteral(" send");
+            LostLabel = QString::number(s.Lost) + QStringLiteral(" lost");
         }
     }
 }

@@ -11,7 +11,7 @@
 
 constexpr int kHeartBeatRingSize = 256;
 constexpr int kHeartBeatPlotWidth = 512;    // two columns per sample
-constexpr int kHeartBeatUHeight = 200;      // voltage plot
+constexpr int kHeartBeatVoltageHeight = 200;      // voltage plot
 constexpr int kHeartBeatPlotHeight = 100;   // the four count plots
 
 // Row of a raw comparator reading in the voltage plot: 3 raw steps a row,
@@ -31,27 +31,27 @@ public:
     HeartBeatPlot();
 
     // Stores a sample at the next index and advances it.
-    void AddHeartBeat(const THeartBeatSample& sample);
+    void AddHeartBeat(const HeartBeatSample& sample);
     // Redraws all five plots and the texts from the ring.
-    void DrawHeartData();
+    void DrawHeartBeatChart();
     // All samples to 0, the next index to 0, then draws.
-    void eraseheartdata();
+    void EraseHeartData();
 
     // The ring, oldest sample at NextIndex once it has wrapped.
-    THeartBeatSample Ring[kHeartBeatRingSize] = {};
+    HeartBeatSample Ring[kHeartBeatRingSize] = {};
     int NextIndex = 0;
     // Sample k of the plot order, 0 the oldest and 255 the newest.
-    const THeartBeatSample& Sample(int k) const { return Ring[(NextIndex + k) % kHeartBeatRingSize]; }
+    const HeartBeatSample& Sample(int k) const { return Ring[(NextIndex + k) % kHeartBeatRingSize]; }
 
     // Plot scales, as the last drawing chose them.
     uint32_t HeaderMax = 0, DataMax = 0, FramesMax = 0, SentMax = 0;
 
-    QImage UImage, HImage, DImage, FImage2, FImage;
-    QString HScaleLabel, DScaleLabel, FScaleLabel;
-    QString Label8, Label9, Label10, Label11, Label12;
+    QImage VoltageImage, HeaderErrorImage, DataErrorImage, SentLostImage, FramesImage;
+    QString HeaderScaleLabel, DataScaleLabel, FramesScaleLabel;
+    QString HeaderErrorsLabel, DataErrorsLabel, FramesLabel, SentLabel, LostLabel;
 
 private:
     // The voltage plot's pen: the reference line takes the colour the
     // signal line ended with in the previous drawing.
-    uint32_t uPen_ = 0;
+    uint32_t voltagePen_ = 0;
 };

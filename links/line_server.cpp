@@ -16,12 +16,12 @@ LineServer::~LineServer()
     Close();
 }
 
-void LineServer::AddMemo(const QString& line)
+void LineServer::AddInfoLine(const QString& line)
 {
-    if (Memo1)
-        Memo1(line);
+    if (OnInfoLine)
+        OnInfoLine(line);
     else
-        Memo1Lines << line;
+        InfoLines << line;
 }
 
 bool LineServer::Open()
@@ -29,7 +29,7 @@ bool LineServer::Open()
     if (server_.isListening())
         return true;
     if (!server_.listen(QHostAddress::Any, Port)) {
-        AddMemo(prefix_ + QStringLiteral(": cannot open port ") + QString::number(Port) + QStringLiteral(" - ") +
+        AddInfoLine(prefix_ + QStringLiteral(": cannot open port ") + QString::number(Port) + QStringLiteral(" - ") +
                 server_.errorString());
         return false;
     }
@@ -83,7 +83,7 @@ void LineServer::AcceptPending()
 
 void LineServer::ClientConnect(QTcpSocket* client)
 {
-    AddMemo(prefix_ + QStringLiteral(": new Client connected"));
+    AddInfoLine(prefix_ + QStringLiteral(": new Client connected"));
     if (!welcome_.isEmpty() && client->state() == QAbstractSocket::ConnectedState)
         client->write(welcome_);
 }
@@ -95,7 +95,7 @@ void LineServer::ClientDisconnect(QTcpSocket* client)
         return;
     // The count the server reports at this moment still holds the client
     // that is leaving.
-    AddMemo(prefix_ + QStringLiteral(": client disconnected - Sockets: ") + QString::number(clients_.size()));
+    AddInfoLine(prefix_ + QStringLiteral(": client disconnected - Sockets: ") + QString::number(clients_.size()));
     clients_.removeAt(i);
     client->disconnect(this);
     client->deleteLater();
@@ -120,12 +120,12 @@ void LineServer::ClientError(QTcpSocket* client, int code)
         return;
     if (!clients_.contains(client))
         return;
-    AddMemo(prefix_ + QStringLiteral(": Client-error ") + QString::number(code));
+    AddInfoLine(prefix_ + QStringLiteral(": Client-error ") + QString::number(code));
 }
 
 void LineServer::Drop(QTcpSocket* client)
 {
-    AddMemo(prefix_ + QStringLiteral(": client not reading - disconnected"));
+    AddInfoLine(prefix_ + QStringLiteral(": client not reading - disconnected"));
     // abort() reports the disconnect at once, which takes the client off
     // the list.
     client->abort();
@@ -141,7 +141,7 @@ bool LineServer::CheckBacklog(QTcpSocket* client)
     return false;
 }
 
-void LineServer::Send2All(const char* data, qsizetype n)
+void LineServer::SendToAll(const char* data, qsizetype n)
 {
     if (!server_.isListening() || clients_.isEmpty())
         return;

@@ -44,9 +44,9 @@ public:
 
     // Appends CR LF and writes the line to every client, in the order they
     // connected.  Nothing while the server is inactive.
-    void Send2All(const char* data, qsizetype n);
-    void Send2All(const QByteArray& line) { Send2All(line.constData(), line.size()); }
-    void Send2All(const QString& line) { Send2All(line.toLatin1()); }
+    void SendToAll(const char* data, qsizetype n);
+    void SendToAll(const QByteArray& line) { SendToAll(line.constData(), line.size()); }
+    void SendToAll(const QString& line) { SendToAll(line.toLatin1()); }
 
     // Connections the server holds.
     int ClientCount() const { return static_cast<int>(clients_.size()); }
@@ -54,9 +54,9 @@ public:
     // when Port is 0).
     quint16 ListeningPort() const { return server_.serverPort(); }
 
-    // Where the info-list lines go; by default they collect in Memo1Lines.
-    std::function<void(const QString&)> Memo1;
-    QStringList Memo1Lines;
+    // Where the info-list lines go; by default they collect in InfoLines.
+    std::function<void(const QString&)> OnInfoLine;
+    QStringList InfoLines;
 
     // ---- client events ----
     void ClientConnect(QTcpSocket* client);
@@ -70,7 +70,7 @@ signals:
 
 private:
     void AcceptPending();
-    void AddMemo(const QString& line);
+    void AddInfoLine(const QString& line);
     void Drop(QTcpSocket* client);
     bool CheckBacklog(QTcpSocket* client);
 

@@ -16,60 +16,60 @@ bool ParsePort(const QString& text, quint16& port)
 }
 
 NetworkLinks::NetworkLinks(Intake& intake, Decoder& decoder, const AircraftTable& planes, QObject* parent)
-    : QObject(parent), ServerSocket(planes, this), ServerSocketRAW(this), ClientSocket(intake.NetInText, this),
+    : QObject(parent), ServerSocket(planes, this), RawServerSocket(this), ClientSocket(intake.NetInText, this),
       NetUseBinFormat(intake.NetUseBinFormat), LocalRawOnly(decoder.LocalRawOnly), NetInText(intake.NetInText),
       decoder_(decoder)
 {
-    const auto memo = [this](const QString& line) { AddMemo(line); };
-    ServerSocket.Memo1 = memo;
-    ServerSocketRAW.Memo1 = memo;
-    ClientSocket.Memo1 = memo;
+    const auto memo = [this](const QString& line) { AddInfoLine(line); };
+    ServerSocket.OnInfoLine = memo;
+    RawServerSocket.OnInfoLine = memo;
+    ClientSocket.OnInfoLine = memo;
     connect(&ClientSocket, &RawClient::stateChanged, this, &NetworkLinks::controlsChanged);
     connect(&ServerSocket, &LineServer::stateChanged, this, &NetworkLinks::controlsChanged);
-    connect(&ServerSocketRAW, &LineServer::stateChanged, this, [this] {
-        decoder_.ServerSocketRAWActive = ServerSocketRAW.Active();
+    connect(&RawServerSocket, &LineServer::stateChanged, this, [this] {
+        decoder_.RawServerActive = RawServerSocket.Active();
         emit controlsChanged();
     });
 }
 
 NetworkLinks::~NetworkLinks()
 {
-    ServerSocket.Memo1 = nullptr;
-    ServerSocketRAW.Memo1 = nullptr;
-    ClientSocket.Memo1 = nullptr;
+    ServerSocket.OnInfoLine = nullptr;
+    RawServerSocket.OnInfoLine = nullptr;
+    ClientSocket.OnInfoLine = nullptr;
     ClientSocket.disconnect(this);
     ServerSocket.disconnect(this);
-    ServerSocketRAW.disconnect(this);
+    RawServerSocket.disconnect(this);
 }
 
-void NetworkLinks::AddMemo(const QString& line)
+void NetworkLinks::AddInfoLine(const QString& line)
 {
-    if (Memo1)
-        Memo1(line);
+    if (OnInfoLine)
+        OnInfoLine(line);
     else
-        Memo1Lines << line;
+        InfoLines << line;
 }
 
 void NetworkLinks::ServerStartStop()
 {
     if (ServerSocket.Active()) {
         ServerSocket.Close();
-        AddMemo(QStringLiteral("Server: Server stoped"));
+        AddInfoLine(QStringLiteral("Server: Server stoped"));
     } else if (ServerSocket.Open()) {
-        AddMemo(QStringLiteral("Server: Server started"));
+        AddInfoLine(QStringLiteral("Server: Server started"));
     }
     // A port that cannot be opened has been reported; the controls stay.
 }
 
-void NetworkLinks::RAWServerStartStop()
+void NetworkLinks::RawServerStartStop()
 {
-    if (ServerSocketRAW.Active()) {
-        ServerSocketRAW.Close();
-        AddMemo(QStringLiteral("RAW-Server: Server stoped"));
-    } else if (ServerSocketRAW.Open()) {
-        AddMemo(QStringLiteral("RAW-Server: Server started"));
+    if (RawServerSocket.Active()) {
+        RawServerSocket.Close();
+        AddInfoLine(QStringLiteral("RAW-Server: Server stoped"));
+    } else if (RawServerSocket.Open()) {
+        AddInfoLine(QStringLiteral("RAW-Server: Server started"));
     }
-    decoder_.ServerSocketRAWActive = ServerSocketRAW.Active();
+    decoder_.RawServerActive = RawServerSocket.Active();
 }
 
 void NetworkLinks::RawClientStartStop()
@@ -84,32 +84,32 @@ void NetworkLinks::RawClientStartStop()
     if (Timer)
         Timer->SetRawClientOn(true);
     if (Logs)
-        Logs->writeLnLog(QStringLiteral("RAW-data from ") + ClientSocket.Host + QStringLiteral("   port: ") +
+        Logs->WriteLogLine(QStringLiteral("RAW-data from ") + ClientSocket.Host + QStringLiteral("   port: ") +
                          QString::number(ClientSocket.Port));
     if (ClientSocket.HostIsDefault()) {
-        if (load_Eu_East)
-            load_Eu_East();
-        if (load_Eu_South)
-            load_Eu_South();
-        if (gotoPrague1Click)
-            gotoPrague1Click();
+        if (LoadEuropeEast)
+            LoadEuropeEast();
+        if (LoadEuropeSouth)
+            LoadEuropeSouth();
+        if (GoToPrague)
+            GoToPrague();
     }
 }
 
-LinkControlState NetworkLinks::ToolButton10() const
+LinkControlState NetworkLinks::ServerButtonState() const
 {
     const bool on = ServerSocket.Active();
     return {on ? 14 : 15, on ? QStringLiteral("stop SERVER (decoded data)") : QStringLiteral("start SERVER (decoded data)"),
             on};
 }
 
-LinkControlState NetworkLinks::ToolButton19() const
+LinkControlState NetworkLinks::RawServerButtonState() const
 {
-    const bool on = ServerSocketRAW.Active();
+    const bool on = RawServerSocket.Active();
     return {on ? 14 : 15, on ? QStringLiteral("stop RAW-data SERVER") : QStringLiteral("start RAW-data SERVER"), on};
 }
 
-LinkControlState NetworkLinks::ToolButton13() const
+LinkControlState NetworkLinks::RawClientButtonState() const
 {
     const bool on = ClientSocket.RawClientActive;
     return {ClientSocket.Image, on ? QStringLiteral("stop RAW-data CLIENT") : QStringLiteral("start RAW-data CLIENT"),
@@ -130,7 +130,7 @@ PortEditResult ApplyPort(LineServer& s, const QString& text)
 
 PortEditResult NetworkLinks::SetServerPort(const QString& text) { return ApplyPort(ServerSocket, text); }
 
-PortEditResult NetworkLinks::SetRawServerPort(const QString& text) { return ApplyPort(ServerSocketRAW, text); }
+PortEditResult NetworkLinks::SetRawServerPort(const QString& text) { return ApplyPort(RawServerSocket, text); }
 
 PortEditResult NetworkLinks::SetClientPort(const QString& text)
 {
@@ -144,11 +144,11 @@ bool NetworkLinks::SetClientHost(const QString& host) { return ClientSocket.SetH
 
 void NetworkLinks::CloseAll()
 {
-    const QSignalBlocker b1(ServerSocket), b2(ServerSocketRAW), b3(ClientSocket);
-    ClientSocket.Memo1 = [](const QString&) {};
+    const QSignalBlocker b1(ServerSocket), b2(RawServerSocket), b3(ClientSocket);
+    ClientSocket.OnInfoLine = [](const QString&) {};
     ClientSocket.Stop();
     ServerSocket.Close();
-    ServerSocketRAW.Close();
-    decoder_.ServerSocketRAWActive = false;
-    ClientSocket.Memo1 = [this](const QString& line) { AddMemo(line); };
+    RawServerSocket.Close();
+    decoder_.RawServerActive = false;
+    ClientSocket.OnInfoLine = [this](const QString& line) { AddInfoLine(line); };
 }

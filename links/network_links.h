@@ -7,8 +7,8 @@
 // Settings-file keys and where their values live:
 //   ServerPort       ServerSocket.Port          (30003)
 //   ServerActive     ServerSocket.Active()      (start with ServerStartStop)
-//   RAWServerPort    ServerSocketRAW.Port       (7777)
-//   RAWServerActive  ServerSocketRAW.Active()   (start with RAWServerStartStop)
+//   RAWServerPort    RawServerSocket.Port       (7777)
+//   RawServerActive  RawServerSocket.Active()   (start with RawServerStartStop)
 //   ClientPort       ClientSocket.Port          (7777)
 //   ClientHost       ClientSocket.Host          (the default peer)
 //   NetUseBinFormat  NetUseBinFormat            (0; the intake's flag)
@@ -53,8 +53,8 @@ public:
     ~NetworkLinks() override;
 
     DecodedServer ServerSocket;   // decoded data, port 30003
-    RawServer ServerSocketRAW;    // RAW data, port 7777
-    RawClient ClientSocket;       // RAW-data client with its Timer2
+    RawServer RawServerSocket;    // RAW data, port 7777
+    RawClient ClientSocket;       // RAW-data client with its ReconnectTimer
 
     // The intake's and the decoder's flags, edited here by the set-up window.
     bool& NetUseBinFormat;
@@ -62,29 +62,29 @@ public:
     QByteArray& NetInText;
 
     // ---- menu items and tool buttons ----
-    void ServerStartStop();       // Serveractive1, ToolButton10
-    void RAWServerStartStop();    // RAWServeractive1, ToolButton19
-    void RawClientStartStop();    // RAWClientactive1, ToolButton13
+    void ServerStartStop();       // serverActiveItem, ServerButtonState
+    void RawServerStartStop();    // rawServerActiveItem, RawServerButtonState
+    void RawClientStartStop();    // rawClientActiveItem, RawClientButtonState
     bool ServerActive() const { return ServerSocket.Active(); }
-    bool RAWServerActive() const { return ServerSocketRAW.Active(); }
+    bool RawServerActive() const { return RawServerSocket.Active(); }
     bool RawClientActive() const { return ClientSocket.RawClientActive; }
     // The client's host is the built-in default peer.
     bool RawClientHostIsDefault() const { return ClientSocket.HostIsDefault(); }
 
-    LinkControlState ToolButton10() const;   // decoded-data server
-    LinkControlState ToolButton19() const;   // RAW-data server
-    LinkControlState ToolButton13() const;   // RAW-data client
+    LinkControlState ServerButtonState() const;   // decoded-data server
+    LinkControlState RawServerButtonState() const;   // RAW-data server
+    LinkControlState RawClientButtonState() const;   // RAW-data client
 
     // ---- calls from the decoding ----
     void ServerSendAir(int slot) { ServerSocket.ServerSendAir(slot); }
     void ServerSendId(int slot) { ServerSocket.ServerSendId(slot); }
-    void ServerSendMSG(int slot, int type) { ServerSocket.ServerSendMSG(slot, type); }
-    void ServerSend2All(const QString& line) { ServerSocket.ServerSend2All(line); }
-    void RAWServerSend2All(const QByteArray& line) { ServerSocketRAW.RAWServerSend2All(line); }
+    void ServerSendMsg(int slot, int type) { ServerSocket.ServerSendMsg(slot, type); }
+    void ServerSendToAll(const QString& line) { ServerSocket.ServerSendToAll(line); }
+    void RawServerSendToAll(const QByteArray& line) { RawServerSocket.RawServerSendToAll(line); }
 
     // ---- RAW client ----
     void RawClientReconnect() { ClientSocket.RawClientReconnect(); }
-    void Timer2Timer() { ClientSocket.Timer2Timer(); }
+    void ReconnectTick() { ClientSocket.ReconnectTick(); }
 
     // ---- edits of the set-up window ----
     PortEditResult SetServerPort(const QString& text);
@@ -98,25 +98,25 @@ public:
     void CloseAll();
 
     // ---- where the links report, and what they call outside ----
-    // Info-list lines; by default they collect in Memo1Lines.
-    std::function<void(const QString&)> Memo1;
-    QStringList Memo1Lines;
+    // Info-list lines; by default they collect in InfoLines.
+    std::function<void(const QString&)> OnInfoLine;
+    QStringList InfoLines;
     // Main log ("RAW-data from ..." when the client starts).
     RunLogs* Logs = nullptr;
     // The main loop's timer: the client is one of its sources.
     MainTimer* Timer = nullptr;
     // Started with the default peer: its map regions and centre.
-    std::function<void()> load_Eu_East;
-    std::function<void()> load_Eu_South;
-    std::function<void()> gotoPrague1Click;
+    std::function<void()> LoadEuropeEast;
+    std::function<void()> LoadEuropeSouth;
+    std::function<void()> GoToPrague;
     // The time-tag menu item "do not use MLAT" (the RTL1090 preset).
-    std::function<void()> donotuseMLAT1Click;
+    std::function<void()> ChooseNoMlat;
 
 signals:
     // A tool button, menu check mark or active state changed.
     void controlsChanged();
 
 private:
-    void AddMemo(const QString& line);
+    void AddInfoLine(const QString& line);
     Decoder& decoder_;
 };

@@ -6,8 +6,8 @@ RawClient::RawClient(QByteArray& netInText, QObject* parent)
     : QObject(parent), DefaultPeer(QString::fromLatin1(kDefaultRawPeer)), Host(DefaultPeer),
       netInText_(netInText)
 {
-    Timer2.setInterval(kReconnectInterval);
-    connect(&Timer2, &QTimer::timeout, this, &RawClient::Timer2Timer);
+    ReconnectTimer.setInterval(kReconnectInterval);
+    connect(&ReconnectTimer, &QTimer::timeout, this, &RawClient::ReconnectTick);
     connect(&ClientSocket, &QTcpSocket::connected, this, &RawClient::ClientSocketConnect);
     connect(&ClientSocket, &QTcpSocket::disconnected, this, &RawClient::ClientSocketDisconnect);
     connect(&ClientSocket, &QTcpSocket::readyRead, this, &RawClient::ClientSocketRead);
@@ -18,16 +18,16 @@ RawClient::RawClient(QByteArray& netInText, QObject* parent)
 RawClient::~RawClient()
 {
     ClientSocket.disconnect(this);
-    Timer2.stop();
+    ReconnectTimer.stop();
     ClientSocket.abort();
 }
 
-void RawClient::AddMemo(const QString& line)
+void RawClient::AddInfoLine(const QString& line)
 {
-    if (Memo1)
-        Memo1(line);
+    if (OnInfoLine)
+        OnInfoLine(line);
     else
-        Memo1Lines << line;
+        InfoLines << line;
 }
 
 void RawClient::Start()
@@ -46,7 +46,7 @@ void RawClient::Stop()
     if (!RawClientActive)
         return;
     RawClientActive = false;
-    Timer2.stop();
+    ReconnectTimer.stop();
     // A live connection reports its end ("Client: disconnect") right here.
     ClientSocket.abort();
     Image = kImageOff;
@@ -76,7 +76,7 @@ bool RawClient::SetHost(const QString& host)
 void RawClient::RawClientReconnect()
 {
     if (!RawClientActive) {
-        Timer2.stop();
+        ReconnectTimer.stop();
         return;
     }
     // An attempt still under way is left to finish rather than cut short.
@@ -88,25 +88,25 @@ void RawClient::RawClientReconnect()
 
 void RawClient::ClientSocketConnect()
 {
-    if (Timer2.isActive()) {
-        AddMemo(QStringLiteral("Client: reconnected"));
-        Timer2.stop();
+    if (ReconnectTimer.isActive()) {
+        AddInfoLine(QStringLiteral("Client: reconnected"));
+        ReconnectTimer.stop();
         Image = kImageOn;
         emit stateChanged();
     } else {
-        AddMemo(QStringLiteral("Client: connected"));
+        AddInfoLine(QStringLiteral("Client: connected"));
     }
 }
 
 void RawClient::ClientSocketDisconnect()
 {
     if (RawClientActive) {
-        AddMemo(QStringLiteral("Client: lost connection"));
-        Timer2.start();
+        AddInfoLine(QStringLiteral("Client: lost connection"));
+        ReconnectTimer.start();
         Image = kImageReconnecting;
         emit stateChanged();
     } else {
-        AddMemo(QStringLiteral("Client: disconnect"));
+        AddInfoLine(QStringLiteral("Client: disconnect"));
     }
 }
 
@@ -120,13 +120,13 @@ void RawClient::ClientSocketError(int code)
     // The peer closing the connection is reported by the disconnect event.
     if (code == QAbstractSocket::RemoteHostClosedError)
         return;
-    if (Timer2.isActive())
+    if (ReconnectTimer.isActive())
         return;
-    AddMemo(QStringLiteral("Client: Fehler ") + QString::number(code));
+    AddInfoLine(QStringLiteral("Client: Fehler ") + QString::number(code));
     // A connection that could not be made is tried again like a lost one,
     // so a client that is on does not sit there unconnected.
     if (RawClientActive && ClientSocket.state() != QAbstractSocket::ConnectedState) {
-        Timer2.start();
+        ReconnectTimer.start();
         Image = kImageReconnecting;
         emit stateChanged();
     }

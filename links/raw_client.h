@@ -2,7 +2,7 @@
 // The RAW-data client: connects to another station's RAW-data server (or
 // any program serving frames as text lines or binary records) and appends
 // what it receives to the intake's network buffer.  A lost connection, and
-// a first connection that fails, is retried every second by Timer2 until it
+// a first connection that fails, is retried every second by ReconnectTimer until it
 // succeeds or the user stops the client.
 #include <QByteArray>
 #include <QObject>
@@ -21,7 +21,7 @@ class RawClient : public QObject {
     Q_OBJECT
 public:
     static constexpr quint16 kDefaultPort = 7777;
-    static constexpr int kReconnectInterval = 1000;   // ms, Timer2
+    static constexpr int kReconnectInterval = 1000;   // ms, ReconnectTimer
     // Tool-button images of the three states.
     static constexpr int kImageOff = 21, kImageOn = 20, kImageReconnecting = 67;
 
@@ -48,9 +48,9 @@ public:
     bool SetHost(const QString& host);
     bool HostIsDefault() const { return Host == DefaultPeer; }
 
-    // Opens the socket again; Timer2's tick.
+    // Opens the socket again; ReconnectTimer's tick.
     void RawClientReconnect();
-    void Timer2Timer() { RawClientReconnect(); }
+    void ReconnectTick() { RawClientReconnect(); }
 
     // ---- socket events ----
     void ClientSocketConnect();
@@ -59,18 +59,18 @@ public:
     void ClientSocketError(int code);
 
     QTcpSocket ClientSocket;
-    QTimer Timer2;
-    // Connection attempts made by Timer2.
+    QTimer ReconnectTimer;
+    // Connection attempts made by ReconnectTimer.
     int ReconnectAttempts = 0;
 
-    std::function<void(const QString&)> Memo1;
-    QStringList Memo1Lines;
+    std::function<void(const QString&)> OnInfoLine;
+    QStringList InfoLines;
 
 signals:
     // Image or RawClientActive changed.
     void stateChanged();
 
 private:
-    void AddMemo(const QString& line);
+    void AddInfoLine(const QString& line);
     QByteArray& netInText_;
 };

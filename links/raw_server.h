@@ -12,5 +12,5 @@ public:
     explicit RawServer(QObject* parent = nullptr);
 
     // Appends CR LF and sends to every client; nothing while inactive.
-    void RAWServerSend2All(const QByteArray& line) { Send2All(line); }
+    void RawServerSendToAll(const QByteArray& line) { SendToAll(line); }
 };

@@ -2,16 +2,16 @@
 
 #include <cmath>
 
-TGeoPoint MakeGeoPoint(double latRad, double lonRad)
+GeoPoint MakeGeoPoint(double latRad, double lonRad)
 {
-    TGeoPoint p{};
+    GeoPoint p{};
     p.Lat = latRad;
     p.Lon = lonRad;
-    sincos(p);
+    RefreshSinCos(p);
     return p;
 }
 
-void sincos(TGeoPoint& point)
+void RefreshSinCos(GeoPoint& point)
 {
     point.CosLat = std::cos(point.Lat);
     point.SinLat = std::sin(point.Lat);

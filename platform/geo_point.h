@@ -4,7 +4,7 @@
 // A point on the globe with its place on the map bitmap.  Longitude and
 // latitude in radians; x, y in pixels from the centre of the drawing bitmap,
 // y downward.  Longitude = latitude = 0 lifts the pen in a polyline.
-struct TGeoPoint {
+struct GeoPoint {
     double Lon;
     double Lat;
     double CosLat;
@@ -18,7 +18,7 @@ struct TGeoPoint {
 
 // CosLat := cos(Lat), SinLat := sin(Lat).  Whoever writes Lat calls it
 // before the point is projected.
-void sincos(TGeoPoint& point);
+void RefreshSinCos(GeoPoint& point);
 
 // A point at (lat, lon) in radians with its sine and cosine filled in.
-TGeoPoint MakeGeoPoint(double latRad, double lonRad);
+GeoPoint MakeGeoPoint(double latRad, double lonRad);

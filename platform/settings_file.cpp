@@ -144,8 +144,8 @@ QString WriteInitString(const QString& key, const QString& text)
 
 void InitFile::Reader::Error() const
 {
-    if (Memo1)
-        *Memo1 << QStringLiteral("##error init file:") + Line;
+    if (InfoLines)
+        *InfoLines << QStringLiteral("##error init file:") + Line;
 }
 
 bool InitFile::Reader::Int(const QString& value, int& out) const
@@ -218,7 +218,7 @@ QStringList InitFile::Keys() const
     return k;
 }
 
-void InitFile::ApplyLine(const QString& rawLine, QStringList& memo1) const
+void InitFile::ApplyLine(const QString& rawLine, QStringList& infoLines) const
 {
     if (rawLine.size() < 33)
         return;
@@ -232,13 +232,13 @@ void InitFile::ApplyLine(const QString& rawLine, QStringList& memo1) const
         return;   // a key this program does not know
     const Row& row = rows_[*it];
     if (row.Read)
-        row.Read(InitValue(line), Reader{line, &memo1});
+        row.Read(InitValue(line), Reader{line, &infoLines});
 }
 
-bool InitFile::Load(const QString& path, QStringList& memo1) const
+bool InitFile::Load(const QString& path, QStringList& infoLines) const
 {
     if (!QFileInfo::exists(path)) {
-        memo1 << QStringLiteral("## no init file");
+        infoLines << QStringLiteral("## no init file");
         return false;
     }
     QFile f(path);
@@ -256,7 +256,7 @@ bool InitFile::Load(const QString& path, QStringList& memo1) const
         qsizetype stop = end;
         if (stop > start && all[stop - 1] == '\r')
             --stop;
-        ApplyLine(QString::fromUtf8(all.constData() + start, stop - start), memo1);
+        ApplyLine(QString::fromUtf8(all.constData() + start, stop - start), infoLines);
         start = end + 1;
     }
     return true;

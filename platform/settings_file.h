@@ -34,7 +34,7 @@ public:
     // What reading a key's line can say back: the error line for the info list.
     struct Reader {
         QString Line;            // the normalised line
-        QStringList* Memo1;
+        QStringList* InfoLines;
         void Error() const;      // adds "##error init file:" + line
         // Parsers: answer false (after the error line) when the value is no number.
         bool Int(const QString& value, int& out) const;
@@ -61,11 +61,11 @@ public:
     void AddText(const QString& key, std::function<QString()> get, std::function<void(const QString&)> set);
 
     // Reads the file and applies every known line at once, in file order.
-    // Answers false when there is no file ("## no init file" goes to memo1);
+    // Answers false when there is no file ("## no init file" goes to infoLines);
     // throws KvError when the file exists but cannot be read.
-    bool Load(const QString& path, QStringList& memo1) const;
+    bool Load(const QString& path, QStringList& infoLines) const;
     // Applies one line as the reader does (tests, and Load).
-    void ApplyLine(const QString& rawLine, QStringList& memo1) const;
+    void ApplyLine(const QString& rawLine, QStringList& infoLines) const;
     // The whole file as the writer makes it, CR LF line ends.
     QByteArray Render(const QString& date) const;
     // Writes the file through a temporary one renamed over the old file, so a

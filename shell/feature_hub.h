@@ -17,22 +17,22 @@ public:
     bool PortOpen() override { return Any(&MainLoopDuties::PortOpen); }
     bool RawClientActive() override { return Any(&MainLoopDuties::RawClientActive); }
     bool RawClientHostIsDefault() override { return Any(&MainLoopDuties::RawClientHostIsDefault); }
-    void Workoff() override { All(&MainLoopDuties::Workoff); }
-    void WorkoffNet() override { All(&MainLoopDuties::WorkoffNet); }
+    void ReadDecoderPort() override { All(&MainLoopDuties::ReadDecoderPort); }
+    void ReadNetworkInput() override { All(&MainLoopDuties::ReadNetworkInput); }
     void Decode() override { All(&MainLoopDuties::Decode); }
-    int make_Table() override { return Sum(&MainLoopDuties::make_Table); }
+    int RefreshTable() override { return Sum(&MainLoopDuties::RefreshTable); }
     bool TableFormVisible() override { return Any(&MainLoopDuties::TableFormVisible); }
     void FillTable() override { All(&MainLoopDuties::FillTable); }
-    void repaintPPI(bool reproject, bool redraw) override
+    void RepaintMap(bool reproject, bool redraw) override
     {
         for (MainLoopDuties* d : Listeners)
-            d->repaintPPI(reproject, redraw);
+            d->RepaintMap(reproject, redraw);
     }
-    void WatchlistCheckAllflights() override { All(&MainLoopDuties::WatchlistCheckAllflights); }
-    QString WatchlistCheckAllPlane() override
+    void WatchlistCheckIdents() override { All(&MainLoopDuties::WatchlistCheckIdents); }
+    QString WatchlistCheckPlanes() override
     {
         for (MainLoopDuties* d : Listeners) {
-            QString s = d->WatchlistCheckAllPlane();
+            QString s = d->WatchlistCheckPlanes();
             if (!s.isEmpty())
                 return s;
         }
@@ -41,20 +41,20 @@ public:
     void AgcStep() override { All(&MainLoopDuties::AgcStep); }
     int AgcAuto() override { return Sum(&MainLoopDuties::AgcAuto); }
     int AgcLast() override { return Sum(&MainLoopDuties::AgcLast); }
-    void updategrafik() override { All(&MainLoopDuties::updategrafik); }
-    void makeIffMasks() override { All(&MainLoopDuties::makeIffMasks); }
-    void Memo1Click() override { All(&MainLoopDuties::Memo1Click); }
+    void UpdateFramerateChart() override { All(&MainLoopDuties::UpdateFramerateChart); }
+    void MakeIffMasks() override { All(&MainLoopDuties::MakeIffMasks); }
+    void InfoListClick() override { All(&MainLoopDuties::InfoListClick); }
     void RawClientStartStop() override { All(&MainLoopDuties::RawClientStartStop); }
-    void Elog(const QString& text) override
+    void WriteErrorLog(const QString& text) override
     {
         for (MainLoopDuties* d : Listeners)
-            d->Elog(text);
+            d->WriteErrorLog(text);
     }
     void FlushLogs() override { All(&MainLoopDuties::FlushLogs); }
-    int Memo1LineCount() override { return Sum(&MainLoopDuties::Memo1LineCount); }
-    void ClearMemo1() override { All(&MainLoopDuties::ClearMemo1); }
-    int Memo2LineCount() override { return Sum(&MainLoopDuties::Memo2LineCount); }
-    void ClearMemo2() override { All(&MainLoopDuties::ClearMemo2); }
+    int InfoLineCount() override { return Sum(&MainLoopDuties::InfoLineCount); }
+    void ClearInfoList() override { All(&MainLoopDuties::ClearInfoList); }
+    int DecodedLineCount() override { return Sum(&MainLoopDuties::DecodedLineCount); }
+    void ClearDecodedList() override { All(&MainLoopDuties::ClearDecodedList); }
 
 private:
     bool Any(bool (MainLoopDuties::*q)())
@@ -82,20 +82,20 @@ class DecodeEventHub : public DecodeEvents {
 public:
     std::vector<DecodeEvents*> Listeners;
 
-    void ServerSendMSG(int slot, int type) override
+    void ServerSendMsg(int slot, int type) override
     {
         for (DecodeEvents* e : Listeners)
-            e->ServerSendMSG(slot, type);
+            e->ServerSendMsg(slot, type);
     }
     void ServerSendId(int slot) override
     {
         for (DecodeEvents* e : Listeners)
             e->ServerSendId(slot);
     }
-    void RAWServerSend2All(const QByteArray& line) override
+    void RawServerSendToAll(const QByteArray& line) override
     {
         for (DecodeEvents* e : Listeners)
-            e->RAWServerSend2All(line);
+            e->RawServerSendToAll(line);
     }
     void ShowFiltered(int slot, const QString& text) override
     {
@@ -107,29 +107,29 @@ public:
         for (DecodeEvents* e : Listeners)
             e->AddIffEvent(code, slot, colour);
     }
-    void AddHeartBeat(const THeartBeatSample& sample) override
+    void AddHeartBeat(const HeartBeatSample& sample) override
     {
         for (DecodeEvents* e : Listeners)
             e->AddHeartBeat(sample);
     }
-    void DrawHeartData() override
+    void DrawHeartBeatChart() override
     {
         for (DecodeEvents* e : Listeners)
-            e->DrawHeartData();
+            e->DrawHeartBeatChart();
     }
-    QString AA2Land(int address) override
+    QString CountryOfAddress(int address) override
     {
         for (DecodeEvents* e : Listeners) {
-            QString s = e->AA2Land(address);
+            QString s = e->CountryOfAddress(address);
             if (!s.isEmpty())
                 return s;
         }
         return QString();
     }
-    void repaintPPI(bool reproject, bool redraw) override
+    void RepaintMap(bool reproject, bool redraw) override
     {
         for (DecodeEvents* e : Listeners)
-            e->repaintPPI(reproject, redraw);
+            e->RepaintMap(reproject, redraw);
     }
 };
 
@@ -137,19 +137,19 @@ class AircraftEventHub : public AircraftEvents {
 public:
     std::vector<AircraftEvents*> Listeners;
 
-    TAirframe findairframe(int address) override
+    Airframe FindAirframe(int address) override
     {
         for (AircraftEvents* e : Listeners) {
-            TAirframe a = e->findairframe(address);
+            Airframe a = e->FindAirframe(address);
             if (a.Known)
                 return a;
         }
-        return AircraftEvents::findairframe(address);
+        return AircraftEvents::FindAirframe(address);
     }
-    void reportufo(int address) override
+    void ReportUnknownAircraft(int address) override
     {
         for (AircraftEvents* e : Listeners)
-            e->reportufo(address);
+            e->ReportUnknownAircraft(address);
     }
     void CheckNewPlane(int address, int slot) override
     {
@@ -161,16 +161,16 @@ public:
         for (AircraftEvents* e : Listeners)
             e->ServerSendAir(slot);
     }
-    void reportseen(int address, const QString& reg, const QString& type, const QString& text, const QString& mark,
+    void ReportSeen(int address, const QString& reg, const QString& type, const QString& text, const QString& mark,
                     const QString& remark) override
     {
         for (AircraftEvents* e : Listeners)
-            e->reportseen(address, reg, type, text, mark, remark);
+            e->ReportSeen(address, reg, type, text, mark, remark);
     }
-    QString AA2Land(int address) override
+    QString CountryOfAddress(int address) override
     {
         for (AircraftEvents* e : Listeners) {
-            QString s = e->AA2Land(address);
+            QString s = e->CountryOfAddress(address);
             if (!s.isEmpty())
                 return s;
         }

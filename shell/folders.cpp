@@ -43,7 +43,7 @@ const QStringList& ProgramFolders()
     return folders;
 }
 
-void makedir(const QString& dir)
+void MakeFolder(const QString& dir)
 {
     if (QFileInfo(dir).isDir())
         return;
@@ -54,5 +54,5 @@ void makedir(const QString& dir)
 void CreateProgramFolders(const QString& programDir)
 {
     for (const QString& f : ProgramFolders())
-        makedir(programDir + f);
+        MakeFolder(programDir + f);
 }

@@ -9,8 +9,8 @@ const QStringList& ProgramFolders();
 // Creates the one folder level dir (a full name) unless it exists; throws
 // KvError "Verzeichnis <dir> kann nicht erstellt werden" when it can neither
 // be found nor made.
-void makedir(const QString& dir);
+void MakeFolder(const QString& dir);
 
-// makedir for every program folder, in order, below programDir (which ends
+// MakeFolder for every program folder, in order, below programDir (which ends
 // with "/").
 void CreateProgramFolders(const QString& programDir);

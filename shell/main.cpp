@@ -22,7 +22,7 @@ int main(int argc, char** argv)
     {
         // The splash window shows while the windows are made and goes on
         // every path out of this block.
-        TSplashScreenForm splash;
+        SplashWindow splash;
         splash.show();
         splash.raise();
         splash.repaint();
@@ -30,7 +30,7 @@ int main(int argc, char** argv)
         QApplication::setApplicationDisplayName(QStringLiteral("Korvantis"));
         form = std::make_unique<MainWindow>(kPlaneCapacity, QStringLiteral(KORVANTIS_VARIANT));
         form->Arguments = app.arguments();
-        form->FormCreate();
+        form->RunStartup();
         form->show();
     }
     return app.exec();

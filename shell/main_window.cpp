@@ -43,9 +43,9 @@ QString SettingsFileName()
 class CoreDuties : public MainLoopDuties {
 public:
     explicit CoreDuties(ProgramCore& c) : core_(c) {}
-    void WorkoffNet() override { core_.intake.WorkoffNet(); }
+    void ReadNetworkInput() override { core_.intake.ReadNetworkInput(); }
     void Decode() override { core_.decoder.Decode(); }
-    void Elog(const QString& text) override { core_.logs.Elog(text); }
+    void WriteErrorLog(const QString& text) override { core_.logs.WriteErrorLog(text); }
     void FlushLogs() override { core_.logs.FlushAll(); }
 
 private:
@@ -60,7 +60,7 @@ ProgramCore::ProgramCore(int capacity, MainLoopDuties& duties, DecodeEvents& dec
       decoder(intake, *planes),
       loop(MainLoopStats{intake.FrameCount, intake.LocalFrameCount, intake.BadFrameCount, intake.TimeTagSeen,
                          decoder.HeartBeatSeen, decoder.HighlightCount, decoder.PaintTicks, intake.AgcAutoOn,
-                         intake.Listing.ListAllFrames, intake.DecoderActive},
+                         intake.Listing.ListAllFrames, intake.DetectedDecoder},
            duties)
 {
     // The core objects write through each other and into the lists' collectors.
@@ -72,15 +72,15 @@ ProgramCore::ProgramCore(int capacity, MainLoopDuties& duties, DecodeEvents& dec
     decoder.Events = &decodeEvents;
     decoder.Receiver = &receiver;
     // New track points are projected onto the map as they come.
-    decoder.ProjectPoint = [this](TGeoPoint& p) {
+    decoder.ProjectPoint = [this](GeoPoint& p) {
         RefreshCenterSinCos(view);
-        movepunkt(p, view);
+        ProjectPoint(p, view);
     };
-    decoder.PortMap = &airportGrid;
+    decoder.Airports = &airportGrid;
     planes->Events = &aircraftEvents;
-    logs.Memo1 = &intake.Memo1Lines;
+    logs.InfoLines = &intake.InfoLines;
     logs.Listing = &intake.Listing;
-    loop.Memo1 = &intake.Memo1Lines;
+    loop.InfoLines = &intake.InfoLines;
     intake.Listing.DecodedListVisible = false;
 }
 
@@ -220,13 +220,13 @@ QToolBar* MainWindow::ToolBar()
 
 void MainWindow::AddInfoLine(const QString& line)
 {
-    core_->intake.Memo1Lines << line;
+    core_->intake.InfoLines << line;
     lists_->Flush();
 }
 
 void MainWindow::LogError(const QString& text)
 {
-    core_->logs.Elog(text);
+    core_->logs.WriteErrorLog(text);
 }
 
 // ---- main loop ----
@@ -284,7 +284,7 @@ void MainWindow::closeEvent(QCloseEvent* e)
 {
     if (!closed_) {
         closed_ = true;
-        FormClose();
+        RunClose();
         emit closed();
     }
     e->accept();
@@ -369,7 +369,7 @@ void MainWindow::AddOwnSteps(ProgramSteps& steps)
     steps.OnClose(CloseStep::CloseLinks, [this] { core_->timer.Stop(); });
 }
 
-void MainWindow::FormCreate()
+void MainWindow::RunStartup()
 {
     // Each step runs to its end before the next; an error shows its text and
     // ends the sequence there, and the program runs with what was set up.
@@ -392,7 +392,7 @@ void MainWindow::FormCreate()
     lists_->Flush();
 }
 
-void MainWindow::FormClose()
+void MainWindow::RunClose()
 {
     // Every step is tried, whatever the one before did; within a step every
     // feature's work is tried too.
@@ -401,7 +401,7 @@ void MainWindow::FormClose()
         for (const auto& work : steps_.CloseWork(step)) {
             Guarded(work, [&](const QString& what) {
                 const char* name = CloseStepName(step);
-                core_->intake.Memo1Lines << QStringLiteral("## ") + QLatin1String(name) + QStringLiteral(": ") + what;
+                core_->intake.InfoLines << QStringLiteral("## ") + QLatin1String(name) + QStringLiteral(": ") + what;
                 qWarning().noquote() << name << what;
             });
         }
@@ -414,7 +414,7 @@ void MainWindow::FormClose()
 void MainWindow::LoadSettings()
 {
     settingsRead_ = false;
-    settings_.Load(SettingsFileName(), core_->intake.Memo1Lines);
+    settings_.Load(SettingsFileName(), core_->intake.InfoLines);
     settingsRead_ = true;
 }
 

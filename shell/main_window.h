@@ -28,10 +28,10 @@ public:
     ~MainWindow() override;
 
     // The start-up sequence; run once, right after the window is made.
-    void FormCreate();
+    void RunStartup();
     // The close sequence; run when the window closes.
-    void FormClose();
-    // The process's command line, the program name first (set before FormCreate).
+    void RunClose();
+    // The process's command line, the program name first (set before RunStartup).
     QStringList Arguments;
 
     // One tick of the main loop and what it changed shown.

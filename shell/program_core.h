@@ -32,7 +32,7 @@ struct ProgramCore {
     ViewState view;
     // The receiver's place, the reference of position decoding.
     ReceiverLocation receiver;
-    TPortMap airportGrid;
+    AirportGrid airportGrid;
     // The command line as given; read once at start.
     CommandLineFlags switches;
     // The folder of the HTML output.

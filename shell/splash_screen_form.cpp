@@ -4,14 +4,14 @@
 #include <QPainter>
 #include <QScreen>
 
-TSplashScreenForm::TSplashScreenForm(QWidget* parent)
+SplashWindow::SplashWindow(QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
 {
     setFixedSize(478, 293);
-    FormCreate();
+    CenterOnScreen();
 }
 
-void TSplashScreenForm::FormCreate()
+void SplashWindow::CenterOnScreen()
 {
     if (const QScreen* s = QGuiApplication::primaryScreen()) {
         const QRect r = s->geometry();
@@ -19,7 +19,7 @@ void TSplashScreenForm::FormCreate()
     }
 }
 
-void TSplashScreenForm::paintEvent(QPaintEvent*)
+void SplashWindow::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.fillRect(rect(), QColor(16, 32, 64));

@@ -3,13 +3,13 @@
 // one picture filling its 478 x 293 client area.
 #include <QWidget>
 
-class TSplashScreenForm : public QWidget {
+class SplashWindow : public QWidget {
 public:
-    explicit TSplashScreenForm(QWidget* parent = nullptr);
+    explicit SplashWindow(QWidget* parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
-    void FormCreate();
+    void CenterOnScreen();
 };

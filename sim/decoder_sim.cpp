@@ -617,7 +617,7 @@ bool BeastBox::Binary() const
 bool BeastBox::OnlyDf11Df17() const
 {
     std::lock_guard<std::mutex> lock(mu_);
-    return only1117_;
+    return onlyDf11Df17_;
 }
 bool BeastBox::TimeTag() const
 {
@@ -632,7 +632,7 @@ bool BeastBox::NoCrcCheck() const
 bool BeastBox::NoDf0Df4Df5() const
 {
     std::lock_guard<std::mutex> lock(mu_);
-    return no045_;
+    return noDf0Df4Df5_;
 }
 
 void BeastBox::OnBytes(const char* data, qint64 n, double)
@@ -662,14 +662,14 @@ void BeastBox::OnBytes(const char* data, qint64 n, double)
         switch (letter) {
         case 'C': binary_ = true; break;
         case 'c': binary_ = false; break;
-        case 'D': only1117_ = true; break;
-        case 'd': only1117_ = false; break;
+        case 'D': onlyDf11Df17_ = true; break;
+        case 'd': onlyDf11Df17_ = false; break;
         case 'E': tag_ = true; break;
         case 'e': tag_ = false; break;
         case 'F': noCrc_ = true; break;
         case 'f': noCrc_ = false; break;
-        case 'G': no045_ = true; break;
-        case 'g': no045_ = false; break;
+        case 'G': noDf0Df4Df5_ = true; break;
+        case 'g': noDf0Df4Df5_ = false; break;
         default: break;   // other letters are taken and change nothing here
         }
     }
@@ -688,9 +688,9 @@ bool BeastBox::Passes(const TrafficFrame& f, bool crcOk) const
     if (!crcOk && !noCrc_)
         return false;
     const int df = DfOf(f.Data);
-    if (only1117_ && df != 11 && df != 17)
+    if (onlyDf11Df17_ && df != 11 && df != 17)
         return false;
-    if (no045_ && (df == 0 || df == 4 || df == 5))
+    if (noDf0Df4Df5_ && (df == 0 || df == 4 || df == 5))
         return false;
     return true;
 }

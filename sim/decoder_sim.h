@@ -269,7 +269,7 @@ private:
     QByteArray letters_;
     QByteArray received_;
     QByteArray partial_;
-    bool binary_ = false, only1117_ = false, tag_ = false, noCrc_ = false, no045_ = false;
+    bool binary_ = false, onlyDf11Df17_ = false, tag_ = false, noCrc_ = false, noDf0Df4Df5_ = false;
 };
 
 }  // namespace sim

@@ -104,7 +104,7 @@ inline quint16 FreePort()
 }
 
 // The run logs as the tests see them: the run log ("/L") as lines, each
-// built from the writeLog pieces before its writeLnLog, with the piece
+// built from the WriteLog pieces before its WriteLogLine, with the piece
 // still open in pending; the error log ("/E"); the decoded-data list; the
 // receive log ("/U").  open is what LogOpen answers, receiveOpen what
 // ReceiveLogOpen answers; what is written while closed is still recorded,
@@ -122,15 +122,15 @@ public:
     bool ReceiveLogOpen() const override { return receiveOpen; }
     void WriteReceiveLog(const QByteArray& line) override { received << QByteArray(line.constData(), line.size()); }
     bool LogOpen() const override { return open; }
-    void writeLog(const QString& text) override { pending += text; }
-    void writeLnLog(const QString& text) override
+    void WriteLog(const QString& text) override { pending += text; }
+    void WriteLogLine(const QString& text) override
     {
         pending += text;
         lines << pending;
         pending.clear();
     }
-    void Elog(const QString& text) override { errors << text; }
-    void showdecoded(const QString& text) override { decoded << text; }
+    void WriteErrorLog(const QString& text) override { errors << text; }
+    void ShowDecoded(const QString& text) override { decoded << text; }
 
     // Everything written to the run log, lines and open piece run together.
     QString RunLogText() const { return lines.join(QString()) + pending; }

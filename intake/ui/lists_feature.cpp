@@ -103,57 +103,57 @@ void ListsFeature::AddSteps(ProgramSteps& steps)
 
 void ListsFeature::Flush()
 {
-    if (!intake_.Memo1Lines.isEmpty()) {
-        infoList_->appendPlainText(intake_.Memo1Lines.join(QLatin1Char('\n')));
-        intake_.Memo1Lines.clear();
+    if (!intake_.InfoLines.isEmpty()) {
+        infoList_->appendPlainText(intake_.InfoLines.join(QLatin1Char('\n')));
+        intake_.InfoLines.clear();
     }
-    if (!logs_.Memo2Lines.isEmpty()) {
-        decodedList_->appendPlainText(logs_.Memo2Lines.join(QLatin1Char('\n')));
-        logs_.Memo2Lines.clear();
+    if (!logs_.DecodedListLines.isEmpty()) {
+        decodedList_->appendPlainText(logs_.DecodedListLines.join(QLatin1Char('\n')));
+        logs_.DecodedListLines.clear();
     }
     if (timeGauge_->isVisible())
         timeGauge_->setValue(std::clamp(intake_.TimeGaugePosition, -200, 200));
     if (timeCorrections_->isVisible())
-        timeCorrections_->setText(intake_.TimeKorrLabel);
+        timeCorrections_->setText(intake_.TimeCorrectionsText);
 }
 
 void ListsFeature::ShowTick()
 {
     MainLoop& l = loop_;
-    if (l.Label8Changed) {
-        statusLabel_->setText(l.Label8Text);
-        l.Label8Changed = false;
+    if (l.StatusChanged) {
+        statusLabel_->setText(l.StatusText);
+        l.StatusChanged = false;
     }
     if (l.TimeChanged) {
         timeLabel_->setText(l.TimeText);
         frame_->StatusPanel(4)->setText(l.TimeText);
         l.TimeChanged = false;
     }
-    if (l.Label5Changed) {
-        framerateLabel_->setText(l.Label5Text);
-        frame_->StatusPanel(3)->setText(l.Label5Text);
-        l.Label5Changed = false;
+    if (l.FramerateChanged) {
+        framerateLabel_->setText(l.FramerateText);
+        frame_->StatusPanel(3)->setText(l.FramerateText);
+        l.FramerateChanged = false;
     }
-    if (l.Label1Changed) {
-        qualityLabel_->setText(l.Label1Text);
-        l.Label1Changed = false;
+    if (l.DataQualityChanged) {
+        qualityLabel_->setText(l.DataQualityText);
+        l.DataQualityChanged = false;
     }
-    if (l.Panel5Changed) {
-        frame_->StatusPanel(5)->setText(l.Panel5Text);
-        l.Panel5Changed = false;
+    if (l.WatchlistChanged) {
+        frame_->StatusPanel(5)->setText(l.WatchlistText);
+        l.WatchlistChanged = false;
     }
     Flush();
 }
 
 void ListsFeature::InfoListClick()
 {
-    ToggleRawListing(intake_.Listing.ListAllFrames, intake_.Memo1Lines);
+    ToggleRawListing(intake_.Listing.ListAllFrames, intake_.InfoLines);
     Flush();
 }
 
 void ListsFeature::DecodedListClick()
 {
-    ToggleDecodedListing(intake_.Listing.DecodedListing, logs_.Memo2Lines);
+    ToggleDecodedListing(intake_.Listing.DecodedListing, logs_.DecodedListLines);
     Flush();
 }
 
@@ -168,10 +168,10 @@ bool ListsFeature::eventFilter(QObject* watched, QEvent* e)
     return QObject::eventFilter(watched, e);
 }
 
-int ListsFeature::Memo1LineCount() { return infoList_->document()->blockCount(); }
-void ListsFeature::ClearMemo1() { infoList_->clear(); }
-int ListsFeature::Memo2LineCount() { return decodedList_->document()->blockCount(); }
-void ListsFeature::ClearMemo2() { decodedList_->clear(); }
+int ListsFeature::InfoLineCount() { return infoList_->document()->blockCount(); }
+void ListsFeature::ClearInfoList() { infoList_->clear(); }
+int ListsFeature::DecodedLineCount() { return decodedList_->document()->blockCount(); }
+void ListsFeature::ClearDecodedList() { decodedList_->clear(); }
 
 // ---- layout ----
 

@@ -34,15 +34,14 @@ public:
     // "show decoded data" / "hide decoded data".
     void ToggleDecodedList();
     // The click toggles of the two lists.
-    void InfoListClick();
+    void InfoListClick() override;
     void DecodedListClick();
 
     // MainLoopDuties
-    void Memo1Click() override { InfoListClick(); }
-    int Memo1LineCount() override;
-    void ClearMemo1() override;
-    int Memo2LineCount() override;
-    void ClearMemo2() override;
+    int InfoLineCount() override;
+    void ClearInfoList() override;
+    int DecodedLineCount() override;
+    void ClearDecodedList() override;
 
     QPlainTextEdit* InfoList() const { return infoList_; }
     QPlainTextEdit* DecodedList() const { return decodedList_; }

@@ -10,7 +10,7 @@
 
 #include "links/decoder_link.h"
 
-TComSetup::TComSetup(SerialSettings& settings, QWidget* parent) : QDialog(parent), settings_(settings)
+PortSetupDialog::PortSetupDialog(SerialSettings& settings, QWidget* parent) : QDialog(parent), settings_(settings)
 {
     setWindowTitle(QStringLiteral("Setup Com-Port"));
     auto* group = new QGroupBox(QStringLiteral("Settings"), this);
@@ -22,29 +22,29 @@ TComSetup::TComSetup(SerialSettings& settings, QWidget* parent) : QDialog(parent
     grid->addWidget(new QLabel(QStringLiteral("Baud rate"), group), 1, 0);
     grid->addWidget(BaudrateComboBox, 1, 1);
 
-    Button1 = new QPushButton(QStringLiteral("OK"), this);
-    Button2 = new QPushButton(QStringLiteral("Cancel"), this);
-    Button1->setDefault(true);
+    okButton = new QPushButton(QStringLiteral("OK"), this);
+    cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    okButton->setDefault(true);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
+    buttons->addWidget(okButton);
+    buttons->addWidget(cancelButton);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
     layout->addLayout(buttons);
 
-    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
-    updateLists();
+    connect(okButton, &QPushButton::clicked, this, [this] { AcceptSettings(); });
+    connect(cancelButton, &QPushButton::clicked, this, [this] { CancelDialog(); });
+    UpdateLists();
 }
 
-void TComSetup::showEvent(QShowEvent* e)
+void PortSetupDialog::showEvent(QShowEvent* e)
 {
-    updateLists();
+    UpdateLists();
     QDialog::showEvent(e);
 }
 
-void TComSetup::updateLists()
+void PortSetupDialog::UpdateLists()
 {
     PortComboBox->clear();
     const QStringList names = PortNames ? PortNames() : QStringList();
@@ -54,7 +54,7 @@ void TComSetup::updateLists()
     BaudrateComboBox->clear();
     int rateIndex = -1;
     for (int i = 0; i < 6; ++i) {
-        const QString item = QString::fromLatin1(kComSetupRates[i]);
+        const QString item = QString::fromLatin1(kPortSetupRates[i]);
         BaudrateComboBox->addItem(item);
         if (item.trimmed().toInt() == settings_.BaudRate)
             rateIndex = i;
@@ -62,7 +62,7 @@ void TComSetup::updateLists()
     BaudrateComboBox->setCurrentIndex(rateIndex);
 }
 
-void TComSetup::Button1Click()
+void PortSetupDialog::AcceptSettings()
 {
     // A list without a selection keeps the setting it has (a port given in
     // the settings file need not be in the list).
@@ -73,4 +73,4 @@ void TComSetup::Button1Click()
     accept();
 }
 
-void TComSetup::Button2Click() { reject(); }
+void PortSetupDialog::CancelDialog() { reject(); }

@@ -9,23 +9,23 @@
 class QComboBox;
 class QPushButton;
 
-class TComSetup : public QDialog {
+class PortSetupDialog : public QDialog {
     Q_OBJECT
 public:
     // settings: the decoder port's settings, changed by "OK".
-    explicit TComSetup(SerialSettings& settings, QWidget* parent = nullptr);
+    explicit PortSetupDialog(SerialSettings& settings, QWidget* parent = nullptr);
 
     // The names of the ports present (tests replace it).
     std::function<QStringList()> PortNames = [] { return SerialPortNames(); };
 
-    void updateLists();
-    void Button1Click();   // "OK"
-    void Button2Click();   // "Cancel"
+    void UpdateLists();
+    void AcceptSettings();   // "OK"
+    void CancelDialog();   // "Cancel"
 
     QComboBox* PortComboBox = nullptr;
     QComboBox* BaudrateComboBox = nullptr;
-    QPushButton* Button1 = nullptr;
-    QPushButton* Button2 = nullptr;
+    QPushButton* okButton = nullptr;
+    QPushButton* cancelButton = nullptr;
 
 protected:
     void showEvent(QShowEvent* e) override;

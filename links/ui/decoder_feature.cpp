@@ -49,17 +49,17 @@ private:
 class DecoderFeature::Host : public DecoderLinkHost {
 public:
     explicit Host(DecoderFeature& f) : f_(f) {}
-    void AddMemo1(const QString& line) override
+    void AddInfoLine(const QString& line) override
     {
         if (f_.frame_)
             f_.frame_->AddInfoLine(line);
         else
-            f_.intake_.Memo1Lines << line;
+            f_.intake_.InfoLines << line;
     }
-    void SetTimer1(bool on) override { f_.timer_.SetDecoderStreaming(on); }
-    bool Timer1Enabled() override { return f_.timer_.Running(); }
+    void SetMainTimer(bool on) override { f_.timer_.SetDecoderStreaming(on); }
+    bool MainTimerEnabled() override { return f_.timer_.Running(); }
     void ResetAgcTicks() override { f_.loop_.AgcTickCount = 0; }
-    void HideProgressBar1() override {}
+    void HideProgressBar() override {}
     void SetBusyCursor(bool busy) override
     {
         if (busy)
@@ -98,8 +98,8 @@ DecoderFeature::~DecoderFeature()
 {
     // The decoder's windows hold the link; they go before it.
     if (menus_) {
-        delete menus_->ComSetup;
-        delete menus_->Form7;
+        delete menus_->portSetupDialog;
+        delete menus_->i2cCodeWindow;
         delete menus_;
         menus_ = nullptr;
     }
@@ -121,19 +121,19 @@ void DecoderFeature::Build(MainFrame& frame)
 
     // Menu bar: the decoder menu with "connect at Start", the own decoder's
     // and the Beast's menus; the time-tag clock under "Config".
-    w.menuBar()->addMenu(menus_->Decoder1);
-    menus_->Decoder1->addSeparator();
-    connectAtStartItem_ = menus_->Decoder1->addAction(QStringLiteral("connect at Start"));
+    w.menuBar()->addMenu(menus_->decoderMenu);
+    menus_->decoderMenu->addSeparator();
+    connectAtStartItem_ = menus_->decoderMenu->addAction(QStringLiteral("connect at Start"));
     connectAtStartItem_->setObjectName(QStringLiteral("ConnectatStart1"));
     connectAtStartItem_->setCheckable(true);
     QObject::connect(connectAtStartItem_, &QAction::triggered, this, frame.Guard([this] { ToggleConnectAtStart(); }));
-    w.menuBar()->addAction(menus_->Orvex1->menuAction());
-    w.menuBar()->addAction(menus_->Beast2->menuAction());
-    frame.Menu("Config1", "Config")->addMenu(menus_->MlatClock1);
+    w.menuBar()->addAction(menus_->orvexMenu->menuAction());
+    w.menuBar()->addAction(menus_->beastMenu->menuAction());
+    frame.Menu("Config1", "Config")->addMenu(menus_->mlatClockMenu);
 
     QToolBar* bar = frame.ToolBar();
-    bar->addAction(menus_->ToolButton16);
-    bar->addAction(menus_->ToolButton17);
+    bar->addAction(menus_->selectPortButton);
+    bar->addAction(menus_->connectButton);
     bar->addWidget(menus_->ComLamp);
     bar->addWidget(menus_->RxLamp);
 
@@ -146,8 +146,8 @@ void DecoderFeature::Build(MainFrame& frame)
         side->insertWidget(at++, c);
     at = side->indexOf(panel->findChild<QWidget*>(QStringLiteral("Memo2")));
     at = at < 0 ? side->count() : at;
-    for (QWidget* c : {static_cast<QWidget*>(menus_->RadioGroup1), static_cast<QWidget*>(menus_->Button1),
-                       static_cast<QWidget*>(menus_->Button2), static_cast<QWidget*>(menus_->ButtonStart),
+    for (QWidget* c : {static_cast<QWidget*>(menus_->modeGroup), static_cast<QWidget*>(menus_->selectPortPanelButton),
+                       static_cast<QWidget*>(menus_->connectPanelButton), static_cast<QWidget*>(menus_->ButtonStart),
                        static_cast<QWidget*>(menus_->ButtonStop)})
         side->insertWidget(at++, c);
     connect(this, &DecoderFeature::controlsChanged, this, [this] { ShowConnectAtStart(); });
@@ -163,7 +163,7 @@ void DecoderFeature::ShowConnectAtStart()
 
 void DecoderFeature::ToggleConnectAtStart()
 {
-    link_->ConnectatStart1Click();
+    link_->ToggleConnectAtStart();
     ShowConnectAtStart();
 }
 
@@ -193,8 +193,8 @@ void DecoderFeature::AddSteps(ProgramSteps& steps)
         DecoderLink& l = *link_;
         l.StartStopVisible = false;
         l.BinaryItemVisible = false;
-        l.Orvex1Visible = false;
-        l.Beast2Visible = false;
+        l.OrvexMenuVisible = false;
+        l.BeastMenuVisible = false;
         menus_->Sync();
     });
     steps.OnStart(StartStep::ResetPorts, [this] {
@@ -228,10 +228,10 @@ void DecoderFeature::AddSteps(ProgramSteps& steps)
 
 bool DecoderFeature::PortOpen() { return port_ && port_->IsOpen(); }
 
-void DecoderFeature::Workoff()
+void DecoderFeature::ReadDecoderPort()
 {
     const bool bytes = port_->IsOpen() && port_->BytesWaiting() > 0;
-    intake_.Workoff(*port_);
+    intake_.ReadDecoderPort(*port_);
     if (bytes)
         menus_->FlashRxLamp();
 }
@@ -267,21 +267,21 @@ void DecoderFeature::AddSettings(InitFile& t)
         int item;
         void (DecoderLink::*click)();
     } clocks[] = {
-        {"TagNoMHz", kClockNone, &DecoderLink::donotuseMLAT1Click},
-        {"Tag2MHz", kClock1_3MHz, &DecoderLink::N2MHzRTL10901Click},
-        {"Tag12MHz", kClock12MHz, &DecoderLink::N12MHz1Click},
-        {"Tag20MHz", kClock20MHz, &DecoderLink::N20MHz1Click},
+        {"TagNoMHz", kClockNone, &DecoderLink::ChooseNoMlat},
+        {"Tag2MHz", kClock1_3MHz, &DecoderLink::ChooseClock1_3MHz},
+        {"Tag12MHz", kClock12MHz, &DecoderLink::ChooseClock12MHz},
+        {"Tag20MHz", kClock20MHz, &DecoderLink::ChooseClock20MHz},
     };
     for (const auto& c : clocks) {
         const int item = c.item;
         const auto click = c.click;
         AddHandler(t, c.key, [l, item] { return l->ClockItem == item; }, [l, click] { (l->*click)(); });
     }
-    AddHandler(t, "TagActive", [l] { return l->UseTimeTag; }, [l] { l->usetimetag1Click(); });
-    AddHandler(t, "TagActiveBeast", [l] { return l->enabletimetag1; }, [l] { l->enabletimetag1Click(); });
+    AddHandler(t, "TagActive", [l] { return l->UseTimeTag; }, [l] { l->ToggleTimeTags(); });
+    AddHandler(t, "TagActiveBeast", [l] { return l->BeastTimeTags; }, [l] { l->ToggleBeastTimeTags(); });
 
     t.SetGroup(SettingsGroup::HeartBeat);
-    AddHandler(t, "HeartBeatActive", [l] { return l->UseHeartBeat; }, [l] { l->enableheartbeat1Click(); });
+    AddHandler(t, "HeartBeatActive", [l] { return l->UseHeartBeat; }, [l] { l->ToggleHeartBeat(); });
 
     t.SetGroup(SettingsGroup::DecoderKind);
     const struct {
@@ -289,10 +289,10 @@ void DecoderFeature::AddSettings(InitFile& t)
         int item;
         void (DecoderLink::*click)();
     } kinds[] = {
-        {"DecoderOrvex", kItemOrvex, &DecoderLink::Orvex2Click},
-        {"DecoderGNS5890", kItemGns5890, &DecoderLink::GNS58901Click},
-        {"DecoderRxcontrol", kItemRxControl, &DecoderLink::rxControl1Click},
-        {"DecoderBeast", kItemBeast, &DecoderLink::Beast1Click},
+        {"DecoderOrvex", kItemOrvex, &DecoderLink::ChooseOrvex},
+        {"DecoderGNS5890", kItemGns5890, &DecoderLink::ChooseGns5890},
+        {"DecoderRxcontrol", kItemRxControl, &DecoderLink::ChooseRxControl},
+        {"DecoderBeast", kItemBeast, &DecoderLink::ChooseBeast},
     };
     for (const auto& k : kinds) {
         const int item = k.item;
@@ -300,16 +300,16 @@ void DecoderFeature::AddSettings(InitFile& t)
         AddHandler(t, k.key, [l, item] { return l->KindItem == item; }, [l, click] { (l->*click)(); });
     }
     // The Beast's options are check marks.
-    t.AddFlag(QStringLiteral("BeastMLAT"), [l] { return l->enabletimetag1; },
-              [l](bool v) { l->enabletimetag1 = v; }, InitFile::IfSet);
-    t.AddFlag(QStringLiteral("BeastDF11u17"), [l] { return l->onlyDF11171; }, [l](bool v) { l->onlyDF11171 = v; },
+    t.AddFlag(QStringLiteral("BeastMLAT"), [l] { return l->BeastTimeTags; },
+              [l](bool v) { l->BeastTimeTags = v; }, InitFile::IfSet);
+    t.AddFlag(QStringLiteral("BeastDF11u17"), [l] { return l->BeastOnlyDf11And17; }, [l](bool v) { l->BeastOnlyDf11And17 = v; },
               InitFile::IfSet);
-    t.AddFlag(QStringLiteral("BeastNoCRC"), [l] { return l->noCRCcheck1; }, [l](bool v) { l->noCRCcheck1 = v; },
+    t.AddFlag(QStringLiteral("BeastNoCRC"), [l] { return l->BeastNoCrcCheck; }, [l](bool v) { l->BeastNoCrcCheck = v; },
               InitFile::IfSet);
-    t.AddFlag(QStringLiteral("BeastNoDF045"), [l] { return l->suppressDF0451; },
-              [l](bool v) { l->suppressDF0451 = v; }, InitFile::IfSet);
-    t.AddFlag(QStringLiteral("BeastBinary"), [l] { return l->binaryformat1(); },
-              [l](bool v) { l->SetBinaryformat1(v); }, InitFile::IfSet);
+    t.AddFlag(QStringLiteral("BeastNoDF045"), [l] { return l->BeastSuppressDf045; },
+              [l](bool v) { l->BeastSuppressDf045 = v; }, InitFile::IfSet);
+    t.AddFlag(QStringLiteral("BeastBinary"), [l] { return l->BeastBinaryFormat(); },
+              [l](bool v) { l->SetBeastBinaryFormat(v); }, InitFile::IfSet);
 
     t.SetGroup(SettingsGroup::AutoConnect);
     t.AddFlag(QStringLiteral("AutoConnect"), [l] { return l->ConnectAtStart; },

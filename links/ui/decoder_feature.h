@@ -43,7 +43,7 @@ public:
 
     // MainLoopDuties: the port poll lights the receive lamp as well.
     bool PortOpen() override;
-    void Workoff() override;
+    void ReadDecoderPort() override;
     void AgcStep() override;
     int AgcAuto() override;
     int AgcLast() override;

@@ -34,7 +34,7 @@ void SetImage(QAction* a, int image)
         a->setProperty("imageIndex", image);
 }
 
-QActionGroup* RadioGroup(QObject* parent, bool optional = false)
+QActionGroup* ExclusiveGroup(QObject* parent, bool optional = false)
 {
     auto* g = new QActionGroup(parent);
     g->setExclusionPolicy(optional ? QActionGroup::ExclusionPolicy::ExclusiveOptional
@@ -52,9 +52,9 @@ void DecoderMenus::Guarded(const char* name, Fn fn)
     try {
         fn();
     } catch (const std::exception& e) {
-        link_.Elog(QString::fromLatin1(name) + QStringLiteral(": ") + QString::fromLocal8Bit(e.what()));
+        link_.WriteErrorLog(QString::fromLatin1(name) + QStringLiteral(": ") + QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        link_.Elog(QString::fromLatin1(name) + QStringLiteral(": failure"));
+        link_.WriteErrorLog(QString::fromLatin1(name) + QStringLiteral(": failure"));
     }
     Sync();
 }
@@ -77,163 +77,163 @@ QAction* DecoderMenus::Item(QMenu* menu, const QString& caption, const QString& 
 DecoderMenus::DecoderMenus(DecoderLink& link, QWidget* parent) : QObject(parent), link_(link)
 {
     // ---- "decoder" ----
-    Decoder1 = new QMenu(QStringLiteral("decoder"), parent);
-    selcetCOMport1 = Decoder1->addAction(QStringLiteral("select COM-port"));
-    SetHint(selcetCOMport1, QStringLiteral("select the COM-port for the receiver"));
-    connect(selcetCOMport1, &QAction::triggered, this, [this] { ShowComSetup(); });
-    connect1 = Item(Decoder1, QStringLiteral("connect"), QStringLiteral("connect to the receiver"), &DecoderLink::connect);
-    disconnect1 = Item(Decoder1, QStringLiteral("disconnect"), QStringLiteral("disconnect from the receiver"),
+    decoderMenu = new QMenu(QStringLiteral("decoder"), parent);
+    selectPortItem = decoderMenu->addAction(QStringLiteral("select COM-port"));
+    SetHint(selectPortItem, QStringLiteral("select the COM-port for the receiver"));
+    connect(selectPortItem, &QAction::triggered, this, [this] { ShowPortSetup(); });
+    connectItem = Item(decoderMenu, QStringLiteral("connect"), QStringLiteral("connect to the receiver"), &DecoderLink::connect);
+    disconnectItem = Item(decoderMenu, QStringLiteral("disconnect"), QStringLiteral("disconnect from the receiver"),
                        &DecoderLink::disconnect);
-    Decoder1->addSeparator();
+    decoderMenu->addSeparator();
     const QString kindHint = QStringLiteral("select your decoder type");
-    auto* kinds = RadioGroup(this);
-    Orvex2 = Item(Decoder1, QStringLiteral("Orvex"), kindHint, &DecoderLink::Orvex2Click, true);
-    GNS58901 = Item(Decoder1, QStringLiteral("GNS5890"), kindHint, &DecoderLink::GNS58901Click, true);
-    rxControl1 = Item(Decoder1, QStringLiteral("rxControl"), kindHint, &DecoderLink::rxControl1Click, true);
-    Beast1 = Item(Decoder1, QStringLiteral("Beast"), kindHint, &DecoderLink::Beast1Click, true);
-    for (QAction* a : {Orvex2, GNS58901, rxControl1, Beast1})
+    auto* kinds = ExclusiveGroup(this);
+    orvexItem = Item(decoderMenu, QStringLiteral("Orvex"), kindHint, &DecoderLink::ChooseOrvex, true);
+    gns5890Item = Item(decoderMenu, QStringLiteral("GNS5890"), kindHint, &DecoderLink::ChooseGns5890, true);
+    rxControlItem = Item(decoderMenu, QStringLiteral("rxControl"), kindHint, &DecoderLink::ChooseRxControl, true);
+    beastItem = Item(decoderMenu, QStringLiteral("Beast"), kindHint, &DecoderLink::ChooseBeast, true);
+    for (QAction* a : {orvexItem, gns5890Item, rxControlItem, beastItem})
         kinds->addAction(a);
 
     // ---- "MLAT clock (TAG)" ----
-    MlatClock1 = new QMenu(QStringLiteral("MLAT clock (TAG)"), parent);
-    MlatClock1->menuAction()->setStatusTip(QStringLiteral("clock of the high resolution time tag"));
-    MlatClock1->menuAction()->setToolTip(QStringLiteral("clock of the high resolution time tag"));
-    auto* clocks = RadioGroup(this);
-    N12MHz1 = Item(MlatClock1, QStringLiteral("12 MHz"), QStringLiteral("this is correct for Orvex"),
-                   &DecoderLink::N12MHz1Click, true);
-    N20MHz1 = Item(MlatClock1, QStringLiteral("20 MHz"), QString(), &DecoderLink::N20MHz1Click, true);
-    N2MHzRTL10901 = Item(MlatClock1, QStringLiteral("1,3 MHz"), QString(), &DecoderLink::N2MHzRTL10901Click, true);
-    donotuseMLAT1 = Item(MlatClock1, QStringLiteral("do not use MLAT"), QString(), &DecoderLink::donotuseMLAT1Click, true);
-    for (QAction* a : {N12MHz1, N20MHz1, N2MHzRTL10901, donotuseMLAT1})
+    mlatClockMenu = new QMenu(QStringLiteral("MLAT clock (TAG)"), parent);
+    mlatClockMenu->menuAction()->setStatusTip(QStringLiteral("clock of the high resolution time tag"));
+    mlatClockMenu->menuAction()->setToolTip(QStringLiteral("clock of the high resolution time tag"));
+    auto* clocks = ExclusiveGroup(this);
+    clock12MHzItem = Item(mlatClockMenu, QStringLiteral("12 MHz"), QStringLiteral("this is correct for Orvex"),
+                   &DecoderLink::ChooseClock12MHz, true);
+    clock20MHzItem = Item(mlatClockMenu, QStringLiteral("20 MHz"), QString(), &DecoderLink::ChooseClock20MHz, true);
+    clock1_3MHzItem = Item(mlatClockMenu, QStringLiteral("1,3 MHz"), QString(), &DecoderLink::ChooseClock1_3MHz, true);
+    noMlatItem = Item(mlatClockMenu, QStringLiteral("do not use MLAT"), QString(), &DecoderLink::ChooseNoMlat, true);
+    for (QAction* a : {clock12MHzItem, clock20MHzItem, clock1_3MHzItem, noMlatItem})
         clocks->addAction(a);
 
-    // ---- Orvex1 ----
-    Orvex1 = new QMenu(QStringLiteral("Orvex"), parent);
-    SetHint(Orvex1->menuAction(), QStringLiteral("special settings for the Orvex decoder"));
-    Urefoffset1 = Orvex1->addMenu(QStringLiteral("Uref-offset"));
-    SetHint(Urefoffset1->menuAction(), QStringLiteral("set the voltage offset of the comparator of the Orvex-decoder"));
-    auto* offsets = RadioGroup(this, true);
+    // ---- orvexMenu ----
+    orvexMenu = new QMenu(QStringLiteral("Orvex"), parent);
+    SetHint(orvexMenu->menuAction(), QStringLiteral("special settings for the Orvex decoder"));
+    refOffsetMenu = orvexMenu->addMenu(QStringLiteral("Uref-offset"));
+    SetHint(refOffsetMenu->menuAction(), QStringLiteral("set the voltage offset of the comparator of the Orvex-decoder"));
+    auto* offsets = ExclusiveGroup(this, true);
     for (int i = 0; i < kOffsetItemCount; ++i) {
         const QString caption = i == kOffsetOffItem ? QStringLiteral("off")
                                                     : QString::number(kOffsetItemMv[i]) + QStringLiteral(" mV");
-        QAction* a = Urefoffset1->addAction(caption);
+        QAction* a = refOffsetMenu->addAction(caption);
         a->setCheckable(true);
         offsets->addAction(a);
-        connect(a, &QAction::triggered, this, [this, i] { Guarded("Uref-offset", [=, this] { link_.OffsetItemClick(i); }); });
+        connect(a, &QAction::triggered, this, [this, i] { Guarded("Uref-offset", [=, this] { link_.ChooseOffset(i); }); });
         OffsetItems[i] = a;
     }
-    Urefoffset1->addSeparator();
-    automatic1 = Item(Urefoffset1, QStringLiteral("automatic"), QString(), &DecoderLink::automatic1Click, true);
-    TestPWM51 = Item(Orvex1, QStringLiteral("test PWM 5%"), QStringLiteral("for test only"), &DecoderLink::TestPWM51Click);
-    TestPWM501 = Item(Orvex1, QStringLiteral("test PWM 50%"), QStringLiteral("for test only"), &DecoderLink::TestPWM501Click);
+    refOffsetMenu->addSeparator();
+    autoGainItem = Item(refOffsetMenu, QStringLiteral("automatic"), QString(), &DecoderLink::ToggleAutoGain, true);
+    testPwm5Item = Item(orvexMenu, QStringLiteral("test PWM 5%"), QStringLiteral("for test only"), &DecoderLink::TestPwm5Percent);
+    testPwm50Item = Item(orvexMenu, QStringLiteral("test PWM 50%"), QStringLiteral("for test only"), &DecoderLink::TestPwm50Percent);
 
-    RS232speed1 = Orvex1->addMenu(QStringLiteral("RS232-speed"));
-    SetHint(RS232speed1->menuAction(), QStringLiteral("select the RS232 datarate"));
-    auto* speeds = RadioGroup(this);
-    N115kbit1 = RS232speed1->addAction(QStringLiteral("115 kbit"));
-    SetHint(N115kbit1, QStringLiteral("optimum speed for use with Korvantis"));
-    N1Mbit1 = RS232speed1->addAction(QStringLiteral("1 Mbit"));
-    SetHint(N1Mbit1, QStringLiteral("high speed: please read the manual !"));
-    N19kbit1 = RS232speed1->addAction(QStringLiteral("19.2kbit"));
-    SetHint(N19kbit1, QStringLiteral("low speed for very very long RS232-cables"));
+    rs232SpeedMenu = orvexMenu->addMenu(QStringLiteral("RS232-speed"));
+    SetHint(rs232SpeedMenu->menuAction(), QStringLiteral("select the RS232 datarate"));
+    auto* speeds = ExclusiveGroup(this);
+    rate115kItem = rs232SpeedMenu->addAction(QStringLiteral("115 kbit"));
+    SetHint(rate115kItem, QStringLiteral("optimum speed for use with Korvantis"));
+    rate1MItem = rs232SpeedMenu->addAction(QStringLiteral("1 Mbit"));
+    SetHint(rate1MItem, QStringLiteral("high speed: please read the manual !"));
+    rate19kItem = rs232SpeedMenu->addAction(QStringLiteral("19.2kbit"));
+    SetHint(rate19kItem, QStringLiteral("low speed for very very long RS232-cables"));
     int code = 0;
-    for (QAction* a : {N115kbit1, N1Mbit1, N19kbit1}) {
+    for (QAction* a : {rate115kItem, rate1MItem, rate19kItem}) {
         a->setCheckable(true);
         speeds->addAction(a);
         const uint8_t s = static_cast<uint8_t>(code++);
-        connect(a, &QAction::triggered, this, [this, s] { Guarded("RS232-speed", [=, this] { link_.DecoderSetRS232Speed(s); }); });
+        connect(a, &QAction::triggered, this, [this, s] { Guarded("RS232-speed", [=, this] { link_.SetRs232Speed(s); }); });
     }
-    RS232polarity1 = Orvex1->addMenu(QStringLiteral("RS232-polarity"));
-    SetHint(RS232polarity1->menuAction(), QStringLiteral("RS232 signal polarity"));
-    auto* pols = RadioGroup(this);
-    withdriver1 = RS232polarity1->addAction(QStringLiteral("with driver"));
-    SetHint(withdriver1, QStringLiteral("normal polarity, you need RS232-driver hardware"));
-    withoutdriver1 = RS232polarity1->addAction(QStringLiteral("without driver"));
-    SetHint(withoutdriver1, QStringLiteral("for use without driver hardware"));
+    rs232PolarityMenu = orvexMenu->addMenu(QStringLiteral("RS232-polarity"));
+    SetHint(rs232PolarityMenu->menuAction(), QStringLiteral("RS232 signal polarity"));
+    auto* pols = ExclusiveGroup(this);
+    withDriverItem = rs232PolarityMenu->addAction(QStringLiteral("with driver"));
+    SetHint(withDriverItem, QStringLiteral("normal polarity, you need RS232-driver hardware"));
+    withoutDriverItem = rs232PolarityMenu->addAction(QStringLiteral("without driver"));
+    SetHint(withoutDriverItem, QStringLiteral("for use without driver hardware"));
     code = 0;
-    for (QAction* a : {withdriver1, withoutdriver1}) {
+    for (QAction* a : {withDriverItem, withoutDriverItem}) {
         a->setCheckable(true);
         pols->addAction(a);
         const uint8_t p = static_cast<uint8_t>(code++);
-        connect(a, &QAction::triggered, this, [this, p] { Guarded("RS232-polarity", [=, this] { link_.DecoderSetRS232Pol(p); }); });
+        connect(a, &QAction::triggered, this, [this, p] { Guarded("RS232-polarity", [=, this] { link_.SetRs232Polarity(p); }); });
     }
 
-    I2C1 = Orvex1->addMenu(QStringLiteral("I2C"));
-    auto* i2c = RadioGroup(this);
-    donotuse1 = Item(I2C1, QStringLiteral("do not use I2C"), QStringLiteral("no I2C-code send to tuner"),
-                     &DecoderLink::donotuse1Click, true);
-    C2308C8E001 = Item(I2C1, QStringLiteral("C2-30-8C-8E-00"), QStringLiteral("for BSJE3-159A"),
-                       &DecoderLink::C2308C8E001Click, true);
-    other1 = Item(I2C1, QStringLiteral("individual code"), QString(), &DecoderLink::other1Click, true);
-    for (QAction* a : {donotuse1, C2308C8E001, other1})
+    i2cMenu = orvexMenu->addMenu(QStringLiteral("I2C"));
+    auto* i2c = ExclusiveGroup(this);
+    noI2cItem = Item(i2cMenu, QStringLiteral("do not use I2C"), QStringLiteral("no I2C-code send to tuner"),
+                     &DecoderLink::ChooseNoI2c, true);
+    fixedI2cCodeItem = Item(i2cMenu, QStringLiteral("C2-30-8C-8E-00"), QStringLiteral("for BSJE3-159A"),
+                       &DecoderLink::ChooseFixedI2cCode, true);
+    individualI2cCodeItem = Item(i2cMenu, QStringLiteral("individual code"), QString(), &DecoderLink::ChooseIndividualI2cCode, true);
+    for (QAction* a : {noI2cItem, fixedI2cCodeItem, individualI2cCodeItem})
         i2c->addAction(a);
-    setupindovidualcode1 = I2C1->addAction(QStringLiteral("setup individual code"));
-    connect(setupindovidualcode1, &QAction::triggered, this, [this] {
-        Guarded("setup individual code", [=, this] { Form7->exec(); });
+    individualCodeItem = i2cMenu->addAction(QStringLiteral("setup individual code"));
+    connect(individualCodeItem, &QAction::triggered, this, [this] {
+        Guarded("setup individual code", [=, this] { i2cCodeWindow->exec(); });
     });
 
-    usetimetag1 = Item(Orvex1, QStringLiteral("enable MLAT"), QStringLiteral("activate the time tag at the Orvex decoder"),
-                       &DecoderLink::usetimetag1Click, true);
-    enableheartbeat1 = Item(Orvex1, QStringLiteral("enable heart beat"), QStringLiteral("switch heart beat on/off"),
-                            &DecoderLink::enableheartbeat1Click, true);
-    closetargets1 = Item(Orvex1, QStringLiteral("near targets"), QStringLiteral("use this to see aircraft at short distance"),
-                         &DecoderLink::closetargets1Click, true);
-    binarydataformat1 = Item(Orvex1, QStringLiteral("binary data format"),
+    timeTagItem = Item(orvexMenu, QStringLiteral("enable MLAT"), QStringLiteral("activate the time tag at the Orvex decoder"),
+                       &DecoderLink::ToggleTimeTags, true);
+    heartBeatItem = Item(orvexMenu, QStringLiteral("enable heart beat"), QStringLiteral("switch heart beat on/off"),
+                            &DecoderLink::ToggleHeartBeat, true);
+    nearTargetsItem = Item(orvexMenu, QStringLiteral("near targets"), QStringLiteral("use this to see aircraft at short distance"),
+                         &DecoderLink::ToggleNearTargets, true);
+    binaryFormatItem = Item(orvexMenu, QStringLiteral("binary data format"),
                              QStringLiteral("use of binaty data format for better performance"),
-                             &DecoderLink::binarydataformat1Click, true);
-    Reset1 = Item(Orvex1, QStringLiteral("reset decoder"), QStringLiteral("reset the Orvex-decoder"),
-                  &DecoderLink::decoderReset);
-    activateBootloader1 = Item(Orvex1, QStringLiteral("activate Bootloader"),
+                             &DecoderLink::ToggleBinaryFormat, true);
+    resetItem = Item(orvexMenu, QStringLiteral("reset decoder"), QStringLiteral("reset the Orvex-decoder"),
+                  &DecoderLink::ResetDecoder);
+    bootloaderItem = Item(orvexMenu, QStringLiteral("activate Bootloader"),
                                QStringLiteral("Warning: this activates the decoders bootloader and disables the firmware ! RTFM !"),
-                               &DecoderLink::activateBootloader1Click);
+                               &DecoderLink::ActivateBootloader);
 
-    // ---- Beast2 ----
-    Beast2 = new QMenu(QStringLiteral("Beast"), parent);
-    binaryformat1 = Item(Beast2, QStringLiteral("binary data format"), QStringLiteral("use binary data format  (better performance)"),
-                         &DecoderLink::binaryformat1Click, true);
-    onlyDF11171 = Item(Beast2, QStringLiteral("only DF11/17"), QStringLiteral("only DF11 and DF17 is received"),
-                       &DecoderLink::onlyDF11171Click, true);
-    enabletimetag1 = Item(Beast2, QStringLiteral("enable MLAT"), QStringLiteral("activate the time tag at the Beast"),
-                          &DecoderLink::enabletimetag1Click, true);
-    noCRCcheck1 = Item(Beast2, QStringLiteral("no CRC check"), QStringLiteral("disable the CRC-checks of the Beast"),
-                       &DecoderLink::noCRCcheck1Click, true);
-    suppressDF0451 = Item(Beast2, QStringLiteral("suppress DF0/4/5"),
+    // ---- beastMenu ----
+    beastMenu = new QMenu(QStringLiteral("Beast"), parent);
+    BeastBinaryFormat = Item(beastMenu, QStringLiteral("binary data format"), QStringLiteral("use binary data format  (better performance)"),
+                         &DecoderLink::ToggleBeastBinaryFormat, true);
+    BeastOnlyDf11And17 = Item(beastMenu, QStringLiteral("only DF11/17"), QStringLiteral("only DF11 and DF17 is received"),
+                       &DecoderLink::ToggleBeastOnlyDf11And17, true);
+    BeastTimeTags = Item(beastMenu, QStringLiteral("enable MLAT"), QStringLiteral("activate the time tag at the Beast"),
+                          &DecoderLink::ToggleBeastTimeTags, true);
+    BeastNoCrcCheck = Item(beastMenu, QStringLiteral("no CRC check"), QStringLiteral("disable the CRC-checks of the Beast"),
+                       &DecoderLink::ToggleBeastNoCrcCheck, true);
+    BeastSuppressDf045 = Item(beastMenu, QStringLiteral("suppress DF0/4/5"),
                           QStringLiteral("suppress DF0, DF4 and DF5 for better performance"),
-                          &DecoderLink::suppressDF0451Click, true);
+                          &DecoderLink::ToggleBeastSuppressDf045, true);
 
     // ---- panel ----
-    RadioGroup1 = new QGroupBox(QStringLiteral("Orvex-Decoder-Mode"), parent);
-    RadioGroup1->setToolTip(QStringLiteral("data delivered by decoder"));
-    auto* radioLayout = new QVBoxLayout(RadioGroup1);
-    radioButtons_ = new QButtonGroup(this);
+    modeGroup = new QGroupBox(QStringLiteral("Orvex-Decoder-Mode"), parent);
+    modeGroup->setToolTip(QStringLiteral("data delivered by decoder"));
+    auto* radioLayout = new QVBoxLayout(modeGroup);
+    modeButtonGroup_ = new QButtonGroup(this);
     const char* const modes[5] = {"0 - OFF", "1 - reserved", "2 - all received data", "3 - only DF17",
                                   "4 - only DF17 + CRC-ok"};
     for (int i = 0; i < 5; ++i) {
-        RadioItems[i] = new QRadioButton(QString::fromLatin1(modes[i]), RadioGroup1);
-        radioButtons_->addButton(RadioItems[i], i);
-        radioLayout->addWidget(RadioItems[i]);
+        modeButtons[i] = new QRadioButton(QString::fromLatin1(modes[i]), modeGroup);
+        modeButtonGroup_->addButton(modeButtons[i], i);
+        radioLayout->addWidget(modeButtons[i]);
     }
-    connect(radioButtons_, &QButtonGroup::idClicked, this,
-            [this](int id) { Guarded("RadioGroup1", [=, this] { link_.SetRadioGroup1(id); }); });
+    connect(modeButtonGroup_, &QButtonGroup::idClicked, this,
+            [this](int id) { Guarded("RadioGroup1", [=, this] { link_.SetMode(id); }); });
 
-    Button1 = new QPushButton(QStringLiteral("select COM-Port"), parent);
-    Button1->setToolTip(QStringLiteral("select decoder-COM-port"));
-    connect(Button1, &QPushButton::clicked, this, [this] { ShowComSetup(); });
-    Button2 = new QPushButton(QStringLiteral("Connect"), parent);
-    Button2->setToolTip(QStringLiteral("connect to decoder"));
-    connect(Button2, &QPushButton::clicked, this, [this] { Guarded("Connect", [=, this] { link_.connect(); }); });
+    selectPortPanelButton = new QPushButton(QStringLiteral("select COM-Port"), parent);
+    selectPortPanelButton->setToolTip(QStringLiteral("select decoder-COM-port"));
+    connect(selectPortPanelButton, &QPushButton::clicked, this, [this] { ShowPortSetup(); });
+    connectPanelButton = new QPushButton(QStringLiteral("Connect"), parent);
+    connectPanelButton->setToolTip(QStringLiteral("connect to decoder"));
+    connect(connectPanelButton, &QPushButton::clicked, this, [this] { Guarded("Connect", [=, this] { link_.connect(); }); });
     ButtonStart = new QPushButton(QStringLiteral("Start"), parent);
-    connect(ButtonStart, &QPushButton::clicked, this, [this] { Guarded("Start", [=, this] { link_.ButtonStartClick(); }); });
+    connect(ButtonStart, &QPushButton::clicked, this, [this] { Guarded("Start", [=, this] { link_.StartRxControl(); }); });
     ButtonStop = new QPushButton(QStringLiteral("Stop"), parent);
-    connect(ButtonStop, &QPushButton::clicked, this, [this] { Guarded("Stop", [=, this] { link_.ButtonStopClick(); }); });
+    connect(ButtonStop, &QPushButton::clicked, this, [this] { Guarded("Stop", [=, this] { link_.StopRxControl(); }); });
 
-    ToolButton16 = new QAction(QStringLiteral("select COM-port"), this);
-    SetHint(ToolButton16, QStringLiteral("select decoder-COM-port"));
-    connect(ToolButton16, &QAction::triggered, this, [this] { ShowComSetup(); });
-    ToolButton17 = new QAction(QStringLiteral("connect"), this);
-    SetHint(ToolButton17, QStringLiteral("connect to decoder"));
-    SetImage(ToolButton17, -1);
-    connect(ToolButton17, &QAction::triggered, this, [this] { Guarded("connect", [=, this] { link_.connect(); }); });
+    selectPortButton = new QAction(QStringLiteral("select COM-port"), this);
+    SetHint(selectPortButton, QStringLiteral("select decoder-COM-port"));
+    connect(selectPortButton, &QAction::triggered, this, [this] { ShowPortSetup(); });
+    connectButton = new QAction(QStringLiteral("connect"), this);
+    SetHint(connectButton, QStringLiteral("connect to decoder"));
+    SetImage(connectButton, -1);
+    connect(connectButton, &QAction::triggered, this, [this] { Guarded("connect", [=, this] { link_.connect(); }); });
 
     ComLamp = new QLabel(parent);
     ComLamp->setToolTip(QStringLiteral("Com port connected"));
@@ -246,8 +246,8 @@ DecoderMenus::DecoderMenus(DecoderLink& link, QWidget* parent) : QObject(parent)
     rxTimer_->setInterval(100);
     connect(rxTimer_, &QTimer::timeout, this, [this] { SetLamp(RxLamp, false, 0x0000FFFF); });
 
-    ComSetup = new TComSetup(link_.ComSettings, parent);
-    Form7 = new TForm7(link_, parent);
+    portSetupDialog = new PortSetupDialog(link_.ComSettings, parent);
+    i2cCodeWindow = new I2cCodeWindow(link_, parent);
 
     link_.OnChanged = [this] { Sync(); };
     Sync();
@@ -258,11 +258,11 @@ DecoderMenus::~DecoderMenus()
     link_.OnChanged = nullptr;
 }
 
-void DecoderMenus::BindLabels(QLabel* label3, QLabel* label6)
+void DecoderMenus::BindLabels(QLabel* signalLabel, QLabel* referenceLabel)
 {
-    label3_ = label3;
-    label6_ = label6;
-    for (QLabel* l : {label3, label6}) {
+    signalLabel_ = signalLabel;
+    referenceLabel_ = referenceLabel;
+    for (QLabel* l : {signalLabel, referenceLabel}) {
         if (!l)
             continue;
         l->setToolTip(QStringLiteral("click to update"));
@@ -273,19 +273,19 @@ void DecoderMenus::BindLabels(QLabel* label3, QLabel* label6)
 
 bool DecoderMenus::eventFilter(QObject* watched, QEvent* e)
 {
-    if (e->type() == QEvent::MouseButtonRelease && (watched == label3_ || watched == label6_)) {
-        if (watched == label3_)
-            Guarded("Label3", [=, this] { link_.Label3Click(); });
+    if (e->type() == QEvent::MouseButtonRelease && (watched == signalLabel_ || watched == referenceLabel_)) {
+        if (watched == signalLabel_)
+            Guarded("Label3", [=, this] { link_.ReadSignalVoltage(); });
         else
-            Guarded("Label6", [=, this] { link_.Label6Click(); });
+            Guarded("Label6", [=, this] { link_.ReadRefVoltage(); });
         return true;
     }
     return QObject::eventFilter(watched, e);
 }
 
-void DecoderMenus::ShowComSetup()
+void DecoderMenus::ShowPortSetup()
 {
-    Guarded("select COM-port", [=, this] { ComSetup->exec(); });
+    Guarded("select COM-port", [=, this] { portSetupDialog->exec(); });
 }
 
 void DecoderMenus::SetLamp(QLabel* lamp, bool lit, unsigned colour)
@@ -312,79 +312,79 @@ void DecoderMenus::Sync()
     const bool portOpen = l.PortOpen();
 
     // Port controls.
-    ToolButton16->setEnabled(l.PortControlsEnabled);
-    ToolButton16->setProperty("imageIndex", l.ToolButton16Image);
-    ToolButton16->setProperty("indeterminate", !l.PortControlsEnabled);
-    Button1->setEnabled(l.PortControlsEnabled);
-    selcetCOMport1->setEnabled(l.PortControlsEnabled);
-    connect1->setEnabled(l.PortControlsEnabled);
+    selectPortButton->setEnabled(l.PortControlsEnabled);
+    selectPortButton->setProperty("imageIndex", l.SelectPortButtonImage);
+    selectPortButton->setProperty("indeterminate", !l.PortControlsEnabled);
+    selectPortPanelButton->setEnabled(l.PortControlsEnabled);
+    selectPortItem->setEnabled(l.PortControlsEnabled);
+    connectItem->setEnabled(l.PortControlsEnabled);
     SetLamp(ComLamp, portOpen, 0x0000FF00);
     if (!RxLamp->property("lit").isValid())
         SetLamp(RxLamp, false, 0x0000FFFF);
 
     // Kinds and clock.
-    QAction* kinds[4] = {Orvex2, GNS58901, rxControl1, Beast1};
+    QAction* kinds[4] = {orvexItem, gns5890Item, rxControlItem, beastItem};
     for (int i = 0; i < 4; ++i)
         kinds[i]->setChecked(l.KindItem == i);
-    QAction* clocks[4] = {N12MHz1, N20MHz1, N2MHzRTL10901, donotuseMLAT1};
+    QAction* clocks[4] = {clock12MHzItem, clock20MHzItem, clock1_3MHzItem, noMlatItem};
     for (int i = 0; i < 4; ++i)
         clocks[i]->setChecked(l.ClockItem == i);
 
     // Visibility by kind.
-    Orvex1->menuAction()->setVisible(l.Orvex1Visible);
-    Orvex1->setTitle(l.Orvex1Caption);
-    Orvex1->menuAction()->setText(l.Orvex1Caption);
-    Beast2->menuAction()->setVisible(l.Beast2Visible);
-    RadioGroup1->setVisible(l.RadioGroup1Visible);
+    orvexMenu->menuAction()->setVisible(l.OrvexMenuVisible);
+    orvexMenu->setTitle(l.OrvexMenuCaption);
+    orvexMenu->menuAction()->setText(l.OrvexMenuCaption);
+    beastMenu->menuAction()->setVisible(l.BeastMenuVisible);
+    modeGroup->setVisible(l.ModeGroupVisible);
     ButtonStart->setVisible(l.StartStopVisible);
     ButtonStop->setVisible(l.StartStopVisible);
-    if (label3_) {
-        label3_->setVisible(l.VoltageLabelsVisible);
-        label3_->setText(l.intake().Voltages.Signal);
+    if (signalLabel_) {
+        signalLabel_->setVisible(l.VoltageLabelsVisible);
+        signalLabel_->setText(l.intake().Voltages.Signal);
     }
-    if (label6_) {
-        label6_->setVisible(l.VoltageLabelsVisible);
-        label6_->setText(l.intake().Voltages.Reference);
+    if (referenceLabel_) {
+        referenceLabel_->setVisible(l.VoltageLabelsVisible);
+        referenceLabel_->setText(l.intake().Voltages.Reference);
     }
     for (int i = 0; i < 5; ++i)
-        RadioItems[i]->setChecked(l.RadioGroup1Index == i);
+        modeButtons[i]->setChecked(l.ModeIndex == i);
 
     // Own decoder's menu.
     for (int i = 0; i < kOffsetItemCount; ++i)
         OffsetItems[i]->setChecked(l.OffsetItem == i);
-    automatic1->setChecked(l.AgcAutoOn());
-    automatic1->setVisible(l.AutomaticVisible);
-    RS232speed1->menuAction()->setVisible(l.Rs232MenusVisible);
-    RS232polarity1->menuAction()->setVisible(l.Rs232MenusVisible);
-    N115kbit1->setChecked(l.Rs232SpeedItem == 0);
-    N1Mbit1->setChecked(l.Rs232SpeedItem == 1);
-    N19kbit1->setChecked(l.Rs232SpeedItem == 2);
-    withdriver1->setChecked(l.Rs232PolItem == 0);
-    withoutdriver1->setChecked(l.Rs232PolItem == 1);
-    I2C1->menuAction()->setVisible(l.I2cMenuVisible);
-    donotuse1->setChecked(l.I2cItemChecked == kI2cOff);
-    C2308C8E001->setChecked(l.I2cItemChecked == kI2cFix);
-    other1->setChecked(l.I2cItemChecked == kI2cFlex);
-    usetimetag1->setChecked(l.UseTimeTag);
-    usetimetag1->setText(l.usetimetag1Caption);
-    SetImage(usetimetag1, l.usetimetag1Image);
-    enableheartbeat1->setChecked(l.UseHeartBeat);
-    enableheartbeat1->setText(l.enableheartbeat1Caption);
-    SetImage(enableheartbeat1, l.enableheartbeat1Image);
-    enableheartbeat1->setVisible(l.HeartBeatItemVisible);
-    closetargets1->setChecked(l.NearTargets);
-    closetargets1->setVisible(l.NearTargetsVisible);
-    binarydataformat1->setChecked(l.BinaryDataFormat());
-    binarydataformat1->setVisible(l.BinaryItemVisible);
-    activateBootloader1->setVisible(l.BootloaderVisible);
+    autoGainItem->setChecked(l.AgcAutoOn());
+    autoGainItem->setVisible(l.AutomaticVisible);
+    rs232SpeedMenu->menuAction()->setVisible(l.Rs232MenusVisible);
+    rs232PolarityMenu->menuAction()->setVisible(l.Rs232MenusVisible);
+    rate115kItem->setChecked(l.Rs232SpeedItem == 0);
+    rate1MItem->setChecked(l.Rs232SpeedItem == 1);
+    rate19kItem->setChecked(l.Rs232SpeedItem == 2);
+    withDriverItem->setChecked(l.Rs232PolItem == 0);
+    withoutDriverItem->setChecked(l.Rs232PolItem == 1);
+    i2cMenu->menuAction()->setVisible(l.I2cMenuVisible);
+    noI2cItem->setChecked(l.I2cItemChecked == kI2cOff);
+    fixedI2cCodeItem->setChecked(l.I2cItemChecked == kI2cFix);
+    individualI2cCodeItem->setChecked(l.I2cItemChecked == kI2cFlex);
+    timeTagItem->setChecked(l.UseTimeTag);
+    timeTagItem->setText(l.TimeTagItemCaption);
+    SetImage(timeTagItem, l.TimeTagItemImage);
+    heartBeatItem->setChecked(l.UseHeartBeat);
+    heartBeatItem->setText(l.HeartBeatItemCaption);
+    SetImage(heartBeatItem, l.HeartBeatItemImage);
+    heartBeatItem->setVisible(l.HeartBeatItemVisible);
+    nearTargetsItem->setChecked(l.NearTargets);
+    nearTargetsItem->setVisible(l.NearTargetsVisible);
+    binaryFormatItem->setChecked(l.BinaryDataFormat());
+    binaryFormatItem->setVisible(l.BinaryItemVisible);
+    bootloaderItem->setVisible(l.BootloaderVisible);
 
     // Beast menu.
-    binaryformat1->setChecked(l.binaryformat1());
-    onlyDF11171->setChecked(l.onlyDF11171);
-    enabletimetag1->setChecked(l.enabletimetag1);
-    enabletimetag1->setText(l.enabletimetag1Caption);
-    SetImage(enabletimetag1, l.enabletimetag1Image);
-    noCRCcheck1->setChecked(l.noCRCcheck1);
-    suppressDF0451->setChecked(l.suppressDF0451);
+    BeastBinaryFormat->setChecked(l.BeastBinaryFormat());
+    BeastOnlyDf11And17->setChecked(l.BeastOnlyDf11And17);
+    BeastTimeTags->setChecked(l.BeastTimeTags);
+    BeastTimeTags->setText(l.BeastTimeTagItemCaption);
+    SetImage(BeastTimeTags, l.BeastTimeTagItemImage);
+    BeastNoCrcCheck->setChecked(l.BeastNoCrcCheck);
+    BeastSuppressDf045->setChecked(l.BeastSuppressDf045);
     syncing_ = false;
 }

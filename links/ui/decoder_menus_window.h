@@ -1,8 +1,8 @@
 #pragma once
 // The decoder's controls as widgets and actions bound to a DecoderLink: the
 // "decoder" menu with the port items and the kinds, "MLAT clock (TAG)", the
-// own decoder's menu Orvex1, the Beast menu Beast2, the mode group
-// RadioGroup1, the port buttons, the Start/Stop buttons of the rxControl,
+// own decoder's menu orvexMenu, the Beast menu beastMenu, the mode group
+// modeGroup, the port buttons, the Start/Stop buttons of the rxControl,
 // the two tool-bar lamps and the dialogs "Setup Com-Port" and
 // "I2C-code setup".  The main window only places them; every click goes to
 // the link, and Sync() shows the link's state.  Images are the action's
@@ -20,8 +20,8 @@ class QPushButton;
 class QRadioButton;
 class QTimer;
 class QWidget;
-class TComSetup;
-class TForm7;
+class PortSetupDialog;
+class I2cCodeWindow;
 
 class DecoderMenus : public QObject {
     Q_OBJECT
@@ -30,83 +30,83 @@ public:
     ~DecoderMenus() override;
 
     // "decoder": "select COM-port", "connect", "disconnect", separator, the kinds.
-    QMenu* Decoder1 = nullptr;
-    QAction* selcetCOMport1 = nullptr;
-    QAction* connect1 = nullptr;
-    QAction* disconnect1 = nullptr;
-    QAction* Orvex2 = nullptr;
-    QAction* GNS58901 = nullptr;
-    QAction* rxControl1 = nullptr;
-    QAction* Beast1 = nullptr;
+    QMenu* decoderMenu = nullptr;
+    QAction* selectPortItem = nullptr;
+    QAction* connectItem = nullptr;
+    QAction* disconnectItem = nullptr;
+    QAction* orvexItem = nullptr;
+    QAction* gns5890Item = nullptr;
+    QAction* rxControlItem = nullptr;
+    QAction* beastItem = nullptr;
 
     // "MLAT clock (TAG)", for the "Config" menu.
-    QMenu* MlatClock1 = nullptr;
-    QAction* N12MHz1 = nullptr;
-    QAction* N20MHz1 = nullptr;
-    QAction* N2MHzRTL10901 = nullptr;
-    QAction* donotuseMLAT1 = nullptr;
+    QMenu* mlatClockMenu = nullptr;
+    QAction* clock12MHzItem = nullptr;
+    QAction* clock20MHzItem = nullptr;
+    QAction* clock1_3MHzItem = nullptr;
+    QAction* noMlatItem = nullptr;
 
     // The own decoder's menu.
-    QMenu* Orvex1 = nullptr;
-    QMenu* Urefoffset1 = nullptr;
+    QMenu* orvexMenu = nullptr;
+    QMenu* refOffsetMenu = nullptr;
     QAction* OffsetItems[19] = {};   // 40 .. 200, 250 mV, "off"
-    QAction* automatic1 = nullptr;
-    QAction* TestPWM51 = nullptr;
-    QAction* TestPWM501 = nullptr;
-    QMenu* RS232speed1 = nullptr;
-    QAction* N115kbit1 = nullptr;
-    QAction* N1Mbit1 = nullptr;
-    QAction* N19kbit1 = nullptr;
-    QMenu* RS232polarity1 = nullptr;
-    QAction* withdriver1 = nullptr;
-    QAction* withoutdriver1 = nullptr;
-    QMenu* I2C1 = nullptr;
-    QAction* donotuse1 = nullptr;
-    QAction* C2308C8E001 = nullptr;
-    QAction* other1 = nullptr;
-    QAction* setupindovidualcode1 = nullptr;
-    QAction* usetimetag1 = nullptr;
-    QAction* enableheartbeat1 = nullptr;
-    QAction* closetargets1 = nullptr;
-    QAction* binarydataformat1 = nullptr;
-    QAction* Reset1 = nullptr;
-    QAction* activateBootloader1 = nullptr;
+    QAction* autoGainItem = nullptr;
+    QAction* testPwm5Item = nullptr;
+    QAction* testPwm50Item = nullptr;
+    QMenu* rs232SpeedMenu = nullptr;
+    QAction* rate115kItem = nullptr;
+    QAction* rate1MItem = nullptr;
+    QAction* rate19kItem = nullptr;
+    QMenu* rs232PolarityMenu = nullptr;
+    QAction* withDriverItem = nullptr;
+    QAction* withoutDriverItem = nullptr;
+    QMenu* i2cMenu = nullptr;
+    QAction* noI2cItem = nullptr;
+    QAction* fixedI2cCodeItem = nullptr;
+    QAction* individualI2cCodeItem = nullptr;
+    QAction* individualCodeItem = nullptr;
+    QAction* timeTagItem = nullptr;
+    QAction* heartBeatItem = nullptr;
+    QAction* nearTargetsItem = nullptr;
+    QAction* binaryFormatItem = nullptr;
+    QAction* resetItem = nullptr;
+    QAction* bootloaderItem = nullptr;
 
     // The Beast menu.
-    QMenu* Beast2 = nullptr;
-    QAction* binaryformat1 = nullptr;
-    QAction* onlyDF11171 = nullptr;
-    QAction* enabletimetag1 = nullptr;
-    QAction* noCRCcheck1 = nullptr;
-    QAction* suppressDF0451 = nullptr;
+    QMenu* beastMenu = nullptr;
+    QAction* BeastBinaryFormat = nullptr;
+    QAction* BeastOnlyDf11And17 = nullptr;
+    QAction* BeastTimeTags = nullptr;
+    QAction* BeastNoCrcCheck = nullptr;
+    QAction* BeastSuppressDf045 = nullptr;
 
     // Panel controls.
-    QGroupBox* RadioGroup1 = nullptr;
-    QRadioButton* RadioItems[5] = {};
-    QPushButton* Button1 = nullptr;      // "select COM-Port"
-    QPushButton* Button2 = nullptr;      // "Connect"
+    QGroupBox* modeGroup = nullptr;
+    QRadioButton* modeButtons[5] = {};
+    QPushButton* selectPortPanelButton = nullptr;      // "select COM-Port"
+    QPushButton* connectPanelButton = nullptr;      // "Connect"
     QPushButton* ButtonStart = nullptr;
     QPushButton* ButtonStop = nullptr;
 
     // Tool-bar items.
-    QAction* ToolButton16 = nullptr;     // select decoder-COM-port
-    QAction* ToolButton17 = nullptr;     // connect to decoder
+    QAction* selectPortButton = nullptr;     // select decoder-COM-port
+    QAction* connectButton = nullptr;     // connect to decoder
     QLabel* ComLamp = nullptr;           // "Com port connected"
     QLabel* RxLamp = nullptr;            // "receive data"
 
-    TComSetup* ComSetup = nullptr;
-    TForm7* Form7 = nullptr;
+    PortSetupDialog* portSetupDialog = nullptr;
+    I2cCodeWindow* i2cCodeWindow = nullptr;
 
-    // Label3 "U-signal =" and Label6 "U-ref =" of the main window: a click
+    // SampleOffsetLabel "U-signal =" and referenceLabel "U-ref =" of the main window: a click
     // reads the voltage; Sync() sets their text and visibility.
-    void BindLabels(QLabel* label3, QLabel* label6);
+    void BindLabels(QLabel* signalLabel, QLabel* referenceLabel);
     // Lights the receive lamp for a moment (the main window calls it when
     // bytes came from the decoder port).
     void FlashRxLamp();
     // Shows the link's state.
     void Sync();
     // Shows the port dialog modally ("select COM-port" and its buttons).
-    void ShowComSetup();
+    void ShowPortSetup();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -119,9 +119,9 @@ private:
     void SetLamp(QLabel* lamp, bool lit, unsigned colour);
 
     DecoderLink& link_;
-    QLabel* label3_ = nullptr;
-    QLabel* label6_ = nullptr;
-    QButtonGroup* radioButtons_ = nullptr;
+    QLabel* signalLabel_ = nullptr;
+    QLabel* referenceLabel_ = nullptr;
+    QButtonGroup* modeButtonGroup_ = nullptr;
     QTimer* rxTimer_ = nullptr;
     bool syncing_ = false;
 };

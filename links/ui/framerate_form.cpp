@@ -12,41 +12,41 @@
 
 #include "platform/guard.h"
 
-TForm3::TForm3(TFramerateSample* history, int& index, bool& open, QWidget* parent)
+FramerateWindow::FramerateWindow(FramerateSample* history, int& index, bool& open, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), history_(history), index_(index), open_(open)
 {
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(QStringLiteral("Framerate"));
-    ImageR = new QLabel(this);
-    ImageR->setFixedSize(kFramerateImageWidth, kFramerateImageHeight);
-    ImageR->setMouseTracking(true);
-    ImageR->installEventFilter(this);
-    Label1 = new QLabel(this);
-    Label2 = new QLabel(this);
-    Label3 = new QLabel(this);
-    Label4 = new QLabel(this);
-    for (QLabel* l : {Label1, Label2, Label3, Label4})
+    graphImage = new QLabel(this);
+    graphImage->setFixedSize(kFramerateImageWidth, kFramerateImageHeight);
+    graphImage->setMouseTracking(true);
+    graphImage->installEventFilter(this);
+    SampleTimeLabel = new QLabel(this);
+    SampleRateLabel = new QLabel(this);
+    SampleOffsetLabel = new QLabel(this);
+    SamplePerAircraftLabel = new QLabel(this);
+    for (QLabel* l : {SampleTimeLabel, SampleRateLabel, SampleOffsetLabel, SamplePerAircraftLabel})
         l->setMinimumWidth(90);
-    Button1 = new QPushButton(QStringLiteral("Close"), this);
-    Button2 = new QPushButton(QStringLiteral("erase stats."), this);
+    closeButton = new QPushButton(QStringLiteral("Close"), this);
+    eraseButton = new QPushButton(QStringLiteral("erase stats."), this);
 
     auto* row = new QHBoxLayout;
-    for (QLabel* l : {Label1, Label2, Label3, Label4})
+    for (QLabel* l : {SampleTimeLabel, SampleRateLabel, SampleOffsetLabel, SamplePerAircraftLabel})
         row->addWidget(l);
     row->addStretch(1);
-    row->addWidget(Button2);
-    row->addWidget(Button1);
+    row->addWidget(eraseButton);
+    row->addWidget(closeButton);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(ImageR);
+    layout->addWidget(graphImage);
     layout->addLayout(row);
 
-    connect(Button1, &QPushButton::clicked, this, [this] { Guarded([this] { Button1Click(); }, nullptr); });
-    connect(Button2, &QPushButton::clicked, this, [this] { Guarded([this] { Button2Click(); }, nullptr); });
+    connect(closeButton, &QPushButton::clicked, this, [this] { Guarded([this] { CloseWindow(); }, nullptr); });
+    connect(eraseButton, &QPushButton::clicked, this, [this] { Guarded([this] { EraseHistory(); }, nullptr); });
     adjustSize();
-    FormCreate();
+    Restart();
 }
 
-void TForm3::FormCreate()
+void FramerateWindow::Restart()
 {
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     if (const QScreen* s = QGuiApplication::primaryScreen()) {
@@ -56,10 +56,10 @@ void TForm3::FormCreate()
     open_ = true;
     plot_.Clear();
     ShowPlot();
-    makegrafik();
+    DrawGraph();
 }
 
-void TForm3::makegrafik()
+void FramerateWindow::DrawGraph()
 {
     if (!open_)
         return;
@@ -67,58 +67,58 @@ void TForm3::makegrafik()
         ShowPlot();
 }
 
-void TForm3::showparameters(int index)
+void FramerateWindow::ReadOutSample(int index)
 {
     if (index < 0 || index >= std::min(index_, kFramerateHistorySize))
         return;
-    plot_.showparameters(history_, index);
+    plot_.ReadOutSample(history_, index);
     ShowPlot();
 }
 
-void TForm3::Button1Click()
+void FramerateWindow::CloseWindow()
 {
     open_ = false;
     hide();
 }
 
-void TForm3::Button2Click()
+void FramerateWindow::EraseHistory()
 {
     index_ = 0;
-    makegrafik();
+    DrawGraph();
 }
 
-void TForm3::ImageRMouseMove(int x, int /*y*/)
+void FramerateWindow::GraphMouseMove(int x, int /*y*/)
 {
     if (plot_.MouseMove(x, history_, std::min(index_, kFramerateHistorySize)))
         ShowPlot();
 }
 
-void TForm3::ShowPlot()
+void FramerateWindow::ShowPlot()
 {
-    ImageR->setPixmap(QPixmap::fromImage(plot_.Image));
-    Label1->setText(plot_.Label1);
-    Label2->setText(plot_.Label2);
-    Label3->setText(plot_.Label3);
-    Label4->setText(plot_.Label4);
+    graphImage->setPixmap(QPixmap::fromImage(plot_.Image));
+    SampleTimeLabel->setText(plot_.SampleTimeLabel);
+    SampleRateLabel->setText(plot_.SampleRateLabel);
+    SampleOffsetLabel->setText(plot_.SampleOffsetLabel);
+    SamplePerAircraftLabel->setText(plot_.SamplePerAircraftLabel);
 }
 
-bool TForm3::event(QEvent* e)
+bool FramerateWindow::event(QEvent* e)
 {
     if (e->type() == QEvent::WindowActivate)
-        Guarded([this] { makegrafik(); }, nullptr);
+        Guarded([this] { DrawGraph(); }, nullptr);
     return QWidget::event(e);
 }
 
-bool TForm3::eventFilter(QObject* watched, QEvent* e)
+bool FramerateWindow::eventFilter(QObject* watched, QEvent* e)
 {
-    if (watched == ImageR && e->type() == QEvent::MouseMove) {
+    if (watched == graphImage && e->type() == QEvent::MouseMove) {
         const QPoint p = static_cast<QMouseEvent*>(e)->position().toPoint();
-        Guarded([&] { ImageRMouseMove(p.x(), p.y()); }, nullptr);
+        Guarded([&] { GraphMouseMove(p.x(), p.y()); }, nullptr);
     }
     return QWidget::eventFilter(watched, e);
 }
 
-void TForm3::closeEvent(QCloseEvent* e)
+void FramerateWindow::closeEvent(QCloseEvent* e)
 {
     // Closed by its frame it is hidden like "Close": a window nobody sees
     // takes no more updates.

@@ -21,26 +21,26 @@ QLabel* ImageLabel(QWidget* parent, int height)
 
 } // namespace
 
-THeartBeatForm::THeartBeatForm(QWidget* parent) : QWidget(parent, Qt::Window)
+DecoderStatusWindow::DecoderStatusWindow(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("HeartBeatForm"));
     setWindowTitle(QStringLiteral("HeartBeat - decoder status of the last 5 minutes"));
 
-    UImage = ImageLabel(this, kHeartBeatUHeight);
-    HImage = ImageLabel(this, kHeartBeatPlotHeight);
-    DImage = ImageLabel(this, kHeartBeatPlotHeight);
-    FImage2 = ImageLabel(this, kHeartBeatPlotHeight);
-    FImage = ImageLabel(this, kHeartBeatPlotHeight);
-    HScaleLabel = new QLabel(this);
-    DScaleLabel = new QLabel(this);
-    FScaleLabel = new QLabel(this);
-    Label8 = new QLabel(this);
-    Label9 = new QLabel(this);
-    Label10 = new QLabel(this);
-    Label11 = new QLabel(this);
-    Label12 = new QLabel(this);
-    Button1 = new QPushButton(QStringLiteral("Close"), this);
-    Button2 = new QPushButton(QStringLiteral("Erase Data"), this);
+    VoltageImage = ImageLabel(this, kHeartBeatVoltageHeight);
+    HeaderErrorImage = ImageLabel(this, kHeartBeatPlotHeight);
+    DataErrorImage = ImageLabel(this, kHeartBeatPlotHeight);
+    SentLostImage = ImageLabel(this, kHeartBeatPlotHeight);
+    FramesImage = ImageLabel(this, kHeartBeatPlotHeight);
+    HeaderScaleLabel = new QLabel(this);
+    DataScaleLabel = new QLabel(this);
+    FramesScaleLabel = new QLabel(this);
+    HeaderErrorsLabel = new QLabel(this);
+    DataErrorsLabel = new QLabel(this);
+    FramesLabel = new QLabel(this);
+    SentLabel = new QLabel(this);
+    LostLabel = new QLabel(this);
+    closeButton = new QPushButton(QStringLiteral("Close"), this);
+    eraseButton = new QPushButton(QStringLiteral("Erase Data"), this);
 
     // Each plot with its scale at the top right, its caption and current
     // value below that.
@@ -56,35 +56,35 @@ THeartBeatForm::THeartBeatForm(QWidget* parent) : QWidget(parent, Qt::Window)
             box->addWidget(w);
         return box;
     };
-    grid->addWidget(UImage, 0, 0);
+    grid->addWidget(VoltageImage, 0, 0);
     grid->addLayout(side({new QLabel(QStringLiteral("1.2 V"), this), new QLabel(QStringLiteral("U threshould"), this),
                           new QLabel(QStringLiteral("U signal"), this)},
                          {new QLabel(QStringLiteral("0.6 V"), this)}),
                     0, 1);
-    grid->addWidget(HImage, 1, 0);
-    grid->addLayout(side({HScaleLabel, new QLabel(QStringLiteral("Header-Errors"), this), Label8}, {}), 1, 1);
-    grid->addWidget(DImage, 2, 0);
-    grid->addLayout(side({DScaleLabel, new QLabel(QStringLiteral("Data-Errors"), this), Label9}, {}), 2, 1);
-    grid->addWidget(FImage2, 3, 0);
-    grid->addLayout(side({Label11, Label12}, {}), 3, 1);
-    grid->addWidget(FImage, 4, 0);
-    grid->addLayout(side({FScaleLabel, new QLabel(QStringLiteral("Frames"), this), Label10}, {}), 4, 1);
+    grid->addWidget(HeaderErrorImage, 1, 0);
+    grid->addLayout(side({HeaderScaleLabel, new QLabel(QStringLiteral("Header-Errors"), this), HeaderErrorsLabel}, {}), 1, 1);
+    grid->addWidget(DataErrorImage, 2, 0);
+    grid->addLayout(side({DataScaleLabel, new QLabel(QStringLiteral("Data-Errors"), this), DataErrorsLabel}, {}), 2, 1);
+    grid->addWidget(SentLostImage, 3, 0);
+    grid->addLayout(side({SentLabel, LostLabel}, {}), 3, 1);
+    grid->addWidget(FramesImage, 4, 0);
+    grid->addLayout(side({FramesScaleLabel, new QLabel(QStringLiteral("Frames"), this), FramesLabel}, {}), 4, 1);
     grid->setColumnMinimumWidth(1, 90);
 
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(Button2);
+    buttons->addWidget(eraseButton);
     buttons->addStretch(1);
-    buttons->addWidget(Button1);
+    buttons->addWidget(closeButton);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(buttons);
 
-    connect(Button2, &QPushButton::clicked, this, [this] { Guarded([this] { eraseheartdata(); }, nullptr); });
-    connect(Button1, &QPushButton::clicked, this, [this] {
+    connect(eraseButton, &QPushButton::clicked, this, [this] { Guarded([this] { EraseHeartData(); }, nullptr); });
+    connect(closeButton, &QPushButton::clicked, this, [this] {
         Guarded(
             [this] {
-                if (CloseClick)
-                    CloseClick();
+                if (OnCloseClicked)
+                    OnCloseClicked();
                 else
                     hide();
             },
@@ -94,43 +94,43 @@ THeartBeatForm::THeartBeatForm(QWidget* parent) : QWidget(parent, Qt::Window)
     adjustSize();
 }
 
-void THeartBeatForm::DrawHeartData()
+void DecoderStatusWindow::DrawHeartBeatChart()
 {
-    plot_.DrawHeartData();
+    plot_.DrawHeartBeatChart();
     ShowPlot();
 }
 
-void THeartBeatForm::eraseheartdata()
+void DecoderStatusWindow::EraseHeartData()
 {
-    plot_.eraseheartdata();
+    plot_.EraseHeartData();
     ShowPlot();
 }
 
-void THeartBeatForm::ShowPlot()
+void DecoderStatusWindow::ShowPlot()
 {
-    UImage->setPixmap(QPixmap::fromImage(plot_.UImage));
-    HImage->setPixmap(QPixmap::fromImage(plot_.HImage));
-    DImage->setPixmap(QPixmap::fromImage(plot_.DImage));
-    FImage2->setPixmap(QPixmap::fromImage(plot_.FImage2));
-    FImage->setPixmap(QPixmap::fromImage(plot_.FImage));
-    HScaleLabel->setText(plot_.HScaleLabel);
-    DScaleLabel->setText(plot_.DScaleLabel);
-    FScaleLabel->setText(plot_.FScaleLabel);
-    Label8->setText(plot_.Label8);
-    Label9->setText(plot_.Label9);
-    Label10->setText(plot_.Label10);
-    Label11->setText(plot_.Label11);
-    Label12->setText(plot_.Label12);
+    VoltageImage->setPixmap(QPixmap::fromImage(plot_.VoltageImage));
+    HeaderErrorImage->setPixmap(QPixmap::fromImage(plot_.HeaderErrorImage));
+    DataErrorImage->setPixmap(QPixmap::fromImage(plot_.DataErrorImage));
+    SentLostImage->setPixmap(QPixmap::fromImage(plot_.SentLostImage));
+    FramesImage->setPixmap(QPixmap::fromImage(plot_.FramesImage));
+    HeaderScaleLabel->setText(plot_.HeaderScaleLabel);
+    DataScaleLabel->setText(plot_.DataScaleLabel);
+    FramesScaleLabel->setText(plot_.FramesScaleLabel);
+    HeaderErrorsLabel->setText(plot_.HeaderErrorsLabel);
+    DataErrorsLabel->setText(plot_.DataErrorsLabel);
+    FramesLabel->setText(plot_.FramesLabel);
+    SentLabel->setText(plot_.SentLabel);
+    LostLabel->setText(plot_.LostLabel);
 }
 
-void THeartBeatForm::showEvent(QShowEvent* e)
+void DecoderStatusWindow::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
     if (VisibilityChanged)
         VisibilityChanged(true);
 }
 
-void THeartBeatForm::hideEvent(QHideEvent* e)
+void DecoderStatusWindow::hideEvent(QHideEvent* e)
 {
     QWidget::hideEvent(e);
     if (VisibilityChanged)

@@ -1,5 +1,5 @@
 #pragma once
-// THeartBeatForm "HeartBeat - decoder status of the last 5 minutes": the
+// DecoderStatusWindow "HeartBeat - decoder status of the last 5 minutes": the
 // decoder's status samples as five small plots.  The window exists for the
 // whole run and collects samples whether or not it is shown.
 #include <QWidget>
@@ -11,38 +11,38 @@
 class QLabel;
 class QPushButton;
 
-class THeartBeatForm : public QWidget {
+class DecoderStatusWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit THeartBeatForm(QWidget* parent = nullptr);
+    explicit DecoderStatusWindow(QWidget* parent = nullptr);
 
-    void AddHeartBeat(const THeartBeatSample& sample) { plot_.AddHeartBeat(sample); }
-    void DrawHeartData();
-    void eraseheartdata();
-    void ShowHideForm(bool show, TWindowRect& rect) { ShowHideToolWindow(*this, show, rect); }
+    void AddHeartBeat(const HeartBeatSample& sample) { plot_.AddHeartBeat(sample); }
+    void DrawHeartBeatChart();
+    void EraseHeartData();
+    void ShowOrHide(bool show, WindowRect& rect) { ShowHideToolWindow(*this, show, rect); }
 
     const HeartBeatPlot& Plot() const { return plot_; }
 
     // "Close": the main window's toggle of the "decoder status" item.
-    std::function<void()> CloseClick;
+    std::function<void()> OnCloseClicked;
     // Told whenever the window is shown or hidden.
     std::function<void(bool visible)> VisibilityChanged;
 
-    QLabel* UImage = nullptr;
-    QLabel* HImage = nullptr;
-    QLabel* DImage = nullptr;
-    QLabel* FImage2 = nullptr;
-    QLabel* FImage = nullptr;
-    QLabel* HScaleLabel = nullptr;
-    QLabel* DScaleLabel = nullptr;
-    QLabel* FScaleLabel = nullptr;
-    QLabel* Label8 = nullptr;    // header errors now
-    QLabel* Label9 = nullptr;    // data errors now
-    QLabel* Label10 = nullptr;   // frames now
-    QLabel* Label11 = nullptr;   // sent frames now
-    QLabel* Label12 = nullptr;   // lost frames now
-    QPushButton* Button1 = nullptr;   // "Close"
-    QPushButton* Button2 = nullptr;   // "Erase Data"
+    QLabel* VoltageImage = nullptr;
+    QLabel* HeaderErrorImage = nullptr;
+    QLabel* DataErrorImage = nullptr;
+    QLabel* SentLostImage = nullptr;
+    QLabel* FramesImage = nullptr;
+    QLabel* HeaderScaleLabel = nullptr;
+    QLabel* DataScaleLabel = nullptr;
+    QLabel* FramesScaleLabel = nullptr;
+    QLabel* HeaderErrorsLabel = nullptr;    // header errors now
+    QLabel* DataErrorsLabel = nullptr;    // data errors now
+    QLabel* FramesLabel = nullptr;   // frames now
+    QLabel* SentLabel = nullptr;   // sent frames now
+    QLabel* LostLabel = nullptr;   // lost frames now
+    QPushButton* closeButton = nullptr;   // "Close"
+    QPushButton* eraseButton = nullptr;   // "Erase Data"
 
 protected:
     void showEvent(QShowEvent* e) override;

@@ -9,7 +9,7 @@
 #include "links/decoder_link.h"
 #include "platform/ui/message_box.h"
 
-TForm7::TForm7(DecoderLink& link, QWidget* parent) : QDialog(parent), link_(link)
+I2cCodeWindow::I2cCodeWindow(DecoderLink& link, QWidget* parent) : QDialog(parent), link_(link)
 {
     setWindowTitle(QStringLiteral("I2C-code setup"));
     auto* prompt = new QLabel(QStringLiteral("type in new cmd"), this);
@@ -18,40 +18,40 @@ TForm7::TForm7(DecoderLink& link, QWidget* parent) : QDialog(parent), link_(link
     QFont bold = i2cLabel->font();
     bold.setBold(true);
     i2cLabel->setFont(bold);
-    i2cButton = new QPushButton(QStringLiteral("change"), this);
-    Button1 = new QPushButton(QStringLiteral("change and send via I2C"), this);
-    Button2 = new QPushButton(QStringLiteral("close"), this);
+    changeButton = new QPushButton(QStringLiteral("change"), this);
+    changeAndSendButton = new QPushButton(QStringLiteral("change and send via I2C"), this);
+    closeButton = new QPushButton(QStringLiteral("close"), this);
 
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(i2cButton);
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
+    buttons->addWidget(changeButton);
+    buttons->addWidget(changeAndSendButton);
+    buttons->addWidget(closeButton);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(prompt);
     layout->addWidget(i2cEdit);
     layout->addWidget(i2cLabel);
     layout->addLayout(buttons);
 
-    connect(i2cButton, &QPushButton::clicked, this, [this] { i2cButtonClick(); });
-    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
-    updatei2ceditor();
+    connect(changeButton, &QPushButton::clicked, this, [this] { TakeI2cCode(); });
+    connect(changeAndSendButton, &QPushButton::clicked, this, [this] { ChangeAndSend(); });
+    connect(closeButton, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    UpdateI2cEditor();
 }
 
-void TForm7::showEvent(QShowEvent* e)
+void I2cCodeWindow::showEvent(QShowEvent* e)
 {
-    updatei2ceditor();
+    UpdateI2cEditor();
     QDialog::showEvent(e);
 }
 
-void TForm7::updatei2ceditor()
+void I2cCodeWindow::UpdateI2cEditor()
 {
     const QString display = link_.I2cDisplayText();
     i2cEdit->setText(display);
     i2cLabel->setText(QStringLiteral("I2C-Commands: ") + display);
 }
 
-bool TForm7::i2cButtonClick()
+bool I2cCodeWindow::TakeI2cCode()
 {
     uint8_t code[17] = {};
     const QString why = DecoderLink::ParseI2cText(i2cEdit->text(), code);
@@ -61,14 +61,14 @@ bool TForm7::i2cButtonClick()
         return false;
     }
     std::copy(code, code + 17, link_.I2cCode);
-    updatei2ceditor();
+    UpdateI2cEditor();
     return true;
 }
 
-void TForm7::Button1Click()
+void I2cCodeWindow::ChangeAndSend()
 {
-    if (i2cButtonClick())
-        link_.other1Click();
+    if (TakeI2cCode())
+        link_.ChooseIndividualI2cCode();
 }
 
-void TForm7::Button2Click() { close(); }
+void I2cCodeWindow::CloseWindow() { close(); }

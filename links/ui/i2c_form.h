@@ -1,5 +1,5 @@
 #pragma once
-// TForm7 "I2C-code setup": edits the individual I2C code of the tuner.
+// I2cCodeWindow "I2C-code setup": edits the individual I2C code of the tuner.
 #include <QDialog>
 
 class DecoderLink;
@@ -7,22 +7,22 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class TForm7 : public QDialog {
+class I2cCodeWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit TForm7(DecoderLink& link, QWidget* parent = nullptr);
+    explicit I2cCodeWindow(DecoderLink& link, QWidget* parent = nullptr);
 
-    void updatei2ceditor();
+    void UpdateI2cEditor();
     // "change": answers whether the text was taken.
-    bool i2cButtonClick();
-    void Button1Click();   // "change and send via I2C"
-    void Button2Click();   // "close"
+    bool TakeI2cCode();
+    void ChangeAndSend();   // "change and send via I2C"
+    void CloseWindow();   // "close"
 
     QLineEdit* i2cEdit = nullptr;
     QLabel* i2cLabel = nullptr;
-    QPushButton* i2cButton = nullptr;
-    QPushButton* Button1 = nullptr;
-    QPushButton* Button2 = nullptr;
+    QPushButton* changeButton = nullptr;
+    QPushButton* changeAndSendButton = nullptr;
+    QPushButton* closeButton = nullptr;
 
 protected:
     void showEvent(QShowEvent* e) override;

@@ -60,20 +60,20 @@ NetworkFeature::NetworkFeature(Intake& intake, Decoder& decoder, const AircraftT
     : switches_(switches), decoderLink_(decoderLink), links_(std::make_unique<NetworkLinks>(intake, decoder, planes))
 {
     NetworkLinks& n = *links_;
-    n.Memo1 = [this, &intake](const QString& line) {
+    n.OnInfoLine = [this, &intake](const QString& line) {
         if (frame_)
             frame_->AddInfoLine(line);
         else
-            intake.Memo1Lines << line;
+            intake.InfoLines << line;
     };
     n.Logs = &logs;
     n.Timer = &timer;
     // The map regions and the town list are not part of the window yet.
-    n.load_Eu_East = [] {};
-    n.load_Eu_South = [] {};
-    n.gotoPrague1Click = [] {};
-    n.donotuseMLAT1Click = [this] {
-        decoderLink_.donotuseMLAT1Click();
+    n.LoadEuropeEast = [] {};
+    n.LoadEuropeSouth = [] {};
+    n.GoToPrague = [] {};
+    n.ChooseNoMlat = [this] {
+        decoderLink_.ChooseNoMlat();
         decoderLink_.Changed();
     };
 }
@@ -99,7 +99,7 @@ void NetworkFeature::Build(MainFrame& frame)
         a->setCheckable(true);
     setupItem_ = AddItem(config, "Networksetting1", "Network setup", "network settings of servers and clients");
     connect(serverItem_, &QAction::triggered, this, guarded(&NetworkFeature::ServerStartStop));
-    connect(rawServerItem_, &QAction::triggered, this, guarded(&NetworkFeature::RAWServerStartStop));
+    connect(rawServerItem_, &QAction::triggered, this, guarded(&NetworkFeature::RawServerStartStop));
     connect(rawClientItem_, &QAction::triggered, this, guarded(&NetworkFeature::RawClientStartStop));
     connect(setupItem_, &QAction::triggered, this, guarded(&NetworkFeature::ShowNetworkSetup));
 
@@ -108,7 +108,7 @@ void NetworkFeature::Build(MainFrame& frame)
     rawServerButton_ = AddButton(bar, "ToolButton19", "RAW-Server");
     rawClientButton_ = AddButton(bar, "ToolButton13", "RAW-Client");
     connect(serverButton_, &QToolButton::clicked, this, guarded(&NetworkFeature::ServerStartStop));
-    connect(rawServerButton_, &QToolButton::clicked, this, guarded(&NetworkFeature::RAWServerStartStop));
+    connect(rawServerButton_, &QToolButton::clicked, this, guarded(&NetworkFeature::RawServerStartStop));
     connect(rawClientButton_, &QToolButton::clicked, this, guarded(&NetworkFeature::RawClientStartStop));
 
     connect(links_.get(), &NetworkLinks::controlsChanged, this, [this] { ShowControls(); });
@@ -119,9 +119,9 @@ void NetworkFeature::ShowControls()
 {
     if (!serverButton_)
         return;
-    ShowState(serverButton_, serverItem_, links_->ToolButton10());
-    ShowState(rawServerButton_, rawServerItem_, links_->ToolButton19());
-    ShowState(rawClientButton_, rawClientItem_, links_->ToolButton13());
+    ShowState(serverButton_, serverItem_, links_->ServerButtonState());
+    ShowState(rawServerButton_, rawServerItem_, links_->RawServerButtonState());
+    ShowState(rawClientButton_, rawClientItem_, links_->RawClientButtonState());
 }
 
 void NetworkFeature::ServerStartStop()
@@ -130,9 +130,9 @@ void NetworkFeature::ServerStartStop()
     ShowControls();
 }
 
-void NetworkFeature::RAWServerStartStop()
+void NetworkFeature::RawServerStartStop()
 {
-    links_->RAWServerStartStop();
+    links_->RawServerStartStop();
     ShowControls();
 }
 
@@ -145,16 +145,16 @@ void NetworkFeature::RawClientStartStop()
 void NetworkFeature::ShowNetworkSetup()
 {
     // A new window on every click; it deletes itself when closed.
-    auto* w = new TForm4(*links_, &frame_->Window());
+    auto* w = new NetworkSetupWindow(*links_, &frame_->Window());
     w->show();
 }
 
 bool NetworkFeature::RawClientActive() { return links_->RawClientActive(); }
 bool NetworkFeature::RawClientHostIsDefault() { return links_->RawClientHostIsDefault(); }
 
-void NetworkFeature::ServerSendMSG(int slot, int type) { links_->ServerSendMSG(slot, type); }
+void NetworkFeature::ServerSendMsg(int slot, int type) { links_->ServerSendMsg(slot, type); }
 void NetworkFeature::ServerSendId(int slot) { links_->ServerSendId(slot); }
-void NetworkFeature::RAWServerSend2All(const QByteArray& line) { links_->RAWServerSend2All(line); }
+void NetworkFeature::RawServerSendToAll(const QByteArray& line) { links_->RawServerSendToAll(line); }
 void NetworkFeature::ServerSendAir(int slot) { links_->ServerSendAir(slot); }
 
 void NetworkFeature::AddSteps(ProgramSteps& steps)
@@ -163,8 +163,8 @@ void NetworkFeature::AddSteps(ProgramSteps& steps)
     steps.OnStart(StartStep::ServerSwitches, [this] {
         if (switches_.StartServer && !links_->ServerActive())
             ServerStartStop();
-        if (switches_.StartRawServer && !links_->RAWServerActive())
-            RAWServerStartStop();
+        if (switches_.StartRawServer && !links_->RawServerActive())
+            RawServerStartStop();
     });
     steps.OnStart(StartStep::StartRawClient, [this] {
         if (switches_.StartRawClient)
@@ -180,9 +180,9 @@ void NetworkFeature::AddSettings(InitFile& t)
     t.AddIntDefault(QStringLiteral("ServerPort"), [n] { return int(n->ServerSocket.Port); },
                     [n](int v) { TakePort(v, [n](quint16 p) { n->ServerSocket.SetPort(p); }); },
                     [n] { return int(n->ServerSocket.Port); });
-    t.AddIntDefault(QStringLiteral("RAWServerPort"), [n] { return int(n->ServerSocketRAW.Port); },
-                    [n](int v) { TakePort(v, [n](quint16 p) { n->ServerSocketRAW.SetPort(p); }); },
-                    [n] { return int(n->ServerSocketRAW.Port); });
+    t.AddIntDefault(QStringLiteral("RAWServerPort"), [n] { return int(n->RawServerSocket.Port); },
+                    [n](int v) { TakePort(v, [n](quint16 p) { n->RawServerSocket.SetPort(p); }); },
+                    [n] { return int(n->RawServerSocket.Port); });
     t.AddFlag(QStringLiteral("NetUseBinFormat"), [n] { return n->NetUseBinFormat; },
               [n](bool v) { n->NetUseBinFormat = v; });
     t.AddIntDefault(QStringLiteral("ClientPort"), [n] { return int(n->ClientSocket.Port); },
@@ -207,10 +207,10 @@ void NetworkFeature::AddSettings(InitFile& t)
                       ServerStartStop();
               },
               InitFile::IfSet);
-    t.AddFlag(QStringLiteral("RAWServerActive"), [n] { return n->RAWServerActive(); },
+    t.AddFlag(QStringLiteral("RAWServerActive"), [n] { return n->RawServerActive(); },
               [this](bool v) {
-                  if (v && !links_->RAWServerActive())
-                      RAWServerStartStop();
+                  if (v && !links_->RawServerActive())
+                      RawServerStartStop();
               },
               InitFile::IfSet);
     t.AddFlag(QStringLiteral("LocalRawOnly"), [n] { return n->LocalRawOnly; }, [n](bool v) { n->LocalRawOnly = v; });

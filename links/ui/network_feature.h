@@ -41,7 +41,7 @@ public:
 
     // The menu items and tool buttons.
     void ServerStartStop();
-    void RAWServerStartStop();
+    void RawServerStartStop();
     void RawClientStartStop() override;
     // "Network setup": a new window on every click.
     void ShowNetworkSetup();
@@ -51,11 +51,11 @@ public:
     bool RawClientHostIsDefault() override;
 
     // The decoding's and the table's calls.
-    void ServerSendMSG(int slot, int type) override;
+    void ServerSendMsg(int slot, int type) override;
     void ServerSendId(int slot) override;
-    void RAWServerSend2All(const QByteArray& line) override;
+    void RawServerSendToAll(const QByteArray& line) override;
     void ServerSendAir(int slot) override;
-    QString AA2Land(int address) override { return DecodeEvents::AA2Land(address); }
+    QString CountryOfAddress(int address) override { return DecodeEvents::CountryOfAddress(address); }
 
 private:
     void ShowControls();

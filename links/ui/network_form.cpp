@@ -17,7 +17,7 @@
 #include "platform/guard.h"
 #include "platform/ui/message_box.h"
 
-const char* const TForm4::kActiveSocketText = "Cannot change value while socket is active";
+const char* const NetworkSetupWindow::kActiveSocketText = "Cannot change value while socket is active";
 
 namespace {
 
@@ -28,16 +28,16 @@ void Report(const QString& what)
 
 }  // namespace
 
-TForm4::TForm4(NetworkLinks& links, QWidget* parent)
+NetworkSetupWindow::NetworkSetupWindow(NetworkLinks& links, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), links_(links)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Network setup"));
     BuildWindow();
-    FormCreate();
+    ShowCurrentSettings();
 }
 
-void TForm4::BuildWindow()
+void NetworkSetupWindow::BuildWindow()
 {
     auto* top = new QVBoxLayout(this);
 
@@ -55,9 +55,9 @@ void TForm4::BuildWindow()
     RawServerPortEdit = new QLineEdit(raw);
     RawServerPortEdit->setObjectName(QStringLiteral("RawServerPortEdit"));
     rl->addWidget(RawServerPortEdit, 0, 1);
-    RAWLocalCheckBox = new QCheckBox(QStringLiteral("send data from local decoder only"), raw);
-    RAWLocalCheckBox->setObjectName(QStringLiteral("RAWLocalCheckBox"));
-    rl->addWidget(RAWLocalCheckBox, 1, 0, 1, 2);
+    localRawOnlyCheckBox = new QCheckBox(QStringLiteral("send data from local decoder only"), raw);
+    localRawOnlyCheckBox->setObjectName(QStringLiteral("RAWLocalCheckBox"));
+    rl->addWidget(localRawOnlyCheckBox, 1, 0, 1, 2);
     top->addWidget(raw);
 
     auto* client = new QGroupBox(QStringLiteral("RAW-data-client"), this);
@@ -70,24 +70,24 @@ void TForm4::BuildWindow()
     RawClientUrlEdit = new QLineEdit(client);
     RawClientUrlEdit->setObjectName(QStringLiteral("RawClientUrlEdit"));
     cl->addWidget(RawClientUrlEdit, 1, 1);
-    Button2 = new QPushButton(QStringLiteral("local"), client);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    Button2->setToolTip(QStringLiteral("localhost - receive data from this computer"));
-    cl->addWidget(Button2, 1, 2);
+    localHostButton = new QPushButton(QStringLiteral("local"), client);
+    localHostButton->setObjectName(QStringLiteral("Button2"));
+    localHostButton->setToolTip(QStringLiteral("localhost - receive data from this computer"));
+    cl->addWidget(localHostButton, 1, 2);
 
-    clientformatRadioGroup = new QGroupBox(QStringLiteral("dataformat"), client);
-    clientformatRadioGroup->setObjectName(QStringLiteral("clientformatRadioGroup"));
-    clientformatRadioGroup->setToolTip(QStringLiteral("binary for BEAST and RTL1090 only"));
-    auto* fl = new QVBoxLayout(clientformatRadioGroup);
-    clientformatNormal = new QRadioButton(QStringLiteral("normal"), clientformatRadioGroup);
-    clientformatBinary = new QRadioButton(QStringLiteral("binary"), clientformatRadioGroup);
-    fl->addWidget(clientformatNormal);
-    fl->addWidget(clientformatBinary);
+    clientFormatGroup = new QGroupBox(QStringLiteral("dataformat"), client);
+    clientFormatGroup->setObjectName(QStringLiteral("clientformatRadioGroup"));
+    clientFormatGroup->setToolTip(QStringLiteral("binary for BEAST and RTL1090 only"));
+    auto* fl = new QVBoxLayout(clientFormatGroup);
+    clientFormatNormal = new QRadioButton(QStringLiteral("normal"), clientFormatGroup);
+    clientFormatBinary = new QRadioButton(QStringLiteral("binary"), clientFormatGroup);
+    fl->addWidget(clientFormatNormal);
+    fl->addWidget(clientFormatBinary);
     formatGroup_ = new QButtonGroup(this);
     formatGroup_->setExclusive(true);
-    formatGroup_->addButton(clientformatNormal, 0);
-    formatGroup_->addButton(clientformatBinary, 1);
-    cl->addWidget(clientformatRadioGroup, 2, 0, 1, 2);
+    formatGroup_->addButton(clientFormatNormal, 0);
+    formatGroup_->addButton(clientFormatBinary, 1);
+    cl->addWidget(clientFormatGroup, 2, 0, 1, 2);
 
     auto* presets = new QGroupBox(QStringLiteral("presets"), client);
     auto* pl = new QVBoxLayout(presets);
@@ -104,21 +104,21 @@ void TForm4::BuildWindow()
     cl->addWidget(presets, 2, 2);
     top->addWidget(client);
 
-    Button1 = new QPushButton(QStringLiteral("Close"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setToolTip(QStringLiteral("close window"));
-    top->addWidget(Button1);
+    closeButton = new QPushButton(QStringLiteral("Close"), this);
+    closeButton->setObjectName(QStringLiteral("Button1"));
+    closeButton->setToolTip(QStringLiteral("close window"));
+    top->addWidget(closeButton);
 }
 
-void TForm4::FormCreate()
+void NetworkSetupWindow::ShowCurrentSettings()
 {
     creating_ = true;
     ServerPortEdit->setText(QString::number(links_.ServerSocket.Port));
-    RawServerPortEdit->setText(QString::number(links_.ServerSocketRAW.Port));
+    RawServerPortEdit->setText(QString::number(links_.RawServerSocket.Port));
     RawClientPortEdit->setText(QString::number(links_.ClientSocket.Port));
     RawClientUrlEdit->setText(links_.ClientSocket.Host);
-    RAWLocalCheckBox->setChecked(links_.LocalRawOnly);
-    (links_.NetUseBinFormat ? clientformatBinary : clientformatNormal)->setChecked(true);
+    localRawOnlyCheckBox->setChecked(links_.LocalRawOnly);
+    (links_.NetUseBinFormat ? clientFormatBinary : clientFormatNormal)->setChecked(true);
     creating_ = false;
 
     // Every handler runs under a guard that reports in a message box.
@@ -126,18 +126,18 @@ void TForm4::FormCreate()
     connect(ServerPortEdit, &QLineEdit::textChanged, this, guarded([this] { ServerPortEditChange(); }));
     connect(RawServerPortEdit, &QLineEdit::textChanged, this, guarded([this] { RawServerPortEditChange(); }));
     connect(RawClientPortEdit, &QLineEdit::textChanged, this, guarded([this] { RawClientPortEditChange(); }));
-    connect(RawClientUrlEdit, &QLineEdit::textChanged, this, guarded([this] { RawClientUrlEditChange(); }));
-    connect(RAWLocalCheckBox, &QCheckBox::toggled, this, guarded([this] { RAWLocalCheckBoxClick(); }));
+    connect(RawClientUrlEdit, &QLineEdit::textChanged, this, guarded([this] { RawClientHostEditChange(); }));
+    connect(localRawOnlyCheckBox, &QCheckBox::toggled, this, guarded([this] { ToggleLocalRawOnly(); }));
     connect(formatGroup_, &QButtonGroup::idToggled, this, [this](int, bool checked) {
         if (checked && !creating_)
-            Guarded([this] { clientformatRadioGroupClick(); }, Report);
+            Guarded([this] { ApplyClientFormat(); }, Report);
     });
-    connect(Button1, &QPushButton::clicked, this, guarded([this] { Button1Click(); }));
-    connect(Button2, &QPushButton::clicked, this, guarded([this] { Button2Click(); }));
-    connect(korvantisButton, &QPushButton::clicked, this, guarded([this] { korvantisButtonClick(); }));
-    connect(beastButton, &QPushButton::clicked, this, guarded([this] { beastButtonClick(); }));
-    connect(rtlButton, &QPushButton::clicked, this, guarded([this] { rtlButtonClick(); }));
-    connect(sharpButton, &QPushButton::clicked, this, guarded([this] { sharpButtonClick(); }));
+    connect(closeButton, &QPushButton::clicked, this, guarded([this] { CloseWindow(); }));
+    connect(localHostButton, &QPushButton::clicked, this, guarded([this] { UseLocalHost(); }));
+    connect(korvantisButton, &QPushButton::clicked, this, guarded([this] { UseKorvantisPreset(); }));
+    connect(beastButton, &QPushButton::clicked, this, guarded([this] { UseBeastPreset(); }));
+    connect(rtlButton, &QPushButton::clicked, this, guarded([this] { UseRtl1090Preset(); }));
+    connect(sharpButton, &QPushButton::clicked, this, guarded([this] { UseAdsbSharpPreset(); }));
 
     adjustSize();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -146,7 +146,7 @@ void TForm4::FormCreate()
     }
 }
 
-void TForm4::PortEdited(QLineEdit* edit, int result, quint16 current)
+void NetworkSetupWindow::PortEdited(QLineEdit* edit, int result, quint16 current)
 {
     switch (static_cast<PortEditResult>(result)) {
     case PortEditResult::Applied:
@@ -162,25 +162,25 @@ void TForm4::PortEdited(QLineEdit* edit, int result, quint16 current)
     edit->setText(QString::number(current));
 }
 
-void TForm4::ServerPortEditChange()
+void NetworkSetupWindow::ServerPortEditChange()
 {
     PortEdited(ServerPortEdit, static_cast<int>(links_.SetServerPort(ServerPortEdit->text())),
                links_.ServerSocket.Port);
 }
 
-void TForm4::RawServerPortEditChange()
+void NetworkSetupWindow::RawServerPortEditChange()
 {
     PortEdited(RawServerPortEdit, static_cast<int>(links_.SetRawServerPort(RawServerPortEdit->text())),
-               links_.ServerSocketRAW.Port);
+               links_.RawServerSocket.Port);
 }
 
-void TForm4::RawClientPortEditChange()
+void NetworkSetupWindow::RawClientPortEditChange()
 {
     PortEdited(RawClientPortEdit, static_cast<int>(links_.SetClientPort(RawClientPortEdit->text())),
                links_.ClientSocket.Port);
 }
 
-void TForm4::RawClientUrlEditChange()
+void NetworkSetupWindow::RawClientHostEditChange()
 {
     if (links_.SetClientHost(RawClientUrlEdit->text()))
         return;
@@ -188,14 +188,14 @@ void TForm4::RawClientUrlEditChange()
     RawClientUrlEdit->setText(links_.ClientSocket.Host);
 }
 
-void TForm4::RAWLocalCheckBoxClick()
+void NetworkSetupWindow::ToggleLocalRawOnly()
 {
-    links_.LocalRawOnly = RAWLocalCheckBox->isChecked();
+    links_.LocalRawOnly = localRawOnlyCheckBox->isChecked();
 }
 
-void TForm4::clientformatRadioGroupClick()
+void NetworkSetupWindow::ApplyClientFormat()
 {
-    if (clientformatItemIndex() == 1) {
+    if (ClientFormatIndex() == 1) {
         RawClientPortEdit->setText(QStringLiteral("31001"));
         links_.NetUseBinFormat = true;
     } else {
@@ -204,50 +204,50 @@ void TForm4::clientformatRadioGroupClick()
     }
 }
 
-int TForm4::clientformatItemIndex() const
+int NetworkSetupWindow::ClientFormatIndex() const
 {
     return formatGroup_->checkedId();
 }
 
-void TForm4::SetclientformatItemIndex(int index)
+void NetworkSetupWindow::SetClientFormatIndex(int index)
 {
     if (QAbstractButton* b = formatGroup_->button(index))
         b->setChecked(true);
 }
 
-void TForm4::Button1Click()
+void NetworkSetupWindow::CloseWindow()
 {
     close();
 }
 
-void TForm4::Button2Click()
+void NetworkSetupWindow::UseLocalHost()
 {
     RawClientUrlEdit->setText(QStringLiteral("127.0.0.1"));
 }
 
-void TForm4::korvantisButtonClick()
+void NetworkSetupWindow::UseKorvantisPreset()
 {
-    SetclientformatItemIndex(1);
-    SetclientformatItemIndex(0);
+    SetClientFormatIndex(1);
+    SetClientFormatIndex(0);
 }
 
-void TForm4::beastButtonClick()
+void NetworkSetupWindow::UseBeastPreset()
 {
-    SetclientformatItemIndex(0);
-    SetclientformatItemIndex(1);
+    SetClientFormatIndex(0);
+    SetClientFormatIndex(1);
 }
 
-void TForm4::rtlButtonClick()
+void NetworkSetupWindow::UseRtl1090Preset()
 {
-    if (links_.donotuseMLAT1Click)
-        links_.donotuseMLAT1Click();
-    SetclientformatItemIndex(0);
-    SetclientformatItemIndex(1);
+    if (links_.ChooseNoMlat)
+        links_.ChooseNoMlat();
+    SetClientFormatIndex(0);
+    SetClientFormatIndex(1);
 }
 
-void TForm4::sharpButtonClick()
+void NetworkSetupWindow::UseAdsbSharpPreset()
 {
-    SetclientformatItemIndex(1);
-    SetclientformatItemIndex(0);
+    SetClientFormatIndex(1);
+    SetClientFormatIndex(0);
     RawClientPortEdit->setText(QStringLiteral("47806"));
 }

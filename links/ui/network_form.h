@@ -13,49 +13,49 @@ class QPushButton;
 class QRadioButton;
 class NetworkLinks;
 
-class TForm4 : public QWidget {
+class NetworkSetupWindow : public QWidget {
     Q_OBJECT
 public:
     // A new window on every call; it deletes itself when closed.
-    explicit TForm4(NetworkLinks& links, QWidget* parent = nullptr);
+    explicit NetworkSetupWindow(NetworkLinks& links, QWidget* parent = nullptr);
 
     // Text of the message shown when a port or host of an active socket
     // would change.
     static const char* const kActiveSocketText;
 
-    void FormCreate();
+    void ShowCurrentSettings();
     void ServerPortEditChange();
     void RawServerPortEditChange();
     void RawClientPortEditChange();
-    void RawClientUrlEditChange();
-    void RAWLocalCheckBoxClick();
-    void clientformatRadioGroupClick();
-    void Button1Click();   // "Close"
-    void Button2Click();   // "local"
-    void korvantisButtonClick();
-    void beastButtonClick();
-    void rtlButtonClick();
-    void sharpButtonClick();
+    void RawClientHostEditChange();
+    void ToggleLocalRawOnly();
+    void ApplyClientFormat();
+    void CloseWindow();   // "Close"
+    void UseLocalHost();   // "local"
+    void UseKorvantisPreset();
+    void UseBeastPreset();
+    void UseRtl1090Preset();
+    void UseAdsbSharpPreset();
 
     // The format selection: 0 "normal", 1 "binary".  Selecting another item
     // runs the format rule; selecting the one already chosen does nothing.
-    int clientformatItemIndex() const;
-    void SetclientformatItemIndex(int index);
+    int ClientFormatIndex() const;
+    void SetClientFormatIndex(int index);
 
     QLineEdit* ServerPortEdit = nullptr;
     QLineEdit* RawServerPortEdit = nullptr;
-    QCheckBox* RAWLocalCheckBox = nullptr;
+    QCheckBox* localRawOnlyCheckBox = nullptr;
     QLineEdit* RawClientPortEdit = nullptr;
     QLineEdit* RawClientUrlEdit = nullptr;
-    QPushButton* Button2 = nullptr;   // "local"
-    QGroupBox* clientformatRadioGroup = nullptr;
-    QRadioButton* clientformatNormal = nullptr;
-    QRadioButton* clientformatBinary = nullptr;
+    QPushButton* localHostButton = nullptr;   // "local"
+    QGroupBox* clientFormatGroup = nullptr;
+    QRadioButton* clientFormatNormal = nullptr;
+    QRadioButton* clientFormatBinary = nullptr;
     QPushButton* korvantisButton = nullptr;
     QPushButton* beastButton = nullptr;
     QPushButton* rtlButton = nullptr;
     QPushButton* sharpButton = nullptr;
-    QPushButton* Button1 = nullptr;   // "Close"
+    QPushButton* closeButton = nullptr;   // "Close"
 
 private:
     void BuildWindow();

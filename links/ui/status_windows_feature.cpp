@@ -37,9 +37,9 @@ void StatusWindowsFeature::Build(MainFrame& frame)
     window_ = &frame.Window();
     // The decoder status window collects status samples from the start,
     // shown or not.
-    statusWindow_ = new THeartBeatForm(window_);
-    statusWindow_->CloseClick = [this] { ToggleDecoderStatus(); };
-    statusWindow_->VisibilityChanged = [this](bool visible) { decoder_.HeartBeatFormVisible = visible; };
+    statusWindow_ = new DecoderStatusWindow(window_);
+    statusWindow_->OnCloseClicked = [this] { ToggleDecoderStatus(); };
+    statusWindow_->VisibilityChanged = [this](bool visible) { decoder_.StatusWindowShown = visible; };
 
     QMenu* other = frame.Menu("other1", "other");
     statusItem_ = other->addAction(QStringLiteral("decoder status"));
@@ -79,7 +79,7 @@ void StatusWindowsFeature::ShowItems()
 void StatusWindowsFeature::ToggleDecoderStatus()
 {
     statusItem_->setChecked(!statusItem_->isChecked());
-    statusWindow_->ShowHideForm(statusItem_->isChecked(), statusPlace_);
+    statusWindow_->ShowOrHide(statusItem_->isChecked(), statusPlace_);
 }
 
 void StatusWindowsFeature::ShowFramerateWindow()
@@ -87,30 +87,30 @@ void StatusWindowsFeature::ShowFramerateWindow()
     // One window for the run: asked for again, it starts afresh and comes to
     // the front.
     if (!framerateWindow_)
-        framerateWindow_ = new TForm3(loop_.FramerateHistory, loop_.FramerateIndex, framerateWindowOpen_, window_);
+        framerateWindow_ = new FramerateWindow(loop_.FramerateHistory, loop_.FramerateIndex, framerateWindowOpen_, window_);
     else
-        framerateWindow_->FormCreate();
+        framerateWindow_->Restart();
     framerateWindow_->show();
     framerateWindow_->raise();
     framerateWindow_->activateWindow();
 }
 
-void StatusWindowsFeature::AddHeartBeat(const THeartBeatSample& sample)
+void StatusWindowsFeature::AddHeartBeat(const HeartBeatSample& sample)
 {
     if (statusWindow_)
         statusWindow_->AddHeartBeat(sample);
 }
 
-void StatusWindowsFeature::DrawHeartData()
+void StatusWindowsFeature::DrawHeartBeatChart()
 {
     if (statusWindow_)
-        statusWindow_->DrawHeartData();
+        statusWindow_->DrawHeartBeatChart();
 }
 
-void StatusWindowsFeature::updategrafik()
+void StatusWindowsFeature::UpdateFramerateChart()
 {
     if (framerateWindow_)
-        framerateWindow_->updategrafik();
+        framerateWindow_->UpdateFramerateChart();
 }
 
 void StatusWindowsFeature::AddSettings(InitFile& t)
@@ -118,17 +118,17 @@ void StatusWindowsFeature::AddSettings(InitFile& t)
     // Read into the remembered place; written from the window's bounds,
     // shown or hidden.
     t.SetGroup(SettingsGroup::DecoderStatusWindow);
-    TWindowRect& r = statusPlace_;
-    auto bounds = [this](int TWindowRect::*field, int (QWidget::*get)() const) {
+    WindowRect& r = statusPlace_;
+    auto bounds = [this](int WindowRect::*field, int (QWidget::*get)() const) {
         return [this, field, get] { return statusWindow_ ? (statusWindow_->*get)() : statusPlace_.*field; };
     };
     auto mainWindow = [this](int (QWidget::*get)() const) { return [this, get] { return (window_->*get)(); }; };
-    t.AddIntDefault(QStringLiteral("HeartBeatFormLeft"), bounds(&TWindowRect::Left, &QWidget::x),
+    t.AddIntDefault(QStringLiteral("HeartBeatFormLeft"), bounds(&WindowRect::Left, &QWidget::x),
                     [&r](int v) { r.Left = v; }, mainWindow(&QWidget::x));
-    t.AddIntDefault(QStringLiteral("HeartBeatFormTop"), bounds(&TWindowRect::Top, &QWidget::y),
+    t.AddIntDefault(QStringLiteral("HeartBeatFormTop"), bounds(&WindowRect::Top, &QWidget::y),
                     [&r](int v) { r.Top = v; }, mainWindow(&QWidget::y));
-    t.AddIntDefault(QStringLiteral("HeartBeatFormWidth"), bounds(&TWindowRect::Width, &QWidget::width),
+    t.AddIntDefault(QStringLiteral("HeartBeatFormWidth"), bounds(&WindowRect::Width, &QWidget::width),
                     [&r](int v) { r.Width = v; }, mainWindow(&QWidget::width));
-    t.AddIntDefault(QStringLiteral("HeartBeatFormHeight"), bounds(&TWindowRect::Height, &QWidget::height),
+    t.AddIntDefault(QStringLiteral("HeartBeatFormHeight"), bounds(&WindowRect::Height, &QWidget::height),
                     [&r](int v) { r.Height = v; }, mainWindow(&QWidget::height));
 }

@@ -12,8 +12,8 @@
 class DecoderFeature;
 class QAction;
 class QToolButton;
-class TForm3;
-class THeartBeatForm;
+class FramerateWindow;
+class DecoderStatusWindow;
 
 class StatusWindowsFeature : public QObject, public Feature, public MainLoopDuties, public DecodeEvents {
     Q_OBJECT
@@ -30,16 +30,16 @@ public:
     // "Famerate history" and its tool button.
     void ShowFramerateWindow();
 
-    THeartBeatForm* DecoderStatusWindow() const { return statusWindow_; }
-    TForm3* FramerateWindow() const { return framerateWindow_; }
-    TWindowRect& DecoderStatusPlace() { return statusPlace_; }
+    DecoderStatusWindow* StatusWindow() const { return statusWindow_; }
+    FramerateWindow* RateWindow() const { return framerateWindow_; }
+    WindowRect& DecoderStatusPlace() { return statusPlace_; }
     bool FramerateWindowOpen() const { return framerateWindowOpen_; }
 
     // MainLoopDuties
-    void updategrafik() override;
+    void UpdateFramerateChart() override;
     // DecodeEvents
-    void AddHeartBeat(const THeartBeatSample& sample) override;
-    void DrawHeartData() override;
+    void AddHeartBeat(const HeartBeatSample& sample) override;
+    void DrawHeartBeatChart() override;
 
 private:
     void ShowItems();
@@ -48,9 +48,9 @@ private:
     MainLoop& loop_;
     DecoderFeature& decoderFeature_;
     QWidget* window_ = nullptr;
-    THeartBeatForm* statusWindow_ = nullptr;   // exists from start to end
-    TForm3* framerateWindow_ = nullptr;        // made by its first request
-    TWindowRect statusPlace_;
+    DecoderStatusWindow* statusWindow_ = nullptr;   // exists from start to end
+    FramerateWindow* framerateWindow_ = nullptr;        // made by its first request
+    WindowRect statusPlace_;
     bool framerateWindowOpen_ = false;
     QAction* statusItem_ = nullptr;
     QAction* framerateItem_ = nullptr;

@@ -6,7 +6,7 @@
 
 // A window's remembered place in screen coordinates.  A rectangle whose
 // Width is 0 or less is not used to place a window.
-struct TWindowRect {
+struct WindowRect {
     int32_t Top = 0;
     int32_t Left = 0;
     int32_t Width = 0;
@@ -16,7 +16,7 @@ struct TWindowRect {
 // Shows or hides a tool window.  Hiding a visible window stores where it
 // stood; showing a hidden one puts it back at the stored Top and Left (it
 // keeps its own size).
-inline void ShowHideToolWindow(QWidget& w, bool show, TWindowRect& rect)
+inline void ShowHideToolWindow(QWidget& w, bool show, WindowRect& rect)
 {
     if (w.isVisible() && !show) {
         rect.Top = w.y();

@@ -11,9 +11,9 @@ constexpr double kDeg = 3.14159265358979323846 / 180.0;
 
 TEST(Projection, SinCosAndViewDefaults)
 {
-    TGeoPoint p{};
+    GeoPoint p{};
     p.Lat = 0.5;
-    sincos(p);
+    RefreshSinCos(p);
     EXPECT_DOUBLE_EQ(p.CosLat, std::cos(0.5));
     EXPECT_DOUBLE_EQ(p.SinLat, std::sin(0.5));
     ViewState v;
@@ -32,36 +32,36 @@ TEST(Projection, SinCosAndViewDefaults)
 TEST(Projection, ForwardProjectionOfOnePoint)
 {
     ViewState v;
-    TGeoPoint centre = MakeGeoPoint(v.CenterLat, v.CenterLon);
-    movepunkt(centre, v);
+    GeoPoint centre = MakeGeoPoint(v.CenterLat, v.CenterLon);
+    ProjectPoint(centre, v);
     EXPECT_TRUE(centre.Visible);
     EXPECT_EQ(centre.X, 0);
     EXPECT_EQ(centre.Y, 0);
 
     // One degree north: 60 x Zoom pixels per radian, y upward negative.
-    TGeoPoint north = MakeGeoPoint(v.CenterLat + kDeg, v.CenterLon);
-    movepunkt(north, v);
+    GeoPoint north = MakeGeoPoint(v.CenterLat + kDeg, v.CenterLon);
+    ProjectPoint(north, v);
     EXPECT_TRUE(north.Visible);
     EXPECT_EQ(north.X, 0);
     EXPECT_EQ(north.Y, -static_cast<int>(std::lround(std::sin(kDeg) * 6000)));
 
-    TGeoPoint east = MakeGeoPoint(v.CenterLat, v.CenterLon + kDeg);
-    movepunkt(east, v);
+    GeoPoint east = MakeGeoPoint(v.CenterLat, v.CenterLon + kDeg);
+    ProjectPoint(east, v);
     EXPECT_GT(east.X, 0);
 
     // Beyond the zoom's limit (6 pi / Zoom radians) and on the far side.
-    TGeoPoint far = MakeGeoPoint(v.CenterLat - 20 * kDeg, v.CenterLon);
+    GeoPoint far = MakeGeoPoint(v.CenterLat - 20 * kDeg, v.CenterLon);
     far.X = 123;
     far.Y = 456;
-    movepunkt(far, v);
+    ProjectPoint(far, v);
     EXPECT_FALSE(far.Visible);
     EXPECT_EQ(far.X, 123);
     EXPECT_EQ(far.Y, 456);
     v.Zoom = 1;
-    TGeoPoint antipode = MakeGeoPoint(-v.CenterLat, v.CenterLon + 180 * kDeg);
-    movepunkt(antipode, v);
+    GeoPoint antipode = MakeGeoPoint(-v.CenterLat, v.CenterLon + 180 * kDeg);
+    ProjectPoint(antipode, v);
     EXPECT_FALSE(antipode.Visible);
-    movepunkt(far, v);
+    ProjectPoint(far, v);
     EXPECT_TRUE(far.Visible);
 }
 

@@ -21,10 +21,10 @@ struct SinkLogs : RunLogs {
     bool ReceiveLogOpen() const override { return on; }
     void WriteReceiveLog(const QByteArray& l) override { chars += l.size(); }
     bool LogOpen() const override { return on; }
-    void writeLog(const QString& t) override { chars += t.size(); }
-    void writeLnLog(const QString& t) override { chars += t.size(); }
-    void Elog(const QString& t) override { chars += t.size(); }
-    void showdecoded(const QString& t) override { chars += t.size(); }
+    void WriteLog(const QString& t) override { chars += t.size(); }
+    void WriteLogLine(const QString& t) override { chars += t.size(); }
+    void WriteErrorLog(const QString& t) override { chars += t.size(); }
+    void ShowDecoded(const QString& t) override { chars += t.size(); }
 };
 
 inline AircraftTable& Table()
@@ -33,7 +33,7 @@ inline AircraftTable& Table()
     return t;
 }
 
-// source 0: decoder port through Workoff; 1: network through WorkoffNet.
+// source 0: decoder port through ReadDecoderPort; 1: network through ReadNetworkInput.
 inline void Run(const uint8_t* data, size_t size, int source)
 {
     if (size < 2)
@@ -56,19 +56,19 @@ inline void Run(const uint8_t* data, size_t size, int source)
     ReceiverLocation receiver;
     ViewState view;
     dec.Receiver = &receiver;
-    dec.ProjectPoint = [&](TGeoPoint& p) {
+    dec.ProjectPoint = [&](GeoPoint& p) {
         RefreshCenterSinCos(view);
-        movepunkt(p, view);
+        ProjectPoint(p, view);
     };
     in.DrainRing = [&] { dec.Decode(); };
     in.MlatClock = (opts & 0x02) ? 12000000 : 0;
     in.Listing.ListAllFrames = opts & 0x10;
     dec.In.Listing.DecodedListVisible = opts & 0x20;
-    dec.filter1 = opts & 0x80;
-    dec.GroundRADAR1 = opts & 0x08;
+    dec.FilterOn = opts & 0x80;
+    dec.GroundRadarView = opts & 0x08;
     if (source == 0) {
-        in.DecoderActive = (opts & 0x04) ? 3 : 1;
-        in.binaryformat1 = opts & 0x01;
+        in.DetectedDecoder = (opts & 0x04) ? 3 : 1;
+        in.BeastBinaryFormat = opts & 0x01;
         in.BinaryDataFormat = opts & 0x01;
     } else {
         in.NetUseBinFormat = opts & 0x01;
@@ -88,13 +88,13 @@ inline void Run(const uint8_t* data, size_t size, int source)
         clock.AdvanceSeconds(0.016);
         if (source == 0) {
             port.Receive(chunk);
-            in.Workoff(port);
+            in.ReadDecoderPort(port);
         } else {
             in.NetInText += chunk;
-            in.WorkoffNet();
+            in.ReadNetworkInput();
         }
         dec.Decode();
-        in.Memo1Lines.clear();
+        in.InfoLines.clear();
     }
 }
 

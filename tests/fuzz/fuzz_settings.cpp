@@ -16,13 +16,13 @@ struct World {
     char* argv[2] = {arg0, nullptr};
     QApplication* app;
     QTemporaryDir dir;
-    TForm1* form;
+    MainWindow* form;
     World()
     {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         app = new QApplication(argc, argv);
         SetProgramDir(dir.path());
-        form = new TForm1(256, QStringLiteral("small"));
+        form = new MainWindow(256, QStringLiteral("small"));
     }
 };
 
@@ -43,9 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             return 0;
         f.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
     }
-    w.form->LoadInit();
-    const QByteArray written = w.form->InitTable().Render(QStringLiteral("2026/12/16"));
+    w.form->LoadSettings();
+    const QByteArray written = w.form->Settings().Render(QStringLiteral("2026/12/16"));
     (void)written;
-    w.form->intake().Memo1Lines.clear();
+    w.form->intake().InfoLines.clear();
     return 0;
 }

@@ -69,7 +69,7 @@ int main(int argc, char** argv)
         MainWindow form(256, QStringLiteral("small"));
         const QString dir = root + QStringLiteral("/fuzz_settings");
         Write(dir, QStringLiteral("defaults"), form.Settings().Render(QStringLiteral("2026/12/16")));
-        form.Core().intake.Memo1ListAllFrames = true;
+        form.Core().intake.ListAllFrames = true;
         form.Core().intake.FullScreen = true;
         Write(dir, QStringLiteral("options"), form.Settings().Render(QStringLiteral("16.12.2026")));
     }

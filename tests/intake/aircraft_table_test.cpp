@@ -21,10 +21,10 @@ public:
     std::vector<Call> calls;
     std::vector<std::pair<int, const char*>> known;   // address, type code
 
-    TAirframe findairframe(int address) override
+    Airframe FindAirframe(int address) override
     {
         calls.push_back({"findairframe", address});
-        TAirframe a = AircraftEvents::findairframe(address);
+        Airframe a = AircraftEvents::FindAirframe(address);
         for (auto& [addr, type] : known) {
             if (addr == address) {
                 a.Known = 1;
@@ -35,15 +35,15 @@ public:
         }
         return a;
     }
-    void reportufo(int address) override { calls.push_back({"reportufo", address}); }
+    void ReportUnknownAircraft(int address) override { calls.push_back({"reportufo", address}); }
     void CheckNewPlane(int address, int slot) override { calls.push_back({"CheckNewPlane", address, slot}); }
     void ServerSendAir(int slot) override { calls.push_back({"ServerSendAir", slot}); }
-    void reportseen(int address, const QString& reg, const QString& type, const QString& text, const QString& mark,
+    void ReportSeen(int address, const QString& reg, const QString& type, const QString& text, const QString& mark,
                     const QString& remark) override
     {
         calls.push_back({"reportseen", address, 0, {reg, type, text, mark, remark}});
     }
-    QString AA2Land(int) override { return QStringLiteral("Germany"); }
+    QString CountryOfAddress(int) override { return QStringLiteral("Germany"); }
 
     QStringList names() const
     {
@@ -66,7 +66,7 @@ TEST_F(AircraftTableTest, NewAircraftStoresTheNewValuesAndNotifiesInOrder)
 {
     const int slot = table.NewAircraft(0x3C6586);
     ASSERT_EQ(slot, 0);
-    const TAircraft& a = table[slot];
+    const AircraftRecord& a = table[slot];
     EXPECT_EQ(a.InUse, 1);
     EXPECT_EQ(a.Stale, 0);
     EXPECT_EQ(a.Airborne, 1);
@@ -144,7 +144,7 @@ TEST_F(AircraftTableTest, FreedSlotIsReusedAndKeepsOnlyWhatItShould)
     for (int i = 0; i < 3; ++i)
         table.NewAircraft(0x700000 + i);
     EXPECT_EQ(table.MaxPlaneIndex, 2);
-    TAircraft& old = table[1];
+    AircraftRecord& old = table[1];
     old.TrackLast = 17;
     old.Track[5].Lat = 0.9;
     old.Bearing = 1.25;
@@ -160,7 +160,7 @@ TEST_F(AircraftTableTest, FreedSlotIsReusedAndKeepsOnlyWhatItShould)
     const int slot = table.NewAircraft(0x7ABCDE);
     ASSERT_EQ(slot, 1);
     EXPECT_EQ(table.MaxPlaneIndex, 2);
-    const TAircraft& a = table[1];
+    const AircraftRecord& a = table[1];
     EXPECT_EQ(a.TrackLast, -1);
     EXPECT_EQ(a.LastPosTime, 0);
     EXPECT_EQ(a.Track[5].Lat, 0.9);

@@ -271,14 +271,14 @@ TEST_F(SurfaceTest, ZoneCountComesFromTheChosenHemisphere)
 TEST_F(SurfaceTest, NoAirportOrSeveralQuadrantsFallBackToTheReceiver)
 {
     SetReceiver(51, 6);
-    EXPECT_EQ(map->TestPort(50.03, 8.56), 255);
+    EXPECT_EQ(map->NearbyAirports(50.03, 8.56), 255);
     Pair(50.03, 8.56);
     EXPECT_NEAR(A().Lon, 8.56, 1e-4);
 
     // Airports in two quadrants at the folded place: $FC names none.
-    map->MarkPort(50.03, 8.56);
-    map->MarkPort(50.03, 98.56);
-    EXPECT_EQ(map->TestPort(50.03, 8.56), 0xFC);
+    map->MarkAirport(50.03, 8.56);
+    map->MarkAirport(50.03, 98.56);
+    EXPECT_EQ(map->NearbyAirports(50.03, 8.56), 0xFC);
     Pair(50.03, 8.56);
     EXPECT_NEAR(A().Lat, 50.03, 1e-4);
     EXPECT_NEAR(A().Lon, 8.56, 1e-4);
@@ -301,7 +301,7 @@ TEST_F(SurfaceTest, TheAirportGridNamesQuadrantAndHemisphere)
                  {-39.97, 98.56}, {-33.95, 151.18}, {-39.97, -81.44}, {21.32, -157.92}};
     for (const auto& c : cases) {
         map->Clear();
-        ASSERT_TRUE(map->MarkPort(c.lat, c.lon));
+        ASSERT_TRUE(map->MarkAirport(c.lat, c.lon));
         ASSERT_NE(Pair(c.lat, c.lon), QStringLiteral("*")) << c.lat << " " << c.lon;
         EXPECT_NEAR(A().Lat, c.lat, 1e-4) << c.lat << " " << c.lon;
         EXPECT_NEAR(A().Lon, c.lon, 1e-4) << c.lat << " " << c.lon;
@@ -311,11 +311,11 @@ TEST_F(SurfaceTest, TheAirportGridNamesQuadrantAndHemisphere)
 TEST_F(SurfaceTest, PositionJustShortOfAQuadrantEdgeStaysInItsQuadrant)
 {
     SetReceiver(-30, -120);   // no help from the receiver
-    map->MarkPort(50.0, 90.01);
+    map->MarkAirport(50.0, 90.01);
     Pair(50.0, 89.995);
     EXPECT_NEAR(A().Lon, 89.995, 1e-4);
     map->Clear();
-    map->MarkPort(50.0, 89.995);
+    map->MarkAirport(50.0, 89.995);
     Pair(50.0, 90.01);
     EXPECT_NEAR(A().Lon, 90.01, 1e-4);
 }
@@ -323,7 +323,7 @@ TEST_F(SurfaceTest, PositionJustShortOfAQuadrantEdgeStaysInItsQuadrant)
 // ---- round trips over the whole globe -------------------------------------------
 
 // Position error: latitude in degrees and longitude as degrees of arc.
-void ExpectNear(const TAircraft& a, double lat, double lon, const char* what)
+void ExpectNear(const AircraftRecord& a, double lat, double lon, const char* what)
 {
     EXPECT_NEAR(a.Lat, lat, 1e-4) << what << " " << lat << " " << lon;
     const double dLon = WrapLongitude(a.Lon - lon);
@@ -376,7 +376,7 @@ TEST_F(CprRoundTrip, GlobalSurfacePairsResolvedByAirports)
     for (double lat = -84.6137; lat < 85; lat += 6.3713) {
         for (double lon = -179.8741; lon < 180; lon += 11.9137) {
             map->Clear();
-            map->MarkPort(lat, lon);
+            map->MarkAirport(lat, lon);
             ResetPosition();
             CprAt(kCprSurface, 0, lat, lon);
             clock.AdvanceSeconds(3);
@@ -502,7 +502,7 @@ TEST_F(CprDecodeTest, AcceptedPositionsGrowTheTrack)
     clock.AdvanceSeconds(1);
     Cpr(kCprAirborne, 0, kEven);
     ASSERT_EQ(A().TrackLast, 0);
-    const TGeoPoint& p = A().Track[0];
+    const GeoPoint& p = A().Track[0];
     EXPECT_DOUBLE_EQ(p.Lat, Rad(A().Lat));
     EXPECT_DOUBLE_EQ(p.Lon, Rad(A().Lon));
     EXPECT_DOUBLE_EQ(p.CosLat, std::cos(p.Lat));
@@ -513,8 +513,8 @@ TEST_F(CprDecodeTest, AcceptedPositionsGrowTheTrack)
     EXPECT_TRUE(p.Visible);
     EXPECT_LT(p.X, 0);
     EXPECT_LT(p.Y, 0);
-    TGeoPoint q = p;
-    movepunkt(q, view);
+    GeoPoint q = p;
+    ProjectPoint(q, view);
     EXPECT_EQ(q.X, p.X);
     EXPECT_EQ(q.Y, p.Y);
 }
@@ -529,12 +529,12 @@ TEST_F(CprDecodeTest, FullTrackIsCompressedInPlace)
         ASSERT_NE(CprAt(kCprAirborne, 0, 52.25, 3.92), QStringLiteral("*"));
         if (k == 511) {
             EXPECT_EQ(A().TrackLast, 511);
-            EXPECT_TRUE(in.Memo1Lines.isEmpty());
+            EXPECT_TRUE(in.InfoLines.isEmpty());
         }
     }
     ASSERT_EQ(A().TrackLast, 256);
-    ASSERT_EQ(in.Memo1Lines.size(), 1);
-    EXPECT_EQ(in.Memo1Lines[0], QStringLiteral("Compress Track ") + QString::number(slot));
+    ASSERT_EQ(in.InfoLines.size(), 1);
+    EXPECT_EQ(in.InfoLines[0], QStringLiteral("Compress Track ") + QString::number(slot));
     for (int k = 0; k < 256; ++k) ASSERT_EQ(A().Track[k].Time, 2.0 * k) << k;
     EXPECT_EQ(A().Track[256].Time, 512.0);
 }

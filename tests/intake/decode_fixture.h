@@ -37,7 +37,7 @@ inline double Deg(double rad) { return rad * 180.0 / kPi; }
 class RecordingDecodeEvents : public DecodeEvents {
 public:
     QStringList calls;
-    std::vector<THeartBeatSample> samples;
+    std::vector<HeartBeatSample> samples;
     QList<QByteArray> rawLines;
     QList<int> ids;
     QList<QPair<int, int>> msgs;
@@ -45,7 +45,7 @@ public:
     QString country = QStringLiteral("Germany");
     bool throwInCountry = false;
 
-    void ServerSendMSG(int slot, int type) override
+    void ServerSendMsg(int slot, int type) override
     {
         msgs << qMakePair(slot, type);
         calls << QStringLiteral("MSG %1 %2").arg(slot).arg(type);
@@ -55,7 +55,7 @@ public:
         ids << slot;
         calls << QStringLiteral("ID %1").arg(slot);
     }
-    void RAWServerSend2All(const QByteArray& line) override
+    void RawServerSendToAll(const QByteArray& line) override
     {
         rawLines << QByteArray(line.constData(), line.size());
         calls << QStringLiteral("RAW");
@@ -68,18 +68,18 @@ public:
     {
         calls << QStringLiteral("Iff %1 %2 %3").arg(code).arg(slot).arg(colour, 6, 16, QLatin1Char('0'));
     }
-    void AddHeartBeat(const THeartBeatSample& s) override
+    void AddHeartBeat(const HeartBeatSample& s) override
     {
         samples.push_back(s);
         calls << QStringLiteral("HeartBeat");
     }
-    void DrawHeartData() override { calls << QStringLiteral("DrawHeartData"); }
-    QString AA2Land(int) override
+    void DrawHeartBeatChart() override { calls << QStringLiteral("DrawHeartData"); }
+    QString CountryOfAddress(int) override
     {
         if (throwInCountry) throw std::runtime_error("country table");
         return country;
     }
-    void repaintPPI(bool reproject, bool redraw) override
+    void RepaintMap(bool reproject, bool redraw) override
     {
         ++repaints;
         calls << QStringLiteral("repaintPPI %1 %2").arg(reproject).arg(redraw);
@@ -103,9 +103,9 @@ public:
     }
 };
 
-inline TRawFrame Raw(const sim::Frame& f, int source = 0, TDateTime time = 0)
+inline RawFrame Raw(const sim::Frame& f, int source = 0, TDateTime time = 0)
 {
-    TRawFrame r{};
+    RawFrame r{};
     std::memcpy(r.Data, f.data(), 14);
     r.Source = static_cast<uint8_t>(source);
     r.Time = time;
@@ -123,7 +123,7 @@ protected:
     Decoder dec{in, table};
     ViewState view;
     ReceiverLocation receiver;
-    std::unique_ptr<TPortMap> map = std::make_unique<TPortMap>();
+    std::unique_ptr<AirportGrid> map = std::make_unique<AirportGrid>();
     RecordingDecodeEvents ev;
     RecordingLogs logs;
     int slot = -1;   // the aircraft of AddAircraft
@@ -134,11 +134,11 @@ protected:
         dec.Events = &ev;
         dec.Logs = &logs;
         dec.Receiver = &receiver;
-        dec.ProjectPoint = [this](TGeoPoint& p) {
+        dec.ProjectPoint = [this](GeoPoint& p) {
             RefreshCenterSinCos(view);
-            movepunkt(p, view);
+            ProjectPoint(p, view);
         };
-        dec.PortMap = map.get();
+        dec.Airports = map.get();
     }
 
     // ---- whole passes over the ring ----
@@ -146,7 +146,7 @@ protected:
     // Puts the frames into the ring and runs one pass.
     void Feed(const std::vector<sim::Frame>& frames, int source = 0)
     {
-        for (const sim::Frame& f : frames) in.getnextframe(Raw(f, source, frameTime));
+        for (const sim::Frame& f : frames) in.StoreFrame(Raw(f, source, frameTime));
         dec.Decode();
     }
     void Feed(const sim::Frame& f, int source = 0) { Feed(std::vector<sim::Frame>{f}, source); }
@@ -184,14 +184,14 @@ protected:
         slot = table.NewAircraft(address);
         dec.Slot = slot;
     }
-    TAircraft& A() { return table[slot]; }
+    AircraftRecord& A() { return table[slot]; }
 
     void SetReceiver(double latDeg, double lonDeg) { receiver.SetPoint(Rad(latDeg), Rad(lonDeg)); }
 
     // Forgets every position the aircraft had.
     void ResetPosition()
     {
-        TAircraft& a = A();
+        AircraftRecord& a = A();
         a.CprLatEven = a.CprLatOdd = a.CprLonEven = a.CprLonOdd = 0;
         a.CprTimeEven = a.CprTimeOdd = 0;
         a.CprKindEven = a.CprKindOdd = 0;
@@ -205,7 +205,7 @@ protected:
     // Gives the aircraft a last position without any CPR halves.
     void SetLastPosition(double lat, double lon)
     {
-        TAircraft& a = A();
+        AircraftRecord& a = A();
         a.Lat = lat;
         a.Lon = lon;
         a.LastPosTime = Now();
@@ -227,7 +227,7 @@ protected:
     // Starts a frame as the pass does and attributes it to the aircraft.
     void Begin(const sim::Frame& f, TDateTime time = 46000.25)
     {
-        TRawFrame raw{};
+        RawFrame raw{};
         std::memcpy(raw.Data, f.data(), 14);
         raw.Time = time;
         dec.StartFrame(raw);

@@ -88,7 +88,7 @@ TEST_F(Decode, WholeDecodedTextsOfTheSurveillanceAndCommBReplies)
         Feed(r.frame);
         EXPECT_EQ(logs.decoded, QStringList{QString::fromLatin1(r.text)});
     }
-    const TAircraft& a = table[slot];
+    const AircraftRecord& a = table[slot];
     EXPECT_EQ(a.Altitude, 36000);
     EXPECT_EQ(a.ModeAText.Str(), "1200");
     EXPECT_EQ(a.Ident.Str(), "KLM1023 ");
@@ -127,7 +127,7 @@ TEST_F(Decode, FormatsAboveTwentyFourAreCommD)
 TEST_F(Decode, FormatsWithoutDecoderOnlyLogAndForward)
 {
     Enter(kAddr);
-    dec.ServerSocketRAWActive = true;
+    dec.RawServerActive = true;
     for (int df : {1, 2, 3, 6, 7, 8, 9, 10, 12, 13, 14, 15, 22}) {
         Reset();
         sim::Frame f{};
@@ -229,7 +229,7 @@ TEST_F(Decode, AddressParityRepliesNeedAKnownAircraft)
 TEST_F(Decode, EverySingleBitErrorIsRejected)
 {
     const int slot = Enter(kAddr);
-    TAircraft& a = table[slot];
+    AircraftRecord& a = table[slot];
     a.Altitude = 1234;
     a.ModeA = 0;
     a.Airborne = 1;
@@ -291,7 +291,7 @@ TEST_F(Decode, AllCallInterrogatorCodes)
     }
     EXPECT_EQ(AircraftCount(), 0);
 
-    dec.GroundRADAR1 = true;
+    dec.GroundRadarView = true;
     dec.IffFormVisible = true;
     Reset();
     Feed(f);   // the fourth passes and creates the aircraft
@@ -310,7 +310,7 @@ TEST_F(Decode, AllCallInterrogatorCodes)
     EXPECT_EQ(ev.Starting("Iff"), QStringList{QStringLiteral("Iff 22 %1 %2").arg(slot).arg(Hex6(table[slot].Colour).toLower())});
 
     // Without the ground-radar view the code is not stored.
-    dec.GroundRADAR1 = false;
+    dec.GroundRadarView = false;
     table[slot].IffCode = -1;
     Feed(f);
     EXPECT_EQ(table[slot].IffCode, -1);
@@ -361,12 +361,12 @@ TEST_F(Decode, FullTableDropsTheNewAircraft)
 TEST_F(Decode, StatusFrameBecomesASample)
 {
     // Three frames from the port before the status frame.
-    for (int i = 0; i < 3; ++i) in.getnextframe(Raw(sim::Df4(0x111111, 0, 1000), 0, frameTime));
-    in.getnextframe(Raw(sim::StatusFrame(1024, 512, 7, 9, 1, 300, 12), 0, frameTime));
+    for (int i = 0; i < 3; ++i) in.StoreFrame(Raw(sim::Df4(0x111111, 0, 1000), 0, frameTime));
+    in.StoreFrame(Raw(sim::StatusFrame(1024, 512, 7, 9, 1, 300, 12), 0, frameTime));
     EXPECT_EQ(in.FrameCount, 4);
     dec.Decode();
     ASSERT_EQ(ev.samples.size(), 1u);
-    const THeartBeatSample& s = ev.samples[0];
+    const HeartBeatSample& s = ev.samples[0];
     EXPECT_EQ(s.URef, 1024);
     EXPECT_EQ(s.USignal, 512);
     EXPECT_EQ(s.HeaderErrors, 7);
@@ -385,7 +385,7 @@ TEST_F(Decode, StatusFrameBecomesASample)
 
     // Halves of the millivolt value go to the even neighbour; the status
     // window draws and the log line gets the values.
-    dec.HeartBeatFormVisible = true;
+    dec.StatusWindowShown = true;
     Reset();
     Feed({sim::StatusFrame(64, 192, 3, 4, 0, 0, 0), sim::StatusFrame(64, 192, 3, 4, 0, 0, 0),
           sim::StatusFrame(64, 192, 3, 4, 0, 0, 0)});
@@ -465,7 +465,7 @@ TEST_F(Decode, RawForwardingOfEveryFrame)
                         {true, true, 1, false},  {false, false, 0, false}, {false, false, 1, false}};
     for (const Row& r : rows) {
         Reset();
-        dec.ServerSocketRAWActive = r.active;
+        dec.RawServerActive = r.active;
         dec.LocalRawOnly = r.localOnly;
         Feed({shortFrame, longFrame, status}, r.source);
         const QList<QByteArray> expected =
@@ -482,7 +482,7 @@ TEST_F(Decode, FilterWindowGetsTheFilteredAircraftOnly)
 {
     const int slot = Enter(kAddr);
     Enter(0x400001);
-    dec.filter1 = true;
+    dec.FilterOn = true;
     dec.FilterAddress = static_cast<int>(kAddr);
     dec.In.Listing.DecodedListVisible = false;   // the filter alone makes the text
     Feed({sim::Df4(kAddr, 0, 1000), sim::Df4(0x400001, 0, 1000), Flip(sim::Df4(kAddr, 0, 1000), 30)});
@@ -490,7 +490,7 @@ TEST_F(Decode, FilterWindowGetsTheFilteredAircraftOnly)
               QStringList{QStringLiteral("Filtered %1 3C4A5B Sourv.-alt-reply Germany  AC:1000ft  FS:airborne  ").arg(slot)});
 
     Reset();
-    dec.filter1 = false;
+    dec.FilterOn = false;
     Feed(sim::Df4(kAddr, 0, 1000));
     EXPECT_TRUE(ev.Starting("Filtered").isEmpty());
 }
@@ -566,10 +566,10 @@ TEST_F(Decode, PassContinuesAfterAFailure)
     class FailOnce : public RecordingDecodeEvents {
     public:
         int n = 0;
-        QString AA2Land(int a) override
+        QString CountryOfAddress(int a) override
         {
             if (n++ == 0) throw std::runtime_error("once");
-            return RecordingDecodeEvents::AA2Land(a);
+            return RecordingDecodeEvents::CountryOfAddress(a);
         }
     } once;
     dec.Events = &once;
@@ -585,11 +585,11 @@ TEST_F(Decode, PassContinuesAfterAFailure)
 TEST_F(Decode, AirplotRepaintsOnlyAfterFourteenTicks)
 {
     dec.PaintTicks = 13;
-    dec.Airplot();
+    dec.RepaintMapIfDue();
     EXPECT_TRUE(ev.calls.isEmpty());
     EXPECT_EQ(dec.PaintTicks, 13);
     dec.PaintTicks = 14;
-    dec.Airplot();
+    dec.RepaintMapIfDue();
     EXPECT_EQ(ev.calls, QStringList{"repaintPPI 0 0"});
     EXPECT_EQ(dec.PaintTicks, 0);
 }
@@ -638,10 +638,10 @@ TEST_F(Decode, QuietPassAllocatesNothing)
     }
     logs.open = false;
     dec.In.Listing.DecodedListing = false;
-    dec.ServerSocketRAWActive = true;
+    dec.RawServerActive = true;
     dec.Events = nullptr;   // the program's sinks are not part of the pass
     Feed(frames);           // first pass: aircraft enter the table
-    for (auto& f : frames) in.getnextframe(Raw(f));
+    for (auto& f : frames) in.StoreFrame(Raw(f));
     allocations.Start();
     dec.Decode();
     EXPECT_EQ(allocations.Stop(), 0);

@@ -331,7 +331,7 @@ TEST_F(ExtendedSquitterTest, QuietPositionFramesAllocateNothing)
     dec.In.Listing.DecodedListing = false;
     logs.open = false;
     SetReceiver(50.1, 8.6);
-    map->MarkPort(50.0334, 8.5706);
+    map->MarkAirport(50.0334, 8.5706);
     std::vector<sim::Frame> frames;
     for (int k = 0; k < 20; ++k) {
         const double d = 0.001 * k;
@@ -357,10 +357,10 @@ class ExtendedSquitterPassTest : public OneAircraft {
 protected:
     void Push(const sim::Frame& f)
     {
-        TRawFrame raw{};
+        RawFrame raw{};
         std::memcpy(raw.Data, f.data(), 14);
         raw.Time = Now();
-        in.getnextframe(raw);
+        in.StoreFrame(raw);
     }
 };
 
@@ -378,7 +378,7 @@ TEST_F(ExtendedSquitterPassTest, FramesReachTheRecordsAndTheMsgLines)
 
     const int s = table.FindAircraft(static_cast<int>(addr));
     ASSERT_LT(s, table.Capacity());
-    const TAircraft& a = table[s];
+    const AircraftRecord& a = table[s];
     EXPECT_EQ(a.Ident.Str(), QStringLiteral("DLH9LA  "));
     EXPECT_EQ(a.Altitude, 36025);
     EXPECT_NEAR(a.Lat, 50.1301, 1e-4);

@@ -30,7 +30,7 @@ protected:
         return dec.DecodedText;
     }
 
-    TAircraft& plane() { return table[slot]; }
+    AircraftRecord& plane() { return table[slot]; }
 };
 
 sim::Frame Bytes(std::initializer_list<int> b)

@@ -10,7 +10,7 @@ namespace {
 
 class PortMapTest : public ::testing::Test {
 protected:
-    std::unique_ptr<TPortMap> map = std::make_unique<TPortMap>();
+    std::unique_ptr<AirportGrid> map = std::make_unique<AirportGrid>();
     static constexpr double kCell = 1.0 / 30.0;
 };
 
@@ -18,23 +18,23 @@ TEST_F(PortMapTest, EmptyGridAnswers255EverywhereAndMarkingSucceeds)
 {
     const double points[][2] = {{0, 0}, {50, 8}, {-89.99, -179.99}, {89.99, 359.99}, {-90, 0}, {90, 90},
                                 {0.01, 89.99}, {45, 180}, {-45, -90}};
-    for (const auto& p : points) EXPECT_EQ(map->TestPort(p[0], p[1]), 255) << p[0] << " " << p[1];
-    EXPECT_TRUE(map->MarkPort(50, 8));
+    for (const auto& p : points) EXPECT_EQ(map->NearbyAirports(p[0], p[1]), 255) << p[0] << " " << p[1];
+    EXPECT_TRUE(map->MarkAirport(50, 8));
     EXPECT_DOUBLE_EQ(map->Scale, 30.0);
 }
 
 TEST_F(PortMapTest, MarkedAirportIsSeenOneCellAwayButNotTwo)
 {
-    ASSERT_TRUE(map->MarkPort(50, 8));
+    ASSERT_TRUE(map->MarkAirport(50, 8));
     EXPECT_EQ(map->LonCell, 240);
     EXPECT_EQ(map->LatCell, 1500);
     EXPECT_EQ(map->Mask, 0xFE);
     EXPECT_EQ(map->At(240, 1500), 0xFE);
-    EXPECT_EQ(map->TestPort(50, 8), 0xFE);
+    EXPECT_EQ(map->NearbyAirports(50, 8), 0xFE);
     const double one[][2] = {{kCell, 0}, {-kCell, 0}, {0, kCell}, {0, -kCell}};
-    for (const auto& d : one) EXPECT_EQ(map->TestPort(50 + d[0], 8 + d[1]), 0xFE) << d[0] << " " << d[1];
+    for (const auto& d : one) EXPECT_EQ(map->NearbyAirports(50 + d[0], 8 + d[1]), 0xFE) << d[0] << " " << d[1];
     const double two[][2] = {{2 * kCell, 0}, {-2 * kCell, 0}, {0, 2 * kCell}, {0, -2 * kCell}, {kCell, kCell}};
-    for (const auto& d : two) EXPECT_EQ(map->TestPort(50 + d[0], 8 + d[1]), 255) << d[0] << " " << d[1];
+    for (const auto& d : two) EXPECT_EQ(map->NearbyAirports(50 + d[0], 8 + d[1]), 255) << d[0] << " " << d[1];
 }
 
 TEST_F(PortMapTest, CellsAndMasksByQuadrantAndHemisphere)
@@ -51,7 +51,7 @@ TEST_F(PortMapTest, CellsAndMasksByQuadrantAndHemisphere)
     };
     for (const auto& c : cases) {
         map->Clear();
-        map->MarkPort(c.lat, c.lon);
+        map->MarkAirport(c.lat, c.lon);
         EXPECT_EQ(map->LonCell, c.lonCell) << c.lat << " " << c.lon;
         EXPECT_EQ(map->LatCell, c.latCell) << c.lat << " " << c.lon;
         EXPECT_EQ(map->Mask, c.mask) << c.lat << " " << c.lon;
@@ -61,33 +61,33 @@ TEST_F(PortMapTest, CellsAndMasksByQuadrantAndHemisphere)
 
 TEST_F(PortMapTest, AirportsOfTwoQuadrantsInOneCellConflict)
 {
-    EXPECT_TRUE(map->MarkPort(50, 8));
-    EXPECT_TRUE(map->MarkPort(50.01, 8.01));   // same quadrant nearby: no conflict
-    EXPECT_FALSE(map->MarkPort(50, 98));
+    EXPECT_TRUE(map->MarkAirport(50, 8));
+    EXPECT_TRUE(map->MarkAirport(50.01, 8.01));   // same quadrant nearby: no conflict
+    EXPECT_FALSE(map->MarkAirport(50, 98));
     EXPECT_EQ(map->At(240, 1500), 0xFC);
-    EXPECT_EQ(map->TestPort(50, 8), 0xFC);
-    EXPECT_EQ(map->TestPort(50, 98), 0xFC);
+    EXPECT_EQ(map->NearbyAirports(50, 8), 0xFC);
+    EXPECT_EQ(map->NearbyAirports(50, 98), 0xFC);
 }
 
 TEST_F(PortMapTest, BorderCellsStandInAtTheEdgesAndAreNeverWritten)
 {
     // Column 0 and row 0: the neighbours at -1 are the border and read 255.
-    EXPECT_TRUE(map->MarkPort(0, 0));
-    EXPECT_EQ(map->TestPort(0, 0), 0xFE);
+    EXPECT_TRUE(map->MarkAirport(0, 0));
+    EXPECT_EQ(map->NearbyAirports(0, 0), 0xFE);
     EXPECT_EQ(map->At(-1, 0), 255);
     EXPECT_EQ(map->At(0, -1), 255);
     // Column 2699 does not see column 0: the square does not wrap.
-    EXPECT_EQ(map->TestPort(0, 90 - kCell), 255);
-    EXPECT_TRUE(map->MarkPort(89.95, 89.95));
+    EXPECT_EQ(map->NearbyAirports(0, 90 - kCell), 255);
+    EXPECT_TRUE(map->MarkAirport(89.95, 89.95));
     EXPECT_EQ(map->At(2700, 2698), 255);
     EXPECT_EQ(map->At(2698, 2700), 255);
 }
 
 TEST_F(PortMapTest, ClearEmptiesTheGrid)
 {
-    map->MarkPort(50, 8);
+    map->MarkAirport(50, 8);
     map->Clear();
-    EXPECT_EQ(map->TestPort(50, 8), 255);
+    EXPECT_EQ(map->NearbyAirports(50, 8), 255);
 }
 
 TEST_F(PortMapTest, PositionsOutOfRangeOrNotFiniteAreRefused)
@@ -99,8 +99,8 @@ TEST_F(PortMapTest, PositionsOutOfRangeOrNotFiniteAreRefused)
     for (const auto& p : bad) {
         EXPECT_EQ(map->CellOf(p[0], p[1]), 255) << p[0] << " " << p[1];
         EXPECT_TRUE(map->Refused);
-        EXPECT_EQ(map->TestPort(p[0], p[1]), 255);
-        EXPECT_FALSE(map->MarkPort(p[0], p[1]));
+        EXPECT_EQ(map->NearbyAirports(p[0], p[1]), 255);
+        EXPECT_FALSE(map->MarkAirport(p[0], p[1]));
     }
     // Nothing was written anywhere.
     for (int lon = -1; lon <= 2700; lon += 7)

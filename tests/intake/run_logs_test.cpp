@@ -44,7 +44,7 @@ protected:
         ASSERT_TRUE(QDir(dir).mkdir(QStringLiteral("log")));
         SetProgramDir(dir);
         logs.Caption = QStringLiteral("Korvantis");
-        logs.Memo1 = &memo1;
+        logs.InfoLines = &infoLines;
     }
     void TearDown() override { SetProgramDir(QString()); }
 
@@ -65,7 +65,7 @@ protected:
     FakeClock clock{EncodeDateTime(2024, 1, 31, 9, 5, 7)};
     ScopedClock scoped{&clock};
     RunLogFiles logs;
-    QStringList memo1;
+    QStringList infoLines;
 };
 
 } // namespace
@@ -83,10 +83,10 @@ TEST_F(RunLogsTest, MainLogKeepsFramesAndThePendingLine)
     logs.LogMain = true;
     logs.StartLog();
     ASSERT_TRUE(logs.LogOpen());
-    logs.writeLog(QStringLiteral("*8D4840D6202CC371C32CE0576098; "));
-    logs.writeLnLog(QStringLiteral("DF17:"));
+    logs.WriteLog(QStringLiteral("*8D4840D6202CC371C32CE0576098; "));
+    logs.WriteLogLine(QStringLiteral("DF17:"));
     // The last frame's line is still pending at shutdown: StopLog writes it.
-    logs.writeLog(QStringLiteral("*5D4840D6; DF11:"));
+    logs.WriteLog(QStringLiteral("*5D4840D6; DF11:"));
     logs.StopLog();
     EXPECT_EQ(Lines(dir + QStringLiteral("log/logfile-240131-0905.txt")),
               (QStringList{QStringLiteral("Korvantis-LogFile    31.01.2024"), QStringLiteral("Korvantis"),
@@ -104,7 +104,7 @@ TEST_F(RunLogsTest, LogsHoldingOnlyTheirHeaderAreDeleted)
     logs.StopErrorLog();
     logs.StopUsbLog();
     EXPECT_TRUE(LogFolder().isEmpty()) << LogFolder().join(QLatin1Char(' ')).toStdString();
-    EXPECT_TRUE(memo1.isEmpty());
+    EXPECT_TRUE(infoLines.isEmpty());
 }
 
 TEST_F(RunLogsTest, ErrorAndReceiveLogLines)
@@ -112,7 +112,7 @@ TEST_F(RunLogsTest, ErrorAndReceiveLogLines)
     logs.LogError = logs.LogUsb = true;
     logs.StartErrorLog();
     logs.StartUsbLog();
-    logs.Elog(QStringLiteral("Decode"));
+    logs.WriteErrorLog(QStringLiteral("Decode"));
     logs.WriteReceiveLog(QByteArray(">>\x1a\x32\x00\xff<<", 8));
     logs.StopErrorLog();
     logs.StopUsbLog();
@@ -132,8 +132,8 @@ TEST_F(RunLogsTest, HeadersAreDatedInTheHeaderFormatInForceAtOpening)
     logs.StartLog();
     dates.SwitchTo(u"yyyy/mm/dd");   // as the first time tag does
     logs.StartErrorLog();
-    logs.writeLnLog(QStringLiteral("line"));
-    logs.Elog(QStringLiteral("Decode"));
+    logs.WriteLogLine(QStringLiteral("line"));
+    logs.WriteErrorLog(QStringLiteral("Decode"));
     logs.StopLog();
     logs.StopErrorLog();
     EXPECT_EQ(Lines(dir + QStringLiteral("log/logfile-240131-0905.txt")).value(0),
@@ -148,9 +148,9 @@ TEST_F(RunLogsTest, SwitchedOffLogsWriteNothing)
     logs.StartLog();
     logs.StartErrorLog();
     logs.StartUsbLog();
-    logs.writeLog(QStringLiteral("x"));
-    logs.writeLnLog(QStringLiteral("y"));
-    logs.Elog(QStringLiteral("Decode"));
+    logs.WriteLog(QStringLiteral("x"));
+    logs.WriteLogLine(QStringLiteral("y"));
+    logs.WriteErrorLog(QStringLiteral("Decode"));
     EXPECT_FALSE(logs.LogOpen());
     EXPECT_FALSE(logs.ReceiveLogOpen());
     EXPECT_TRUE(logs.PendingLine().isEmpty());
@@ -168,7 +168,7 @@ TEST_F(RunLogsTest, ARunInTheSameMinuteKeepsTheEarlierLog)
         first.LogError = true;
         first.Caption = QStringLiteral("Korvantis");
         first.StartErrorLog();
-        first.Elog(QStringLiteral("first"));
+        first.WriteErrorLog(QStringLiteral("first"));
         first.StopErrorLog();
     }
     // Second run 20 s later, third in the same second as the second.
@@ -177,7 +177,7 @@ TEST_F(RunLogsTest, ARunInTheSameMinuteKeepsTheEarlierLog)
         RunLogFiles again;
         again.LogError = true;
         again.StartErrorLog();
-        again.Elog(QString::fromLatin1(text));
+        again.WriteErrorLog(QString::fromLatin1(text));
         again.StopErrorLog();
     }
     EXPECT_EQ(LogFolder(), (QStringList{QStringLiteral("errorlog-240131-0905-27-2.txt"),
@@ -196,21 +196,21 @@ TEST_F(RunLogsTest, AFailingWriteClosesTheLogWithOneLine)
     {
         // Files may not grow beyond 64 bytes: the header fits, the line not.
         FileSizeLimit limit(64);
-        logs.Elog(QString(200, QLatin1Char('x')));
+        logs.WriteErrorLog(QString(200, QLatin1Char('x')));
         for (int i = 0; i < 100; ++i)
-            logs.writeLnLog(QStringLiteral("*8D4840D6202CC371C32CE0576098; DF17:"));
+            logs.WriteLogLine(QStringLiteral("*8D4840D6202CC371C32CE0576098; DF17:"));
         logs.FlushAll();
     }
-    ASSERT_EQ(memo1.size(), 2) << memo1.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(memo1[0].contains(QStringLiteral("errorlog-240131-0905.txt")));
-    EXPECT_TRUE(memo1[1].contains(QStringLiteral("logfile-240131-0905.txt")));
+    ASSERT_EQ(infoLines.size(), 2) << infoLines.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(infoLines[0].contains(QStringLiteral("errorlog-240131-0905.txt")));
+    EXPECT_TRUE(infoLines[1].contains(QStringLiteral("logfile-240131-0905.txt")));
     EXPECT_FALSE(logs.LogOpen());
     // Closed logs stay quiet: no further lines, no further messages.
-    logs.Elog(QStringLiteral("Decode"));
-    logs.writeLnLog(QStringLiteral("x"));
+    logs.WriteErrorLog(QStringLiteral("Decode"));
+    logs.WriteLogLine(QStringLiteral("x"));
     logs.StopLog();
     logs.StopErrorLog();
-    EXPECT_EQ(memo1.size(), 2);
+    EXPECT_EQ(infoLines.size(), 2);
 }
 
 TEST_F(RunLogsTest, ALogThatCannotBeMadeIsReportedOnce)
@@ -219,10 +219,10 @@ TEST_F(RunLogsTest, ALogThatCannotBeMadeIsReportedOnce)
     logs.LogMain = true;
     logs.StartLog();
     EXPECT_FALSE(logs.LogOpen());
-    ASSERT_EQ(memo1.size(), 1);
-    logs.writeLnLog(QStringLiteral("x"));
+    ASSERT_EQ(infoLines.size(), 1);
+    logs.WriteLogLine(QStringLiteral("x"));
     logs.StopLog();
-    EXPECT_EQ(memo1.size(), 1);
+    EXPECT_EQ(infoLines.size(), 1);
 }
 
 TEST_F(RunLogsTest, DecodedLinesOnlyWhileTheListIsShown)
@@ -230,27 +230,27 @@ TEST_F(RunLogsTest, DecodedLinesOnlyWhileTheListIsShown)
     ListingState shown;
     shown.DecodedListVisible = false;
     logs.Listing = &shown;
-    logs.showdecoded(QStringLiteral("hidden"));
+    logs.ShowDecoded(QStringLiteral("hidden"));
     shown.DecodedListVisible = true;
-    logs.showdecoded(QStringLiteral("shown"));
-    EXPECT_EQ(logs.Memo2Lines, QStringList{QStringLiteral("shown")});
+    logs.ShowDecoded(QStringLiteral("shown"));
+    EXPECT_EQ(logs.DecodedListLines, QStringList{QStringLiteral("shown")});
 }
 
 TEST(ListToggles, ClicksSwitchAndSaySo)
 {
     bool raw = false;
-    QStringList memo1;
-    ToggleRawListing(raw, memo1);
+    QStringList infoLines;
+    ToggleRawListing(raw, infoLines);
     EXPECT_TRUE(raw);
-    ToggleRawListing(raw, memo1);
+    ToggleRawListing(raw, infoLines);
     EXPECT_FALSE(raw);
-    EXPECT_EQ(memo1, (QStringList{QStringLiteral("++RAW-data listing enabled"), QStringLiteral("--RAW-data listing disabled"),
+    EXPECT_EQ(infoLines, (QStringList{QStringLiteral("++RAW-data listing enabled"), QStringLiteral("--RAW-data listing disabled"),
                                   QStringLiteral("--click to see frames RAW data")}));
     bool decoded = true;
-    QStringList memo2;
-    ToggleDecodedListing(decoded, memo2);
-    ToggleDecodedListing(decoded, memo2);
+    QStringList decodedLines;
+    ToggleDecodedListing(decoded, decodedLines);
+    ToggleDecodedListing(decoded, decodedLines);
     EXPECT_TRUE(decoded);
-    EXPECT_EQ(memo2, (QStringList{QStringLiteral("--data listing disabled"), QStringLiteral("--click again to see decoded data"),
+    EXPECT_EQ(decodedLines, (QStringList{QStringLiteral("--data listing disabled"), QStringLiteral("--click again to see decoded data"),
                                   QStringLiteral("++data listing enabled")}));
 }

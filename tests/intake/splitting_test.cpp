@@ -60,7 +60,7 @@ std::vector<Frame> RingFrames(Intake& in, std::vector<TDateTime>* times = nullpt
     std::vector<Frame> out;
     while (in.FrameRingRead != in.FrameRingWrite) {
         in.FrameRingRead = (in.FrameRingRead + 1) % kFrameRingSize;
-        const TRawFrame& r = in.FrameRing[in.FrameRingRead];
+        const RawFrame& r = in.FrameRing[in.FrameRingRead];
         Frame f;
         std::copy(r.Data, r.Data + 14, f.begin());
         out.push_back(f);
@@ -110,7 +110,7 @@ Sample MakeStream(Stream kind, int count)
     return s;
 }
 
-// A source that feeds the decoder port chunk by chunk through Workoff.
+// A source that feeds the decoder port chunk by chunk through ReadDecoderPort.
 struct PortFeed {
     Intake in;
     FakeSerialPort port;
@@ -118,15 +118,15 @@ struct PortFeed {
     explicit PortFeed(Stream kind)
     {
         if (kind == Stream::Binary) {
-            in.DecoderActive = 3;
-            in.binaryformat1 = true;
+            in.DetectedDecoder = 3;
+            in.BeastBinaryFormat = true;
         }
         port.open = true;
     }
     void Feed(const QByteArray& chunk)
     {
         port.Receive(chunk);
-        in.Workoff(port);
+        in.ReadDecoderPort(port);
         for (const Frame& f : RingFrames(in))
             got.push_back(f);
     }
@@ -177,7 +177,7 @@ TEST(Splitting, NetworkStreamsSplitLikeThePortAndKeepEverything)
         std::vector<Frame> got;
         in.DrainRing = [&] { for (const Frame& f : RingFrames(in)) got.push_back(f); };
         in.NetInText = s.bytes + (kind == Stream::Binary ? QByteArray() : kFlush);
-        in.WorkoffNet();
+        in.ReadNetworkInput();
         in.DrainRing();
         EXPECT_EQ(got, s.frames);
         EXPECT_TRUE(in.NetInText.isEmpty());
@@ -214,15 +214,15 @@ TEST(Splitting, TextCases)
     };
     for (const TextCase& c : cases) {
         Intake in;
-        in.ComRx.Data = c.input;
-        in.ComRx.Latest = 46000.0;
-        while (in.ComRx.Size() > 42 && in.Buffer2Frames(in.ComRx, 0)) {
+        in.PortRx.Data = c.input;
+        in.PortRx.Latest = 46000.0;
+        while (in.PortRx.Size() > 42 && in.Buffer2Frames(in.PortRx, 0)) {
         }
         std::vector<QByteArray> got;
         for (const Frame& f : RingFrames(in))
             got.push_back(Hex(f, 14));
         EXPECT_EQ(got, c.frames) << c.name;
-        EXPECT_EQ(in.ComRx.Pending(), c.rest) << c.name;
+        EXPECT_EQ(in.PortRx.Pending(), c.rest) << c.name;
         EXPECT_EQ(in.BadFrameCount, c.bad) << c.name;
     }
 }
@@ -236,46 +236,46 @@ TEST(Splitting, BinaryCases)
 
     {   // A complete record is taken at once, even with nothing behind it.
         Intake in;
-        in.ComRx.Data = rec3;
-        EXPECT_TRUE(in.BinBuffer2Frames(in.ComRx, 0));
+        in.PortRx.Data = rec3;
+        EXPECT_TRUE(in.BinBuffer2Frames(in.PortRx, 0));
         EXPECT_EQ(RingFrames(in), std::vector<Frame>{f});
-        EXPECT_EQ(in.ComRx.Size(), 0);
+        EXPECT_EQ(in.PortRx.Size(), 0);
     }
     {   // A record with one or two bytes of the next behind it is not lost.
         for (int extra = 1; extra <= 2; ++extra) {
             Intake in;
-            in.ComRx.Data = rec3 + rec2.left(extra);
-            EXPECT_TRUE(in.BinBuffer2Frames(in.ComRx, 0));
+            in.PortRx.Data = rec3 + rec2.left(extra);
+            EXPECT_TRUE(in.BinBuffer2Frames(in.PortRx, 0));
             EXPECT_EQ(RingFrames(in), std::vector<Frame>{f});
-            EXPECT_EQ(in.ComRx.Pending(), rec2.left(extra));
+            EXPECT_EQ(in.PortRx.Pending(), rec2.left(extra));
         }
     }
     {   // An incomplete record waits untouched.
         Intake in;
-        in.ComRx.Data = rec3.left(rec3.size() - 1);
-        EXPECT_FALSE(in.BinBuffer2Frames(in.ComRx, 0));
-        EXPECT_EQ(in.ComRx.Pending(), rec3.left(rec3.size() - 1));
+        in.PortRx.Data = rec3.left(rec3.size() - 1);
+        EXPECT_FALSE(in.BinBuffer2Frames(in.PortRx, 0));
+        EXPECT_EQ(in.PortRx.Pending(), rec3.left(rec3.size() - 1));
     }
     {   // Other record types are skipped; so is noise without any $1A.
         Intake in;
-        in.DecoderActive = 3;
-        in.binaryformat1 = true;
+        in.DetectedDecoder = 3;
+        in.BeastBinaryFormat = true;
         FakeSerialPort port;
         port.open = true;
         port.Receive(QByteArray("\x1A" "1\x01\x02\x03\x04\x05\x06\x07\x08\x09", 11) + QByteArray(30, 'n') + rec2);
-        in.Workoff(port);
+        in.ReadDecoderPort(port);
         EXPECT_EQ(RingFrames(in), std::vector<Frame>{g});
     }
     {
         Intake in;
-        in.ComRx.Data = QByteArray(30, 'n') + "z";
-        in.BinBuffer2Frames(in.ComRx, 0);
-        EXPECT_EQ(in.ComRx.Pending(), QByteArray("z"));
+        in.PortRx.Data = QByteArray(30, 'n') + "z";
+        in.BinBuffer2Frames(in.PortRx, 0);
+        EXPECT_EQ(in.PortRx.Pending(), QByteArray("z"));
     }
     {   // A record cut short by the start of the next one is dropped.
         Intake in;
-        in.ComRx.Data = rec3.left(10) + rec2;
-        while (in.BinBuffer2Frames(in.ComRx, 0)) {
+        in.PortRx.Data = rec3.left(10) + rec2;
+        while (in.BinBuffer2Frames(in.PortRx, 0)) {
         }
         EXPECT_EQ(RingFrames(in), std::vector<Frame>{g});
     }
@@ -285,17 +285,17 @@ TEST(Splitting, BinaryTimesComeFromTheCounterOnlyWithAClock)
 {
     const QByteArray rec = BinaryFrame(MakeFrame(1, false), false, 12000000);
     Intake in;
-    in.ComRx.Data = rec;
-    in.ComRx.Latest = 46000.5;
-    in.BinBuffer2Frames(in.ComRx, 0);
+    in.PortRx.Data = rec;
+    in.PortRx.Latest = 46000.5;
+    in.BinBuffer2Frames(in.PortRx, 0);
     EXPECT_EQ(in.FrameRing[in.FrameRingWrite].Time, 46000.5);
     EXPECT_EQ(in.TimeTagSeen, 0);
 
     in.MlatClock = 12000000;
     for (int i = 0; i < 5; ++i) {
-        in.ComRx.Data = rec;
-        in.ComRx.Pos = 0;
-        in.BinBuffer2Frames(in.ComRx, 0);
+        in.PortRx.Data = rec;
+        in.PortRx.Pos = 0;
+        in.BinBuffer2Frames(in.PortRx, 0);
     }
     EXPECT_EQ(in.TimeTagSeen, 3);
     EXPECT_NEAR(in.FrameRing[in.FrameRingWrite].Time, 46000.5, 1e-9);
@@ -309,12 +309,12 @@ TEST(FrameRing, FullRingStopsSplittingInsteadOfDiscarding)
     FakeSerialPort port;
     port.open = true;
     port.Receive(s.bytes + kFlush);
-    in.Workoff(port);
+    in.ReadDecoderPort(port);
     // 1023 frames fit; the rest waits in the receive buffer.
     EXPECT_EQ(in.RingCount(), 1023);
-    EXPECT_FALSE(in.Memo1Lines.contains(QString::fromLatin1(kRingOverflowText)));
+    EXPECT_FALSE(in.InfoLines.contains(QString::fromLatin1(kRingOverflowText)));
     std::vector<Frame> got = RingFrames(in);
-    in.Workoff(port);
+    in.ReadDecoderPort(port);
     for (const Frame& f : RingFrames(in))
         got.push_back(f);
     EXPECT_EQ(got, s.frames);
@@ -324,7 +324,7 @@ TEST(FrameRing, DrainHookDecodesBetweenBatches)
 {
     const Sample s = MakeStream(Stream::Binary, 3000);
     Intake in;
-    in.DecoderActive = 1;
+    in.DetectedDecoder = 1;
     in.BinaryDataFormat = true;
     std::vector<Frame> got;
     int drains = 0;
@@ -332,7 +332,7 @@ TEST(FrameRing, DrainHookDecodesBetweenBatches)
     FakeSerialPort port;
     port.open = true;
     port.Receive(s.bytes);
-    in.Workoff(port);
+    in.ReadDecoderPort(port);
     in.DrainRing();
     EXPECT_EQ(got, s.frames);
     EXPECT_GE(drains, 3);
@@ -341,21 +341,21 @@ TEST(FrameRing, DrainHookDecodesBetweenBatches)
 TEST(FrameRing, OverflowWhenWritingOverUndecodedFrames)
 {
     Intake in;
-    TRawFrame f{};
+    RawFrame f{};
     for (int i = 0; i < 1023; ++i)
-        in.getnextframe(f);
-    EXPECT_TRUE(in.Memo1Lines.isEmpty());
+        in.StoreFrame(f);
+    EXPECT_TRUE(in.InfoLines.isEmpty());
     EXPECT_TRUE(in.RingFull());
-    in.getnextframe(f);
-    EXPECT_EQ(in.Memo1Lines, QStringList{QString::fromLatin1(kRingOverflowText)});
+    in.StoreFrame(f);
+    EXPECT_EQ(in.InfoLines, QStringList{QString::fromLatin1(kRingOverflowText)});
 }
 
 TEST(FrameRing, ReceiveBufferBoundDropsWithTheMessage)
 {
     Intake in;
     in.NetInText = QByteArray(Intake::kRxLimit + 100, 'x');
-    in.WorkoffNet();
-    EXPECT_TRUE(in.Memo1Lines.contains(QString::fromLatin1(kRingOverflowText)));
+    in.ReadNetworkInput();
+    EXPECT_TRUE(in.InfoLines.contains(QString::fromLatin1(kRingOverflowText)));
     EXPECT_LE(in.NetRx.Size(), Intake::kRxLimit);
 }
 
@@ -363,24 +363,24 @@ TEST(FrameRing, CountersAndListing)
 {
     Intake in;
     in.Listing.ListAllFrames = true;
-    TRawFrame f{};
+    RawFrame f{};
     f.Data[0] = 0x8D;
     f.Data[6] = 0xAB;
     f.Source = 0;
-    in.getnextframe(f);
+    in.StoreFrame(f);
     f.Source = 1;
-    in.getnextframe(f);
+    in.StoreFrame(f);
     in.AgcAutoOn = true;
     f.Source = 0;
-    in.getnextframe(f);
+    in.StoreFrame(f);
     EXPECT_EQ(in.FrameCount, 3);
     EXPECT_EQ(in.LocalFrameCount, 2);
     EXPECT_EQ(in.AgcFrameCount, 1);
-    ASSERT_EQ(in.Memo1Lines.size(), 3);
-    EXPECT_EQ(in.Memo1Lines[0], QStringLiteral("*8D0000000000AB00000000000000;"));
+    ASSERT_EQ(in.InfoLines.size(), 3);
+    EXPECT_EQ(in.InfoLines[0], QStringLiteral("*8D0000000000AB00000000000000;"));
     in.Listing.FullScreen = true;
-    in.getnextframe(f);
-    EXPECT_EQ(in.Memo1Lines.size(), 3);
+    in.StoreFrame(f);
+    EXPECT_EQ(in.InfoLines.size(), 3);
 }
 
 TEST(Splitting, ReceiveLogGetsEveryChunk)
@@ -392,8 +392,8 @@ TEST(Splitting, ReceiveLogGetsEveryChunk)
     FakeSerialPort port;
     port.open = true;
     port.Receive("*8D48;");
-    in.Workoff(port);
-    in.Workoff(port);   // nothing waiting: nothing logged
+    in.ReadDecoderPort(port);
+    in.ReadDecoderPort(port);   // nothing waiting: nothing logged
     EXPECT_EQ(log.received, QList<QByteArray>{">>*8D48;<<"});
 }
 

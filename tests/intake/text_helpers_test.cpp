@@ -22,18 +22,18 @@ TEST(TextHelpers, CoordinatesInTheThreeFormats)
     };
     for (const auto& c : cases) {
         auto expect = [](const char* s) { return QString::fromLatin1(s).replace(QLatin1Char('*'), deg); };
-        EXPECT_EQ(koordtostr_Grad(c.d, CoordFormat::Decimal), expect(c.dec)) << c.d;
-        EXPECT_EQ(koordtostr_Grad(c.d, CoordFormat::DegMin), expect(c.dm)) << c.d;
-        EXPECT_EQ(koordtostr_Grad(c.d, CoordFormat::DegMinSec), expect(c.dms)) << c.d;
+        EXPECT_EQ(FormatCoordDeg(c.d, CoordFormat::Decimal), expect(c.dec)) << c.d;
+        EXPECT_EQ(FormatCoordDeg(c.d, CoordFormat::DegMin), expect(c.dm)) << c.d;
+        EXPECT_EQ(FormatCoordDeg(c.d, CoordFormat::DegMinSec), expect(c.dms)) << c.d;
     }
 }
 
 TEST(TextHelpers, RadiansUseTheChosenFormat)
 {
     TheTextOptions().Coordinates = CoordFormat::DegMin;
-    EXPECT_EQ(koordtostr(51.5 * M_PI / 180.0), QStringLiteral("51") + deg + QStringLiteral(" 30.00'"));
+    EXPECT_EQ(FormatCoordRad(51.5 * M_PI / 180.0), QStringLiteral("51") + deg + QStringLiteral(" 30.00'"));
     TheTextOptions().Coordinates = CoordFormat::Decimal;
-    EXPECT_EQ(koordtostr(-6.25 * M_PI / 180.0), QStringLiteral("-6.2500") + deg);
+    EXPECT_EQ(FormatCoordRad(-6.25 * M_PI / 180.0), QStringLiteral("-6.2500") + deg);
 }
 
 TEST(TextHelpers, Bearings)
@@ -44,31 +44,31 @@ TEST(TextHelpers, Bearings)
         {1.5 * M_PI / 180, "2", "2"}, {359.6 * M_PI / 180, "0", "0"}, {181 * M_PI / 180, "181", "-179"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(rad2instr(c.rad, false), QString::fromLatin1(c.full)) << c.rad;
-        EXPECT_EQ(rad2instr(c.rad, true), QString::fromLatin1(c.half)) << c.rad;
+        EXPECT_EQ(FormatAngle(c.rad, false), QString::fromLatin1(c.full)) << c.rad;
+        EXPECT_EQ(FormatAngle(c.rad, true), QString::fromLatin1(c.half)) << c.rad;
     }
 }
 
 TEST(TextHelpers, CodesAndDigits)
 {
-    EXPECT_EQ(iicode2str(0), QStringLiteral("II-0"));
-    EXPECT_EQ(iicode2str(15), QStringLiteral("II-15"));
-    EXPECT_EQ(iicode2str(16), QStringLiteral("SI-0"));
-    EXPECT_EQ(iicode2str(80), QStringLiteral("SI-64"));
+    EXPECT_EQ(FormatInterrogator(0), QStringLiteral("II-0"));
+    EXPECT_EQ(FormatInterrogator(15), QStringLiteral("II-15"));
+    EXPECT_EQ(FormatInterrogator(16), QStringLiteral("SI-0"));
+    EXPECT_EQ(FormatInterrogator(80), QStringLiteral("SI-64"));
 
-    EXPECT_EQ(oct2str(07700, 4), QStringLiteral("7700"));
-    EXPECT_EQ(oct2str(5, 4), QStringLiteral("0005"));
-    EXPECT_EQ(oct2str(0, 0), QStringLiteral("0"));
-    EXPECT_EQ(oct2str(0100000, 4), QStringLiteral("100000"));
-    EXPECT_EQ(oct2str(-1, 4), QString());
+    EXPECT_EQ(FormatOctal(07700, 4), QStringLiteral("7700"));
+    EXPECT_EQ(FormatOctal(5, 4), QStringLiteral("0005"));
+    EXPECT_EQ(FormatOctal(0, 0), QStringLiteral("0"));
+    EXPECT_EQ(FormatOctal(0100000, 4), QStringLiteral("100000"));
+    EXPECT_EQ(FormatOctal(-1, 4), QString());
 
     const char* digits = "0123456789ABCDEFabcdef";
     const int values[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 10, 11, 12, 13, 14, 15};
     for (int i = 0; digits[i]; ++i)
-        EXPECT_EQ(asc2int(QLatin1Char(digits[i])), values[i]);
+        EXPECT_EQ(HexDigitOrZero(QLatin1Char(digits[i])), values[i]);
     for (char c : {'G', 'g', ' ', '*', ';'})
-        EXPECT_EQ(asc2int(QLatin1Char(c)), 0);
-    EXPECT_EQ(asc2int(QChar(0x00B0)), 0);
+        EXPECT_EQ(HexDigitOrZero(QLatin1Char(c)), 0);
+    EXPECT_EQ(HexDigitOrZero(QChar(0x00B0)), 0);
 }
 
 } // namespace

@@ -17,10 +17,10 @@ protected:
         in.Logs = &log;
         in.HeaderDates = &headerDates;
         in.MlatClock = 12000000;
-        in.ComRx.Latest = 46000.5;
-        in.ComRx.Previous = 46000.5;
+        in.PortRx.Latest = 46000.5;
+        in.PortRx.Previous = 46000.5;
     }
-    TDateTime Tag(const char* high, const char* low) { return in.GetZeitmarke(in.ComRx, high, low); }
+    TDateTime Tag(const char* high, const char* low) { return in.ReadTimeTag(in.PortRx, high, low); }
 };
 
 TEST_F(TimeTagTest, FirstTagAnchorsTheZeroTime)
@@ -28,41 +28,41 @@ TEST_F(TimeTagTest, FirstTagAnchorsTheZeroTime)
     EXPECT_EQ(headerDates.Pattern(), QStringLiteral("dd.mm.yyyy"));
     EXPECT_DOUBLE_EQ(Tag("000000", "000000"), 46000.5);
     EXPECT_DOUBLE_EQ(in.TagZeroTime, 46000.5);
-    ASSERT_EQ(in.Memo1Lines.size(), 1);
-    EXPECT_TRUE(in.Memo1Lines[0].startsWith(QStringLiteral("initiate 0-time to ")));
-    EXPECT_EQ(in.Memo1Lines[0], QStringLiteral("initiate 0-time to 2025/12/09,12:00:00.000"));
+    ASSERT_EQ(in.InfoLines.size(), 1);
+    EXPECT_TRUE(in.InfoLines[0].startsWith(QStringLiteral("initiate 0-time to ")));
+    EXPECT_EQ(in.InfoLines[0], QStringLiteral("initiate 0-time to 2025/12/09,12:00:00.000"));
     // Headers written from now on are dated "yyyy/mm/dd".
     EXPECT_EQ(headerDates.Pattern(), QStringLiteral("yyyy/mm/dd"));
 
     // 12000000 counts one second later map to exactly one second after zero.
-    in.ComRx.Previous = in.ComRx.Latest;
-    in.ComRx.Latest += kSec;
+    in.PortRx.Previous = in.PortRx.Latest;
+    in.PortRx.Latest += kSec;
     EXPECT_NEAR(Tag("000000", "B71B00"), 46000.5 + kSec, 1e-10);
-    EXPECT_EQ(in.Memo1Lines.size(), 1);
+    EXPECT_EQ(in.InfoLines.size(), 1);
     EXPECT_EQ(in.TagZeroCorrections, 0);
 }
 
 TEST_F(TimeTagTest, DriftAheadAndBehindReanchors)
 {
     Tag("000000", "000000");
-    in.Memo1Lines.clear();
+    in.InfoLines.clear();
     // 120000000 counts (10 s) arriving only 1 s later: ahead by more than 4 s.
-    in.ComRx.Latest += kSec;
-    EXPECT_NEAR(Tag("000007", "270E00"), in.ComRx.Latest, 1e-10);
+    in.PortRx.Latest += kSec;
+    EXPECT_NEAR(Tag("000007", "270E00"), in.PortRx.Latest, 1e-10);
     EXPECT_EQ(in.TagZeroCorrections, 1);
-    ASSERT_EQ(in.Memo1Lines.size(), 1);
-    EXPECT_EQ(in.Memo1Lines[0], QStringLiteral("adjust 0-time to 11:59:51.000"));
+    ASSERT_EQ(in.InfoLines.size(), 1);
+    EXPECT_EQ(in.InfoLines[0], QStringLiteral("adjust 0-time to 11:59:51.000"));
 
     // The counter restarts at 0: the mapped time falls behind the window.
-    in.Memo1Lines.clear();
-    in.ComRx.Previous = in.ComRx.Latest;
-    in.ComRx.Latest += 0.016 * kSec;
-    EXPECT_NEAR(Tag("000000", "000010"), in.ComRx.Latest, 1e-10);
+    in.InfoLines.clear();
+    in.PortRx.Previous = in.PortRx.Latest;
+    in.PortRx.Latest += 0.016 * kSec;
+    EXPECT_NEAR(Tag("000000", "000010"), in.PortRx.Latest, 1e-10);
     EXPECT_EQ(in.TagZeroCorrections, 0);
-    EXPECT_EQ(in.Memo1Lines, QStringList{QStringLiteral("time out of range, fixed")});
+    EXPECT_EQ(in.InfoLines, QStringList{QStringLiteral("time out of range, fixed")});
     // Later frames map normally from the new anchor.
-    in.ComRx.Previous = in.ComRx.Latest;
-    in.ComRx.Latest += kSec;
+    in.PortRx.Previous = in.PortRx.Latest;
+    in.PortRx.Latest += kSec;
     const TDateTime zero = in.TagZeroTime;
     EXPECT_NEAR(Tag("000000", "B71B10"), zero + kSec + 16.0 / 12000000 * kSec, 1e-10);
     EXPECT_EQ(in.TagZeroCorrections, 0);
@@ -91,8 +91,8 @@ TEST_F(TimeTagTest, GaugeShowsTheLag)
     Tag("000000", "000000");
     EXPECT_EQ(in.TimeGaugePosition, 0);
     // Counter says 1 s later, the poll says 2 s later: 1 s behind = 50.
-    in.ComRx.Previous = in.ComRx.Latest;
-    in.ComRx.Latest += 2 * kSec;
+    in.PortRx.Previous = in.PortRx.Latest;
+    in.PortRx.Latest += 2 * kSec;
     Tag("000000", "B71B00");
     EXPECT_EQ(in.TimeGaugePosition, 50);
 }
@@ -117,27 +117,27 @@ TEST_F(TimeTagTest, PortWindowFollowsThePreviousPoll)
     } none;
     FakeClock clock(46000.5);
     ScopedClock scoped(&clock);
-    port.Workoff(none);
-    port.GetZeitmarke(port.ComRx, "000000", "000000");
+    port.ReadDecoderPort(none);
+    port.ReadTimeTag(port.PortRx, "000000", "000000");
     for (int i = 0; i < 60; ++i) {
         clock.AdvanceSeconds(1);
-        port.Workoff(none);
+        port.ReadDecoderPort(none);
     }
-    port.Memo1Lines.clear();
+    port.InfoLines.clear();
     // 30 s of counter: 30 s behind the previous poll.
-    port.GetZeitmarke(port.ComRx, "000015", "752A00");
-    EXPECT_EQ(port.Memo1Lines, QStringList{QStringLiteral("time out of range, fixed")});
+    port.ReadTimeTag(port.PortRx, "000015", "752A00");
+    EXPECT_EQ(port.InfoLines, QStringList{QStringLiteral("time out of range, fixed")});
 }
 
 TEST(TimeTags, TaggedTextFramesGetTheirTimes)
 {
     Intake in;
     in.MlatClock = 12000000;
-    in.ComRx.Latest = 46000.5;
-    in.ComRx.Previous = 46000.5;
+    in.PortRx.Latest = 46000.5;
+    in.PortRx.Previous = 46000.5;
     const QByteArray f = "8D4840D6202CC371C32CE0576098";
-    in.ComRx.Data = "@000000000000" + f + ";\r\n@000000B71B00" + f + ";\r\n" + QByteArray(50, ' ');
-    while (in.ComRx.Size() > 42 && in.Buffer2Frames(in.ComRx, 0)) {
+    in.PortRx.Data = "@000000000000" + f + ";\r\n@000000B71B00" + f + ";\r\n" + QByteArray(50, ' ');
+    while (in.PortRx.Size() > 42 && in.Buffer2Frames(in.PortRx, 0)) {
     }
     EXPECT_EQ(in.RingCount(), 2);
     EXPECT_NEAR(in.FrameRing[1].Time, 46000.5, 1e-10);

@@ -5,11 +5,11 @@
 
 namespace {
 
-TComSetup* MakeDialog(SerialSettings& s, QStringList ports)
+PortSetupDialog* MakeDialog(SerialSettings& s, QStringList ports)
 {
-    auto* d = new TComSetup(s);
+    auto* d = new PortSetupDialog(s);
     d->PortNames = [ports] { return ports; };
-    d->updateLists();
+    d->UpdateLists();
     return d;
 }
 
@@ -18,7 +18,7 @@ TEST(ComSetupForm, ListsAndSelection)
     SerialSettings s;
     s.Port = " /dev/ttyUSB1 ";
     s.BaudRate = 921600;
-    std::unique_ptr<TComSetup> d(MakeDialog(s, {"/dev/ttyS0", "/dev/ttyUSB0", "/dev/ttyUSB1"}));
+    std::unique_ptr<PortSetupDialog> d(MakeDialog(s, {"/dev/ttyS0", "/dev/ttyUSB0", "/dev/ttyUSB1"}));
     EXPECT_EQ(d->windowTitle(), "Setup Com-Port");
     EXPECT_EQ(d->PortComboBox->count(), 3);
     EXPECT_EQ(d->PortComboBox->currentText(), "/dev/ttyUSB1");
@@ -30,7 +30,7 @@ TEST(ComSetupForm, ListsAndSelection)
 
     s.BaudRate = 57600;
     s.Port = "/dev/pts/9";
-    d->updateLists();
+    d->UpdateLists();
     EXPECT_EQ(d->BaudrateComboBox->currentIndex(), -1);
     EXPECT_EQ(d->PortComboBox->currentIndex(), -1);
 }
@@ -40,14 +40,14 @@ TEST(ComSetupForm, OkTakesTheSelectionCancelNothing)
     SerialSettings s;
     s.Port = "/dev/ttyS0";
     s.BaudRate = 115200;
-    std::unique_ptr<TComSetup> d(MakeDialog(s, {"/dev/ttyS0", "/dev/ttyUSB0"}));
+    std::unique_ptr<PortSetupDialog> d(MakeDialog(s, {"/dev/ttyS0", "/dev/ttyUSB0"}));
     d->PortComboBox->setCurrentIndex(1);
     d->BaudrateComboBox->setCurrentIndex(0);
-    d->Button2Click();
+    d->CancelDialog();
     EXPECT_EQ(d->result(), QDialog::Rejected);
     EXPECT_EQ(s.Port, "/dev/ttyS0");
     EXPECT_EQ(s.BaudRate, 115200);
-    d->Button1Click();
+    d->AcceptSettings();
     EXPECT_EQ(d->result(), QDialog::Accepted);
     EXPECT_EQ(s.Port, "/dev/ttyUSB0");
     EXPECT_EQ(s.BaudRate, 3000000);
@@ -58,8 +58,8 @@ TEST(ComSetupForm, OkWithoutSelectionKeepsTheSettings)
     SerialSettings s;
     s.Port = "/dev/pts/4";   // from the settings file, not listed
     s.BaudRate = 57600;
-    std::unique_ptr<TComSetup> d(MakeDialog(s, {}));
-    d->Button1Click();
+    std::unique_ptr<PortSetupDialog> d(MakeDialog(s, {}));
+    d->AcceptSettings();
     EXPECT_EQ(s.Port, "/dev/pts/4");
     EXPECT_EQ(s.BaudRate, 57600);
 }

@@ -25,9 +25,9 @@ namespace {
 TDateTime T1() { return EncodeDateTime(2024, 5, 1, 12, 0, 1, 250); }
 TDateTime T2() { return EncodeDateTime(2024, 5, 1, 12, 0, 1, 251); }
 
-TAircraft Plane()
+AircraftRecord Plane()
 {
-    TAircraft a{};
+    AircraftRecord a{};
     a.InUse = 1;
     a.Icao24 = 0x3C6586;
     a.Ident.Set("DLH4AB  ", 8);
@@ -41,13 +41,13 @@ TAircraft Plane()
     return a;
 }
 
-QByteArray Air(const TAircraft& a, int slot, TDateTime t1 = T1(), TDateTime t2 = T2())
+QByteArray Air(const AircraftRecord& a, int slot, TDateTime t1 = T1(), TDateTime t2 = T2())
 {
     char buf[kServerLineMax + 1];
     return QByteArray(buf, BuildAirLine(buf, slot, a, t1, t2));
 }
 
-QByteArray Msg(const TAircraft& a, int slot, int type, bool h180 = false)
+QByteArray Msg(const AircraftRecord& a, int slot, int type, bool h180 = false)
 {
     char buf[kServerLineMax + 1];
     return QByteArray(buf, BuildMsgLine(buf, slot, type, a, T1(), T2(), h180));
@@ -59,7 +59,7 @@ const char kHead[] = "0,5,3C6586,5,2024/05/01,12:00:01.250,2024/05/01,12:00:01.2
 
 TEST(DecodedLines, AirLineIsTheTenHeadFields)
 {
-    TAircraft a = Plane();
+    AircraftRecord a = Plane();
     EXPECT_EQ(Air(a, 5), QByteArray("AIR,0,") + kHead);
     a.Icao24 = 0x00ABCD;
     EXPECT_EQ(Air(a, 0, T1(), T1()), QByteArray("AIR,0,0,0,00ABCD,0,2024/05/01,12:00:01.250,2024/05/01,12:00:01.250"));
@@ -67,7 +67,7 @@ TEST(DecodedLines, AirLineIsTheTenHeadFields)
 
 TEST(DecodedLines, IdLineCarriesTheCallsignAsStored)
 {
-    TAircraft a = Plane();
+    AircraftRecord a = Plane();
     char buf[kServerLineMax + 1];
     EXPECT_EQ(QByteArray(buf, BuildIdLine(buf, 5, a, T1(), T2())), QByteArray("ID,0,") + kHead + ",DLH4AB  ");
     a.Ident.Clear();
@@ -76,7 +76,7 @@ TEST(DecodedLines, IdLineCarriesTheCallsignAsStored)
 
 TEST(DecodedLines, MsgFieldsFilledByTransmissionType)
 {
-    const TAircraft a = Plane();
+    const AircraftRecord a = Plane();
     const struct {
         int type;
         const char* tail;   // fields 11-22
@@ -99,7 +99,7 @@ TEST(DecodedLines, MsgFieldsFilledByTransmissionType)
 
 TEST(DecodedLines, MsgTypeThreeAsTheExampleShows)
 {
-    TAircraft a{};
+    AircraftRecord a{};
     a.Icao24 = 0x4840D6;
     a.Altitude = 37000;
     a.Lat = 51.1234;
@@ -110,7 +110,7 @@ TEST(DecodedLines, MsgTypeThreeAsTheExampleShows)
 
 TEST(DecodedLines, NumbersOfTheMsgFields)
 {
-    TAircraft a = Plane();
+    AircraftRecord a = Plane();
     const struct {
         double lat, lon;
         const char* want;
@@ -137,7 +137,7 @@ TEST(DecodedLines, NumbersOfTheMsgFields)
 
 TEST(DecodedLines, TrackFollowsTheHeadingRangeAndIsEmptyWithoutHeading)
 {
-    TAircraft a = Plane();
+    AircraftRecord a = Plane();
     a.Speed = 100;
     a.VertRate = 0;
     a.Heading = 3 * M_PI / 2;
@@ -150,7 +150,7 @@ TEST(DecodedLines, TrackFollowsTheHeadingRangeAndIsEmptyWithoutHeading)
     for (int i = 0; i <= 720; ++i) {
         const double rad = (i - 360) * M_PI / 360.0;
         for (bool h180 : {false, true}) {
-            const QByteArray want = ",,100," + rad2instr(rad, h180).toLatin1() + ",,,0,";
+            const QByteArray want = ",,100," + FormatAngle(rad, h180).toLatin1() + ",,,0,";
             a.Heading = rad;
             ASSERT_TRUE(Msg(a, 5, 4, h180).contains(want)) << i << " " << h180;
         }
@@ -201,9 +201,9 @@ struct ServerFixture : ::testing::Test {
         EXPECT_TRUE(s->WaitBytes(kWelcome.size()));
         return s;
     }
-    TAircraft& Slot(int slot, int address)
+    AircraftRecord& Slot(int slot, int address)
     {
-        TAircraft& a = st.planes[slot];
+        AircraftRecord& a = st.planes[slot];
         a.InUse = 1;
         a.Icao24 = address;
         a.Heading = kHeadingUnknown;
@@ -213,7 +213,7 @@ struct ServerFixture : ::testing::Test {
     }
     // A last line to every client: once a client has it, all that was sent
     // before it has arrived, so nothing more can be on the way.
-    void SendMark() { links.ServerSend2All(QString::fromLatin1(kMark)); }
+    void SendMark() { links.ServerSendToAll(QString::fromLatin1(kMark)); }
     static bool WaitMark(Sink& s) { return WaitFor([&] { return s.data.endsWith(QByteArray(kMark) + "\r\n"); }); }
     static QByteArray Unmarked(const Sink& s) { return s.data.chopped(static_cast<qsizetype>(sizeof kMark - 1) + 2); }
     static constexpr char kMark[] = "-- mark --";
@@ -224,19 +224,19 @@ struct ServerFixture : ::testing::Test {
 
 TEST_F(ServerFixture, StartStopReportsAndSwitchesTheControls)
 {
-    EXPECT_EQ(links.ToolButton10().Image, 15);
-    EXPECT_EQ(links.ToolButton10().Hint, QStringLiteral("start SERVER (decoded data)"));
+    EXPECT_EQ(links.ServerButtonState().Image, 15);
+    EXPECT_EQ(links.ServerButtonState().Hint, QStringLiteral("start SERVER (decoded data)"));
     int changes = 0;
     QObject::connect(&links, &NetworkLinks::controlsChanged, [&] { ++changes; });
     Start();
-    EXPECT_EQ(links.ToolButton10().Image, 14);
-    EXPECT_EQ(links.ToolButton10().Hint, QStringLiteral("stop SERVER (decoded data)"));
-    EXPECT_TRUE(links.ToolButton10().Checked);
+    EXPECT_EQ(links.ServerButtonState().Image, 14);
+    EXPECT_EQ(links.ServerButtonState().Hint, QStringLiteral("stop SERVER (decoded data)"));
+    EXPECT_TRUE(links.ServerButtonState().Checked);
     links.ServerStartStop();
     EXPECT_FALSE(links.ServerActive());
-    EXPECT_EQ(links.ToolButton10().Image, 15);
-    EXPECT_FALSE(links.ToolButton10().Checked);
-    EXPECT_EQ(links.Memo1Lines, QStringList({"Server: Server started", "Server: Server stoped"}));
+    EXPECT_EQ(links.ServerButtonState().Image, 15);
+    EXPECT_FALSE(links.ServerButtonState().Checked);
+    EXPECT_EQ(links.InfoLines, QStringList({"Server: Server started", "Server: Server stoped"}));
     EXPECT_EQ(changes, 2);
 }
 
@@ -251,7 +251,7 @@ TEST_F(ServerFixture, NewClientAloneGetsTheWelcome)
     ASSERT_TRUE(WaitMark(*b));
     EXPECT_EQ(Unmarked(*a), kWelcome);
     EXPECT_EQ(Unmarked(*b), kWelcome);
-    EXPECT_EQ(links.Memo1Lines.count(QStringLiteral("Server: new Client connected")), 2);
+    EXPECT_EQ(links.InfoLines.count(QStringLiteral("Server: new Client connected")), 2);
 }
 
 TEST_F(ServerFixture, LinesReachEveryClientInOrder)
@@ -260,7 +260,7 @@ TEST_F(ServerFixture, LinesReachEveryClientInOrder)
     auto a = Client();
     auto b = Client();
     Slot(5, 0x3C6586);
-    TAircraft& p = Slot(7, 0x4840D6);
+    AircraftRecord& p = Slot(7, 0x4840D6);
     p.Ident.Set("KLM1023 ", 8);
     p.Altitude = 37000;
     p.Lat = 51.1234;
@@ -269,9 +269,9 @@ TEST_F(ServerFixture, LinesReachEveryClientInOrder)
     links.ServerSendAir(5);
     links.ServerSendAir(7);
     links.ServerSendId(7);
-    links.ServerSendMSG(7, 3);
-    links.ServerSendMSG(7, 8);
-    links.ServerSend2All(QStringLiteral("free text"));
+    links.ServerSendMsg(7, 3);
+    links.ServerSendMsg(7, 8);
+    links.ServerSendToAll(QStringLiteral("free text"));
 
     const QByteArray when = "2024/05/01,12:00:01.250,2024/05/01,12:00:01.250";
     const QByteArray want = kWelcome + "AIR,0,0,5,3C6586,5," + when + "\r\n" +
@@ -291,8 +291,8 @@ TEST_F(ServerFixture, NothingSentWhileStoppedOrWithoutClients)
     Slot(5, 0x3C6586);
     // Not running: the calls go nowhere and nothing fails.
     links.ServerSendAir(5);
-    links.ServerSendMSG(5, 3);
-    links.ServerSend2All(QStringLiteral("x"));
+    links.ServerSendMsg(5, 3);
+    links.ServerSendToAll(QStringLiteral("x"));
     Start();
     links.ServerSendAir(5);   // no client yet
     auto a = Client();
@@ -306,7 +306,7 @@ TEST_F(ServerFixture, NothingSentWhileStoppedOrWithoutClients)
     Start();
     auto b = Client();
     links.ServerSendAir(-1);
-    links.ServerSendMSG(256, 3);
+    links.ServerSendMsg(256, 3);
     links.ServerSendAir(5);
     SendMark();
     ASSERT_TRUE(WaitMark(*b));
@@ -331,11 +331,11 @@ TEST_F(ServerFixture, ClientTextGetsNoReactionAndLeavingIsCounted)
     a->socket.disconnectFromHost();
     ASSERT_TRUE(WaitFor([&] { return links.ServerSocket.ClientCount() == 1; }));
     // The count is taken as the client leaves, the leaving one still held.
-    EXPECT_EQ(links.Memo1Lines.last(), QStringLiteral("Server: client disconnected - Sockets: 2"));
+    EXPECT_EQ(links.InfoLines.last(), QStringLiteral("Server: client disconnected - Sockets: 2"));
     b->socket.abort();
     ASSERT_TRUE(WaitFor([&] { return links.ServerSocket.ClientCount() == 0; }));
-    EXPECT_EQ(links.Memo1Lines.last(), QStringLiteral("Server: client disconnected - Sockets: 1"));
-    for (const QString& l : links.Memo1Lines)
+    EXPECT_EQ(links.InfoLines.last(), QStringLiteral("Server: client disconnected - Sockets: 1"));
+    for (const QString& l : links.InfoLines)
         EXPECT_FALSE(l.startsWith(QStringLiteral("Server: Client-error"))) << l.toStdString();
 }
 
@@ -345,17 +345,17 @@ TEST_F(ServerFixture, PortInUseIsReportedAndTheServerStaysOff)
     ASSERT_TRUE(other.listen(QHostAddress::Any, Port()));
     links.ServerStartStop();
     EXPECT_FALSE(links.ServerActive());
-    ASSERT_EQ(links.Memo1Lines.size(), 1);
+    ASSERT_EQ(links.InfoLines.size(), 1);
     const QString prefix = QStringLiteral("Server: cannot open port %1 - ").arg(Port());
-    EXPECT_TRUE(links.Memo1Lines[0].startsWith(prefix)) << links.Memo1Lines[0].toStdString();
-    EXPECT_GT(links.Memo1Lines[0].size(), prefix.size());   // the platform's text follows
-    EXPECT_EQ(links.ToolButton10().Image, 15);
-    EXPECT_FALSE(links.ToolButton10().Checked);
+    EXPECT_TRUE(links.InfoLines[0].startsWith(prefix)) << links.InfoLines[0].toStdString();
+    EXPECT_GT(links.InfoLines[0].size(), prefix.size());   // the platform's text follows
+    EXPECT_EQ(links.ServerButtonState().Image, 15);
+    EXPECT_FALSE(links.ServerButtonState().Checked);
     // Free again: the next toggle opens it.
     other.close();
     links.ServerStartStop();
     EXPECT_TRUE(links.ServerActive());
-    EXPECT_EQ(links.Memo1Lines.last(), QStringLiteral("Server: Server started"));
+    EXPECT_EQ(links.InfoLines.last(), QStringLiteral("Server: Server started"));
 }
 
 TEST_F(ServerFixture, PortCannotChangeWhileActive)
@@ -412,15 +412,15 @@ TEST_F(ServerFixture, ClientThatDoesNotReadIsCutOff)
     const qint64 budget = 64LL << 20;
     while (links.ServerSocket.ClientCount() == 2 && sent < budget) {
         for (int i = 0; i < 200; ++i)
-            links.ServerSendMSG(5, 8);
+            links.ServerSendMsg(5, 8);
         sent += 200 * 94;
         QCoreApplication::processEvents();
     }
     EXPECT_EQ(links.ServerSocket.ClientCount(), 1);
-    EXPECT_TRUE(links.Memo1Lines.contains(QStringLiteral("Server: client not reading - disconnected")));
-    EXPECT_TRUE(links.Memo1Lines.contains(QStringLiteral("Server: client disconnected - Sockets: 2")));
+    EXPECT_TRUE(links.InfoLines.contains(QStringLiteral("Server: client not reading - disconnected")));
+    EXPECT_TRUE(links.InfoLines.contains(QStringLiteral("Server: client disconnected - Sockets: 2")));
     // The reading client got every line, whole and in order.
-    links.ServerSend2All(QStringLiteral("END"));
+    links.ServerSendToAll(QStringLiteral("END"));
     ASSERT_TRUE(WaitFor([&] { return reader->data.endsWith("END\r\n"); }, 20000));
     ASSERT_TRUE(reader->data.startsWith(kWelcome));
     const QList<QByteArray> lines = reader->data.mid(kWelcome.size()).split('\n');

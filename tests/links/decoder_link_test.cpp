@@ -115,11 +115,11 @@ TEST_F(LinkTest, FramesWaitingBeforeAnExchangeGoToComRx)
     port.Open({});
     const QByteArray frames("*8D4840D6202CC371C32CE0576098;\r\n*5D4840D6A3B2C1;\r\n");
     port.Receive(frames);
-    intake.ComRx.Data = "*02E19";  // a partial frame already in the buffer
+    intake.PortRx.Data = "*02E19";  // a partial frame already in the buffer
     link.Command({0x43, 0x02});
-    EXPECT_EQ(intake.ComRx.Pending(), QByteArray("*02E19") + frames);
+    EXPECT_EQ(intake.PortRx.Pending(), QByteArray("*02E19") + frames);
     // The reply itself is not frame data.
-    EXPECT_FALSE(intake.ComRx.Pending().contains('#'));
+    EXPECT_FALSE(intake.PortRx.Pending().contains('#'));
     EXPECT_EQ(link.DecoderReply[1], 0x02);
 }
 
@@ -135,7 +135,7 @@ TEST_F(LinkTest, OpenFailureShowsOopsAndLeavesThePortClosed)
     EXPECT_EQ(boxes[0].kind, MsgKind::Warning);
     EXPECT_FALSE(port.IsOpen());
     EXPECT_TRUE(link.PortControlsEnabled);
-    EXPECT_EQ(link.ToolButton16Image, 24);
+    EXPECT_EQ(link.SelectPortButtonImage, 24);
     EXPECT_TRUE(port.Lines.isEmpty());
 }
 
@@ -151,10 +151,10 @@ TEST_F(LinkTest, ConnectUsesThePortSettings)
     EXPECT_FALSE(port.settings.Dtr);
     EXPECT_EQ(port.settings.InputBufferSize, 16384);
     EXPECT_FALSE(link.PortControlsEnabled);
-    EXPECT_EQ(link.ToolButton16Image, 25);
+    EXPECT_EQ(link.SelectPortButtonImage, 25);
 
     link.disconnect();
-    link.Beast1Click();
+    link.ChooseBeast();
     link.connect();
     EXPECT_TRUE(port.settings.HardwareFlow);
 }
@@ -193,7 +193,7 @@ TEST_F(LinkTest, OwnDecoderDetectionByFirmwareVersion)
         l.Sleep = [](int) {};
         p.Version = c.version;
         if (c.gns)
-            l.GNS58901Click();
+            l.ChooseGns5890();
         l.I2cItemChecked = c.i2cItem;
         in.BinaryDataFormat = c.binaryChecked;
         l.connect();
@@ -203,10 +203,10 @@ TEST_F(LinkTest, OwnDecoderDetectionByFirmwareVersion)
             expected = QStringList{"#43-00-", "#00-", "#43-00-", "#51-01-00-", "#37-03-", "#43-80-",
                                    "#43-00-", "#51-00-00-", "#37-03-", "#43-80-"} + c.tail;
         EXPECT_EQ(p.Commands(), expected) << "version " << c.version;
-        EXPECT_EQ(in.DecoderActive, kOrvexKind);
-        EXPECT_TRUE(l.Orvex1Visible);
-        EXPECT_TRUE(l.RadioGroup1Visible);
-        EXPECT_EQ(l.RadioGroup1Index, 2);
+        EXPECT_EQ(in.DetectedDecoder, kOrvexKind);
+        EXPECT_TRUE(l.OrvexMenuVisible);
+        EXPECT_TRUE(l.ModeGroupVisible);
+        EXPECT_EQ(l.ModeIndex, 2);
         EXPECT_TRUE(h.timer1);
         EXPECT_EQ(l.Rs232MenusVisible, c.rs232) << c.version;
         EXPECT_EQ(l.HeartBeatItemVisible, c.heart) << c.version;
@@ -214,10 +214,10 @@ TEST_F(LinkTest, OwnDecoderDetectionByFirmwareVersion)
         EXPECT_EQ(l.NearTargetsVisible, c.heart) << c.version;
         EXPECT_EQ(l.BinaryItemVisible, c.binaryItem) << c.version;
         EXPECT_EQ(l.I2cMenuVisible, c.i2c) << c.version;
-        EXPECT_EQ(l.Orvex1Caption, c.gns ? "GNS5890" : "Orvex");
+        EXPECT_EQ(l.OrvexMenuCaption, c.gns ? "GNS5890" : "Orvex");
         EXPECT_EQ(l.BootloaderVisible, !c.gns);
-        EXPECT_TRUE(l.Memo1Lines.contains("Decoder: Orvex Version: " + QString::number(c.version)));
-        EXPECT_TRUE(l.Memo1Lines.contains("Mode: " + QString::number(l.ModeByte()))) << c.version;
+        EXPECT_TRUE(l.InfoLines.contains("Decoder: Orvex Version: " + QString::number(c.version)));
+        EXPECT_TRUE(l.InfoLines.contains("Mode: " + QString::number(l.ModeByte()))) << c.version;
         if (c.version >= 12)
             EXPECT_TRUE(in.BinaryDataFormat);
     }
@@ -234,10 +234,10 @@ TEST_F(LinkTest, NoOwnDecoderClosesThePort)
         p.Present = false;
         l.connect();
         EXPECT_FALSE(p.IsOpen());
-        EXPECT_EQ(in.DecoderActive, kNoDecoder);
-        EXPECT_EQ(l.Memo1Lines.last(), "### No Decoder detected !");
+        EXPECT_EQ(in.DetectedDecoder, kNoDecoder);
+        EXPECT_EQ(l.InfoLines.last(), "### No Decoder detected !");
         EXPECT_TRUE(l.PortControlsEnabled);
-        EXPECT_FALSE(l.Orvex1Visible);
+        EXPECT_FALSE(l.OrvexMenuVisible);
     }
 }
 
@@ -266,34 +266,34 @@ TEST_F(LinkTest, RxControlDetection)
         RecordingLogs lg;
         DecoderLink l(p, in, &h, &lg);
         l.Sleep = [](int) {};
-        l.rxControl1Click();
+        l.ChooseRxControl();
         p.RxReply = c.reply;
         l.connect();
         EXPECT_EQ(p.IsOpen(), c.found) << c.reply.constData();
         if (c.found) {
             EXPECT_EQ(p.written, QByteArray("?3"));
-            EXPECT_EQ(in.DecoderActive, kRxControlKind);
+            EXPECT_EQ(in.DetectedDecoder, kRxControlKind);
             EXPECT_TRUE(l.StartStopVisible);
-            EXPECT_FALSE(l.Orvex1Visible);
+            EXPECT_FALSE(l.OrvexMenuVisible);
             EXPECT_EQ(h.timerSets, 0);  // the data flow starts with "Start"
-            EXPECT_EQ(l.Memo1Lines, (QStringList{"Decoder: rxcontrol", QString::fromLatin1(c.reply)}));
+            EXPECT_EQ(l.InfoLines, (QStringList{"Decoder: rxcontrol", QString::fromLatin1(c.reply)}));
             EXPECT_EQ(lg.lines, QStringList{"Decoder: =ADSB-SIM 1.0 detected and activated"});
-            l.ButtonStartClick();
+            l.StartRxControl();
             EXPECT_TRUE(h.timer1);
-            l.ButtonStopClick();
+            l.StopRxControl();
             EXPECT_FALSE(h.timer1);
         } else {
             EXPECT_EQ(p.written, QByteArray("?"));
-            EXPECT_EQ(in.DecoderActive, kNoDecoder);
-            EXPECT_EQ(l.Memo1Lines.last(), "### No Decoder detected !");
+            EXPECT_EQ(in.DetectedDecoder, kNoDecoder);
+            EXPECT_EQ(l.InfoLines.last(), "### No Decoder detected !");
         }
     }
 }
 
 TEST_F(LinkTest, BeastDetectionSendsTheSettingsInOrder)
 {
-    link.Beast1Click();
-    link.N20MHz1Click();
+    link.ChooseBeast();
+    link.ChooseClock20MHz();
     port.Silent = true;
     link.connect();
     QByteArray expected;
@@ -302,12 +302,12 @@ TEST_F(LinkTest, BeastDetectionSendsTheSettingsInOrder)
     EXPECT_EQ(port.written, expected);
     EXPECT_EQ(port.written.size(), 27);
     EXPECT_TRUE(port.IsOpen());
-    EXPECT_EQ(intake.DecoderActive, kBeastKind);
-    EXPECT_TRUE(link.Beast2Visible);
-    EXPECT_FALSE(link.RadioGroup1Visible);
+    EXPECT_EQ(intake.DetectedDecoder, kBeastKind);
+    EXPECT_TRUE(link.BeastMenuVisible);
+    EXPECT_FALSE(link.ModeGroupVisible);
     EXPECT_EQ(link.MlatClock(), 12000000);
     EXPECT_TRUE(host.timer1);
-    EXPECT_TRUE(link.Memo1Lines.contains("### maybe a BEAST !"));
+    EXPECT_TRUE(link.InfoLines.contains("### maybe a BEAST !"));
     EXPECT_EQ(logs.lines, (QStringList{"Decoder: Beast", "Decoder: Beast: normal data format",
                                        "Decoder: Beast: only DF11,17 off", "Decoder: Beast: disable time tag",
                                        "Decoder: Beast: CRC check on", "Decoder: Beast: DF0,4,5 on"}));
@@ -315,9 +315,9 @@ TEST_F(LinkTest, BeastDetectionSendsTheSettingsInOrder)
 
 TEST_F(LinkTest, BeastDetectionWithEverySettingChecked)
 {
-    link.Beast1Click();
-    link.SetBinaryformat1(true);
-    link.onlyDF11171 = link.enabletimetag1 = link.noCRCcheck1 = link.suppressDF0451 = true;
+    link.ChooseBeast();
+    link.SetBeastBinaryFormat(true);
+    link.BeastOnlyDf11And17 = link.BeastTimeTags = link.BeastNoCrcCheck = link.BeastSuppressDf045 = true;
     link.connect();
     QByteArray expected;
     for (char c : QByteArray("HijCDEFGE"))
@@ -339,26 +339,26 @@ TEST_F(LinkTest, RepeatedConnectStopsTheOwnDecoderFirst)
     EXPECT_EQ(c.mid(0, 3), (QStringList{"#43-00-", "#43-00-", "#00-"}));
     EXPECT_NE(std::find(sleeps.begin(), sleeps.end(), 1000), sleeps.end());
     EXPECT_TRUE(port.IsOpen());
-    EXPECT_EQ(link.RadioGroup1Index, 2);
+    EXPECT_EQ(link.ModeIndex, 2);
 }
 
 TEST_F(LinkTest, RepeatedConnectStopsAnRxControlFirst)
 {
-    link.rxControl1Click();
+    link.ChooseRxControl();
     port.RxReply = "=ADSB-X 2";
     Connect();
     port.written.clear();
     link.connect();
     EXPECT_EQ(port.written, QByteArray("\x13?3"));
-    EXPECT_EQ(intake.DecoderActive, kRxControlKind);
+    EXPECT_EQ(intake.DetectedDecoder, kRxControlKind);
 }
 
 TEST_F(LinkTest, RepeatedConnectFromBeastToOwnDecoderResetsTheMode)
 {
-    link.Beast1Click();
+    link.ChooseBeast();
     Connect();
-    EXPECT_EQ(link.RadioGroup1Index, 2);
-    link.Orvex2Click();
+    EXPECT_EQ(link.ModeIndex, 2);
+    link.ChooseOrvex();
     port.Lines.clear();
     port.Version = 3;
     link.connect();
@@ -375,7 +375,7 @@ TEST_F(LinkTest, DisconnectStopsAndResetsTheOwnDecoder)
 {
     Connected();
     intake.TagZeroTime = 45000.5;
-    intake.ComRx.Data = "*8D;";
+    intake.PortRx.Data = "*8D;";
     intake.NetRx.Data = "*5D;";
     link.disconnect();
     EXPECT_EQ(port.Commands(), (QStringList{"#43-00-", "#43-00-", "#FF-"}));
@@ -384,14 +384,14 @@ TEST_F(LinkTest, DisconnectStopsAndResetsTheOwnDecoder)
     EXPECT_EQ(host.memo.mid(host.memo.size() - 3), (QStringList{"", " ", "finished"}));
     EXPECT_FALSE(host.timer1);
     EXPECT_TRUE(link.PortControlsEnabled);
-    EXPECT_FALSE(link.Orvex1Visible);
-    EXPECT_FALSE(link.Beast2Visible);
+    EXPECT_FALSE(link.OrvexMenuVisible);
+    EXPECT_FALSE(link.BeastMenuVisible);
     EXPECT_FALSE(link.StartStopVisible);
     EXPECT_EQ(host.progressHidden, 1);
-    EXPECT_EQ(intake.ComRx.Size(), 0);
+    EXPECT_EQ(intake.PortRx.Size(), 0);
     // The RAW-data client's buffer is not the decoder's.
     EXPECT_EQ(intake.NetRx.Pending(), QByteArray("*5D;"));
-    EXPECT_EQ(intake.DecoderActive, kOrvexKind);
+    EXPECT_EQ(intake.DetectedDecoder, kOrvexKind);
 }
 
 TEST_F(LinkTest, DisconnectKeepsTimer1WhileTheRawClientRuns)
@@ -405,7 +405,7 @@ TEST_F(LinkTest, DisconnectKeepsTimer1WhileTheRawClientRuns)
 
 TEST_F(LinkTest, DisconnectStopsAnRxControlWithDc3)
 {
-    link.rxControl1Click();
+    link.ChooseRxControl();
     port.RxReply = "=ADSB-X 2";
     Connect();
     port.written.clear();
@@ -416,7 +416,7 @@ TEST_F(LinkTest, DisconnectStopsAnRxControlWithDc3)
 
 TEST_F(LinkTest, DisconnectOfABeastSendsNothing)
 {
-    link.Beast1Click();
+    link.ChooseBeast();
     Connect();
     port.written.clear();
     link.disconnect();
@@ -426,11 +426,11 @@ TEST_F(LinkTest, DisconnectOfABeastSendsNothing)
 
 TEST_F(LinkTest, DisconnectOnAClosedPortChangesNothing)
 {
-    intake.ComRx.Data = "*8D;";
+    intake.PortRx.Data = "*8D;";
     link.PortControlsEnabled = false;
     link.disconnect();
     EXPECT_FALSE(link.PortControlsEnabled);
-    EXPECT_EQ(intake.ComRx.Pending(), QByteArray("*8D;"));
+    EXPECT_EQ(intake.PortRx.Pending(), QByteArray("*8D;"));
     EXPECT_TRUE(port.Lines.isEmpty());
     EXPECT_EQ(host.timerSets, 0);
 }
@@ -440,23 +440,23 @@ TEST_F(LinkTest, DisconnectOnAClosedPortChangesNothing)
 TEST_F(LinkTest, KindAndClockItems)
 {
     EXPECT_EQ(link.MlatClock(), 12000000);
-    link.N20MHz1Click();
+    link.ChooseClock20MHz();
     EXPECT_EQ(link.MlatClock(), 20000000);
-    link.GNS58901Click();
+    link.ChooseGns5890();
     EXPECT_EQ(link.DecoderSelected, kOrvexKind);
     EXPECT_EQ(link.MlatClock(), 20000000);
-    link.rxControl1Click();
+    link.ChooseRxControl();
     EXPECT_EQ(link.DecoderSelected, kRxControlKind);
-    link.N2MHzRTL10901Click();
+    link.ChooseClock1_3MHz();
     EXPECT_EQ(link.MlatClock(), 1300000);
-    link.donotuseMLAT1Click();
+    link.ChooseNoMlat();
     EXPECT_EQ(link.MlatClock(), 0);
     EXPECT_EQ(link.ClockItem, kClockNone);
-    link.Beast1Click();
+    link.ChooseBeast();
     EXPECT_EQ(link.DecoderSelected, kBeastKind);
     EXPECT_EQ(link.MlatClock(), 12000000);
-    link.N20MHz1Click();
-    link.Orvex2Click();
+    link.ChooseClock20MHz();
+    link.ChooseOrvex();
     EXPECT_EQ(link.MlatClock(), 12000000);
     EXPECT_EQ(link.KindItem, kItemOrvex);
     EXPECT_TRUE(port.Lines.isEmpty());
@@ -464,15 +464,15 @@ TEST_F(LinkTest, KindAndClockItems)
 
 TEST_F(LinkTest, Gns5890DetectionKeepsTheChosenClock)
 {
-    link.GNS58901Click();
-    link.N20MHz1Click();
+    link.ChooseGns5890();
+    link.ChooseClock20MHz();
     port.Version = 7;
     Connect();
-    EXPECT_EQ(intake.DecoderActive, kOrvexKind);
+    EXPECT_EQ(intake.DetectedDecoder, kOrvexKind);
     EXPECT_EQ(link.MlatClock(), 20000000);
     link.disconnect();
-    link.Orvex2Click();
-    link.N20MHz1Click();
+    link.ChooseOrvex();
+    link.ChooseClock20MHz();
     link.connect();
     EXPECT_EQ(link.MlatClock(), 12000000);
 }
@@ -491,7 +491,7 @@ TEST_F(LinkTest, ModeByte)
         link.UseTimeTag = c.tag;
         link.UseHeartBeat = c.heart;
         intake.BinaryDataFormat = c.binary;
-        link.RadioGroup1Index = c.item;
+        link.ModeIndex = c.item;
         EXPECT_EQ(link.ModeByte(), c.byte);
     }
 }
@@ -499,22 +499,22 @@ TEST_F(LinkTest, ModeByte)
 TEST_F(LinkTest, ModeSelection)
 {
     Connected();
-    link.SetRadioGroup1(4);
+    link.SetMode(4);
     EXPECT_EQ(port.Commands(), QStringList{"#43-04-"});
     EXPECT_EQ(host.memo, QStringList{"Mode: 4"});
     EXPECT_TRUE(host.timer1);
     port.Lines.clear();
     const int sets = host.timerSets;
-    link.SetRadioGroup1(1);  // reserved: nothing
+    link.SetMode(1);  // reserved: nothing
     EXPECT_TRUE(port.Lines.isEmpty());
     EXPECT_EQ(host.timerSets, sets);
-    EXPECT_EQ(link.RadioGroup1Index, 1);
-    link.SetRadioGroup1(0);
+    EXPECT_EQ(link.ModeIndex, 1);
+    link.SetMode(0);
     EXPECT_EQ(port.Commands(), QStringList{"#43-00-"});
     EXPECT_FALSE(host.timer1);
     host.rawClient = true;
-    link.SetRadioGroup1(3);
-    link.SetRadioGroup1(0);
+    link.SetMode(3);
+    link.SetMode(0);
     EXPECT_TRUE(host.timer1);
 }
 
@@ -522,7 +522,7 @@ TEST_F(LinkTest, ModeWithoutReplySaysSoInsteadOfModeZero)
 {
     Connected();
     port.Silent = true;
-    link.SetRadioGroup1(3);
+    link.SetMode(3);
     ASSERT_EQ(host.memo.size(), 1);
     EXPECT_TRUE(host.memo[0].contains("did not answer"));
     EXPECT_FALSE(host.memo[0].startsWith("Mode: 0"));
@@ -532,25 +532,25 @@ TEST_F(LinkTest, RequestFlagsPauseAndRestart)
 {
     port.Version = 9;
     Connected();
-    link.usetimetag1Click();
+    link.ToggleTimeTags();
     EXPECT_EQ(port.Commands(), (QStringList{"#43-00-", "#43-12-"}));
-    EXPECT_EQ(link.usetimetag1Caption, "disable time tag");
-    EXPECT_EQ(link.usetimetag1Image, 34);
+    EXPECT_EQ(link.TimeTagItemCaption, "disable time tag");
+    EXPECT_EQ(link.TimeTagItemImage, 34);
     port.Lines.clear();
-    link.enableheartbeat1Click();
+    link.ToggleHeartBeat();
     EXPECT_EQ(port.Commands(), (QStringList{"#43-00-", "#43-52-"}));
-    EXPECT_EQ(link.enableheartbeat1Caption, "disable heart beat");
-    EXPECT_EQ(link.enableheartbeat1Image, 58);
+    EXPECT_EQ(link.HeartBeatItemCaption, "disable heart beat");
+    EXPECT_EQ(link.HeartBeatItemImage, 58);
     port.Lines.clear();
-    link.usetimetag1Click();
-    EXPECT_EQ(link.usetimetag1Caption, "enable time tag");
-    EXPECT_EQ(link.usetimetag1Image, 35);
-    link.enableheartbeat1Click();
-    EXPECT_EQ(link.enableheartbeat1Caption, "enable heart beat");
-    EXPECT_EQ(link.enableheartbeat1Image, 59);
+    link.ToggleTimeTags();
+    EXPECT_EQ(link.TimeTagItemCaption, "enable time tag");
+    EXPECT_EQ(link.TimeTagItemImage, 35);
+    link.ToggleHeartBeat();
+    EXPECT_EQ(link.HeartBeatItemCaption, "enable heart beat");
+    EXPECT_EQ(link.HeartBeatItemImage, 59);
     link.disconnect();
     port.Lines.clear();
-    link.usetimetag1Click();
+    link.ToggleTimeTags();
     EXPECT_TRUE(link.UseTimeTag);
     EXPECT_TRUE(port.Lines.isEmpty());
 }
@@ -571,11 +571,11 @@ TEST_F(LinkTest, VoltageReadSequenceAndNoReply)
 {
     Connected();
     port.Signal = 1024;
-    link.Label3Click();
+    link.ReadSignalVoltage();
     EXPECT_EQ(port.Commands(), (QStringList{"#43-00-", "#51-01-00-", "#37-03-", "#43-02-"}));
     EXPECT_EQ(link.intake().Voltages.Signal, "U-signal = 0mV");
     port.Custom = [](const QByteArray& l) { return l.startsWith("#37") ? QByteArray() : QByteArray("#00-00-\r"); };
-    link.Label6Click();
+    link.ReadRefVoltage();
     EXPECT_EQ(link.intake().Voltages.Reference, "U-ref = 1250mV");  // kept from the detection
     ASSERT_FALSE(host.memo.isEmpty());
     EXPECT_TRUE(host.memo.last().contains("U-ref"));
@@ -597,7 +597,7 @@ TEST_F(LinkTest, OffsetReadChecksTheBand)
         link.OffsetItem = kOffset100Item;
         port.Offset = static_cast<uint8_t>(c.offset);
         port.Lines.clear();
-        link.readAgcOffset();
+        link.ReadAgcOffset();
         EXPECT_EQ(link.OffsetItem, c.item) << c.offset;
         EXPECT_EQ(link.AgcLast, c.offset);
         EXPECT_EQ(port.Commands(), QStringList{"#38-"});  // nothing sent while the marks are set
@@ -606,7 +606,7 @@ TEST_F(LinkTest, OffsetReadChecksTheBand)
     // Below 30 another checked item stays.
     link.OffsetItem = 11;
     port.Offset = 20;
-    link.readAgcOffset();
+    link.ReadAgcOffset();
     EXPECT_EQ(link.OffsetItem, 11);
 }
 
@@ -616,7 +616,7 @@ TEST_F(LinkTest, OffsetReadDisabledAndNoReply)
     Connected();
     port.AgcState = 0;
     port.Offset = 120;
-    link.readAgcOffset();
+    link.ReadAgcOffset();
     EXPECT_EQ(link.OffsetItem, kOffsetOffItem);
     EXPECT_EQ(host.memo, QStringList{"Decoder: AGC-DISABLED !"});
     EXPECT_TRUE(logs.lines.contains("Decoder: AGC-DISABLED !"));
@@ -626,7 +626,7 @@ TEST_F(LinkTest, OffsetReadDisabledAndNoReply)
     link.AgcEnabled = 1;
     host.memo.clear();
     port.Silent = true;
-    link.readAgcOffset();
+    link.ReadAgcOffset();
     EXPECT_EQ(link.OffsetItem, 8);
     EXPECT_EQ(link.AgcLast, 120);
     EXPECT_EQ(link.AgcEnabled, 1);
@@ -634,7 +634,7 @@ TEST_F(LinkTest, OffsetReadDisabledAndNoReply)
     EXPECT_TRUE(host.memo[0].contains("did not answer"));
     // "near targets" then still sends the last real offset.
     port.Lines.clear();
-    link.closetargets1Click();
+    link.ToggleNearTargets();
     EXPECT_EQ(port.Commands(), QStringList{"#39-02-05-78-"});
 }
 
@@ -643,19 +643,19 @@ TEST_F(LinkTest, GainByte)
     port.Version = 2;
     Connected();
     link.AgcLast = 120;
-    link.closetargets1Click();   // near targets on
-    link.off1Click();
+    link.ToggleNearTargets();   // near targets on
+    link.ChooseOffsetOff();
     link.NearTargets = false;
-    link.OffsetItemClick(6);     // 100 mV
-    link.automatic1Click();      // automatic on, nothing sent
+    link.ChooseOffset(6);     // 100 mV
+    link.ToggleAutoGain();      // automatic on, nothing sent
     link.NearTargets = true;
-    link.setAgcOffset(150);
+    link.SetAgcOffset(150);
     EXPECT_EQ(port.Commands(), (QStringList{"#39-02-05-78-", "#39-02-00-00-", "#39-02-01-64-", "#39-02-15-96-"}));
     EXPECT_EQ(link.OffsetItem, 6);
     EXPECT_EQ(link.AgcLast, 150);
     link.AgcMenuUpdating = true;
     port.Lines.clear();
-    link.setAgcOffset(60);
+    link.SetAgcOffset(60);
     EXPECT_TRUE(port.Lines.isEmpty());
 }
 
@@ -664,7 +664,7 @@ TEST_F(LinkTest, AutomaticGainPhases)
     port.Version = 10;
     Connected();
     link.AgcLast = 100;
-    link.automatic1Click();
+    link.ToggleAutoGain();
     EXPECT_TRUE(intake.AgcAutoOn);
     EXPECT_EQ(host.agcTickResets, 1);
     EXPECT_EQ(link.AgcAuto, 100);
@@ -693,7 +693,7 @@ TEST_F(LinkTest, AutomaticGainEvaluation)
         link.AgcLast = 100;
         intake.AgcAutoOn = false;
         port.Open({});
-        link.automatic1Click();
+        link.ToggleAutoGain();
         // Phases 1..25; the counts go in per pair of steps.
         for (int step = 1; step <= 25; ++step) {
             if (step % 5 == 3)
@@ -724,7 +724,7 @@ TEST_F(LinkTest, AutomaticGainStaysWithinTheMenuRange)
     for (const Case& c : cases) {
         intake.AgcAutoOn = false;
         link.AgcLast = static_cast<uint8_t>(c.start);
-        link.automatic1Click();
+        link.ToggleAutoGain();
         for (int period = 0; period < 6; ++period) {
             for (int step = 1; step <= 26; ++step) {
                 if (step % 5 == 3)
@@ -750,8 +750,8 @@ TEST_F(LinkTest, AutomaticGainOffSkipsItsSteps)
     Connected();
     link.AgcStep();
     EXPECT_TRUE(port.Lines.isEmpty());
-    link.automatic1Click();
-    link.automatic1Click();
+    link.ToggleAutoGain();
+    link.ToggleAutoGain();
     EXPECT_FALSE(intake.AgcAutoOn);
     link.AgcStep();
     EXPECT_TRUE(port.Lines.isEmpty());
@@ -777,14 +777,14 @@ TEST_F(LinkTest, Rs232Read)
         port.Speed = c.speed;
         port.Polarity = c.pol;
         logs.lines.clear();
-        link.readRS232mode();
+        link.ReadRs232Mode();
         EXPECT_EQ(link.Rs232SpeedItem, c.speedItem);
         EXPECT_EQ(link.Rs232PolItem, c.polItem);
         EXPECT_EQ(logs.lines, c.log);
     }
     port.Silent = true;
     link.Rs232SpeedItem = 1;
-    link.readRS232mode();
+    link.ReadRs232Mode();
     EXPECT_EQ(link.Rs232SpeedItem, 1);
 }
 
@@ -793,17 +793,17 @@ TEST_F(LinkTest, Rs232SettersFollowTheDecoder)
     port.Version = 2;
     Connected();
     port.Speed = 1;
-    link.DecoderSetRS232Speed(1);
+    link.SetRs232Speed(1);
     EXPECT_EQ(port.Commands(), (QStringList{"#43-00-", "#5A-02-01-01-", "#5A-05-01-03-", "#43-02-"}));
     EXPECT_EQ(link.Rs232SpeedItem, 1);
     port.Lines.clear();
     port.Polarity = 0;   // the box refuses: the mark follows the box
-    link.DecoderSetRS232Pol(1);
+    link.SetRs232Polarity(1);
     EXPECT_EQ(port.Commands(), (QStringList{"#43-00-", "#5A-02-02-01-", "#5A-05-01-03-", "#43-02-"}));
     EXPECT_EQ(link.Rs232PolItem, 0);
     port.Lines.clear();
     link.Rs232MenuUpdating = true;
-    link.DecoderSetRS232Speed(2);
+    link.SetRs232Speed(2);
     EXPECT_TRUE(port.Lines.isEmpty());
 }
 
@@ -813,19 +813,19 @@ TEST_F(LinkTest, PwmTests)
 {
     port.Version = 2;
     Connected();
-    link.TestPWM51Click();
-    link.TestPWM501Click();
+    link.TestPwm5Percent();
+    link.TestPwm50Percent();
     EXPECT_EQ(port.Commands(), (QStringList{"#58-02-33-00-", "#58-02-FF-01-"}));
     link.disconnect();
     port.Lines.clear();
-    link.TestPWM51Click();
+    link.TestPwm5Percent();
     EXPECT_TRUE(port.Lines.isEmpty());
 }
 
 TEST_F(LinkTest, ResetOpensTheClosedPort)
 {
     intake.TagZeroTime = 1.5;
-    link.decoderReset();
+    link.ResetDecoder();
     EXPECT_EQ(port.Commands(), QStringList{"#FF-"});
     EXPECT_FALSE(port.IsOpen());
     EXPECT_EQ(intake.TagZeroTime, 0);
@@ -837,7 +837,7 @@ TEST_F(LinkTest, BootloaderAsksFirst)
     port.Version = 2;
     Connected();
     answer = MsgButton::Cancel;
-    link.activateBootloader1Click();
+    link.ActivateBootloader();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, "WARNING   ---   WARNING");
     EXPECT_EQ(boxes[0].kind, MsgKind::WarningOkCancel);
@@ -848,7 +848,7 @@ TEST_F(LinkTest, BootloaderAsksFirst)
     EXPECT_TRUE(port.IsOpen());
     answer = MsgButton::Ok;
     sleeps.clear();
-    link.activateBootloader1Click();
+    link.ActivateBootloader();
     EXPECT_EQ(port.Commands(), (QStringList{"#43-00-", "#5A-02-FE-FF-", "#FF-"}));
     EXPECT_NE(std::find(sleeps.begin(), sleeps.end(), 3000), sleeps.end());
     EXPECT_FALSE(port.IsOpen());
@@ -859,20 +859,20 @@ TEST_F(LinkTest, BootloaderAsksFirst)
 
 TEST_F(LinkTest, BeastItems)
 {
-    link.Beast1Click();
+    link.ChooseBeast();
     Connect();
     struct Case {
         void (DecoderLink::*click)();
         char on, off;
         QString onLog, offLog;
     } cases[] = {
-        {&DecoderLink::binaryformat1Click, 'C', 'c', "Decoder: Beast: binary data format",
+        {&DecoderLink::ToggleBeastBinaryFormat, 'C', 'c', "Decoder: Beast: binary data format",
          "Decoder: Beast: normal data format"},
-        {&DecoderLink::onlyDF11171Click, 'D', 'd', "Decoder: Beast: only DF11,17 on", "Decoder: Beast: only DF11,17 off"},
-        {&DecoderLink::enabletimetag1Click, 'E', 'e', "Decoder: Beast: enable time tag",
+        {&DecoderLink::ToggleBeastOnlyDf11And17, 'D', 'd', "Decoder: Beast: only DF11,17 on", "Decoder: Beast: only DF11,17 off"},
+        {&DecoderLink::ToggleBeastTimeTags, 'E', 'e', "Decoder: Beast: enable time tag",
          "Decoder: Beast: disable time tag"},
-        {&DecoderLink::noCRCcheck1Click, 'F', 'f', "Decoder: Beast: CRC check off", "Decoder: Beast: CRC check on"},
-        {&DecoderLink::suppressDF0451Click, 'G', 'g', "Decoder: Beast: DF0,4,5 off", "Decoder: Beast: DF0,4,5 on"},
+        {&DecoderLink::ToggleBeastNoCrcCheck, 'F', 'f', "Decoder: Beast: CRC check off", "Decoder: Beast: CRC check on"},
+        {&DecoderLink::ToggleBeastSuppressDf045, 'G', 'g', "Decoder: Beast: DF0,4,5 off", "Decoder: Beast: DF0,4,5 on"},
     };
     for (const Case& c : cases) {
         for (int round = 0; round < 2; ++round) {
@@ -884,25 +884,25 @@ TEST_F(LinkTest, BeastItems)
             EXPECT_EQ(logs.lines, QStringList{round == 0 ? c.onLog : c.offLog});
         }
     }
-    link.enabletimetag1Click();
-    EXPECT_EQ(link.enabletimetag1Caption, "disable time tag");
-    EXPECT_EQ(link.enabletimetag1Image, 34);
-    link.enabletimetag1Click();
-    EXPECT_EQ(link.enabletimetag1Caption, "enable time tag");
-    EXPECT_EQ(link.enabletimetag1Image, 35);
+    link.ToggleBeastTimeTags();
+    EXPECT_EQ(link.BeastTimeTagItemCaption, "disable time tag");
+    EXPECT_EQ(link.BeastTimeTagItemImage, 34);
+    link.ToggleBeastTimeTags();
+    EXPECT_EQ(link.BeastTimeTagItemCaption, "enable time tag");
+    EXPECT_EQ(link.BeastTimeTagItemImage, 35);
 }
 
 TEST_F(LinkTest, BeastItemsWithThePortClosedOnlyChangeTheMark)
 {
-    link.noCRCcheck1Click();
-    EXPECT_TRUE(link.noCRCcheck1);
+    link.ToggleBeastNoCrcCheck();
+    EXPECT_TRUE(link.BeastNoCrcCheck);
     EXPECT_TRUE(port.written.isEmpty());
     EXPECT_EQ(logs.lines, QStringList{"Decoder: Beast: CRC check off"});
 }
 
 TEST_F(LinkTest, BeastShortWriteIsReported)
 {
-    link.Beast1Click();
+    link.ChooseBeast();
     Connect();
     port.ShortWrites = true;
     host.memo.clear();
@@ -968,19 +968,19 @@ TEST_F(LinkTest, I2cSending)
     link.I2cCode[1] = 0xC2;
     link.I2cCode[2] = 0x30;
     link.I2cCode[3] = 0x8C;
-    link.other1Click();
+    link.ChooseIndividualI2cCode();
     EXPECT_EQ(port.Commands(), (QStringList{"#43-00-", "#54-03-C2-30-8C-", "#43-02-"}));
     EXPECT_EQ(link.I2cItemChecked, kI2cFlex);
     port.Lines.clear();
-    link.C2308C8E001Click();
+    link.ChooseFixedI2cCode();
     EXPECT_EQ(port.Commands(), (QStringList{"#43-00-", "#54-00-", "#43-02-"}));
     port.Lines.clear();
     link.I2cCode[0] = 0;
-    link.other1Click();
+    link.ChooseIndividualI2cCode();
     EXPECT_EQ(port.Commands(), (QStringList{"#43-00-", "#54-00-", "#43-02-"}));
     port.Lines.clear();
-    link.donotuse1Click();
-    link.i2c2tuner();
+    link.ChooseNoI2c();
+    link.SendI2cCode();
     EXPECT_TRUE(port.Lines.isEmpty());
 }
 
@@ -993,7 +993,7 @@ TEST_F(LinkTest, I2cResults)
     for (int r = 0; r <= 4; ++r) {
         host.memo.clear();
         port.I2cResult = static_cast<uint8_t>(r);
-        link.i2c2tuner();
+        link.SendI2cCode();
         if (r < 4)
             EXPECT_EQ(host.memo, QStringList{texts[r]});
         else
@@ -1001,7 +1001,7 @@ TEST_F(LinkTest, I2cResults)
     }
     host.memo.clear();
     port.Custom = [](const QByteArray& l) { return l.startsWith("#54") ? QByteArray() : QByteArray("#00-02-\r"); };
-    link.i2c2tuner();
+    link.SendI2cCode();
     EXPECT_EQ(host.memo, QStringList{"I2C: no reply from the decoder"});
 }
 

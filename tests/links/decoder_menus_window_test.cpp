@@ -20,35 +20,35 @@ protected:
     {
         link.Sleep = [](int) {};
         menus = new DecoderMenus(link, &window);
-        menus->BindLabels(&label3, &label6);
+        menus->BindLabels(&signalLabel, &referenceLabel);
     }
     ScriptedPort port;
     Intake intake;
     DecoderLink link{port, intake};
-    QLabel label3{"U-signal ="}, label6{"U-ref ="};
+    QLabel signalLabel{"U-signal ="}, referenceLabel{"U-ref ="};
     QWidget window;
     DecoderMenus* menus = nullptr;
 };
 
 TEST_F(MenusTest, StartState)
 {
-    EXPECT_TRUE(menus->Orvex2->isChecked());
-    EXPECT_TRUE(menus->N12MHz1->isChecked());
+    EXPECT_TRUE(menus->orvexItem->isChecked());
+    EXPECT_TRUE(menus->clock12MHzItem->isChecked());
     EXPECT_TRUE(menus->OffsetItems[kOffset100Item]->isChecked());
     EXPECT_EQ(menus->OffsetItems[kOffset100Item]->text(), "100 mV");
     EXPECT_EQ(menus->OffsetItems[17]->text(), "250 mV");
     EXPECT_EQ(menus->OffsetItems[kOffsetOffItem]->text(), "off");
-    EXPECT_TRUE(menus->N115kbit1->isChecked());
-    EXPECT_TRUE(menus->withdriver1->isChecked());
-    EXPECT_TRUE(menus->donotuse1->isChecked());
-    EXPECT_FALSE(menus->Orvex1->menuAction()->isVisible());
-    EXPECT_FALSE(menus->Beast2->menuAction()->isVisible());
-    EXPECT_FALSE(menus->enableheartbeat1->isVisible());
-    EXPECT_FALSE(menus->closetargets1->isVisible());
-    EXPECT_FALSE(menus->binarydataformat1->isVisible());
-    EXPECT_TRUE(menus->automatic1->isVisible());
-    EXPECT_TRUE(menus->RadioItems[0]->isChecked());
-    EXPECT_EQ(menus->RadioGroup1->title(), "Orvex-Decoder-Mode");
+    EXPECT_TRUE(menus->rate115kItem->isChecked());
+    EXPECT_TRUE(menus->withDriverItem->isChecked());
+    EXPECT_TRUE(menus->noI2cItem->isChecked());
+    EXPECT_FALSE(menus->orvexMenu->menuAction()->isVisible());
+    EXPECT_FALSE(menus->beastMenu->menuAction()->isVisible());
+    EXPECT_FALSE(menus->heartBeatItem->isVisible());
+    EXPECT_FALSE(menus->nearTargetsItem->isVisible());
+    EXPECT_FALSE(menus->binaryFormatItem->isVisible());
+    EXPECT_TRUE(menus->autoGainItem->isVisible());
+    EXPECT_TRUE(menus->modeButtons[0]->isChecked());
+    EXPECT_EQ(menus->modeGroup->title(), "Orvex-Decoder-Mode");
     EXPECT_EQ(menus->ComLamp->toolTip(), "Com port connected");
     EXPECT_EQ(menus->RxLamp->toolTip(), "receive data");
     EXPECT_FALSE(menus->ComLamp->property("lit").toBool());
@@ -57,27 +57,27 @@ TEST_F(MenusTest, StartState)
 TEST_F(MenusTest, ConnectShowsTheOwnDecoderControls)
 {
     port.Version = 11;
-    menus->connect1->trigger();
+    menus->connectItem->trigger();
     EXPECT_TRUE(port.IsOpen());
-    EXPECT_TRUE(menus->Orvex1->menuAction()->isVisible());
-    EXPECT_EQ(menus->Orvex1->title(), "Orvex");
-    EXPECT_TRUE(menus->I2C1->menuAction()->isVisible());
-    EXPECT_TRUE(menus->RS232speed1->menuAction()->isVisible());
-    EXPECT_TRUE(menus->enableheartbeat1->isVisible());
-    EXPECT_TRUE(menus->RadioItems[2]->isChecked());
-    EXPECT_FALSE(menus->connect1->isEnabled());
-    EXPECT_FALSE(menus->selcetCOMport1->isEnabled());
-    EXPECT_FALSE(menus->Button1->isEnabled());
-    EXPECT_FALSE(menus->ToolButton16->isEnabled());
-    EXPECT_EQ(menus->ToolButton16->property("imageIndex").toInt(), 25);
+    EXPECT_TRUE(menus->orvexMenu->menuAction()->isVisible());
+    EXPECT_EQ(menus->orvexMenu->title(), "Orvex");
+    EXPECT_TRUE(menus->i2cMenu->menuAction()->isVisible());
+    EXPECT_TRUE(menus->rs232SpeedMenu->menuAction()->isVisible());
+    EXPECT_TRUE(menus->heartBeatItem->isVisible());
+    EXPECT_TRUE(menus->modeButtons[2]->isChecked());
+    EXPECT_FALSE(menus->connectItem->isEnabled());
+    EXPECT_FALSE(menus->selectPortItem->isEnabled());
+    EXPECT_FALSE(menus->selectPortPanelButton->isEnabled());
+    EXPECT_FALSE(menus->selectPortButton->isEnabled());
+    EXPECT_EQ(menus->selectPortButton->property("imageIndex").toInt(), 25);
     EXPECT_TRUE(menus->ComLamp->property("lit").toBool());
-    EXPECT_EQ(label3.text(), "U-signal = 2500mV");
+    EXPECT_EQ(signalLabel.text(), "U-signal = 2500mV");
 
     port.Lines.clear();
-    menus->usetimetag1->trigger();
-    EXPECT_TRUE(menus->usetimetag1->isChecked());
-    EXPECT_EQ(menus->usetimetag1->text(), "disable time tag");
-    EXPECT_EQ(menus->usetimetag1->property("imageIndex").toInt(), 34);
+    menus->timeTagItem->trigger();
+    EXPECT_TRUE(menus->timeTagItem->isChecked());
+    EXPECT_EQ(menus->timeTagItem->text(), "disable time tag");
+    EXPECT_EQ(menus->timeTagItem->property("imageIndex").toInt(), 34);
     EXPECT_EQ(port.Commands(), (QStringList{"#43-00-", "#43-12-"}));
 
     port.Lines.clear();
@@ -87,46 +87,46 @@ TEST_F(MenusTest, ConnectShowsTheOwnDecoderControls)
     EXPECT_FALSE(menus->OffsetItems[kOffset100Item]->isChecked());
 
     port.Lines.clear();
-    menus->RadioItems[4]->click();
+    menus->modeButtons[4]->click();
     EXPECT_EQ(port.Commands(), QStringList{"#43-14-"});
 
-    menus->disconnect1->trigger();
+    menus->disconnectItem->trigger();
     EXPECT_FALSE(port.IsOpen());
-    EXPECT_FALSE(menus->Orvex1->menuAction()->isVisible());
-    EXPECT_TRUE(menus->connect1->isEnabled());
+    EXPECT_FALSE(menus->orvexMenu->menuAction()->isVisible());
+    EXPECT_TRUE(menus->connectItem->isEnabled());
     EXPECT_FALSE(menus->ComLamp->property("lit").toBool());
-    EXPECT_EQ(menus->ToolButton16->property("imageIndex").toInt(), 24);
+    EXPECT_EQ(menus->selectPortButton->property("imageIndex").toInt(), 24);
 }
 
 TEST_F(MenusTest, KindsAndBeastItems)
 {
-    menus->Beast1->trigger();
-    EXPECT_TRUE(menus->Beast1->isChecked());
-    EXPECT_FALSE(menus->Orvex2->isChecked());
+    menus->beastItem->trigger();
+    EXPECT_TRUE(menus->beastItem->isChecked());
+    EXPECT_FALSE(menus->orvexItem->isChecked());
     EXPECT_EQ(link.DecoderSelected, kBeastKind);
     port.Silent = true;
-    menus->Button2->click();
-    EXPECT_TRUE(menus->Beast2->menuAction()->isVisible());
-    EXPECT_FALSE(menus->RadioGroup1->isVisibleTo(&window));
+    menus->connectPanelButton->click();
+    EXPECT_TRUE(menus->beastMenu->menuAction()->isVisible());
+    EXPECT_FALSE(menus->modeGroup->isVisibleTo(&window));
     port.written.clear();
-    menus->enabletimetag1->trigger();
+    menus->BeastTimeTags->trigger();
     EXPECT_EQ(port.written, QByteArray("\x1a" "1E"));
-    EXPECT_EQ(menus->enabletimetag1->text(), "disable time tag");
-    menus->N20MHz1->trigger();
+    EXPECT_EQ(menus->BeastTimeTags->text(), "disable time tag");
+    menus->clock20MHzItem->trigger();
     EXPECT_EQ(link.MlatClock(), 20000000);
-    EXPECT_TRUE(menus->N20MHz1->isChecked());
+    EXPECT_TRUE(menus->clock20MHzItem->isChecked());
 }
 
 TEST_F(MenusTest, ClickingTheVoltageLabelReadsIt)
 {
-    menus->connect1->trigger();
+    menus->connectItem->trigger();
     port.Signal = 64;
     port.Lines.clear();
     QMouseEvent press(QEvent::MouseButtonRelease, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
-    QCoreApplication::sendEvent(&label3, &press);
+    QCoreApplication::sendEvent(&signalLabel, &press);
     EXPECT_EQ(port.Commands().at(1), "#51-01-00-");
-    EXPECT_EQ(label3.text(), "U-signal = 312mV");
+    EXPECT_EQ(signalLabel.text(), "U-signal = 312mV");
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ protected:
     {
         return testsupport::WaitUntil(
             [&] {
-                intake.Workoff(port);
+                intake.ReadDecoderPort(port);
                 return pred();
             },
             ms);
@@ -85,9 +85,9 @@ TEST_F(PtyLinkTest, OwnDecoderFirmware12DetectStreamAndDisconnect)
     box.SetVoltage(0, 256);
     START_OR_SKIP(box);
     link.connect();
-    ASSERT_TRUE(port.IsOpen()) << link.Memo1Lines.join("|").toStdString();
+    ASSERT_TRUE(port.IsOpen()) << link.InfoLines.join("|").toStdString();
     EXPECT_TRUE(boxes.isEmpty());
-    EXPECT_EQ(intake.DecoderActive, kOrvexKind);
+    EXPECT_EQ(intake.DetectedDecoder, kOrvexKind);
     const std::vector<QByteArray> expected = {
         QByteArray("\x43\x00", 2), QByteArray("\x00", 1),
         QByteArray("\x43\x00", 2), QByteArray("\x51\x01\x00", 3), QByteArray("\x37\x03", 2), QByteArray("\x43\x00", 2),
@@ -118,16 +118,16 @@ TEST_F(PtyLinkTest, Gns5890Firmware7TextFramesWithTimeTags)
     box.SetFirmware(7);
     box.SetGns5890(true);
     START_OR_SKIP(box);
-    link.GNS58901Click();
-    link.N20MHz1Click();
+    link.ChooseGns5890();
+    link.ChooseClock20MHz();
     link.connect();
     ASSERT_TRUE(port.IsOpen());
-    EXPECT_EQ(link.Orvex1Caption, "GNS5890");
+    EXPECT_EQ(link.OrvexMenuCaption, "GNS5890");
     EXPECT_FALSE(link.Rs232MenusVisible);
     EXPECT_EQ(link.MlatClock(), 20000000);
     for (const QByteArray& c : box.Commands())
         EXPECT_NE(c.at(0), '\x5A');
-    link.usetimetag1Click();
+    link.ToggleTimeTags();
     EXPECT_EQ(box.ModeByte(), 0x12);
     EXPECT_TRUE(PollUntil([&] { return intake.RingCount() > 0 && intake.TimeTagSeen > 0; }));
     EXPECT_GT(intake.RingCount(), 0);
@@ -144,24 +144,24 @@ TEST_F(PtyLinkTest, OwnDecoderCommandsThroughTheMenus)
     link.connect();
     ASSERT_TRUE(port.IsOpen());
     EXPECT_EQ(link.OffsetItem, 11);   // 150 mV
-    link.OffsetItemClick(0);
+    link.ChooseOffset(0);
     EXPECT_EQ(box.OffsetMv(), 40);
     EXPECT_EQ(box.GainByte(), 1);
-    link.closetargets1Click();
+    link.ToggleNearTargets();
     EXPECT_EQ(box.GainByte(), 5);
-    link.decoderSetPwm(511);
+    link.SetTestPwm(511);
     EXPECT_EQ(box.Pwm(), 511);
     box.SetRs232(1, 0);
-    link.DecoderSetRS232Speed(1);
+    link.SetRs232Speed(1);
     EXPECT_EQ(link.Rs232SpeedItem, 1);
     link.I2cCode[0] = 2;
     link.I2cCode[1] = 0xC2;
     link.I2cCode[2] = 0x30;
     host.memo.clear();
-    link.other1Click();
+    link.ChooseIndividualI2cCode();
     EXPECT_EQ(box.I2cCode(), QByteArray("\xC2\x30"));
     EXPECT_EQ(host.memo, QStringList{"I2C: ACK-error"});
-    link.enableheartbeat1Click();
+    link.ToggleHeartBeat();
     EXPECT_EQ(box.ModeByte(), 0x42);
 }
 
@@ -169,17 +169,17 @@ TEST_F(PtyLinkTest, RxControlDetectStartStreamAndStop)
 {
     auto& box = Make<sim::RxControlBox>();
     START_OR_SKIP(box);
-    link.rxControl1Click();
+    link.ChooseRxControl();
     link.connect();
     ASSERT_TRUE(port.IsOpen());
-    EXPECT_EQ(intake.DecoderActive, kRxControlKind);
+    EXPECT_EQ(intake.DetectedDecoder, kRxControlKind);
     EXPECT_TRUE(BoxUntil([&] { return box.Streaming(); }));
-    link.ButtonStartClick();
+    link.StartRxControl();
     EXPECT_TRUE(PollUntil([&] { return intake.RingCount() > 0; }));
     // A repeated connect stops the stream before the probe.
     link.connect();
-    ASSERT_TRUE(port.IsOpen()) << link.Memo1Lines.join("|").toStdString();
-    EXPECT_EQ(intake.DecoderActive, kRxControlKind);
+    ASSERT_TRUE(port.IsOpen()) << link.InfoLines.join("|").toStdString();
+    EXPECT_EQ(intake.DetectedDecoder, kRxControlKind);
     link.disconnect();
     EXPECT_TRUE(BoxUntil([&] { return !box.Streaming(); }));
     EXPECT_TRUE(box.Received().endsWith('\x13'));
@@ -190,18 +190,18 @@ TEST_F(PtyLinkTest, BeastLettersAndBinaryFrames)
 {
     auto& box = Make<sim::BeastBox>();
     START_OR_SKIP(box);
-    link.Beast1Click();
+    link.ChooseBeast();
     link.connect();
     ASSERT_TRUE(port.IsOpen());
     BoxUntil([&] { return box.Letters().size() >= 9; });
-    EXPECT_EQ(box.Letters(), QByteArray("Hijcdefge")) << link.Memo1Lines.join("|").toStdString() << " received "
+    EXPECT_EQ(box.Letters(), QByteArray("Hijcdefge")) << link.InfoLines.join("|").toStdString() << " received "
                                                        << box.Received().toHex().constData();
-    link.binaryformat1Click();
-    link.enabletimetag1Click();
+    link.ToggleBeastBinaryFormat();
+    link.ToggleBeastTimeTags();
     EXPECT_TRUE(BoxUntil([&] { return box.Binary() && box.TimeTag(); }));
     EXPECT_TRUE(box.Binary());
     EXPECT_TRUE(box.TimeTag());
-    intake.ComRx.Clear();
+    intake.PortRx.Clear();
     port.Purge();
     EXPECT_TRUE(PollUntil([&] { return intake.RingCount() > 0 && intake.TimeTagSeen > 0; }));
     EXPECT_GT(intake.RingCount(), 0);
@@ -215,8 +215,8 @@ TEST_F(PtyLinkTest, DeafLateAndVanishedBoxes)
     box.SetDeaf(true);
     link.connect();
     EXPECT_FALSE(port.IsOpen());
-    EXPECT_EQ(link.Memo1Lines.last(), "### No Decoder detected !");
-    EXPECT_EQ(intake.DecoderActive, kNoDecoder);
+    EXPECT_EQ(link.InfoLines.last(), "### No Decoder detected !");
+    EXPECT_EQ(intake.DetectedDecoder, kNoDecoder);
 
     box.SetDeaf(false);
     box.SetReplyDelayMs(250);
@@ -232,8 +232,8 @@ TEST_F(PtyLinkTest, DeafLateAndVanishedBoxes)
     QElapsedTimer t;
     t.start();
     host.memo.clear();
-    link.Label3Click();
-    link.readAgcOffset();
+    link.ReadSignalVoltage();
+    link.ReadAgcOffset();
     EXPECT_LT(t.elapsed(), 3000);
     EXPECT_EQ(link.intake().Voltages.Signal, label);
     ASSERT_EQ(host.memo.size(), 2);

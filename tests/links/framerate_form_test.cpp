@@ -27,9 +27,9 @@ const QRgb kGrey = Rgb(0x808080);
 
 const TDateTime kDay = EncodeDateTime(2024, 3, 5);
 
-TFramerateSample F(int fpm, int agc = 0, TDateTime t = kDay + 0.5, int fpa = 0)
+FramerateSample F(int fpm, int agc = 0, TDateTime t = kDay + 0.5, int fpa = 0)
 {
-    TFramerateSample s;
+    FramerateSample s;
     s.FramesPerMin = fpm;
     s.AgcOffset = static_cast<uint8_t>(agc);
     s.Time = t;
@@ -70,15 +70,15 @@ TEST(FramerateRange, RoundsOutwardAndPicksTheGridStep)
         {{20000, 30000}, 19000, 31000, 4000},
     };
     for (const Case& c : cases) {
-        std::vector<TFramerateSample> h;
+        std::vector<FramerateSample> h;
         for (int v : c.fpm)
             h.push_back(F(v));
         const FramerateRange r = FramerateRangeOf(h.data(), static_cast<int>(h.size()), 200);
-        EXPECT_EQ(r.MinF, c.minF) << c.fpm[0];
-        EXPECT_EQ(r.MaxF, c.maxF) << c.fpm[0];
+        EXPECT_EQ(r.MinFrames, c.minF) << c.fpm[0];
+        EXPECT_EQ(r.MaxFrames, c.maxF) << c.fpm[0];
         EXPECT_EQ(r.Step, c.step) << c.fpm[0];
         EXPECT_FALSE(r.Offsets);
-        EXPECT_DOUBLE_EQ(r.SF, 200.0 / (c.maxF - c.minF));
+        EXPECT_DOUBLE_EQ(r.FrameScale, 200.0 / (c.maxF - c.minF));
     }
     const std::pair<int, int> steps[] = {{0, 100},      {499, 100},    {500, 250},     {999, 250},   {1999, 500},
                                          {3999, 1000},  {7999, 2000},  {15999, 4000},  {31999, 8000}, {63999, 16000},
@@ -89,12 +89,12 @@ TEST(FramerateRange, RoundsOutwardAndPicksTheGridStep)
 
 TEST(FramerateRange, OffsetsWidenByTwentyEachWay)
 {
-    const TFramerateSample h[] = {F(100, 100), F(100, 140)};
+    const FramerateSample h[] = {F(100, 100), F(100, 140)};
     const FramerateRange r = FramerateRangeOf(h, 2, 200);
-    EXPECT_EQ(r.MinA, 80);
-    EXPECT_EQ(r.MaxA, 160);
+    EXPECT_EQ(r.MinOffset, 80);
+    EXPECT_EQ(r.MaxOffset, 160);
     EXPECT_TRUE(r.Offsets);
-    const TFramerateSample none[] = {F(100), F(100)};
+    const FramerateSample none[] = {F(100), F(100)};
     EXPECT_FALSE(FramerateRangeOf(none, 2, 200).Offsets);
 }
 
@@ -103,12 +103,12 @@ TEST(FramerateRange, OffsetsWidenByTwentyEachWay)
 TEST(FrameratePlotTest, FewerThanTwoSamplesLeaveItBlank)
 {
     FrameratePlot p;
-    const TFramerateSample h[] = {F(1000, 50)};
+    const FramerateSample h[] = {F(1000, 50)};
     for (int n : {0, 1}) {
         EXPECT_FALSE(p.Draw(h, n));
         EXPECT_EQ(p.Image.size(), QSize(800, 200));
         EXPECT_EQ(Count(p.Image, kWhite), 800 * 200);
-        EXPECT_TRUE(p.Label1.isEmpty() && p.Label2.isEmpty() && p.Label3.isEmpty() && p.Label4.isEmpty());
+        EXPECT_TRUE(p.SampleTimeLabel.isEmpty() && p.SampleRateLabel.isEmpty() && p.SampleOffsetLabel.isEmpty() && p.SamplePerAircraftLabel.isEmpty());
         EXPECT_EQ(p.Scale, 0);
     }
 }
@@ -116,7 +116,7 @@ TEST(FrameratePlotTest, FewerThanTwoSamplesLeaveItBlank)
 TEST(FrameratePlotTest, FrameGridLinesAndTheirLabels)
 {
     // 1200..3400: lines at 0 (the bottom edge, outside), 2000 and 4000.
-    std::vector<TFramerateSample> h(10, F(1200));
+    std::vector<FramerateSample> h(10, F(1200));
     h.back() = F(3400);
     FrameratePlot p;
     ASSERT_TRUE(p.Draw(h.data(), 10));
@@ -134,7 +134,7 @@ TEST(FrameratePlotTest, FrameGridLinesAndTheirLabels)
     EXPECT_EQ(p.Image.pixel(799, 30), kBlue);
 
     // 5200..5900: 4000..6000 with a line every 1000.
-    const TFramerateSample busy[] = {F(5200), F(5900)};
+    const FramerateSample busy[] = {F(5200), F(5900)};
     ASSERT_TRUE(p.Draw(busy, 2));
     EXPECT_EQ(p.Image.pixel(300, 100), kFrameGrid);
     EXPECT_EQ(p.Image.pixel(300, 0), kFrameGrid);
@@ -144,7 +144,7 @@ TEST(FrameratePlotTest, FrameGridLinesAndTheirLabels)
 
 TEST(FrameratePlotTest, NoOffsetGridOrCurveWithoutOffsets)
 {
-    std::vector<TFramerateSample> h;
+    std::vector<FramerateSample> h;
     for (int i = 0; i < 50; ++i)
         h.push_back(F(500 + 10 * i));
     FrameratePlot p;
@@ -169,7 +169,7 @@ TEST(FrameratePlotTest, NoOffsetGridOrCurveWithoutOffsets)
 TEST(FrameratePlotTest, HourMarksExceptAcrossMidnight)
 {
     // Five samples: x = 0, 200, 400, 600, 799; the hour changes at the third.
-    const TFramerateSample h[] = {F(1000, 0, At(10, 59)), F(1000, 0, At(10, 59, 30)), F(1000, 0, At(11, 0)),
+    const FramerateSample h[] = {F(1000, 0, At(10, 59)), F(1000, 0, At(10, 59, 30)), F(1000, 0, At(11, 0)),
                                   F(1000, 0, At(11, 0, 30)), F(1000, 0, At(11, 1))};
     FrameratePlot p;
     ASSERT_TRUE(p.Draw(h, 5));
@@ -179,7 +179,7 @@ TEST(FrameratePlotTest, HourMarksExceptAcrossMidnight)
     EXPECT_EQ(Count(p.Image, kGrey), 199);   // the whole column but the curve's row
     EXPECT_EQ(p.Image.pixel(400, 100), kBlue);
 
-    const TFramerateSample night[] = {F(1000, 0, At(23, 59)), F(1000, 0, At(23, 59, 30)), F(1000, 0, At(0, 0, 0, 1)),
+    const FramerateSample night[] = {F(1000, 0, At(23, 59)), F(1000, 0, At(23, 59, 30)), F(1000, 0, At(0, 0, 0, 1)),
                                       F(1000, 0, At(0, 0, 30, 1)), F(1000, 0, At(0, 1, 0, 1))};
     ASSERT_TRUE(p.Draw(night, 5));
     EXPECT_EQ(Count(p.Image, kGrey), 0);
@@ -188,7 +188,7 @@ TEST(FrameratePlotTest, HourMarksExceptAcrossMidnight)
 TEST(FrameratePlotTest, FramesPerAircraftAsAThreeSampleMean)
 {
     // 125 frames per aircraft: row 200 - 200 * 125 / 500 = 150, from sample 2 on.
-    std::vector<TFramerateSample> h(5, F(1000, 0, kDay + 0.5, 125));
+    std::vector<FramerateSample> h(5, F(1000, 0, kDay + 0.5, 125));
     FrameratePlot p;
     ASSERT_TRUE(p.Draw(h.data(), 5));
     EXPECT_EQ(p.Image.pixel(500, 150), kGreen);
@@ -202,49 +202,49 @@ TEST(FrameratePlotTest, FramesPerAircraftAsAThreeSampleMean)
 
 TEST(FrameratePlotTest, ReadOutOfTheNewestAndUnderTheMouse)
 {
-    const TFramerateSample h[] = {F(1200, 110, At(9, 0, 5), 10), F(1300, 0, At(9, 0, 29), 20),
+    const FramerateSample h[] = {F(1200, 110, At(9, 0, 5), 10), F(1300, 0, At(9, 0, 29), 20),
                                   F(1400, 120, At(9, 0, 53), 31), F(1500, 0, At(9, 1, 17), 41)};
     FrameratePlot p;
     ASSERT_TRUE(p.Draw(h, 4));
-    EXPECT_EQ(p.Label1, "09:01:17");
-    EXPECT_EQ(p.Label2, "1500 fpm");
-    EXPECT_EQ(p.Label3, "");         // the newest has no offset
-    EXPECT_EQ(p.Label4, "31 fpma");  // (20 + 31 + 41) / 3 = 30.67
+    EXPECT_EQ(p.SampleTimeLabel, "09:01:17");
+    EXPECT_EQ(p.SampleRateLabel, "1500 fpm");
+    EXPECT_EQ(p.SampleOffsetLabel, "");         // the newest has no offset
+    EXPECT_EQ(p.SamplePerAircraftLabel, "31 fpma");  // (20 + 31 + 41) / 3 = 30.67
     // Scale 799 / 3: x 0 is sample 0, the right end the newest.
     EXPECT_TRUE(p.MouseMove(0, h, 4));
-    EXPECT_EQ(p.Label1, "09:00:05");
-    EXPECT_EQ(p.Label2, "1200 fpm");
-    EXPECT_EQ(p.Label3, "110 mV");
-    EXPECT_EQ(p.Label4, "");
+    EXPECT_EQ(p.SampleTimeLabel, "09:00:05");
+    EXPECT_EQ(p.SampleRateLabel, "1200 fpm");
+    EXPECT_EQ(p.SampleOffsetLabel, "110 mV");
+    EXPECT_EQ(p.SamplePerAircraftLabel, "");
     EXPECT_TRUE(p.MouseMove(533, h, 4));   // 533 / 266.33 = 2.001
-    EXPECT_EQ(p.Label2, "1400 fpm");
-    EXPECT_EQ(p.Label4, "20 fpma");        // (10 + 20 + 31) / 3 = 20.33
+    EXPECT_EQ(p.SampleRateLabel, "1400 fpm");
+    EXPECT_EQ(p.SamplePerAircraftLabel, "20 fpma");        // (10 + 20 + 31) / 3 = 20.33
     EXPECT_TRUE(p.MouseMove(799, h, 4));
-    EXPECT_EQ(p.Label2, "1500 fpm");
-    EXPECT_EQ(p.Label3, "120 mV");          // no offset: the earlier text stays
+    EXPECT_EQ(p.SampleRateLabel, "1500 fpm");
+    EXPECT_EQ(p.SampleOffsetLabel, "120 mV");          // no offset: the earlier text stays
     // Beyond the last sample nothing changes.
     EXPECT_FALSE(p.MouseMove(1000, h, 4));
     EXPECT_FALSE(p.MouseMove(-300, h, 4));
-    EXPECT_EQ(p.Label2, "1500 fpm");
+    EXPECT_EQ(p.SampleRateLabel, "1500 fpm");
     // Before any graph the mouse reads nothing.
     FrameratePlot fresh;
     EXPECT_FALSE(fresh.MouseMove(0, h, 4));
-    EXPECT_TRUE(fresh.Label2.isEmpty());
+    EXPECT_TRUE(fresh.SampleRateLabel.isEmpty());
 }
 
 TEST(FrameratePlotTest, TheTimeTextLeavesOtherTimeTextsAlone)
 {
     EXPECT_EQ(FormatDateTime(QStringLiteral("h:nn"), At(7, 5, 9)), "7:05");
-    const TFramerateSample h[] = {F(100, 0, At(7, 5, 9)), F(100, 0, At(17, 45, 3))};
+    const FramerateSample h[] = {F(100, 0, At(7, 5, 9)), F(100, 0, At(17, 45, 3))};
     FrameratePlot p;
     ASSERT_TRUE(p.Draw(h, 2));
-    EXPECT_EQ(p.Label1, "17:45:03");
+    EXPECT_EQ(p.SampleTimeLabel, "17:45:03");
     EXPECT_EQ(FormatDateTime(QStringLiteral("h:nn"), At(7, 5, 9)), "7:05");
 }
 
 TEST(FrameratePlotTest, AFullHistoryIsDrawnAcrossTheWholeImage)
 {
-    std::vector<TFramerateSample> h(kFramerateHistorySize + 5, F(3000));
+    std::vector<FramerateSample> h(kFramerateHistorySize + 5, F(3000));
     FrameratePlot p;
     ASSERT_TRUE(p.Draw(h.data(), kFramerateHistorySize + 5));   // more than the history holds: its size
     EXPECT_DOUBLE_EQ(p.Scale, 799.0 / 1000);
@@ -261,85 +261,85 @@ protected:
             history[i] = F(1000 + 100 * i, 0, At(12, 0, i * 24), 50);
         index = n;
     }
-    TFramerateSample history[kFramerateHistorySize] = {};
+    FramerateSample history[kFramerateHistorySize] = {};
     int index = 0;
     bool open = false;
 };
 
 TEST_F(FramerateFormTest, CreatedRegisteredAndBlankWithoutData)
 {
-    TForm3 f(history, index, open);
+    FramerateWindow f(history, index, open);
     EXPECT_EQ(f.windowTitle(), "Framerate");
     EXPECT_TRUE(f.windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(open);
-    EXPECT_EQ(f.Button1->text(), "Close");
-    EXPECT_EQ(f.Button2->text(), "erase stats.");
-    EXPECT_EQ(f.ImageR->size(), QSize(800, 200));
+    EXPECT_EQ(f.closeButton->text(), "Close");
+    EXPECT_EQ(f.eraseButton->text(), "erase stats.");
+    EXPECT_EQ(f.graphImage->size(), QSize(800, 200));
     EXPECT_EQ(Count(f.Plot().Image, kWhite), 800 * 200);
-    for (QLabel* l : {f.Label1, f.Label2, f.Label3, f.Label4})
+    for (QLabel* l : {f.SampleTimeLabel, f.SampleRateLabel, f.SampleOffsetLabel, f.SamplePerAircraftLabel})
         EXPECT_TRUE(l->text().isEmpty());
 
     Fill(3);
-    f.updategrafik();
-    EXPECT_EQ(f.Label2->text(), "1200 fpm");
-    EXPECT_EQ(f.Label4->text(), "50 fpma");
-    EXPECT_EQ(f.Label1->text(), "12:00:48");
-    const QImage shown = f.ImageR->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+    f.UpdateFramerateChart();
+    EXPECT_EQ(f.SampleRateLabel->text(), "1200 fpm");
+    EXPECT_EQ(f.SamplePerAircraftLabel->text(), "50 fpma");
+    EXPECT_EQ(f.SampleTimeLabel->text(), "12:00:48");
+    const QImage shown = f.graphImage->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(shown, f.Plot().Image);
 }
 
 TEST_F(FramerateFormTest, MouseOverTheImageReadsOut)
 {
     Fill(5);
-    TForm3 f(history, index, open);
+    FramerateWindow f(history, index, open);
     f.show();
     QMouseEvent move(QEvent::MouseMove, QPointF(0, 50), QPointF(0, 50), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(f.ImageR, &move);
-    EXPECT_EQ(f.Label2->text(), "1000 fpm");
-    EXPECT_EQ(f.Label4->text(), "");
-    f.ImageRMouseMove(799, 10);
-    EXPECT_EQ(f.Label2->text(), "1400 fpm");
+    QCoreApplication::sendEvent(f.graphImage, &move);
+    EXPECT_EQ(f.SampleRateLabel->text(), "1000 fpm");
+    EXPECT_EQ(f.SamplePerAircraftLabel->text(), "");
+    f.GraphMouseMove(799, 10);
+    EXPECT_EQ(f.SampleRateLabel->text(), "1400 fpm");
 }
 
 TEST_F(FramerateFormTest, CloseStopsTheUpdatesAndEraseStartsAgain)
 {
     Fill(4);
-    TForm3 f(history, index, open);
+    FramerateWindow f(history, index, open);
     f.show();
     const QImage before = f.Plot().Image;
-    f.Button2->click();   // "erase stats."
+    f.eraseButton->click();   // "erase stats."
     EXPECT_EQ(index, 0);
     EXPECT_EQ(f.Plot().Image, before);   // fewer than two samples: nothing drawn
     Fill(2);
-    f.updategrafik();
-    EXPECT_EQ(f.Label2->text(), "1100 fpm");
+    f.UpdateFramerateChart();
+    EXPECT_EQ(f.SampleRateLabel->text(), "1100 fpm");
 
-    f.Button1->click();   // "Close"
+    f.closeButton->click();   // "Close"
     EXPECT_FALSE(open);
     EXPECT_FALSE(f.isVisible());
     Fill(6);
-    f.updategrafik();
-    EXPECT_EQ(f.Label2->text(), "1100 fpm");   // a closed window is not redrawn
+    f.UpdateFramerateChart();
+    EXPECT_EQ(f.SampleRateLabel->text(), "1100 fpm");   // a closed window is not redrawn
 }
 
 TEST_F(FramerateFormTest, ClosedByItsFrameItTakesNoMoreUpdates)
 {
     Fill(3);
-    TForm3 f(history, index, open);
+    FramerateWindow f(history, index, open);
     f.show();
     EXPECT_TRUE(f.close());
     EXPECT_FALSE(f.isVisible());
     EXPECT_FALSE(open);
     Fill(8);
-    f.updategrafik();
-    EXPECT_EQ(f.Label2->text(), "1200 fpm");
+    f.UpdateFramerateChart();
+    EXPECT_EQ(f.SampleRateLabel->text(), "1200 fpm");
 }
 
 // ---- in the main window ------------------------------------------------------
 
 class FramerateMain : public ::testing::Test {
 protected:
-    int Windows() { return static_cast<int>(f.findChildren<TForm3*>().size()); }
+    int Windows() { return static_cast<int>(f.findChildren<FramerateWindow*>().size()); }
     ScopedClock clock{&fake};
     FakeClock fake{At(14, 0)};
     MainWindow f{256, QStringLiteral("small")};
@@ -351,7 +351,7 @@ TEST_F(FramerateMain, OneWindowReusedAndRedrawnByTheMainLoop)
     EXPECT_EQ(Child<QAction>(f, "frameratehistory1")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
     EXPECT_EQ(Child<QAction>(f, "frameratehistory1")->statusTip(), "show a diagram of the framerate ");
     EXPECT_EQ(Child<QToolButton>(f, "ToolButton11")->toolTip(), "show frame-rate-diagram");
-    EXPECT_EQ(StatusOf(f).FramerateWindow(), nullptr);
+    EXPECT_EQ(StatusOf(f).RateWindow(), nullptr);
     EXPECT_FALSE(StatusOf(f).FramerateWindowOpen());
 
     // Samples from the main loop before any window exists.
@@ -365,37 +365,37 @@ TEST_F(FramerateMain, OneWindowReusedAndRedrawnByTheMainLoop)
     ASSERT_EQ(loop.FramerateIndex, 3);
 
     Child<QAction>(f, "frameratehistory1")->trigger();
-    ASSERT_NE(StatusOf(f).FramerateWindow(), nullptr);
-    TForm3* first = StatusOf(f).FramerateWindow();
+    ASSERT_NE(StatusOf(f).RateWindow(), nullptr);
+    FramerateWindow* first = StatusOf(f).RateWindow();
     EXPECT_TRUE(first->isVisible());
     EXPECT_TRUE(StatusOf(f).FramerateWindowOpen());
-    EXPECT_EQ(first->Label2->text(), QString::number(loop.FramerateHistory[2].FramesPerMin) + " fpm");
-    EXPECT_EQ(first->Label1->text(), FormatDateTime("hh:nn:ss", loop.FramerateHistory[2].Time));
+    EXPECT_EQ(first->SampleRateLabel->text(), QString::number(loop.FramerateHistory[2].FramesPerMin) + " fpm");
+    EXPECT_EQ(first->SampleTimeLabel->text(), FormatDateTime("hh:nn:ss", loop.FramerateHistory[2].Time));
 
     // The main loop's next sample redraws the shown window.
     f.Core().intake.FrameCount = 100000;
     fake.AdvanceSeconds(24);
     loop.FramerateStep();
-    EXPECT_EQ(first->Label2->text(), QString::number(loop.FramerateHistory[3].FramesPerMin) + " fpm");
+    EXPECT_EQ(first->SampleRateLabel->text(), QString::number(loop.FramerateHistory[3].FramesPerMin) + " fpm");
 
     // Asked for again: the same window, to the front; closed and asked for
     // again: the same window, registered and drawn afresh.
     Child<QToolButton>(f, "ToolButton11")->click();
-    EXPECT_EQ(StatusOf(f).FramerateWindow(), first);
+    EXPECT_EQ(StatusOf(f).RateWindow(), first);
     EXPECT_EQ(Windows(), 1);
-    first->Button1->click();
+    first->closeButton->click();
     EXPECT_FALSE(StatusOf(f).FramerateWindowOpen());
-    const QString shown = first->Label2->text();
+    const QString shown = first->SampleRateLabel->text();
     f.Core().intake.FrameCount = 5;
     fake.AdvanceSeconds(24);
     loop.FramerateStep();
-    EXPECT_EQ(first->Label2->text(), shown);   // closed: not redrawn
+    EXPECT_EQ(first->SampleRateLabel->text(), shown);   // closed: not redrawn
     Child<QAction>(f, "frameratehistory1")->trigger();
-    EXPECT_EQ(StatusOf(f).FramerateWindow(), first);
+    EXPECT_EQ(StatusOf(f).RateWindow(), first);
     EXPECT_EQ(Windows(), 1);
     EXPECT_TRUE(first->isVisible());
     EXPECT_TRUE(StatusOf(f).FramerateWindowOpen());
-    EXPECT_EQ(first->Label2->text(), QString::number(loop.FramerateHistory[4].FramesPerMin) + " fpm");
+    EXPECT_EQ(first->SampleRateLabel->text(), QString::number(loop.FramerateHistory[4].FramesPerMin) + " fpm");
 }
 
 } // namespace

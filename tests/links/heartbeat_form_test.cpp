@@ -27,10 +27,10 @@ const QRgb kWhite = qRgb(255, 255, 255);
 const QRgb kBlackRgb = qRgb(0, 0, 0);
 const QRgb kRedRgb = qRgb(255, 0, 0);
 
-THeartBeatSample S(uint16_t uRef, uint16_t uSignal, uint16_t header, uint16_t data, uint16_t frames,
+HeartBeatSample S(uint16_t uRef, uint16_t uSignal, uint16_t header, uint16_t data, uint16_t frames,
                    uint16_t sent, uint16_t lost, uint8_t flag = 0)
 {
-    THeartBeatSample s{};
+    HeartBeatSample s{};
     s.URef = uRef;
     s.USignal = uSignal;
     s.HeaderErrors = header;
@@ -80,7 +80,7 @@ TEST(HeartBeatScale, VoltagesMapWithoutAJumpAndStayInThePlot)
         const int a = VoltToY(v), b = VoltToY(v + 1);
         EXPECT_TRUE(b == a || b == a - 1) << v;
         EXPECT_GE(a, 1);
-        EXPECT_LE(a, kHeartBeatUHeight - 1);
+        EXPECT_LE(a, kHeartBeatVoltageHeight - 1);
     }
 }
 
@@ -98,33 +98,33 @@ TEST(HeartBeatPlotTest, StartAndEraseShowFlatLinesAtZero)
 {
     HeartBeatPlot p;
     for (int round = 0; round < 2; ++round) {
-        EXPECT_EQ(p.HScaleLabel, "2000");
-        EXPECT_EQ(p.DScaleLabel, "20");
-        EXPECT_EQ(p.FScaleLabel, "20");
-        EXPECT_EQ(p.Label8, "0");
-        EXPECT_EQ(p.Label9, "0");
-        EXPECT_EQ(p.Label10, "0");
-        EXPECT_EQ(p.Label11, "0 send");
-        EXPECT_EQ(p.Label12, "0 lost");
-        EXPECT_EQ(p.UImage.size(), QSize(512, 200));
-        for (const QImage* img : {&p.HImage, &p.DImage, &p.FImage2, &p.FImage})
+        EXPECT_EQ(p.HeaderScaleLabel, "2000");
+        EXPECT_EQ(p.DataScaleLabel, "20");
+        EXPECT_EQ(p.FramesScaleLabel, "20");
+        EXPECT_EQ(p.HeaderErrorsLabel, "0");
+        EXPECT_EQ(p.DataErrorsLabel, "0");
+        EXPECT_EQ(p.FramesLabel, "0");
+        EXPECT_EQ(p.SentLabel, "0 send");
+        EXPECT_EQ(p.LostLabel, "0 lost");
+        EXPECT_EQ(p.VoltageImage.size(), QSize(512, 200));
+        for (const QImage* img : {&p.HeaderErrorImage, &p.DataErrorImage, &p.SentLostImage, &p.FramesImage})
             EXPECT_EQ(img->size(), QSize(512, 100));
         for (int x : {0, 101, 300, 509}) {
             // Zero readings on the bottom row of every plot, nothing above.
-            EXPECT_EQ(RowsOf(p.UImage, x, kBlackRgb), std::vector<int>{199}) << x;
-            for (const QImage* img : {&p.HImage, &p.DImage, &p.FImage2, &p.FImage})
+            EXPECT_EQ(RowsOf(p.VoltageImage, x, kBlackRgb), std::vector<int>{199}) << x;
+            for (const QImage* img : {&p.HeaderErrorImage, &p.DataErrorImage, &p.SentLostImage, &p.FramesImage})
                 EXPECT_EQ(RowsOf(*img, x, kBlackRgb), std::vector<int>{99}) << x;
         }
         // The newest lost-frames dot is the last thing drawn.
-        EXPECT_EQ(p.FImage2.pixel(510, 99), kRedRgb);
+        EXPECT_EQ(p.SentLostImage.pixel(510, 99), kRedRgb);
 
         for (int i = 0; i < 40; ++i)
             p.AddHeartBeat(S(900, 800, 1500, 15, 30, 40, 5, 1));
-        p.DrawHeartData();
-        EXPECT_EQ(p.HScaleLabel, "2000");
-        EXPECT_EQ(p.DScaleLabel, "20");
-        EXPECT_EQ(p.FScaleLabel, "40");
-        p.eraseheartdata();
+        p.DrawHeartBeatChart();
+        EXPECT_EQ(p.HeaderScaleLabel, "2000");
+        EXPECT_EQ(p.DataScaleLabel, "20");
+        EXPECT_EQ(p.FramesScaleLabel, "40");
+        p.EraseHeartData();
         EXPECT_EQ(p.NextIndex, 0);
         EXPECT_EQ(p.Ring[39].HeaderErrors, 0);
     }
@@ -148,10 +148,10 @@ TEST(HeartBeatPlotTest, ScalesFollowTheLargestValueInTheRing)
         p.AddHeartBeat(S(700, 700, c.header, c.data, c.frames, 0, 0));
         for (int i = 0; i < 10; ++i)
             p.AddHeartBeat(S(700, 700, 1, 1, 1, 0, 0));
-        p.DrawHeartData();
-        EXPECT_EQ(p.HScaleLabel, c.h) << c.header;
-        EXPECT_EQ(p.DScaleLabel, c.d) << c.data;
-        EXPECT_EQ(p.FScaleLabel, c.f) << c.frames;
+        p.DrawHeartBeatChart();
+        EXPECT_EQ(p.HeaderScaleLabel, c.h) << c.header;
+        EXPECT_EQ(p.DataScaleLabel, c.d) << c.data;
+        EXPECT_EQ(p.FramesScaleLabel, c.f) << c.frames;
     }
 }
 
@@ -160,17 +160,17 @@ TEST(HeartBeatPlotTest, LargeValuesStayInsideTheirPlots)
     HeartBeatPlot p;
     for (int i = 0; i < 256; ++i)
         p.AddHeartBeat(S(1023, 2000, 65535, 65535, 4095, 65535, 0));
-    p.DrawHeartData();
+    p.DrawHeartBeatChart();
     // At the 70000 scale the maximum sits at row 7, not wrapped to the bottom.
-    EXPECT_EQ(RowsOf(p.HImage, 201, kBlackRgb), std::vector<int>{7});
-    EXPECT_EQ(RowsOf(p.FImage2, 201, kBlackRgb), std::vector<int>{7});
+    EXPECT_EQ(RowsOf(p.HeaderErrorImage, 201, kBlackRgb), std::vector<int>{7});
+    EXPECT_EQ(RowsOf(p.SentLostImage, 201, kBlackRgb), std::vector<int>{7});
     // A busy period: the frames bar stands at 4095 of 5000.
     const int top = HeartScaleY(4095, 5000);
     EXPECT_EQ(top, 19);
-    EXPECT_EQ(RowsOf(p.FImage, 201, kBlackRgb).front(), top);
-    EXPECT_EQ(RowsOf(p.FImage, 201, kBlackRgb).size(), 81u);
+    EXPECT_EQ(RowsOf(p.FramesImage, 201, kBlackRgb).front(), top);
+    EXPECT_EQ(RowsOf(p.FramesImage, 201, kBlackRgb).size(), 81u);
     // Reference just below 1024, signal far above the top.
-    EXPECT_EQ(RowsOf(p.UImage, 201, kBlackRgb), (std::vector<int>{1, 64}));
+    EXPECT_EQ(RowsOf(p.VoltageImage, 201, kBlackRgb), (std::vector<int>{1, 64}));
 }
 
 TEST(HeartBeatPlotTest, LowVoltagesAreDrawnOnTheBottomRow)
@@ -178,8 +178,8 @@ TEST(HeartBeatPlotTest, LowVoltagesAreDrawnOnTheBottomRow)
     HeartBeatPlot p;
     for (int i = 0; i < 256; ++i)
         p.AddHeartBeat(S(500, 614, 0, 0, 0, 0, 0));
-    p.DrawHeartData();
-    EXPECT_EQ(RowsOf(p.UImage, 301, kBlackRgb), std::vector<int>{199});
+    p.DrawHeartBeatChart();
+    EXPECT_EQ(RowsOf(p.VoltageImage, 301, kBlackRgb), std::vector<int>{199});
 }
 
 TEST(HeartBeatPlotTest, ThePlotsShowTheNewestSampleAtTheRight)
@@ -187,17 +187,17 @@ TEST(HeartBeatPlotTest, ThePlotsShowTheNewestSampleAtTheRight)
     HeartBeatPlot p;
     for (int i = 0; i < 256; ++i)
         p.AddHeartBeat(S(614 + 3 * (i % 100), 700, 0, i % 2 ? 10 : 0, 0, 0, 0));
-    p.DrawHeartData();
+    p.DrawHeartBeatChart();
     // Data errors as bars two columns wide: odd samples full (row 50 of 20).
     for (int k : {1, 3, 255}) {
-        EXPECT_EQ(RowsOf(p.DImage, 2 * k, kBlackRgb).front(), 50) << k;
-        EXPECT_EQ(RowsOf(p.DImage, 2 * k + 1, kBlackRgb).front(), 50) << k;
+        EXPECT_EQ(RowsOf(p.DataErrorImage, 2 * k, kBlackRgb).front(), 50) << k;
+        EXPECT_EQ(RowsOf(p.DataErrorImage, 2 * k + 1, kBlackRgb).front(), 50) << k;
     }
-    EXPECT_EQ(RowsOf(p.DImage, 4, kBlackRgb), std::vector<int>{99});
+    EXPECT_EQ(RowsOf(p.DataErrorImage, 4, kBlackRgb), std::vector<int>{99});
     // The reference line through (2k, 200 - k % 100).
     for (int k : {0, 10, 99, 150})
-        EXPECT_EQ(p.UImage.pixel(2 * k, std::clamp(200 - k % 100, 1, 199)), kBlackRgb) << k;
-    EXPECT_EQ(p.Label9, "10");
+        EXPECT_EQ(p.VoltageImage.pixel(2 * k, std::clamp(200 - k % 100, 1, 199)), kBlackRgb) << k;
+    EXPECT_EQ(p.DataErrorsLabel, "10");
 }
 
 TEST(HeartBeatPlotTest, TheRingWrapsAndThePlotStartsAfterTheOverwrittenSample)
@@ -209,11 +209,11 @@ TEST(HeartBeatPlotTest, TheRingWrapsAndThePlotStartsAfterTheOverwrittenSample)
     EXPECT_EQ(p.Ring[0].HeaderErrors, 2570);   // the 257th took the first's place
     EXPECT_EQ(p.Sample(0).HeaderErrors, 20);
     EXPECT_EQ(p.Sample(255).HeaderErrors, 2570);
-    p.DrawHeartData();
-    EXPECT_EQ(p.HScaleLabel, "3000");
-    EXPECT_EQ(p.Label8, "2570");
-    EXPECT_EQ(p.HImage.pixel(0, HeartScaleY(20, 3000)), kBlackRgb);
-    EXPECT_EQ(p.HImage.pixel(510, HeartScaleY(2570, 3000)), kBlackRgb);
+    p.DrawHeartBeatChart();
+    EXPECT_EQ(p.HeaderScaleLabel, "3000");
+    EXPECT_EQ(p.HeaderErrorsLabel, "2570");
+    EXPECT_EQ(p.HeaderErrorImage.pixel(0, HeartScaleY(20, 3000)), kBlackRgb);
+    EXPECT_EQ(p.HeaderErrorImage.pixel(510, HeartScaleY(2570, 3000)), kBlackRgb);
 }
 
 TEST(HeartBeatPlotTest, AFlaggedSampleIsRedInAllFivePlots)
@@ -224,9 +224,9 @@ TEST(HeartBeatPlotTest, AFlaggedSampleIsRedInAllFivePlots)
         const bool flagged = i == k;
         p.AddHeartBeat(flagged ? S(800, 900, 2000, 20, 20, 20, 5, 3) : S(800, 900, 0, 0, 0, 0, 0));
     }
-    p.DrawHeartData();
+    p.DrawHeartBeatChart();
     // Bars: both columns of the sample, from its value down to the bottom.
-    for (const QImage* img : {&p.DImage, &p.FImage})
+    for (const QImage* img : {&p.DataErrorImage, &p.FramesImage})
         for (int x : {2 * k, 2 * k + 1}) {
             const std::vector<int> red = RowsOf(*img, x, kRedRgb);
             ASSERT_FALSE(red.empty()) << x;
@@ -235,14 +235,14 @@ TEST(HeartBeatPlotTest, AFlaggedSampleIsRedInAllFivePlots)
             EXPECT_TRUE(RowsOf(*img, x, kBlackRgb).empty());
         }
     // Lines: the segment that leads to the sample.
-    for (const QImage* img : {&p.UImage, &p.HImage, &p.FImage2})
+    for (const QImage* img : {&p.VoltageImage, &p.HeaderErrorImage, &p.SentLostImage})
         EXPECT_FALSE(RowsOf(*img, 2 * k - 1, kRedRgb).empty());
-    EXPECT_EQ(RowsOf(p.UImage, 2 * k - 1, kRedRgb), std::vector<int>{VoltToY(900)});
+    EXPECT_EQ(RowsOf(p.VoltageImage, 2 * k - 1, kRedRgb), std::vector<int>{VoltToY(900)});
     // Its neighbours far away are black.
-    for (const QImage* img : {&p.UImage, &p.HImage, &p.FImage2, &p.DImage, &p.FImage})
+    for (const QImage* img : {&p.VoltageImage, &p.HeaderErrorImage, &p.SentLostImage, &p.DataErrorImage, &p.FramesImage})
         EXPECT_TRUE(RowsOf(*img, 2 * k + 9, kRedRgb).empty());
     // The lost frames on the sent frames' scale: 5 of 30.
-    EXPECT_EQ(p.FImage2.pixel(2 * k, HeartScaleY(5, 30)), kRedRgb);
+    EXPECT_EQ(p.SentLostImage.pixel(2 * k, HeartScaleY(5, 30)), kRedRgb);
 }
 
 TEST(HeartBeatPlotTest, TheReferenceLineKeepsThePenOfThePreviousDrawing)
@@ -251,24 +251,24 @@ TEST(HeartBeatPlotTest, TheReferenceLineKeepsThePenOfThePreviousDrawing)
     for (int i = 0; i < 255; ++i)
         p.AddHeartBeat(S(800, 900, 0, 0, 0, 0, 0));
     p.AddHeartBeat(S(800, 900, 0, 0, 0, 0, 0, 1));   // the newest is flagged
-    p.DrawHeartData();
-    EXPECT_EQ(RowsOf(p.UImage, 101, kBlackRgb), (std::vector<int>{VoltToY(900), VoltToY(800)}));
-    p.DrawHeartData();
-    EXPECT_EQ(RowsOf(p.UImage, 101, kRedRgb), std::vector<int>{VoltToY(800)});
-    EXPECT_EQ(RowsOf(p.UImage, 101, kBlackRgb), std::vector<int>{VoltToY(900)});
+    p.DrawHeartBeatChart();
+    EXPECT_EQ(RowsOf(p.VoltageImage, 101, kBlackRgb), (std::vector<int>{VoltToY(900), VoltToY(800)}));
+    p.DrawHeartBeatChart();
+    EXPECT_EQ(RowsOf(p.VoltageImage, 101, kRedRgb), std::vector<int>{VoltToY(800)});
+    EXPECT_EQ(RowsOf(p.VoltageImage, 101, kBlackRgb), std::vector<int>{VoltToY(900)});
 }
 
 // ---- the window ---------------------------------------------------------------
 
 TEST(HeartBeatFormTest, ShowsThePlotsAndItsButtonsWork)
 {
-    THeartBeatForm f;
+    DecoderStatusWindow f;
     EXPECT_EQ(f.windowTitle(), "HeartBeat - decoder status of the last 5 minutes");
-    EXPECT_EQ(f.Button1->text(), "Close");
-    EXPECT_EQ(f.Button2->text(), "Erase Data");
-    EXPECT_EQ(f.HScaleLabel->text(), "2000");
-    EXPECT_EQ(f.UImage->pixmap().size(), QSize(512, 200));
-    EXPECT_EQ(f.FImage->pixmap().size(), QSize(512, 100));
+    EXPECT_EQ(f.closeButton->text(), "Close");
+    EXPECT_EQ(f.eraseButton->text(), "Erase Data");
+    EXPECT_EQ(f.HeaderScaleLabel->text(), "2000");
+    EXPECT_EQ(f.VoltageImage->pixmap().size(), QSize(512, 200));
+    EXPECT_EQ(f.FramesImage->pixmap().size(), QSize(512, 100));
     for (const char* caption : {"1.2 V", "0.6 V", "U threshould", "U signal", "Header-Errors", "Data-Errors", "Frames"}) {
         bool found = false;
         for (const QLabel* l : f.findChildren<QLabel*>())
@@ -277,32 +277,32 @@ TEST(HeartBeatFormTest, ShowsThePlotsAndItsButtonsWork)
     }
 
     f.AddHeartBeat(S(900, 800, 2500, 3, 17, 40, 2));
-    f.DrawHeartData();
-    EXPECT_EQ(f.HScaleLabel->text(), "3000");
-    EXPECT_EQ(f.Label8->text(), "2500");
-    EXPECT_EQ(f.Label9->text(), "3");
-    EXPECT_EQ(f.Label10->text(), "17");
-    EXPECT_EQ(f.Label11->text(), "40 send");
-    EXPECT_EQ(f.Label12->text(), "2 lost");
-    const QImage shown = f.HImage->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+    f.DrawHeartBeatChart();
+    EXPECT_EQ(f.HeaderScaleLabel->text(), "3000");
+    EXPECT_EQ(f.HeaderErrorsLabel->text(), "2500");
+    EXPECT_EQ(f.DataErrorsLabel->text(), "3");
+    EXPECT_EQ(f.FramesLabel->text(), "17");
+    EXPECT_EQ(f.SentLabel->text(), "40 send");
+    EXPECT_EQ(f.LostLabel->text(), "2 lost");
+    const QImage shown = f.HeaderErrorImage->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(shown.pixel(510, HeartScaleY(2500, 3000)), kBlackRgb);
 
-    f.Button2->click();
-    EXPECT_EQ(f.HScaleLabel->text(), "2000");
-    EXPECT_EQ(f.Label8->text(), "0");
+    f.eraseButton->click();
+    EXPECT_EQ(f.HeaderScaleLabel->text(), "2000");
+    EXPECT_EQ(f.HeaderErrorsLabel->text(), "0");
     EXPECT_EQ(f.Plot().NextIndex, 0);
 
     int closes = 0;
-    f.CloseClick = [&] { ++closes; };
-    f.Button1->click();
+    f.OnCloseClicked = [&] { ++closes; };
+    f.closeButton->click();
     EXPECT_EQ(closes, 1);
 }
 
 TEST(HeartBeatFormTest, ClosingByTheFrameOnlyHides)
 {
     std::vector<bool> seen;
-    auto* f = new THeartBeatForm;
-    QPointer<THeartBeatForm> alive(f);
+    auto* f = new DecoderStatusWindow;
+    QPointer<DecoderStatusWindow> alive(f);
     f->VisibilityChanged = [&](bool v) { seen.push_back(v); };
     f->show();
     EXPECT_TRUE(f->close());
@@ -315,15 +315,15 @@ TEST(HeartBeatFormTest, ClosingByTheFrameOnlyHides)
 
 TEST(HeartBeatFormTest, ShowHideKeepsThePlaceButNotTheSize)
 {
-    THeartBeatForm f;
-    TWindowRect r;
-    f.ShowHideForm(true, r);   // all 0: shown where it is
+    DecoderStatusWindow f;
+    WindowRect r;
+    f.ShowOrHide(true, r);   // all 0: shown where it is
     EXPECT_TRUE(f.isVisible());
     EXPECT_EQ(r.Width, 0);
     f.move(120, 80);
     f.resize(600, 700);
     const QPoint at = f.pos();
-    f.ShowHideForm(false, r);
+    f.ShowOrHide(false, r);
     EXPECT_FALSE(f.isVisible());
     EXPECT_EQ(r.Left, at.x());
     EXPECT_EQ(r.Top, at.y());
@@ -331,7 +331,7 @@ TEST(HeartBeatFormTest, ShowHideKeepsThePlaceButNotTheSize)
     EXPECT_EQ(r.Height, f.height());
     f.move(300, 300);
     f.resize(640, 720);
-    f.ShowHideForm(true, r);
+    f.ShowOrHide(true, r);
     EXPECT_EQ(f.pos(), at);
     EXPECT_EQ(f.size(), QSize(640, 720));
 }
@@ -345,54 +345,54 @@ protected:
 
 TEST_F(HeartBeatMain, TheMenuItemTogglesTheWindowAndTheDecoderKnows)
 {
-    ASSERT_NE(StatusOf(f).DecoderStatusWindow(), nullptr);
+    ASSERT_NE(StatusOf(f).StatusWindow(), nullptr);
     EXPECT_EQ(Child<QAction>(f, "decoderstatus1")->text(), "decoder status");
     EXPECT_EQ(Child<QAction>(f, "decoderstatus1")->statusTip(), "show the heartbeat-data");
     EXPECT_EQ(Child<QToolButton>(f, "ToolButton24")->toolTip(), "show Decoder status (hear beat)");
-    EXPECT_FALSE(StatusOf(f).DecoderStatusWindow()->isVisible());
-    EXPECT_FALSE(f.Core().decoder.HeartBeatFormVisible);
+    EXPECT_FALSE(StatusOf(f).StatusWindow()->isVisible());
+    EXPECT_FALSE(f.Core().decoder.StatusWindowShown);
 
     Child<QAction>(f, "decoderstatus1")->trigger();
     EXPECT_TRUE(Child<QAction>(f, "decoderstatus1")->isChecked());
-    EXPECT_TRUE(StatusOf(f).DecoderStatusWindow()->isVisible());
-    EXPECT_TRUE(f.Core().decoder.HeartBeatFormVisible);
-    StatusOf(f).DecoderStatusWindow()->move(150, 90);
-    const QPoint at = StatusOf(f).DecoderStatusWindow()->pos();
+    EXPECT_TRUE(StatusOf(f).StatusWindow()->isVisible());
+    EXPECT_TRUE(f.Core().decoder.StatusWindowShown);
+    StatusOf(f).StatusWindow()->move(150, 90);
+    const QPoint at = StatusOf(f).StatusWindow()->pos();
 
-    StatusOf(f).DecoderStatusWindow()->Button1->click();   // "Close" is the toggle
+    StatusOf(f).StatusWindow()->closeButton->click();   // "Close" is the toggle
     EXPECT_FALSE(Child<QAction>(f, "decoderstatus1")->isChecked());
-    EXPECT_FALSE(StatusOf(f).DecoderStatusWindow()->isVisible());
-    EXPECT_FALSE(f.Core().decoder.HeartBeatFormVisible);
+    EXPECT_FALSE(StatusOf(f).StatusWindow()->isVisible());
+    EXPECT_FALSE(f.Core().decoder.StatusWindowShown);
     EXPECT_EQ(StatusOf(f).DecoderStatusPlace().Left, at.x());
     EXPECT_EQ(StatusOf(f).DecoderStatusPlace().Top, at.y());
 
-    StatusOf(f).DecoderStatusWindow()->move(400, 400);
+    StatusOf(f).StatusWindow()->move(400, 400);
     Child<QToolButton>(f, "ToolButton24")->click();
-    EXPECT_TRUE(StatusOf(f).DecoderStatusWindow()->isVisible());
-    EXPECT_EQ(StatusOf(f).DecoderStatusWindow()->pos(), at);
+    EXPECT_TRUE(StatusOf(f).StatusWindow()->isVisible());
+    EXPECT_EQ(StatusOf(f).StatusWindow()->pos(), at);
 
     // Closed by its frame: hidden, the item stays checked, so the next click
     // only unchecks it and the one after shows the window again.
-    StatusOf(f).DecoderStatusWindow()->close();
-    EXPECT_FALSE(StatusOf(f).DecoderStatusWindow()->isVisible());
-    EXPECT_FALSE(f.Core().decoder.HeartBeatFormVisible);
+    StatusOf(f).StatusWindow()->close();
+    EXPECT_FALSE(StatusOf(f).StatusWindow()->isVisible());
+    EXPECT_FALSE(f.Core().decoder.StatusWindowShown);
     EXPECT_TRUE(Child<QAction>(f, "decoderstatus1")->isChecked());
     Child<QAction>(f, "decoderstatus1")->trigger();
     EXPECT_FALSE(Child<QAction>(f, "decoderstatus1")->isChecked());
-    EXPECT_FALSE(StatusOf(f).DecoderStatusWindow()->isVisible());
+    EXPECT_FALSE(StatusOf(f).StatusWindow()->isVisible());
     Child<QAction>(f, "decoderstatus1")->trigger();
-    EXPECT_TRUE(StatusOf(f).DecoderStatusWindow()->isVisible());
+    EXPECT_TRUE(StatusOf(f).StatusWindow()->isVisible());
 }
 
 TEST_F(HeartBeatMain, StatusFramesReachTheRingShownOrNot)
 {
     DecodeEvents& events = *f.Core().decoder.Events;
     events.AddHeartBeat(S(900, 800, 3, 4, 5, 6, 7));
-    EXPECT_EQ(StatusOf(f).DecoderStatusWindow()->Plot().NextIndex, 1);
-    EXPECT_EQ(StatusOf(f).DecoderStatusWindow()->Plot().Ring[0].HeaderErrors, 3);
-    EXPECT_EQ(StatusOf(f).DecoderStatusWindow()->Label8->text(), "0");   // not drawn while hidden
-    events.DrawHeartData();
-    EXPECT_EQ(StatusOf(f).DecoderStatusWindow()->Label8->text(), "3");
+    EXPECT_EQ(StatusOf(f).StatusWindow()->Plot().NextIndex, 1);
+    EXPECT_EQ(StatusOf(f).StatusWindow()->Plot().Ring[0].HeaderErrors, 3);
+    EXPECT_EQ(StatusOf(f).StatusWindow()->HeaderErrorsLabel->text(), "0");   // not drawn while hidden
+    events.DrawHeartBeatChart();
+    EXPECT_EQ(StatusOf(f).StatusWindow()->HeaderErrorsLabel->text(), "3");
 }
 
 TEST_F(HeartBeatMain, SettingsKeysInTheirPlace)
@@ -417,11 +417,11 @@ TEST_F(HeartBeatMain, SettingsKeysInTheirPlace)
     EXPECT_EQ(memo.size(), 1);
 
     // Written from the window's bounds, hidden or shown.
-    StatusOf(f).DecoderStatusWindow()->move(71, 62);
-    StatusOf(f).DecoderStatusWindow()->resize(700, 760);
+    StatusOf(f).StatusWindow()->move(71, 62);
+    StatusOf(f).StatusWindow()->resize(700, 760);
     const QString text = QString::fromLatin1(f.Settings().Render("d"));
-    const QString lines = WriteInitInt("HeartBeatFormLeft", StatusOf(f).DecoderStatusWindow()->x()) + "\r\n" +
-                          WriteInitInt("HeartBeatFormTop", StatusOf(f).DecoderStatusWindow()->y()) + "\r\n" +
+    const QString lines = WriteInitInt("HeartBeatFormLeft", StatusOf(f).StatusWindow()->x()) + "\r\n" +
+                          WriteInitInt("HeartBeatFormTop", StatusOf(f).StatusWindow()->y()) + "\r\n" +
                           WriteInitInt("HeartBeatFormWidth", 700) + "\r\n" +
                           WriteInitInt("HeartBeatFormHeight", 760) + "\r\n";
     EXPECT_TRUE(text.contains(lines)) << text.toStdString();
@@ -444,26 +444,26 @@ TEST_F(HeartBeatMain, TheSimulatedDecodersStatusFramesAreDrawn)
     ASSERT_TRUE(port.Open(s)) << port.ErrorString().toStdString();
 
     Child<QAction>(f, "decoderstatus1")->trigger();
-    ASSERT_TRUE(f.Core().decoder.HeartBeatFormVisible);
+    ASSERT_TRUE(f.Core().decoder.StatusWindowShown);
     testsupport::WaitUntil(
         [&] {
-            f.Core().intake.Workoff(port);
+            f.Core().intake.ReadDecoderPort(port);
             f.Core().decoder.Decode();
-            return StatusOf(f).DecoderStatusWindow()->Plot().NextIndex >= 5;
+            return StatusOf(f).StatusWindow()->Plot().NextIndex >= 5;
         },
         5000);
     port.Close();
     pty.Close();
-    const HeartBeatPlot& p = StatusOf(f).DecoderStatusWindow()->Plot();
+    const HeartBeatPlot& p = StatusOf(f).StatusWindow()->Plot();
     ASSERT_GE(p.NextIndex, 5);
     for (int i = 0; i < p.NextIndex; ++i) {
         EXPECT_EQ(p.Ring[i].URef, 1000) << i;
         EXPECT_EQ(p.Ring[i].USignal, 700) << i;
     }
     // Drawn at every frame while shown: the newest on the right.
-    EXPECT_EQ(p.UImage.pixel(510, VoltToY(700)), kBlackRgb);
-    EXPECT_EQ(p.UImage.pixel(508, VoltToY(1000)), kBlackRgb);
-    EXPECT_EQ(StatusOf(f).DecoderStatusWindow()->Label10->text(), QString::number(p.Sample(255).Frames));
+    EXPECT_EQ(p.VoltageImage.pixel(510, VoltToY(700)), kBlackRgb);
+    EXPECT_EQ(p.VoltageImage.pixel(508, VoltToY(1000)), kBlackRgb);
+    EXPECT_EQ(StatusOf(f).StatusWindow()->FramesLabel->text(), QString::number(p.Sample(255).Frames));
     EXPECT_EQ(f.Core().decoder.In.Voltages.Reference, "U-ref = 977mV");
 }
 

@@ -28,12 +28,12 @@ protected:
 
 TEST_F(I2cFormTest, ChangeParsesAndShows)
 {
-    TForm7 f(link);
+    I2cCodeWindow f(link);
     EXPECT_EQ(f.windowTitle(), "I2C-code setup");
     EXPECT_EQ(f.i2cLabel->text(), "I2C-Commands: ");
     EXPECT_TRUE(f.i2cLabel->font().bold());
     f.i2cEdit->setText("c2 30 8c");
-    EXPECT_TRUE(f.i2cButtonClick());
+    EXPECT_TRUE(f.TakeI2cCode());
     EXPECT_EQ(link.I2cCode[0], 3);
     EXPECT_EQ(f.i2cEdit->text(), "-C2-30-8C");
     EXPECT_EQ(f.i2cLabel->text(), "I2C-Commands: -C2-30-8C");
@@ -42,13 +42,13 @@ TEST_F(I2cFormTest, ChangeParsesAndShows)
 
 TEST_F(I2cFormTest, RefusesTooManyOrTooLargeAndKeepsTheCode)
 {
-    TForm7 f(link);
+    I2cCodeWindow f(link);
     f.i2cEdit->setText("C2-30-8C-8E-00");
-    ASSERT_TRUE(f.i2cButtonClick());
+    ASSERT_TRUE(f.TakeI2cCode());
     for (const QString& text : {QString("1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20"), QString("C2 1FF")}) {
         boxes.clear();
         f.i2cEdit->setText(text);
-        EXPECT_FALSE(f.i2cButtonClick());
+        EXPECT_FALSE(f.TakeI2cCode());
         ASSERT_EQ(boxes.size(), 1);
         EXPECT_TRUE(boxes[0].startsWith("I2C-code setup|"));
         EXPECT_EQ(link.I2cCode[0], 5);
@@ -59,27 +59,27 @@ TEST_F(I2cFormTest, RefusesTooManyOrTooLargeAndKeepsTheCode)
 TEST_F(I2cFormTest, ChangeAndSendChecksIndividualCodeAndSends)
 {
     port.Open({});
-    TForm7 f(link);
+    I2cCodeWindow f(link);
     f.i2cEdit->setText("c2 30 8c");
-    f.Button1Click();
+    f.ChangeAndSend();
     EXPECT_EQ(link.I2cItemChecked, kI2cFlex);
     EXPECT_EQ(port.Commands(), (QStringList{"#43-00-", "#54-03-C2-30-8C-", "#43-00-"}));
     port.Lines.clear();
     f.i2cEdit->setText("");
-    f.Button1Click();
+    f.ChangeAndSend();
     EXPECT_EQ(port.Commands(), (QStringList{"#43-00-", "#54-00-", "#43-00-"}));
 }
 
 TEST_F(I2cFormTest, ShowingTheWindowShowsTheCodeHeld)
 {
-    TForm7 f(link);
+    I2cCodeWindow f(link);
     link.I2cCode[0] = 2;
     link.I2cCode[1] = 0xAB;
     link.I2cCode[2] = 0x01;
     f.i2cEdit->setText("junk");
     f.show();
     EXPECT_EQ(f.i2cEdit->text(), "-AB-01");
-    f.Button2Click();
+    f.CloseWindow();
     EXPECT_FALSE(f.isVisible());
 }
 

@@ -111,20 +111,20 @@ public:
     // Sees every warning the link shows (confirm: OK and Cancel) and gives
     // the answer; unset, warnings pass and confirmations are cancelled.
     std::function<bool(bool confirm, const QString& caption, const QString& text)> Warning;
-    void AddMemo1(const QString& l) override { memo << l; }
+    void AddInfoLine(const QString& l) override { memo << l; }
     // The link says whether the box streams; the program's timer rule
     // decides with the RAW-data client.
     MainTimer timer;
-    void SetTimer1(bool on) override
+    void SetMainTimer(bool on) override
     {
         timer.SetRawClientOn(rawClient);
         timer.SetDecoderStreaming(on);
         timer1 = timer.Running();
         ++timerSets;
     }
-    bool Timer1Enabled() override { return timer1; }
+    bool MainTimerEnabled() override { return timer1; }
     void ResetAgcTicks() override { ++agcTickResets; }
-    void HideProgressBar1() override { ++progressHidden; }
+    void HideProgressBar() override { ++progressHidden; }
     void SetBusyCursor(bool b) override { cursor << b; }
     void ShowWarning(const QString& c, const QString& t) override
     {

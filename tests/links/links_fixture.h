@@ -67,9 +67,9 @@ public:
 class LinkEvents : public DecodeEvents, public AircraftEvents {
 public:
     explicit LinkEvents(NetworkLinks*& links) : links_(links) {}
-    void ServerSendMSG(int slot, int type) override { links_->ServerSendMSG(slot, type); }
+    void ServerSendMsg(int slot, int type) override { links_->ServerSendMsg(slot, type); }
     void ServerSendId(int slot) override { links_->ServerSendId(slot); }
-    void RAWServerSend2All(const QByteArray& line) override { links_->RAWServerSend2All(line); }
+    void RawServerSendToAll(const QByteArray& line) override { links_->RawServerSendToAll(line); }
     void ServerSendAir(int slot) override { links_->ServerSendAir(slot); }
 
 private:
@@ -89,8 +89,8 @@ struct Station {
         linksPtr = links.get();
         links->ServerSocket.Port = FreePort();
         do
-            links->ServerSocketRAW.Port = FreePort();
-        while (links->ServerSocketRAW.Port == links->ServerSocket.Port);
+            links->RawServerSocket.Port = FreePort();
+        while (links->RawServerSocket.Port == links->ServerSocket.Port);
     }
     ~Station()
     {
@@ -100,7 +100,7 @@ struct Station {
     // One tick's worth of the network intake and the decoding.
     void WorkoffAndDecode()
     {
-        intake.WorkoffNet();
+        intake.ReadNetworkInput();
         decoder.Decode();
     }
 

@@ -35,8 +35,8 @@ TEST_P(FlowTest, PeerFramesReachBothServersClients)
     links.LocalRawOnly = false;
     links.NetUseBinFormat = binary;
     links.ServerStartStop();
-    links.RAWServerStartStop();
-    ASSERT_TRUE(links.ServerActive() && links.RAWServerActive());
+    links.RawServerStartStop();
+    ASSERT_TRUE(links.ServerActive() && links.RawServerActive());
 
     sim::TrafficOptions opt;
     opt.Aircraft = 5;
@@ -52,9 +52,9 @@ TEST_P(FlowTest, PeerFramesReachBothServersClients)
         return sent.back();
     });
 
-    Sink decodedA(links.ServerSocket.Port), decodedB(links.ServerSocket.Port), raw(links.ServerSocketRAW.Port);
+    Sink decodedA(links.ServerSocket.Port), decodedB(links.ServerSocket.Port), raw(links.RawServerSocket.Port);
     ASSERT_TRUE(decodedA.WaitConnected() && decodedB.WaitConnected() && raw.WaitConnected());
-    ASSERT_TRUE(WaitFor([&] { return links.ServerSocket.ClientCount() == 2 && links.ServerSocketRAW.ClientCount() == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return links.ServerSocket.ClientCount() == 2 && links.RawServerSocket.ClientCount() == 1; }));
 
     links.ClientSocket.Host = QStringLiteral("127.0.0.1");
     links.ClientSocket.Port = peer.Port();
@@ -82,13 +82,13 @@ TEST_P(FlowTest, PeerFramesReachBothServersClients)
     // A last line after them (the send adds CR LF): once it is in, all
     // before it is.
     const QByteArray rawMark("-- mark --\r\n");
-    links.RAWServerSend2All(rawMark.chopped(2));
+    links.RawServerSendToAll(rawMark.chopped(2));
     ASSERT_TRUE(WaitFor([&] { return raw.data.endsWith(rawMark); }));
     EXPECT_EQ(raw.data.chopped(rawMark.size()).toStdString(), wantRaw.toStdString());
 
     // Decoded lines: both clients the same bytes, each line in its form.
     const QByteArray mark("-- mark --\r\n");
-    links.ServerSend2All(QString::fromLatin1(mark.chopped(2)));
+    links.ServerSendToAll(QString::fromLatin1(mark.chopped(2)));
     ASSERT_TRUE(WaitFor([&] { return decodedA.data.endsWith(mark) && decodedB.data.endsWith(mark); }));
     EXPECT_GT(decodedA.data.size(), 1000);
     EXPECT_EQ(decodedA.data, decodedB.data);
@@ -141,15 +141,15 @@ TEST(PeerDrop, FeedComesBackAfterTheReconnection)
     Station st;
     NetworkLinks& links = *st.links;
     links.LocalRawOnly = false;
-    links.RAWServerStartStop();
+    links.RawServerStartStop();
     sim::RawPeer peer;
     ASSERT_TRUE(peer.Listen());
     peer.SetRate(500);
-    Sink raw(links.ServerSocketRAW.Port);
+    Sink raw(links.RawServerSocket.Port);
     ASSERT_TRUE(raw.WaitConnected());
     links.ClientSocket.Host = QStringLiteral("127.0.0.1");
     links.ClientSocket.Port = peer.Port();
-    links.ClientSocket.Timer2.setInterval(100);
+    links.ClientSocket.ReconnectTimer.setInterval(100);
     links.RawClientStartStop();
     // Ticks of the main loop until the RAW client has had whole lines past a size.
     const auto pumpPast = [&](qsizetype size) {
@@ -164,8 +164,8 @@ TEST(PeerDrop, FeedComesBackAfterTheReconnection)
     const qsizetype before = raw.data.size();
     EXPECT_GT(before, 0);
     peer.DropClients();
-    ASSERT_TRUE(WaitFor([&] { return links.Memo1Lines.contains(QStringLiteral("Client: lost connection")); }));
-    ASSERT_TRUE(WaitFor([&] { return links.Memo1Lines.contains(QStringLiteral("Client: reconnected")); }));
+    ASSERT_TRUE(WaitFor([&] { return links.InfoLines.contains(QStringLiteral("Client: lost connection")); }));
+    ASSERT_TRUE(WaitFor([&] { return links.InfoLines.contains(QStringLiteral("Client: reconnected")); }));
     EXPECT_TRUE(pumpPast(before));
     EXPECT_GT(raw.data.size(), before);
     // Whole RAW lines only, none cut or doubled by the drop.

@@ -31,12 +31,12 @@ struct FormFixture : ::testing::Test {
             boxes << text;
             return MsgButton::Ok;
         });
-        links.donotuseMLAT1Click = [this] { ++mlatOff; };
+        links.ChooseNoMlat = [this] { ++mlatOff; };
         links.ServerSocket.Port = 30003;
-        links.ServerSocketRAW.Port = 7777;
+        links.RawServerSocket.Port = 7777;
     }
     void TearDown() override { SetMessageBoxHandler(old); }
-    std::unique_ptr<TForm4> Form() { return std::make_unique<TForm4>(links); }
+    std::unique_ptr<NetworkSetupWindow> Form() { return std::make_unique<NetworkSetupWindow>(links); }
 };
 
 }  // namespace
@@ -54,24 +54,24 @@ TEST_F(FormFixture, CreationShowsTheCurrentValues)
     EXPECT_EQ(f->RawServerPortEdit->text(), QStringLiteral("7777"));
     EXPECT_EQ(f->RawClientPortEdit->text(), QStringLiteral("1234"));
     EXPECT_EQ(f->RawClientUrlEdit->text(), QStringLiteral("feed.example.invalid"));
-    EXPECT_TRUE(f->RAWLocalCheckBox->isChecked());
-    EXPECT_EQ(f->RAWLocalCheckBox->text(), QStringLiteral("send data from local decoder only"));
+    EXPECT_TRUE(f->localRawOnlyCheckBox->isChecked());
+    EXPECT_EQ(f->localRawOnlyCheckBox->text(), QStringLiteral("send data from local decoder only"));
     // The format shows "binary" without the format rule moving the port.
-    EXPECT_EQ(f->clientformatItemIndex(), 1);
+    EXPECT_EQ(f->ClientFormatIndex(), 1);
     EXPECT_EQ(links.ClientSocket.Port, 1234);
-    EXPECT_EQ(f->clientformatRadioGroup->title(), QStringLiteral("dataformat"));
-    EXPECT_EQ(f->clientformatRadioGroup->toolTip(), QStringLiteral("binary for BEAST and RTL1090 only"));
-    EXPECT_EQ(f->clientformatNormal->text(), QStringLiteral("normal"));
-    EXPECT_EQ(f->clientformatBinary->text(), QStringLiteral("binary"));
-    EXPECT_EQ(f->Button2->text(), QStringLiteral("local"));
-    EXPECT_EQ(f->Button2->toolTip(), QStringLiteral("localhost - receive data from this computer"));
-    EXPECT_EQ(f->Button1->text(), QStringLiteral("Close"));
-    EXPECT_EQ(f->Button1->toolTip(), QStringLiteral("close window"));
+    EXPECT_EQ(f->clientFormatGroup->title(), QStringLiteral("dataformat"));
+    EXPECT_EQ(f->clientFormatGroup->toolTip(), QStringLiteral("binary for BEAST and RTL1090 only"));
+    EXPECT_EQ(f->clientFormatNormal->text(), QStringLiteral("normal"));
+    EXPECT_EQ(f->clientFormatBinary->text(), QStringLiteral("binary"));
+    EXPECT_EQ(f->localHostButton->text(), QStringLiteral("local"));
+    EXPECT_EQ(f->localHostButton->toolTip(), QStringLiteral("localhost - receive data from this computer"));
+    EXPECT_EQ(f->closeButton->text(), QStringLiteral("Close"));
+    EXPECT_EQ(f->closeButton->toolTip(), QStringLiteral("close window"));
     EXPECT_TRUE(boxes.isEmpty());
 
     links.NetUseBinFormat = false;
     auto g = Form();
-    EXPECT_EQ(g->clientformatItemIndex(), 0);
+    EXPECT_EQ(g->ClientFormatIndex(), 0);
     EXPECT_EQ(links.ClientSocket.Port, 1234);
 }
 
@@ -82,7 +82,7 @@ TEST_F(FormFixture, PortEditsTakeOnlyPortNumbers)
         QLineEdit* edit;
         quint16* port;
     } edits[] = {{f->ServerPortEdit, &links.ServerSocket.Port},
-                 {f->RawServerPortEdit, &links.ServerSocketRAW.Port},
+                 {f->RawServerPortEdit, &links.RawServerSocket.Port},
                  {f->RawClientPortEdit, &links.ClientSocket.Port}};
     for (const auto& e : edits) {
         e.edit->setText(QStringLiteral("8080"));
@@ -101,14 +101,14 @@ TEST_F(FormFixture, PortEditsTakeOnlyPortNumbers)
 TEST_F(FormFixture, ChangesOfActiveSocketsAreRefused)
 {
     links.ServerSocket.Port = FreePort();
-    links.ServerSocketRAW.Port = FreePort();
+    links.RawServerSocket.Port = FreePort();
     links.ServerStartStop();
-    links.RAWServerStartStop();
+    links.RawServerStartStop();
     links.ClientSocket.Host = QStringLiteral("127.0.0.1");
     links.ClientSocket.Port = FreePort();
     links.RawClientStartStop();
-    ASSERT_TRUE(links.ServerActive() && links.RAWServerActive() && links.RawClientActive());
-    const quint16 server = links.ServerSocket.Port, raw = links.ServerSocketRAW.Port,
+    ASSERT_TRUE(links.ServerActive() && links.RawServerActive() && links.RawClientActive());
+    const quint16 server = links.ServerSocket.Port, raw = links.RawServerSocket.Port,
                   client = links.ClientSocket.Port;
     auto f = Form();
     f->ServerPortEdit->setText(QStringLiteral("4000"));
@@ -117,9 +117,9 @@ TEST_F(FormFixture, ChangesOfActiveSocketsAreRefused)
     f->RawClientUrlEdit->setText(QStringLiteral("10.1.2.3"));
     EXPECT_EQ(boxes.size(), 4);
     for (const QString& b : boxes)
-        EXPECT_EQ(b, QString::fromLatin1(TForm4::kActiveSocketText));
+        EXPECT_EQ(b, QString::fromLatin1(NetworkSetupWindow::kActiveSocketText));
     EXPECT_EQ(links.ServerSocket.Port, server);
-    EXPECT_EQ(links.ServerSocketRAW.Port, raw);
+    EXPECT_EQ(links.RawServerSocket.Port, raw);
     EXPECT_EQ(links.ClientSocket.Port, client);
     EXPECT_EQ(links.ClientSocket.Host, QStringLiteral("127.0.0.1"));
     EXPECT_EQ(f->ServerPortEdit->text(), QString::number(server));
@@ -132,26 +132,26 @@ TEST_F(FormFixture, HostEditLocalButtonAndCheckBox)
     auto f = Form();
     f->RawClientUrlEdit->setText(QStringLiteral("peer.example.invalid"));
     EXPECT_EQ(links.ClientSocket.Host, QStringLiteral("peer.example.invalid"));
-    f->Button2->click();
+    f->localHostButton->click();
     EXPECT_EQ(f->RawClientUrlEdit->text(), QStringLiteral("127.0.0.1"));
     EXPECT_EQ(links.ClientSocket.Host, QStringLiteral("127.0.0.1"));
-    f->RAWLocalCheckBox->click();
+    f->localRawOnlyCheckBox->click();
     EXPECT_FALSE(links.LocalRawOnly);
-    f->RAWLocalCheckBox->click();
+    f->localRawOnlyCheckBox->click();
     EXPECT_TRUE(links.LocalRawOnly);
 }
 
 TEST_F(FormFixture, FormatRuleSetsPortAndFormat)
 {
     auto f = Form();
-    f->clientformatBinary->click();
+    f->clientFormatBinary->click();
     EXPECT_EQ(f->RawClientPortEdit->text(), QStringLiteral("31001"));
     EXPECT_EQ(links.ClientSocket.Port, 31001);
     EXPECT_TRUE(links.NetUseBinFormat);
     f->RawClientPortEdit->setText(QStringLiteral("5000"));
-    f->clientformatBinary->click();   // already chosen: no change
+    f->clientFormatBinary->click();   // already chosen: no change
     EXPECT_EQ(links.ClientSocket.Port, 5000);
-    f->clientformatNormal->click();
+    f->clientFormatNormal->click();
     EXPECT_EQ(f->RawClientPortEdit->text(), QStringLiteral("7777"));
     EXPECT_EQ(links.ClientSocket.Port, 7777);
     EXPECT_FALSE(links.NetUseBinFormat);
@@ -182,7 +182,7 @@ TEST_F(FormFixture, Presets)
         EXPECT_EQ(links.ClientSocket.Port, c.port) << c.name << c.startBinary;
         EXPECT_EQ(f->RawClientPortEdit->text(), QString::number(c.port)) << c.name;
         EXPECT_EQ(links.NetUseBinFormat, c.binary) << c.name;
-        EXPECT_EQ(f->clientformatItemIndex(), c.binary ? 1 : 0) << c.name;
+        EXPECT_EQ(f->ClientFormatIndex(), c.binary ? 1 : 0) << c.name;
         EXPECT_EQ(mlatOff, c.mlatOff) << c.name;
     }
     auto f = Form();
@@ -195,12 +195,12 @@ TEST_F(FormFixture, Presets)
 
 TEST_F(FormFixture, EveryOpeningIsANewWindowAndCloseEndsIt)
 {
-    QPointer<TForm4> a = new TForm4(links);
-    QPointer<TForm4> b = new TForm4(links);
+    QPointer<NetworkSetupWindow> a = new NetworkSetupWindow(links);
+    QPointer<NetworkSetupWindow> b = new NetworkSetupWindow(links);
     a->show();
     b->show();
     EXPECT_NE(a.data(), b.data());
-    a->Button1->click();
+    a->closeButton->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(a.isNull());
     ASSERT_FALSE(b.isNull());

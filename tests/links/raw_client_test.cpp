@@ -1,5 +1,5 @@
 // The RAW-data client against the loopback RAW peer: text and binary feeds
-// into the intake, connection events, reconnection by Timer2 after a drop
+// into the intake, connection events, reconnection by ReconnectTimer after a drop
 // and after a failed first connection, stopping, and the default-peer rules.
 #include <gtest/gtest.h>
 
@@ -27,20 +27,20 @@ struct ClientFixture : ::testing::Test {
         ASSERT_TRUE(peer.Listen());
         client.Host = QStringLiteral("127.0.0.1");
         client.Port = peer.Port();
-        client.Timer2.setInterval(50);   // quicker than the second it takes in use
+        client.ReconnectTimer.setInterval(50);   // quicker than the second it takes in use
         links.Logs = &log;
         timer.Switch = [this](bool on) { timer1 << on; };
         links.Timer = &timer;
     }
     bool WaitMemo(const QString& line, int ms = 3000)
     {
-        return WaitFor([&] { return links.Memo1Lines.contains(line); }, ms);
+        return WaitFor([&] { return links.InfoLines.contains(line); }, ms);
     }
     bool Connected() { return WaitFor([&] { return peer.ClientCount() == 1 && client.ClientSocket.state() == QAbstractSocket::ConnectedState; }); }
     QStringList ErrorLines() const
     {
         QStringList out;
-        for (const QString& l : links.Memo1Lines)
+        for (const QString& l : links.InfoLines)
             if (l.startsWith(QStringLiteral("Client: Fehler")))
                 out << l;
         return out;
@@ -57,13 +57,13 @@ sim::PeerFrame P(const char* hex)
 
 TEST_F(ClientFixture, StartConnectsLogsAndSwitchesTheControls)
 {
-    EXPECT_EQ(links.ToolButton13().Image, 21);
-    EXPECT_EQ(links.ToolButton13().Hint, QStringLiteral("start RAW-data CLIENT"));
+    EXPECT_EQ(links.RawClientButtonState().Image, 21);
+    EXPECT_EQ(links.RawClientButtonState().Hint, QStringLiteral("start RAW-data CLIENT"));
     links.RawClientStartStop();
     EXPECT_TRUE(links.RawClientActive());
-    EXPECT_EQ(links.ToolButton13().Image, 20);
-    EXPECT_EQ(links.ToolButton13().Hint, QStringLiteral("stop RAW-data CLIENT"));
-    EXPECT_TRUE(links.ToolButton13().Checked);
+    EXPECT_EQ(links.RawClientButtonState().Image, 20);
+    EXPECT_EQ(links.RawClientButtonState().Hint, QStringLiteral("stop RAW-data CLIENT"));
+    EXPECT_TRUE(links.RawClientButtonState().Checked);
     EXPECT_EQ(log.lines, QStringList{QStringLiteral("RAW-data from 127.0.0.1   port: %1").arg(peer.Port())});
     ASSERT_TRUE(WaitMemo(QStringLiteral("Client: connected")));
     ASSERT_TRUE(Connected());
@@ -71,17 +71,17 @@ TEST_F(ClientFixture, StartConnectsLogsAndSwitchesTheControls)
     // Stopping: the main timer runs on only with a decoder mode above 1.
     for (int mode : {1, 2}) {
         timer.SetDecoderStreaming(mode > 1);   // the decoder link streams from mode 2 on
-        links.Memo1Lines.clear();
+        links.InfoLines.clear();
         if (!links.RawClientActive()) {
             links.RawClientStartStop();
             ASSERT_TRUE(WaitMemo(QStringLiteral("Client: connected")));
         }
         links.RawClientStartStop();
         EXPECT_FALSE(links.RawClientActive());
-        EXPECT_EQ(links.ToolButton13().Image, 21);
-        EXPECT_FALSE(links.ToolButton13().Checked);
-        EXPECT_EQ(links.Memo1Lines.last(), QStringLiteral("Client: disconnect"));
-        EXPECT_FALSE(client.Timer2.isActive());
+        EXPECT_EQ(links.RawClientButtonState().Image, 21);
+        EXPECT_FALSE(links.RawClientButtonState().Checked);
+        EXPECT_EQ(links.InfoLines.last(), QStringLiteral("Client: disconnect"));
+        EXPECT_FALSE(client.ReconnectTimer.isActive());
         EXPECT_EQ(timer1.last(), mode > 1);
     }
     EXPECT_EQ(timer1.first(), true);
@@ -102,11 +102,11 @@ TEST_F(ClientFixture, TextFeedReachesTheFrameRing)
     ASSERT_TRUE(WaitFor([&] { return st.intake.NetInText.size() >= want.size(); }));
     EXPECT_EQ(st.intake.NetInText, want);
 
-    st.intake.WorkoffNet();
+    st.intake.ReadNetworkInput();
     // The splitter waits for more than one short line's worth behind the last.
     ASSERT_EQ(st.intake.RingCount(), 8);
     for (int i = 0; i < 8; ++i) {
-        const TRawFrame& r = st.intake.FrameRing[(st.intake.FrameRingRead + 1 + i) % kFrameRingSize];
+        const RawFrame& r = st.intake.FrameRing[(st.intake.FrameRingRead + 1 + i) % kFrameRingSize];
         EXPECT_EQ(r.Source, 1);
         EXPECT_EQ(0, std::memcmp(r.Data, frames[i % 4].Data.data(), frames[i % 4].Long ? 14 : 7)) << i;
     }
@@ -125,11 +125,11 @@ TEST_F(ClientFixture, BinaryFeedKeepsEveryByte)
     ASSERT_TRUE(Connected());
     peer.SendFrames(30);
     ASSERT_TRUE(WaitFor([&] {
-        st.intake.WorkoffNet();
+        st.intake.ReadNetworkInput();
         return st.intake.RingCount() >= 29;   // the splitter keeps the last record until more arrives
     }));
     for (int i = 0; i < st.intake.RingCount(); ++i) {
-        const TRawFrame& r = st.intake.FrameRing[(st.intake.FrameRingRead + 1 + i) % kFrameRingSize];
+        const RawFrame& r = st.intake.FrameRing[(st.intake.FrameRingRead + 1 + i) % kFrameRingSize];
         const sim::PeerFrame& f = frames[i % 3];
         EXPECT_EQ(r.Source, 1);
         ASSERT_EQ(0, std::memcmp(r.Data, f.Data.data(), f.Long ? 14 : 7)) << i;
@@ -147,35 +147,35 @@ TEST_F(ClientFixture, LostConnectionIsRetriedUntilThePeerIsBack)
     peer.DropClients();
     ASSERT_TRUE(WaitMemo(QStringLiteral("Client: lost connection")));
     EXPECT_TRUE(links.RawClientActive());
-    EXPECT_TRUE(client.Timer2.isActive());
-    EXPECT_EQ(links.ToolButton13().Image, 67);
-    EXPECT_EQ(links.ToolButton13().Hint, QStringLiteral("stop RAW-data CLIENT"));
+    EXPECT_TRUE(client.ReconnectTimer.isActive());
+    EXPECT_EQ(links.RawClientButtonState().Image, 67);
+    EXPECT_EQ(links.RawClientButtonState().Hint, QStringLiteral("stop RAW-data CLIENT"));
     ASSERT_TRUE(WaitFor([&] { return client.ReconnectAttempts >= 4; }));
     // Refused attempts while reconnecting write no error lines.
     EXPECT_TRUE(ErrorLines().isEmpty()) << ErrorLines().join(QLatin1Char('|')).toStdString();
 
     ASSERT_TRUE(peer.Accept());
     ASSERT_TRUE(WaitMemo(QStringLiteral("Client: reconnected")));
-    EXPECT_FALSE(client.Timer2.isActive());
-    EXPECT_EQ(links.ToolButton13().Image, 20);
+    EXPECT_FALSE(client.ReconnectTimer.isActive());
+    EXPECT_EQ(links.RawClientButtonState().Image, 20);
     EXPECT_GE(changes, 2);
     ASSERT_TRUE(Connected());
     // Frames flow again.
     peer.SendFrames(3);
     ASSERT_TRUE(WaitFor([&] { return st.intake.NetInText.count(";\r\n") == 3; }));
-    EXPECT_EQ(links.Memo1Lines.count(QStringLiteral("Client: connected")), 1);
+    EXPECT_EQ(links.InfoLines.count(QStringLiteral("Client: connected")), 1);
 }
 
 TEST_F(ClientFixture, ReconnectTimerRunsEverySecondByDefault)
 {
     RawClient fresh(st.intake.NetInText);
-    EXPECT_EQ(fresh.Timer2.interval(), 1000);
-    EXPECT_FALSE(fresh.Timer2.isActive());
+    EXPECT_EQ(fresh.ReconnectTimer.interval(), 1000);
+    EXPECT_FALSE(fresh.ReconnectTimer.isActive());
     EXPECT_EQ(fresh.Port, 7777);
     EXPECT_EQ(fresh.Host, QString::fromLatin1(kDefaultRawPeer));
     EXPECT_TRUE(fresh.Host.endsWith(QStringLiteral(".invalid")));
 
-    client.Timer2.setInterval(1000);
+    client.ReconnectTimer.setInterval(1000);
     links.RawClientStartStop();
     ASSERT_TRUE(Connected());
     peer.Refuse();
@@ -203,15 +203,15 @@ TEST_F(ClientFixture, StoppingWhileReconnectingEndsTheAttempts)
     peer.DropClients();
     ASSERT_TRUE(WaitFor([&] { return client.ReconnectAttempts >= 2; }));
     links.RawClientStartStop();
-    EXPECT_FALSE(client.Timer2.isActive());
-    EXPECT_EQ(links.ToolButton13().Image, 21);
+    EXPECT_FALSE(client.ReconnectTimer.isActive());
+    EXPECT_EQ(links.RawClientButtonState().Image, 21);
     const int attempts = client.ReconnectAttempts;
     ASSERT_TRUE(peer.Accept());
     // No event to wait for: six ticks of the 50 ms timer go by without an attempt.
     EXPECT_TRUE(HoldsFor([&] { return client.ReconnectAttempts == attempts && peer.ClientCount() == 0; }, 300));
     EXPECT_EQ(client.ReconnectAttempts, attempts);
     EXPECT_EQ(peer.ClientCount(), 0);
-    EXPECT_FALSE(links.Memo1Lines.contains(QStringLiteral("Client: reconnected")));
+    EXPECT_FALSE(links.InfoLines.contains(QStringLiteral("Client: reconnected")));
 }
 
 TEST_F(ClientFixture, FailedFirstConnectionIsRetried)
@@ -220,14 +220,14 @@ TEST_F(ClientFixture, FailedFirstConnectionIsRetried)
     links.RawClientStartStop();
     ASSERT_TRUE(WaitFor([&] { return !ErrorLines().isEmpty(); }));
     EXPECT_EQ(ErrorLines().size(), 1);
-    EXPECT_TRUE(client.Timer2.isActive());
-    EXPECT_EQ(links.ToolButton13().Image, 67);
+    EXPECT_TRUE(client.ReconnectTimer.isActive());
+    EXPECT_EQ(links.RawClientButtonState().Image, 67);
     ASSERT_TRUE(WaitFor([&] { return client.ReconnectAttempts >= 2; }));
     EXPECT_EQ(ErrorLines().size(), 1);
     ASSERT_TRUE(peer.Accept());
     ASSERT_TRUE(WaitMemo(QStringLiteral("Client: reconnected")));
     ASSERT_TRUE(Connected());
-    EXPECT_EQ(links.ToolButton13().Image, 20);
+    EXPECT_EQ(links.RawClientButtonState().Image, 20);
 }
 
 TEST_F(ClientFixture, HostAndPortCannotChangeWhileOn)
@@ -281,9 +281,9 @@ private:
 TEST_F(ClientFixture, DefaultPeerLoadsItsRegionsAndStopsAfter6000Ticks)
 {
     QStringList calls;
-    links.load_Eu_East = [&] { calls << QStringLiteral("East"); };
-    links.load_Eu_South = [&] { calls << QStringLiteral("South"); };
-    links.gotoPrague1Click = [&] { calls << QStringLiteral("Prague"); };
+    links.LoadEuropeEast = [&] { calls << QStringLiteral("East"); };
+    links.LoadEuropeSouth = [&] { calls << QStringLiteral("South"); };
+    links.GoToPrague = [&] { calls << QStringLiteral("Prague"); };
     client.DefaultPeer = QStringLiteral("127.0.0.1");
     ASSERT_TRUE(links.RawClientHostIsDefault());
 
@@ -307,8 +307,8 @@ TEST_F(ClientFixture, DefaultPeerLoadsItsRegionsAndStopsAfter6000Ticks)
 TEST_F(ClientFixture, OtherHostsKeepRunning)
 {
     QStringList calls;
-    links.load_Eu_East = [&] { calls << QStringLiteral("East"); };
-    links.gotoPrague1Click = [&] { calls << QStringLiteral("Prague"); };
+    links.LoadEuropeEast = [&] { calls << QStringLiteral("East"); };
+    links.GoToPrague = [&] { calls << QStringLiteral("Prague"); };
     ASSERT_FALSE(links.RawClientHostIsDefault());
     links.RawClientStartStop();
     EXPECT_TRUE(calls.isEmpty());

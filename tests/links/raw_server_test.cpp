@@ -19,31 +19,31 @@ struct RawServerFixture : ::testing::Test {
     Station st;
     NetworkLinks& links = *st.links;
 
-    quint16 Port() const { return links.ServerSocketRAW.Port; }
+    quint16 Port() const { return links.RawServerSocket.Port; }
     void Start()
     {
-        links.RAWServerStartStop();
-        ASSERT_TRUE(links.RAWServerActive());
+        links.RawServerStartStop();
+        ASSERT_TRUE(links.RawServerActive());
     }
     std::unique_ptr<Sink> Client()
     {
         auto s = std::make_unique<Sink>(Port());
         EXPECT_TRUE(s->WaitConnected());
-        EXPECT_TRUE(WaitFor([&] { return links.ServerSocketRAW.ClientCount() > 0; }));
+        EXPECT_TRUE(WaitFor([&] { return links.RawServerSocket.ClientCount() > 0; }));
         return s;
     }
     // Puts a frame into the ring as the intake does, and decodes.
     void Feed(const sim::Frame& f, int source)
     {
-        TRawFrame r{};
+        RawFrame r{};
         std::memcpy(r.Data, f.data(), 14);
         r.Source = static_cast<uint8_t>(source);
-        st.intake.getnextframe(r);
+        st.intake.StoreFrame(r);
         st.decoder.Decode();
     }
     // A last line to every client (the send adds CR LF): once a client has
     // it, all sent before it has arrived.
-    void SendMark() { links.RAWServerSend2All(kMark); }
+    void SendMark() { links.RawServerSendToAll(kMark); }
     static bool WaitMark(Sink& s) { return WaitFor([&] { return s.data.endsWith(kMark + "\r\n"); }); }
     static QByteArray Unmarked(const Sink& s) { return s.data.chopped(kMark.size() + 2); }
     static inline const QByteArray kMark{"-- mark --"};
@@ -53,18 +53,18 @@ struct RawServerFixture : ::testing::Test {
 
 TEST_F(RawServerFixture, StartStopReportsAndSwitchesTheControls)
 {
-    EXPECT_EQ(links.ToolButton19().Image, 15);
-    EXPECT_EQ(links.ToolButton19().Hint, QStringLiteral("start RAW-data SERVER"));
+    EXPECT_EQ(links.RawServerButtonState().Image, 15);
+    EXPECT_EQ(links.RawServerButtonState().Hint, QStringLiteral("start RAW-data SERVER"));
     Start();
-    EXPECT_TRUE(st.decoder.ServerSocketRAWActive);
-    EXPECT_EQ(links.ToolButton19().Image, 14);
-    EXPECT_EQ(links.ToolButton19().Hint, QStringLiteral("stop RAW-data SERVER"));
-    EXPECT_TRUE(links.ToolButton19().Checked);
-    links.RAWServerStartStop();
-    EXPECT_FALSE(st.decoder.ServerSocketRAWActive);
-    EXPECT_EQ(links.ToolButton19().Image, 15);
-    EXPECT_FALSE(links.ToolButton19().Checked);
-    EXPECT_EQ(links.Memo1Lines, QStringList({"RAW-Server: Server started", "RAW-Server: Server stoped"}));
+    EXPECT_TRUE(st.decoder.RawServerActive);
+    EXPECT_EQ(links.RawServerButtonState().Image, 14);
+    EXPECT_EQ(links.RawServerButtonState().Hint, QStringLiteral("stop RAW-data SERVER"));
+    EXPECT_TRUE(links.RawServerButtonState().Checked);
+    links.RawServerStartStop();
+    EXPECT_FALSE(st.decoder.RawServerActive);
+    EXPECT_EQ(links.RawServerButtonState().Image, 15);
+    EXPECT_FALSE(links.RawServerButtonState().Checked);
+    EXPECT_EQ(links.InfoLines, QStringList({"RAW-Server: Server started", "RAW-Server: Server stoped"}));
 }
 
 TEST_F(RawServerFixture, FramesGoOutAsRawLinesToEveryClient)
@@ -73,7 +73,7 @@ TEST_F(RawServerFixture, FramesGoOutAsRawLinesToEveryClient)
     Start();
     auto a = Client();
     auto b = Client();
-    EXPECT_EQ(links.Memo1Lines.count(QStringLiteral("RAW-Server: new Client connected")), 2);
+    EXPECT_EQ(links.InfoLines.count(QStringLiteral("RAW-Server: new Client connected")), 2);
 
     const uint8_t mv[7] = {1, 2, 3, 4, 5, 6, 7};
     const struct {
@@ -129,10 +129,10 @@ TEST_F(RawServerFixture, StoppedServerSendsNothing)
 {
     Start();
     auto a = Client();
-    links.RAWServerStartStop();
+    links.RawServerStartStop();
     EXPECT_TRUE(a->WaitClosed());
     Feed(sim::Df11(0x4840D6, 5), 0);
-    links.RAWServerSend2All(QByteArray("*5D4840D6000000;\n\r"));
+    links.RawServerSendToAll(QByteArray("*5D4840D6000000;\n\r"));
     // Closed: no event can come; nothing may have been there.
     EXPECT_TRUE(HoldsFor([&] { return a->data.isEmpty(); }, 30));
 }
@@ -148,21 +148,21 @@ TEST_F(RawServerFixture, ClientEventsAndIgnoredInput)
     EXPECT_TRUE(HoldsFor([&] { return a->data.isEmpty(); }, 50));   // no welcome, no echo
     EXPECT_EQ(st.intake.FrameCount, 0);   // what clients send is not taken as frames
     a->socket.disconnectFromHost();
-    ASSERT_TRUE(WaitFor([&] { return links.ServerSocketRAW.ClientCount() == 1; }));
-    EXPECT_EQ(links.Memo1Lines.last(), QStringLiteral("RAW-Server: client disconnected - Sockets: 2"));
+    ASSERT_TRUE(WaitFor([&] { return links.RawServerSocket.ClientCount() == 1; }));
+    EXPECT_EQ(links.InfoLines.last(), QStringLiteral("RAW-Server: client disconnected - Sockets: 2"));
 }
 
 TEST_F(RawServerFixture, PortInUseIsReportedAndTheServerStaysOff)
 {
     QTcpServer other;
     ASSERT_TRUE(other.listen(QHostAddress::Any, Port()));
-    links.RAWServerStartStop();
-    EXPECT_FALSE(links.RAWServerActive());
-    EXPECT_FALSE(st.decoder.ServerSocketRAWActive);
-    ASSERT_EQ(links.Memo1Lines.size(), 1);
-    EXPECT_TRUE(links.Memo1Lines[0].startsWith(QStringLiteral("RAW-Server: cannot open port %1 - ").arg(Port())))
-        << links.Memo1Lines[0].toStdString();
-    EXPECT_EQ(links.ToolButton19().Image, 15);
+    links.RawServerStartStop();
+    EXPECT_FALSE(links.RawServerActive());
+    EXPECT_FALSE(st.decoder.RawServerActive);
+    ASSERT_EQ(links.InfoLines.size(), 1);
+    EXPECT_TRUE(links.InfoLines[0].startsWith(QStringLiteral("RAW-Server: cannot open port %1 - ").arg(Port())))
+        << links.InfoLines[0].toStdString();
+    EXPECT_EQ(links.RawServerButtonState().Image, 15);
 }
 
 TEST_F(RawServerFixture, ClientThatDoesNotReadIsCutOff)
@@ -179,19 +179,19 @@ TEST_F(RawServerFixture, ClientThatDoesNotReadIsCutOff)
     addr.sin_port = htons(Port());
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    ASSERT_TRUE(WaitFor([&] { return links.ServerSocketRAW.ClientCount() == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return links.RawServerSocket.ClientCount() == 2; }));
 
     const QByteArray line("*8D4840D6202CC371C32CE0576098;\n\r");
     qint64 lines = 0;
-    while (links.ServerSocketRAW.ClientCount() == 2 && lines < 2000000) {
+    while (links.RawServerSocket.ClientCount() == 2 && lines < 2000000) {
         for (int i = 0; i < 500; ++i)
-            links.RAWServerSend2All(line);
+            links.RawServerSendToAll(line);
         lines += 500;
         QCoreApplication::processEvents();
     }
     ::close(fd);
-    EXPECT_EQ(links.ServerSocketRAW.ClientCount(), 1);
-    EXPECT_TRUE(links.Memo1Lines.contains(QStringLiteral("RAW-Server: client not reading - disconnected")));
+    EXPECT_EQ(links.RawServerSocket.ClientCount(), 1);
+    EXPECT_TRUE(links.InfoLines.contains(QStringLiteral("RAW-Server: client not reading - disconnected")));
     // The reading client has every line.
     ASSERT_TRUE(reader->WaitBytes(lines * (line.size() + 2), 20000));
     EXPECT_EQ(reader->data.size(), lines * (line.size() + 2));

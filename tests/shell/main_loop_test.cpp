@@ -34,45 +34,45 @@ struct Recorder : MainLoopDuties {
     bool PortOpen() override { return port; }
     bool RawClientActive() override { return client; }
     bool RawClientHostIsDefault() override { return defaultHost; }
-    void Workoff() override { Note("Workoff"); }
-    void WorkoffNet() override { Note("WorkoffNet"); }
+    void ReadDecoderPort() override { Note("Workoff"); }
+    void ReadNetworkInput() override { Note("WorkoffNet"); }
     void Decode() override { Note("Decode"); }
-    int make_Table() override { Note("make_Table"); return aircraft; }
-    void repaintPPI(bool reproject, bool redraw) override
+    int RefreshTable() override { Note("make_Table"); return aircraft; }
+    void RepaintMap(bool reproject, bool redraw) override
     {
         EXPECT_FALSE(reproject);
         EXPECT_FALSE(redraw);
         Note("repaintPPI");
     }
-    void WatchlistCheckAllflights() override { Note("WatchlistCheckAllflights"); }
-    QString WatchlistCheckAllPlane() override { Note("WatchlistCheckAllPlane"); return watchText; }
+    void WatchlistCheckIdents() override { Note("WatchlistCheckAllflights"); }
+    QString WatchlistCheckPlanes() override { Note("WatchlistCheckAllPlane"); return watchText; }
     void AgcStep() override { Note("AgcStep"); }
     int AgcAuto() override { return 33; }
     int AgcLast() override { return 44; }
-    void updategrafik() override { Note("updategrafik"); }
-    void makeIffMasks() override { Note("makeIffMasks"); }
-    void Memo1Click() override
+    void UpdateFramerateChart() override { Note("updategrafik"); }
+    void MakeIffMasks() override { Note("makeIffMasks"); }
+    void InfoListClick() override
     {
         Note("Memo1Click");
         if (onMemo1Click)
             onMemo1Click();
     }
     void RawClientStartStop() override { Note("RawClientStartStop"); }
-    void Elog(const QString& text) override { elog << text; }
-    int Memo1LineCount() override { return memo1Lines; }
-    void ClearMemo1() override { Note("ClearMemo1"); memo1Lines = 1; }
-    int Memo2LineCount() override { return memo2Lines; }
-    void ClearMemo2() override { Note("ClearMemo2"); memo2Lines = 1; }
+    void WriteErrorLog(const QString& text) override { elog << text; }
+    int InfoLineCount() override { return memo1Lines; }
+    void ClearInfoList() override { Note("ClearMemo1"); memo1Lines = 1; }
+    int DecodedLineCount() override { return memo2Lines; }
+    void ClearDecodedList() override { Note("ClearMemo2"); memo2Lines = 1; }
 };
 
 struct Counters {
     int FrameCount = 0, LocalFrameCount = 0, BadFrameCount = 0, TimeTagSeen = 0, HeartBeatSeen = 0,
-        HighlightCount = 0, PaintTicks = 0, DecoderActive = 0;
-    bool AgcAutoOn = false, Memo1ListAllFrames = false;
+        HighlightCount = 0, PaintTicks = 0, DetectedDecoder = 0;
+    bool AgcAutoOn = false, ListAllFrames = false;
     MainLoopStats Stats()
     {
         return MainLoopStats{FrameCount, LocalFrameCount, BadFrameCount, TimeTagSeen, HeartBeatSeen,
-                             HighlightCount, PaintTicks, AgcAutoOn, Memo1ListAllFrames, DecoderActive};
+                             HighlightCount, PaintTicks, AgcAutoOn, ListAllFrames, DetectedDecoder};
     }
 };
 
@@ -97,7 +97,7 @@ protected:
     Recorder d;
     Counters c;
     MainLoop loop{c.Stats(), d};
-    QStringList memo1;
+    QStringList infoLines;
 };
 
 } // namespace
@@ -190,12 +190,12 @@ TEST_F(MainLoopTest, StatusLineFollowsTheStatusFrames)
     c.TimeTagSeen = 3;
     c.HighlightCount = 5;
     Run(101);
-    EXPECT_EQ(loop.Label8Text, QStringLiteral("Status: Heartbeat Time-TAG "));
+    EXPECT_EQ(loop.StatusText, QStringLiteral("Status: Heartbeat Time-TAG "));
     EXPECT_EQ(c.HeartBeatSeen, 2);
     EXPECT_EQ(c.HighlightCount, 3);
     // No more status frames: the words go at the next status cycle.
     Run(101);
-    EXPECT_EQ(loop.Label8Text, QStringLiteral("Status: "));
+    EXPECT_EQ(loop.StatusText, QStringLiteral("Status: "));
     EXPECT_EQ(c.HeartBeatSeen, 1);
     Run(101);
     EXPECT_EQ(c.HeartBeatSeen, 1);   // never decays below 1
@@ -207,7 +207,7 @@ TEST_F(MainLoopTest, ClockAndWatchTexts)
     EXPECT_EQ(loop.TimeText, QStringLiteral("Time: 09:05:07"));
     EXPECT_TRUE(loop.TimeChanged);
     Run(200);
-    EXPECT_EQ(loop.Panel5Text, QStringLiteral("watch"));
+    EXPECT_EQ(loop.WatchlistText, QStringLiteral("watch"));
 }
 
 TEST_F(MainLoopTest, FrameRateQualityAndHistory)
@@ -234,8 +234,8 @@ TEST_F(MainLoopTest, FrameRateQualityAndHistory)
         n.LocalFrameCount = 1000001;
         for (int i = 0; i < 1501; ++i)
             l.Tick();
-        EXPECT_EQ(l.Label5Text, k.rate);
-        EXPECT_EQ(l.Label1Text, k.quality);
+        EXPECT_EQ(l.FramerateText, k.rate);
+        EXPECT_EQ(l.DataQualityText, k.quality);
         EXPECT_EQ(l.FramerateIndex, 1);
         EXPECT_EQ(l.FramerateHistory[0].FramesPerMin, 50);
         EXPECT_DOUBLE_EQ(l.FramerateHistory[0].Time, Now());
@@ -253,27 +253,27 @@ TEST_F(MainLoopTest, NoFramesLeaveTheQualityAndAnEmptyPeriodGivesNoRate)
 {
     loop.RateStart = Now();   // the clock does not move: a period of no length
     Run(1501);
-    EXPECT_EQ(loop.Label5Text, QStringLiteral("Framerate:  0 Frames/min"));
-    EXPECT_TRUE(loop.Label1Text.isEmpty());
+    EXPECT_EQ(loop.FramerateText, QStringLiteral("Framerate:  0 Frames/min"));
+    EXPECT_TRUE(loop.DataQualityText.isEmpty());
 }
 
 TEST_F(MainLoopTest, AgcOffsetOfTheHistoryDependsOnTheDecoderKind)
 {
-    c.DecoderActive = 1;
+    c.DetectedDecoder = 1;
     Run(1501);
     EXPECT_EQ(loop.FramerateHistory[0].AgcOffset, 44);
     c.AgcAutoOn = true;
     Run(1501);
     EXPECT_EQ(loop.FramerateHistory[1].AgcOffset, 33);
-    c.DecoderActive = 3;
+    c.DetectedDecoder = 3;
     Run(1501);
     EXPECT_EQ(loop.FramerateHistory[2].AgcOffset, 0);
 }
 
 TEST_F(MainLoopTest, BusyRawListingIsSwitchedOff)
 {
-    c.Memo1ListAllFrames = true;
-    d.onMemo1Click = [&] { c.Memo1ListAllFrames = !c.Memo1ListAllFrames; };
+    c.ListAllFrames = true;
+    d.onMemo1Click = [&] { c.ListAllFrames = !c.ListAllFrames; };
     loop.RateStart = Now();
     clock.AdvanceSeconds(60);
     c.FrameCount = 10000;   // exactly 10000 a minute: stays on
@@ -283,7 +283,7 @@ TEST_F(MainLoopTest, BusyRawListingIsSwitchedOff)
     c.FrameCount = 10001;
     Run(1501);
     EXPECT_EQ(d.calls["Memo1Click"].size(), 1u);
-    EXPECT_FALSE(c.Memo1ListAllFrames);
+    EXPECT_FALSE(c.ListAllFrames);
 }
 
 TEST_F(MainLoopTest, ListsAreClearedBeyond20000Lines)
@@ -297,7 +297,7 @@ TEST_F(MainLoopTest, ListsAreClearedBeyond20000Lines)
 
 TEST_F(MainLoopTest, CompressKeepsEverySecondSample)
 {
-    loop.Memo1 = &memo1;
+    loop.InfoLines = &infoLines;
     for (int i = 0; i < kFramerateHistorySize; ++i)
         loop.FramerateHistory[i].FramesPerMin = i;
     loop.FramerateIndex = 1000;
@@ -306,7 +306,7 @@ TEST_F(MainLoopTest, CompressKeepsEverySecondSample)
     for (int k = 0; k <= 499; ++k)
         EXPECT_EQ(loop.FramerateHistory[k].FramesPerMin, 2 * k) << k;
     EXPECT_EQ(loop.FramerateHistory[500].FramesPerMin, 0);   // the new sample, from entry 1000
-    EXPECT_EQ(memo1, QStringList{QStringLiteral("Compress Frameraten")});
+    EXPECT_EQ(infoLines, QStringList{QStringLiteral("Compress Frameraten")});
 }
 
 TEST_F(MainLoopTest, RawClientStopsOnlyWithItsDefaultPeer)

@@ -35,7 +35,7 @@ protected:
         auto f = std::make_unique<MainWindow>(256, QStringLiteral("small"));
         args.prepend(QStringLiteral("korvantis"));
         f->Arguments = args;
-        f->FormCreate();
+        f->RunStartup();
         return f;
     }
     QByteArray InitText()

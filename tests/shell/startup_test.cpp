@@ -50,7 +50,7 @@ TEST_F(StartupTest, FirstStartMakesFoldersAndRunsWithDefaults)
     EXPECT_EQ(f->windowTitle(), QStringLiteral("Korvantis  (small)"));
     EXPECT_EQ(f->Core().htmlPath, dir + QStringLiteral("html/"));
     EXPECT_FALSE(Child<QAction>(*f, "ConnectatStart1")->isChecked());
-    EXPECT_NE(f->Core().decoder.PortMap, nullptr);
+    EXPECT_NE(f->Core().decoder.Airports, nullptr);
     EXPECT_TRUE(f->close());
     // The settings are written at close, in their order, switches only when set.
     const QByteArray init = InitText();
@@ -151,9 +151,9 @@ TEST_F(StartupTest, SwitchesActAtTheirSteps)
 TEST_F(StartupTest, AfterTheFirstTimeTagTheSettingsHeaderIsDatedAsTheTags)
 {
     auto f = Start({QStringLiteral("/E")});
-    f->Core().intake.ComRx.Latest = f->Core().intake.ComRx.Previous = clock.Now();
-    f->Core().intake.TAG2Time(f->Core().intake.ComRx, 0.0);
-    ASSERT_TRUE(f->Core().intake.Memo1Lines.join(QLatin1Char('|')).contains(
+    f->Core().intake.PortRx.Latest = f->Core().intake.PortRx.Previous = clock.Now();
+    f->Core().intake.TagToTime(f->Core().intake.PortRx, 0.0);
+    ASSERT_TRUE(f->Core().intake.InfoLines.join(QLatin1Char('|')).contains(
         QStringLiteral("initiate 0-time to 2024/01/31,09:05:07.000")));
     // The error log opened before the tag keeps the date it was opened with.
     f->LogError(QStringLiteral("Decode"));

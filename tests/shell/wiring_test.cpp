@@ -59,7 +59,7 @@ protected:
     {
         int n = 0;
         for (int i = 0; i < (*f.Core().planes).Capacity(); ++i) {
-            const TAircraft& a = (*f.Core().planes)[i];
+            const AircraftRecord& a = (*f.Core().planes)[i];
             if (a.InUse && (a.Lat != 0 || a.Lon != 0 || !a.Ident.IsEmpty()))
                 ++n;
         }
@@ -85,11 +85,11 @@ TEST_F(WiringTest, ConnectAtStartBringsDecodedAircraftFromTheBox)
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
     ASSERT_TRUE(DecoderOf(*f).Port().IsOpen()) << InfoText(*f).toStdString();
     EXPECT_EQ(LinkOf(*f).ComSettings.Port, pty.SlavePath());
-    EXPECT_EQ(f->Core().intake.DecoderActive, kOrvexKind);
+    EXPECT_EQ(f->Core().intake.DetectedDecoder, kOrvexKind);
     // The detection leaves the box streaming and the main timer running.
     EXPECT_GE(box.ModeNumber(), 2);
     EXPECT_TRUE(f->MainLoopTimer()->isActive());
-    EXPECT_TRUE(MenusOf(*f).Orvex1->menuAction()->isVisible());
+    EXPECT_TRUE(MenusOf(*f).orvexMenu->menuAction()->isVisible());
 
     EXPECT_TRUE(RunUntil([&] { return Decoded(*f) >= 2; }, 8000))
         << "in use " << InUse(*f) << ", frames " << f->Core().intake.FrameCount;
@@ -125,8 +125,8 @@ TEST_F(WiringTest, AStartWithoutConnectLeavesThePortClosedAndTheMenusHidden)
     auto f = Start();
     EXPECT_FALSE(DecoderOf(*f).Port().IsOpen());
     EXPECT_TRUE(box.Commands().empty());
-    EXPECT_FALSE(MenusOf(*f).Orvex1->menuAction()->isVisible());
-    EXPECT_FALSE(MenusOf(*f).Beast2->menuAction()->isVisible());
+    EXPECT_FALSE(MenusOf(*f).orvexMenu->menuAction()->isVisible());
+    EXPECT_FALSE(MenusOf(*f).beastMenu->menuAction()->isVisible());
     EXPECT_FALSE(MenusOf(*f).ButtonStart->isVisibleTo(f.get()));
     EXPECT_FALSE(Child<QAction>(*f, "ConnectatStart1")->isChecked());
     // The item toggles the flag; it does not connect.
@@ -215,15 +215,15 @@ TEST_F(WiringTest, LinkSettingsSurviveASaveAndALoad)
         DecoderLink& l = LinkOf(*f);
         l.ComSettings.Port = QStringLiteral("/dev/ttyS7");
         l.ComSettings.BaudRate = 921600;
-        l.rxControl1Click();
-        l.N20MHz1Click();
-        l.usetimetag1Click();
-        l.enableheartbeat1Click();
-        l.enabletimetag1Click();
-        l.onlyDF11171 = true;
-        l.noCRCcheck1 = true;
-        l.suppressDF0451 = true;
-        l.SetBinaryformat1(true);
+        l.ChooseRxControl();
+        l.ChooseClock20MHz();
+        l.ToggleTimeTags();
+        l.ToggleHeartBeat();
+        l.ToggleBeastTimeTags();
+        l.BeastOnlyDf11And17 = true;
+        l.BeastNoCrcCheck = true;
+        l.BeastSuppressDf045 = true;
+        l.SetBeastBinaryFormat(true);
         l.I2cItemChecked = kI2cFlex;
         const uint8_t code[] = {3, 0xC2, 0x30, 0x8C};
         std::copy(std::begin(code), std::end(code), l.I2cCode);
@@ -231,14 +231,14 @@ TEST_F(WiringTest, LinkSettingsSurviveASaveAndALoad)
 
         NetworkLinks& n = NetOf(*f);
         n.ServerSocket.Port = serverPort;
-        n.ServerSocketRAW.Port = rawPort;
+        n.RawServerSocket.Port = rawPort;
         n.ClientSocket.Port = 7900;
         n.NetUseBinFormat = true;
         n.LocalRawOnly = false;
         n.ClientSocket.DefaultPeer = QStringLiteral("mine.invalid");
         n.ClientSocket.Host = QStringLiteral("peer.invalid");
         NetworkOf(*f).ServerStartStop();
-        NetworkOf(*f).RAWServerStartStop();
+        NetworkOf(*f).RawServerStartStop();
         ASSERT_TRUE(NetOf(*f).ServerActive());
         f->close();
     }
@@ -280,23 +280,23 @@ TEST_F(WiringTest, LinkSettingsSurviveASaveAndALoad)
     EXPECT_EQ(g->Core().intake.MlatClock, 20000000);
     EXPECT_TRUE(l.UseTimeTag);
     EXPECT_TRUE(l.UseHeartBeat);
-    EXPECT_TRUE(l.enabletimetag1);
-    EXPECT_TRUE(l.onlyDF11171);
-    EXPECT_TRUE(l.noCRCcheck1);
-    EXPECT_TRUE(l.suppressDF0451);
-    EXPECT_TRUE(l.binaryformat1());
+    EXPECT_TRUE(l.BeastTimeTags);
+    EXPECT_TRUE(l.BeastOnlyDf11And17);
+    EXPECT_TRUE(l.BeastNoCrcCheck);
+    EXPECT_TRUE(l.BeastSuppressDf045);
+    EXPECT_TRUE(l.BeastBinaryFormat());
     EXPECT_EQ(l.I2cItemChecked, kI2cFlex);
     EXPECT_EQ(l.I2cCode[0], 3);
     EXPECT_EQ(l.I2cCode[1], 0xC2);
     EXPECT_EQ(l.I2cCode[3], 0x8C);
     EXPECT_TRUE(Child<QAction>(*g, "ConnectatStart1")->isChecked());
     EXPECT_TRUE(l.ConnectAtStart);
-    EXPECT_TRUE(MenusOf(*g).rxControl1->isChecked());
-    EXPECT_TRUE(MenusOf(*g).N20MHz1->isChecked());
+    EXPECT_TRUE(MenusOf(*g).rxControlItem->isChecked());
+    EXPECT_TRUE(MenusOf(*g).clock20MHzItem->isChecked());
 
     NetworkLinks& n = NetOf(*g);
     EXPECT_EQ(n.ServerSocket.Port, serverPort);
-    EXPECT_EQ(n.ServerSocketRAW.Port, rawPort);
+    EXPECT_EQ(n.RawServerSocket.Port, rawPort);
     EXPECT_EQ(n.ClientSocket.Port, 7900);
     EXPECT_TRUE(n.NetUseBinFormat);
     EXPECT_FALSE(n.LocalRawOnly);
@@ -305,9 +305,9 @@ TEST_F(WiringTest, LinkSettingsSurviveASaveAndALoad)
     EXPECT_FALSE(n.RawClientHostIsDefault());
     // Both servers ran at the end and run again.
     EXPECT_TRUE(n.ServerActive());
-    EXPECT_TRUE(n.RAWServerActive());
+    EXPECT_TRUE(n.RawServerActive());
     EXPECT_TRUE(Child<QAction>(*g, "RAWServeractive1")->isChecked());
-    EXPECT_TRUE(g->Core().decoder.ServerSocketRAWActive);
+    EXPECT_TRUE(g->Core().decoder.RawServerActive);
     g->close();
 }
 
@@ -324,7 +324,7 @@ TEST_F(WiringTest, SettingsDefaultsAndBadValues)
     EXPECT_EQ(LinkOf(*f).ComSettings.BaudRate, 115200);
     EXPECT_EQ(NetOf(*f).ServerSocket.Port, 30003);
     EXPECT_EQ(LinkOf(*f).I2cCode[0], 0);
-    EXPECT_EQ(NetOf(*f).ServerSocketRAW.Port, 7777);
+    EXPECT_EQ(NetOf(*f).RawServerSocket.Port, 7777);
     EXPECT_EQ(NetOf(*f).ClientSocket.Port, 7777);
     EXPECT_TRUE(f->Core().decoder.LocalRawOnly);
     // A host that was the default follows a new default peer.

@@ -154,7 +154,7 @@ TEST_P(TrafficDecode, PositionsIdentsAndVelocitiesComeBack)
     dec.Receiver = &receiver;
     port.open = true;
     if (binary) {
-        in.DecoderActive = 1;
+        in.DetectedDecoder = 1;
         in.BinaryDataFormat = true;
         in.MlatClock = 12000000;
     }
@@ -186,12 +186,12 @@ TEST_P(TrafficDecode, PositionsIdentsAndVelocitiesComeBack)
         }
         port.Receive(bytes);
         clock.Set(46000.5 + t / 86400.0);
-        in.Workoff(port);
+        in.ReadDecoderPort(port);
         dec.Decode();
     }
     // A little more so the last frames are split off.
     port.Receive(QByteArray(60, '\n'));
-    in.Workoff(port);
+    in.ReadDecoderPort(port);
     dec.Decode();
     if (binary) {
         EXPECT_GT(escaped, 0) << "no record needed its $1A doubled";
@@ -200,7 +200,7 @@ TEST_P(TrafficDecode, PositionsIdentsAndVelocitiesComeBack)
     for (const sim::SimAircraft& a : g.Aircraft()) {
         const int slot = table.FindAircraft(static_cast<int>(a.Address));
         ASSERT_LT(slot, table.Capacity()) << std::hex << a.Address;
-        const TAircraft& p = table.Planes[slot];
+        const AircraftRecord& p = table.Planes[slot];
         EXPECT_EQ(p.Ident.Str().trimmed(),
                   QString::fromStdString(a.Callsign));
         // Moved on at most about a second since the last position message.
