@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "intake/decoder.h"
-#include "intake/port_map.h"
+#include "intake/airport_grid.h"
 #include "platform/numtext.h"
 #include "platform/rounding.h"
 

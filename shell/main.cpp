@@ -2,7 +2,7 @@
 
 #include "platform/programdir.h"
 #include "shell/main_window.h"
-#include "shell/splash_screen_form.h"
+#include "shell/splash_window.h"
 
 #ifndef KORVANTIS_CAPACITY
 #define KORVANTIS_CAPACITY 256

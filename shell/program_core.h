@@ -10,7 +10,7 @@
 #include "intake/intake.h"
 #include "intake/main_loop.h"
 #include "intake/main_timer.h"
-#include "intake/port_map.h"
+#include "intake/airport_grid.h"
 #include "intake/receiver.h"
 #include "intake/run_log_files.h"
 #include "platform/command_line.h"

@@ -10,7 +10,7 @@
 #include "intake/run_log_files.h"
 #include "links/decoder_link.h"
 #include "links/network_links.h"
-#include "links/ui/network_form.h"
+#include "links/ui/network_setup_window.h"
 #include "platform/command_line.h"
 #include "platform/settings_file.h"
 

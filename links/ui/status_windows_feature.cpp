@@ -8,8 +8,8 @@
 
 #include "links/decoder_link.h"
 #include "links/ui/decoder_feature.h"
-#include "links/ui/framerate_form.h"
-#include "links/ui/heartbeat_form.h"
+#include "links/ui/framerate_window.h"
+#include "links/ui/decoder_status_window.h"
 #include "platform/settings_file.h"
 
 namespace {

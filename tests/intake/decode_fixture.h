@@ -17,7 +17,7 @@
 #include "display/projection.h"
 #include "intake/cpr.h"
 #include "intake/decoder.h"
-#include "intake/port_map.h"
+#include "intake/airport_grid.h"
 #include "intake/receiver.h"
 #include "platform/tdatetime.h"
 #include "sim/adsb_builder.h"

@@ -11,7 +11,7 @@
 #include "links/decoder_link.h"
 #include "links/network_links.h"
 #include "links/ui/decoder_feature.h"
-#include "links/ui/decoder_menus_window.h"
+#include "links/ui/decoder_menus.h"
 #include "links/ui/network_feature.h"
 #include "links/ui/status_windows_feature.h"
 #include "shell/main_window.h"

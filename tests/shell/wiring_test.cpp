@@ -17,7 +17,7 @@
 #include <memory>
 
 #include "links/decoder_link.h"
-#include "links/ui/decoder_menus_window.h"
+#include "links/ui/decoder_menus.h"
 #include "links/network_links.h"
 #include "platform/ui/message_box.h"
 #include "platform/programdir.h"

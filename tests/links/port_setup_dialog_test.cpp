@@ -1,7 +1,7 @@
 #include <QComboBox>
 #include <gtest/gtest.h>
 
-#include "links/ui/comsetup_form.h"
+#include "links/ui/port_setup_dialog.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "links/ui/network_form.h"
+#include "links/ui/network_setup_window.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

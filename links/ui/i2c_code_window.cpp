@@ -1,4 +1,4 @@
-#include "links/ui/i2c_form.h"
+#include "links/ui/i2c_code_window.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -13,7 +13,7 @@
 
 #include "intake/decoder.h"
 #include "intake/intake.h"
-#include "links/ui/heartbeat_form.h"
+#include "links/ui/decoder_status_window.h"
 #include "links/heartbeat_plot.h"
 #include "platform/qt_serial_port.h"
 #include "tests/shell/main_window_access.h"

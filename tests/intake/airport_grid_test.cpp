@@ -4,7 +4,7 @@
 #include <limits>
 #include <memory>
 
-#include "intake/port_map.h"
+#include "intake/airport_grid.h"
 
 namespace {
 

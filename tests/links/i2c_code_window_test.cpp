@@ -2,7 +2,7 @@
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
-#include "links/ui/i2c_form.h"
+#include "links/ui/i2c_code_window.h"
 #include "platform/ui/message_box.h"
 #include "tests/links/link_test_support.h"
 

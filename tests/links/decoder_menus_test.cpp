@@ -9,7 +9,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include "links/ui/decoder_menus_window.h"
+#include "links/ui/decoder_menus.h"
 #include "tests/links/link_test_support.h"
 
 namespace {

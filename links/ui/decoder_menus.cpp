@@ -1,4 +1,4 @@
-#include "links/ui/decoder_menus_window.h"
+#include "links/ui/decoder_menus.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -14,9 +14,9 @@
 #include <QVBoxLayout>
 #include <exception>
 
-#include "links/ui/comsetup_form.h"
+#include "links/ui/port_setup_dialog.h"
 #include "links/decoder_link.h"
-#include "links/ui/i2c_form.h"
+#include "links/ui/i2c_code_window.h"
 
 namespace {
 

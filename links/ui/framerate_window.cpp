@@ -1,4 +1,4 @@
-#include "links/ui/framerate_form.h"
+#include "links/ui/framerate_window.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "links/ui/network_form.h"
+#include "links/ui/network_setup_window.h"
 #include "platform/ui/message_box.h"
 #include "tests/links/links_fixture.h"
 

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
-#include "links/ui/framerate_form.h"
+#include "links/ui/framerate_window.h"
 #include "links/framerate_plot.h"
 #include "platform/tdatetime.h"
 #include "tests/shell/main_window_access.h"

@@ -1,4 +1,4 @@
-#include "links/ui/heartbeat_form.h"
+#include "links/ui/decoder_status_window.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "links/ui/comsetup_form.h"
+#include "links/ui/port_setup_dialog.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -1,4 +1,4 @@
-#include "intake/port_map.h"
+#include "intake/airport_grid.h"
 
 #include <cmath>
 #include <cstring>
