@@ -195,7 +195,6 @@ void DecoderLink::connect()
     }
     GetDecoderType();
     PortControlsEnabled = !port_.IsOpen();
-    SelectPortButtonImage = PortControlsEnabled ? 24 : 25;
     Changed();
 }
 
@@ -206,7 +205,6 @@ void DecoderLink::disconnect()
     SetMode(0);
     KillCommunication();
     PortControlsEnabled = true;
-    SelectPortButtonImage = 24;
     StartStopVisible = false;
     OrvexMenuVisible = false;
     BeastMenuVisible = false;

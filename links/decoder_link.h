@@ -102,10 +102,9 @@ public:
     bool ConnectAtStart = false;
     void ToggleConnectAtStart() { ConnectAtStart = !ConnectAtStart; Changed(); }
 
-    // Port choice controls (selectPortButton, Button1, "select COM-port",
+    // Port choice controls (the tool button, the panel button, "select COM-port"
     // "connect"): enabled while the port is closed.
     bool PortControlsEnabled = true;
-    int SelectPortButtonImage = 24;
 
     // ---- decoder kinds and the time-tag clock ----
     int32_t DecoderSelected = kOrvexKind;

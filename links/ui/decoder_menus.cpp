@@ -313,7 +313,7 @@ void DecoderMenus::Sync()
 
     // Port controls.
     selectPortButton->setEnabled(l.PortControlsEnabled);
-    selectPortButton->setProperty("imageIndex", l.SelectPortButtonImage);
+    selectPortButton->setProperty("imageIndex", l.PortControlsEnabled ? 24 : 25);
     selectPortButton->setProperty("indeterminate", !l.PortControlsEnabled);
     selectPortPanelButton->setEnabled(l.PortControlsEnabled);
     selectPortItem->setEnabled(l.PortControlsEnabled);

@@ -135,7 +135,6 @@ TEST_F(LinkTest, OpenFailureShowsOopsAndLeavesThePortClosed)
     EXPECT_EQ(boxes[0].kind, MsgKind::Warning);
     EXPECT_FALSE(port.IsOpen());
     EXPECT_TRUE(link.PortControlsEnabled);
-    EXPECT_EQ(link.SelectPortButtonImage, 24);
     EXPECT_TRUE(port.Lines.isEmpty());
 }
 
@@ -151,7 +150,6 @@ TEST_F(LinkTest, ConnectUsesThePortSettings)
     EXPECT_FALSE(port.settings.Dtr);
     EXPECT_EQ(port.settings.InputBufferSize, 16384);
     EXPECT_FALSE(link.PortControlsEnabled);
-    EXPECT_EQ(link.SelectPortButtonImage, 25);
 
     link.disconnect();
     link.ChooseBeast();

@@ -24,7 +24,7 @@ namespace {
 
 class StartupTest : public ShellFixture {
 protected:
-    QString Memo1Text(MainWindow& f) { return Child<QPlainTextEdit>(f, "Memo1")->toPlainText(); }
+    QString InfoListText(MainWindow& f) { return Child<QPlainTextEdit>(f, "Memo1")->toPlainText(); }
     void WriteInit(const QByteArray& text)
     {
         QFile f(dir + QStringLiteral("initfile.txt"));
@@ -46,7 +46,7 @@ TEST_F(StartupTest, FirstStartMakesFoldersAndRunsWithDefaults)
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
     for (const QString& folder : ProgramFolders())
         EXPECT_TRUE(QFileInfo(dir + folder).isDir()) << folder.toStdString();
-    EXPECT_TRUE(Memo1Text(*f).contains(QStringLiteral("## no init file")));
+    EXPECT_TRUE(InfoListText(*f).contains(QStringLiteral("## no init file")));
     EXPECT_EQ(f->windowTitle(), QStringLiteral("Korvantis  (small)"));
     EXPECT_EQ(f->Core().htmlPath, dir + QStringLiteral("html/"));
     EXPECT_FALSE(Child<QAction>(*f, "ConnectatStart1")->isChecked());
@@ -94,7 +94,7 @@ TEST_F(StartupTest, SettingsSurviveARestart)
     EXPECT_TRUE(init.contains("HtmlPath                      = \"/srv/my html/\"\r\n"));
     // The next start, without "/A", still connects.
     auto g = Start();
-    EXPECT_FALSE(Memo1Text(*g).contains(QStringLiteral("## no init file")));
+    EXPECT_FALSE(InfoListText(*g).contains(QStringLiteral("## no init file")));
     EXPECT_TRUE(Child<QAction>(*g, "ConnectatStart1")->isChecked());
     EXPECT_TRUE(LinkOf(*g).ConnectAtStart);
     EXPECT_TRUE(g->Core().intake.Listing.ListAllFrames);
@@ -115,7 +115,7 @@ TEST_F(StartupTest, BadAndUnknownLinesDoNotStopTheStart)
               "FullScreen                    = 1\r\n");
     auto f = Start();
     EXPECT_EQ(f->LastStartStep(), kStartStepCount - 1);
-    EXPECT_TRUE(Memo1Text(*f).contains(QStringLiteral("##error init file:FormWidth=abc")));
+    EXPECT_TRUE(InfoListText(*f).contains(QStringLiteral("##error init file:FormWidth=abc")));
     EXPECT_TRUE(f->Core().intake.Listing.FullScreen);
     EXPECT_TRUE(Child<QWidget>(*f, "Panel1")->isHidden());
     f->close();
@@ -187,7 +187,7 @@ TEST_F(StartupTest, AFailedSettingsWriteIsReported)
     f->close();
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("## init file not written: ")));
-    EXPECT_TRUE(Memo1Text(*f).contains(boxes[0]));
+    EXPECT_TRUE(InfoListText(*f).contains(boxes[0]));
 }
 
 TEST_F(StartupTest, TimerRunsTheLoopFromAFakePort)
@@ -213,7 +213,7 @@ TEST_F(StartupTest, TimerRunsTheLoopFromAFakePort)
     EXPECT_EQ(Child<QLabel>(*f, "Label8")->text(), QStringLiteral("Status: "));
     EXPECT_EQ(f->StatusPanel(5)->text(), QString());   // no watched aircraft
     EXPECT_EQ(Child<QLabel>(*f, "Label1")->text(), QStringLiteral("Data-Quality: 100 %"));
-    EXPECT_TRUE(Memo1Text(*f).contains(QStringLiteral("*8D4840D6202CC371C32CE0576098;")));
+    EXPECT_TRUE(InfoListText(*f).contains(QStringLiteral("*8D4840D6202CC371C32CE0576098;")));
 }
 
 TEST_F(StartupTest, ClicksOnTheListsAndHints)
@@ -234,7 +234,7 @@ TEST_F(StartupTest, ClicksOnTheListsAndHints)
               QStringLiteral("--data listing disabled\n--click again to see decoded data\n++data listing enabled"));
     click(Child<QPlainTextEdit>(*f, "Memo1")->viewport());
     EXPECT_TRUE(f->Core().intake.Listing.ListAllFrames);
-    EXPECT_TRUE(Memo1Text(*f).endsWith(QStringLiteral("++RAW-data listing enabled")));
+    EXPECT_TRUE(InfoListText(*f).endsWith(QStringLiteral("++RAW-data listing enabled")));
 
     f->ShowHint(QStringLiteral("this is the end ..."));
     EXPECT_EQ(f->StatusBar()->currentMessage(), QStringLiteral("this is the end ..."));
