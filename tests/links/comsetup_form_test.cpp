@@ -1,6 +1,8 @@
 #include <QComboBox>
 #include <gtest/gtest.h>
 
+#include "tests/qt_printers.h"
+
 #include "links/ui/comsetup_form.h"
 
 namespace {
