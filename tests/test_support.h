@@ -19,12 +19,8 @@
 #include <string>
 
 #include "intake/run_logs.h"
+#include "tests/qt_printers.h"
 
-// Readable failure output for texts (found by argument-dependent lookup,
-// hence outside the namespace).
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QByteArray& b, std::ostream* os) { *os << '"' << b.toStdString() << '"'; }
-inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '{' << l.join(" | ").toStdString() << '}'; }
 
 // AddressSanitizer is on: gcc says so with __SANITIZE_ADDRESS__, clang only
 // through __has_feature.

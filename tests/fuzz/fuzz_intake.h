@@ -1,14 +1,21 @@
 #pragma once
 // Shared driver of the intake fuzz targets: arbitrary bytes, cut into
 // arbitrary chunks, through splitting and decoding into a small table that
-// fills up.
+// fills up; and the bookkeeping that must hold whatever the bytes were.
+//
+// Input: byte 0 options (bit 0 binary stream, 1 time tags, 2 Beast kind,
+// 3 ground radar view, 4 list every frame, 5 decoded-data list shown,
+// 6 logs open, 7 filter), byte 1 the seed of the chunk sizes, then the stream.
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
+#include <string>
 
 #include "display/projection.h"
 #include "intake/aircraft_table.h"
 #include "intake/decoder.h"
 #include "intake/intake.h"
+#include "intake/receiver.h"
 #include "platform/tdatetime.h"
 #include "sim/fake_serial_port.h"
 
@@ -27,17 +34,60 @@ struct SinkLogs : RunLogs {
     void ShowDecoded(const QString& t) override { chars += t.size(); }
 };
 
+// Counts the frames the decoder takes: with the RAW server on and no
+// local-only rule, every frame taken from the ring is forwarded once.
+struct CountingEvents : DecodeEvents {
+    long forwarded = 0;
+    long badLines = 0;   // forwarded lines not of the form "*" hex ";" LF CR
+    void RawServerSendToAll(const QByteArray& line) override
+    {
+        ++forwarded;
+        const qsizetype n = line.size();
+        if (!((n == 18 || n == 32) && line[0] == '*' && line[n - 3] == ';' && line[n - 2] == '\n' &&
+              line[n - 1] == '\r'))
+            ++badLines;
+    }
+};
+
+// What a run leaves behind, counted by the driver itself.
+struct Outcome {
+    long put = 0;          // frames the splitting put into the ring
+    long taken = 0;        // frames the decoder took (forwarded)
+    long left = 0;         // frames still in the ring at the end
+    int peak = 0;          // most frames waiting in the ring after a read
+    long listed = 0;       // info-list lines of "list every frame"
+    bool listing = false;  // "list every frame" was on
+    long overflows = 0;    // ring overflow lines
+    long badRawLines = 0;
+    int ringRead = 0, ringWrite = 0;
+    int frameCount = 0, badFrameCount = 0;
+    int maxPlaneIndex = 0, inUse = 0, capacity = 0;
+};
+
 inline AircraftTable& Table()
 {
     static AircraftTable t(256);
     return t;
 }
 
-// source 0: decoder port through ReadDecoderPort; 1: network through ReadNetworkInput.
-inline void Run(const uint8_t* data, size_t size, int source)
+inline void CountMemo(Intake& in, Outcome& o)
 {
+    for (const QString& l : std::as_const(in.InfoLines)) {
+        if (l == QLatin1String(kRingOverflowText))
+            ++o.overflows;
+        else if (l.size() == 30 && l.startsWith(QLatin1Char('*')) && l.endsWith(QLatin1Char(';')))
+            ++o.listed;
+    }
+    in.InfoLines.clear();
+}
+
+// source 0: decoder port through ReadDecoderPort; 1: network through ReadNetworkInput.
+inline Outcome Run(const uint8_t* data, size_t size, int source)
+{
+    Outcome o;
+    o.capacity = Table().Capacity();
     if (size < 2)
-        return;
+        return o;
     FakeClock clock(46000.5);
     ScopedClock scoped(&clock);
     const uint8_t opts = data[0];
@@ -53,8 +103,11 @@ inline void Run(const uint8_t* data, size_t size, int source)
     logs.on = opts & 0x40;
     in.Logs = &logs;
     dec.Logs = &logs;
-    ReceiverLocation receiver;
+    CountingEvents events;
+    dec.Events = &events;
+    dec.RawServerActive = true;
     ViewState view;
+    ReceiverLocation receiver;
     dec.Receiver = &receiver;
     dec.ProjectPoint = [&](GeoPoint& p) {
         RefreshCenterSinCos(view);
@@ -63,6 +116,7 @@ inline void Run(const uint8_t* data, size_t size, int source)
     in.DrainRing = [&] { dec.Decode(); };
     in.MlatClock = (opts & 0x02) ? 12000000 : 0;
     in.Listing.ListAllFrames = opts & 0x10;
+    o.listing = in.Listing.ListAllFrames;
     dec.In.Listing.DecodedListVisible = opts & 0x20;
     dec.FilterOn = opts & 0x80;
     dec.GroundRadarView = opts & 0x08;
@@ -86,6 +140,9 @@ inline void Run(const uint8_t* data, size_t size, int source)
         const QByteArray chunk(reinterpret_cast<const char*>(data + pos), static_cast<qsizetype>(n));
         pos += n;
         clock.AdvanceSeconds(0.016);
+        // Frames put in: the ring's write index moves by one per frame, and
+        // a chunk is far too short to go round the ring.
+        const int before = in.FrameRingWrite;
         if (source == 0) {
             port.Receive(chunk);
             in.ReadDecoderPort(port);
@@ -93,9 +150,50 @@ inline void Run(const uint8_t* data, size_t size, int source)
             in.NetInText += chunk;
             in.ReadNetworkInput();
         }
+        o.put += (in.FrameRingWrite - before + kFrameRingSize) % kFrameRingSize;
+        o.peak = std::max(o.peak, in.RingCount());
         dec.Decode();
-        in.InfoLines.clear();
+        CountMemo(in, o);
     }
+    o.taken = events.forwarded;
+    o.badRawLines = events.badLines;
+    o.left = in.RingCount();
+    o.ringRead = in.FrameRingRead;
+    o.ringWrite = in.FrameRingWrite;
+    o.frameCount = in.FrameCount;
+    o.badFrameCount = in.BadFrameCount;
+    o.maxPlaneIndex = table.MaxPlaneIndex;
+    o.capacity = table.Capacity();
+    for (int i = 0; i < table.Capacity(); ++i)
+        o.inUse += table.Planes[i].InUse ? 1 : 0;
+    return o;
+}
+
+// What must hold after any run; empty when all does, else what did not.
+inline std::string Check(const Outcome& o)
+{
+    std::string bad;
+    const auto fail = [&](const std::string& what) { bad += (bad.empty() ? "" : "; ") + what; };
+    if (o.ringRead < 0 || o.ringRead >= kFrameRingSize || o.ringWrite < 0 || o.ringWrite >= kFrameRingSize)
+        fail("ring index out of range (read " + std::to_string(o.ringRead) + ", write " +
+             std::to_string(o.ringWrite) + ")");
+    if (o.overflows != 0)
+        fail(std::to_string(o.overflows) + " undecoded frames overwritten");
+    if (o.taken + o.left != o.put)
+        fail("frames put " + std::to_string(o.put) + " != taken " + std::to_string(o.taken) + " + left " +
+             std::to_string(o.left));
+    if (o.listing && o.listed != o.put)
+        fail("frames listed " + std::to_string(o.listed) + " != put " + std::to_string(o.put));
+    if (o.badRawLines != 0)
+        fail(std::to_string(o.badRawLines) + " malformed RAW lines");
+    // Status frames are counted out again, never below what was put.
+    if (o.frameCount < 0 || o.frameCount > o.put)
+        fail("frame count " + std::to_string(o.frameCount) + " outside 0.." + std::to_string(o.put));
+    if (o.badFrameCount < 0)
+        fail("negative bad-frame count");
+    if (o.maxPlaneIndex >= o.capacity || o.inUse > o.capacity)
+        fail("aircraft table past its capacity");
+    return bad;
 }
 
 } // namespace fuzz

@@ -1,12 +1,14 @@
 // The settings file reader on arbitrary file contents, through the main
-// window's own key table, followed by writing the settings back.
+// window's own key table, followed by writing the settings back; the checks
+// are in settings_checks.h.
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/programdir.h"
-#include "shell/form1.h"
+#include "shell/main_window.h"
+#include "tests/fuzz/settings_checks.h"
 
 namespace {
 
@@ -17,12 +19,14 @@ struct World {
     QApplication* app;
     QTemporaryDir dir;
     MainWindow* form;
+    QByteArray defaults;
     World()
     {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         app = new QApplication(argc, argv);
         SetProgramDir(dir.path());
         form = new MainWindow(256, QStringLiteral("small"));
+        defaults = form->Settings().Render(fuzz::SettingsDate());
     }
 };
 
@@ -37,15 +41,11 @@ World& TheWorld()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     World& w = TheWorld();
-    {
-        QFile f(ProgramDir() + QStringLiteral("initfile.txt"));
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return 0;
-        f.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
+    const QByteArray input(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const std::string bad = fuzz::CheckSettings(*w.form, input, w.defaults);
+    if (!bad.empty()) {
+        std::fprintf(stderr, "settings reader: %s\n", bad.c_str());
+        std::abort();
     }
-    w.form->LoadSettings();
-    const QByteArray written = w.form->Settings().Render(QStringLiteral("2026/12/16"));
-    (void)written;
-    w.form->intake().InfoLines.clear();
     return 0;
 }

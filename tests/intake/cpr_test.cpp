@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/qt_printers.h"
+
 #include "tests/intake/decode_fixture.h"
 
 using namespace decode_test;

@@ -1,6 +1,7 @@
 // Reply checking and dispatch: the pass over the frame ring, the parity
 // checks, the dispatch by downlink format, the status frame, the RAW
 // forwarding and the per-frame steps after the decoders.
+#include "tests/qt_printers.h"
 #include "tests/intake/decode_fixture.h"
 
 #include <atomic>

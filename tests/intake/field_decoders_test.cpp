@@ -1,5 +1,6 @@
 // The reply field decoders: their texts, their effect on the aircraft, and
 // that the same text goes to the decoded text and the run log.
+#include "tests/qt_printers.h"
 #include "tests/intake/decode_fixture.h"
 
 #include "intake/field_decoders.h"

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/qt_printers.h"
+
 #include <cmath>
 
 #include "intake/text_helpers.h"

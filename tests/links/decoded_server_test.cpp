@@ -3,6 +3,8 @@
 // client that stops reading.
 #include <gtest/gtest.h>
 
+#include "tests/qt_printers.h"
+
 #include <sys/socket.h>
 #include <netinet/in.h>
 #include <arpa/inet.h>

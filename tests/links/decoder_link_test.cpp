@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/qt_printers.h"
+
 #include "links/decoder_link.h"
 #include "platform/ui/message_box.h"
 #include "tests/links/link_test_support.h"

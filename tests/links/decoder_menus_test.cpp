@@ -9,6 +9,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include "tests/qt_printers.h"
+
 #include "links/ui/decoder_menus.h"
 #include "tests/links/link_test_support.h"
 

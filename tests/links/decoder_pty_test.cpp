@@ -3,6 +3,8 @@
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
 
+#include "tests/qt_printers.h"
+
 #include "links/decoder_link.h"
 #include "platform/qt_serial_port.h"
 #include "sim/decoder_sim.h"

@@ -4,6 +4,8 @@
 // the simulated decoder).
 #include <gtest/gtest.h>
 
+#include "tests/qt_printers.h"
+
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QLabel>

@@ -3,6 +3,8 @@
 // redrawn by the main loop.
 #include <gtest/gtest.h>
 
+#include "tests/qt_printers.h"
+
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMouseEvent>

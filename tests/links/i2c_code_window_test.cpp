@@ -2,6 +2,8 @@
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
+#include "tests/qt_printers.h"
+
 #include "links/ui/i2c_code_window.h"
 #include "platform/ui/message_box.h"
 #include "tests/links/link_test_support.h"

@@ -3,6 +3,8 @@
 // servers pass what comes out to their clients.
 #include <gtest/gtest.h>
 
+#include "tests/qt_printers.h"
+
 #include <QRegularExpression>
 #include <set>
 

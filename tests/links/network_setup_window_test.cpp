@@ -3,6 +3,8 @@
 // rule and the four presets.
 #include <gtest/gtest.h>
 
+#include "tests/qt_printers.h"
+
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>

@@ -1,6 +1,8 @@
 #include <QComboBox>
 #include <gtest/gtest.h>
 
+#include "tests/qt_printers.h"
+
 #include "links/ui/port_setup_dialog.h"
 
 namespace {

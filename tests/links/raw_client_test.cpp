@@ -3,6 +3,8 @@
 // and after a failed first connection, stopping, and the default-peer rules.
 #include <gtest/gtest.h>
 
+#include "tests/qt_printers.h"
+
 #include "intake/main_loop.h"
 #include "intake/main_timer.h"
 #include "intake/run_logs.h"

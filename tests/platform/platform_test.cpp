@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/qt_printers.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>

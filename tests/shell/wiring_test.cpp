@@ -3,6 +3,8 @@
 // and the links' settings through a save and a load.  Every wait is bounded.
 #include <gtest/gtest.h>
 
+#include "tests/qt_printers.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>

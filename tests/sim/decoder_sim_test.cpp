@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/qt_printers.h"
+
 #include <QElapsedTimer>
 #include <QThread>
 #include <set>
