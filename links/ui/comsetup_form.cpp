@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <initializer_list>
+#include <utility>
 
 #include "links/decoder_link.h"
 
@@ -36,6 +38,14 @@ TComSetup::TComSetup(SerialSettings& settings, QWidget* parent) : QDialog(parent
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
     updateLists();
+    // Object names as the members are called, so tests and tools can find
+    // the widgets by name.
+    for (const auto& [object, name] : std::initializer_list<std::pair<QObject*, const char*>>{
+              {PortComboBox, "PortComboBox"},
+              {BaudrateComboBox, "BaudrateComboBox"},
+              {Button1, "Button1"},
+              {Button2, "Button2"}})
+        object->setObjectName(QLatin1String(name));
 }
 
 void TComSetup::showEvent(QShowEvent* e)

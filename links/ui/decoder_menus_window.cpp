@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <exception>
+#include <initializer_list>
+#include <utility>
 
 #include "links/ui/comsetup_form.h"
 #include "links/decoder_link.h"
@@ -248,6 +250,64 @@ DecoderMenus::DecoderMenus(DecoderLink& link, QWidget* parent) : QObject(parent)
 
     ComSetup = new TComSetup(link_.ComSettings, parent);
     Form7 = new TForm7(link_, parent);
+
+    // Object names as the members are called, so tests and tools can find
+    // the menus, actions and widgets by name.
+    for (const auto& [object, name] : std::initializer_list<std::pair<QObject*, const char*>>{
+              {Decoder1, "Decoder1"},
+              {selcetCOMport1, "selcetCOMport1"},
+              {connect1, "connect1"},
+              {disconnect1, "disconnect1"},
+              {Orvex2, "Orvex2"},
+              {GNS58901, "GNS58901"},
+              {rxControl1, "rxControl1"},
+              {Beast1, "Beast1"},
+              {MlatClock1, "MlatClock1"},
+              {N12MHz1, "N12MHz1"},
+              {N20MHz1, "N20MHz1"},
+              {N2MHzRTL10901, "N2MHzRTL10901"},
+              {donotuseMLAT1, "donotuseMLAT1"},
+              {Orvex1, "Orvex1"},
+              {Urefoffset1, "Urefoffset1"},
+              {automatic1, "automatic1"},
+              {TestPWM51, "TestPWM51"},
+              {TestPWM501, "TestPWM501"},
+              {RS232speed1, "RS232speed1"},
+              {N115kbit1, "N115kbit1"},
+              {N1Mbit1, "N1Mbit1"},
+              {N19kbit1, "N19kbit1"},
+              {RS232polarity1, "RS232polarity1"},
+              {withdriver1, "withdriver1"},
+              {withoutdriver1, "withoutdriver1"},
+              {I2C1, "I2C1"},
+              {donotuse1, "donotuse1"},
+              {C2308C8E001, "C2308C8E001"},
+              {other1, "other1"},
+              {setupindovidualcode1, "setupindovidualcode1"},
+              {usetimetag1, "usetimetag1"},
+              {enableheartbeat1, "enableheartbeat1"},
+              {closetargets1, "closetargets1"},
+              {binarydataformat1, "binarydataformat1"},
+              {Reset1, "Reset1"},
+              {activateBootloader1, "activateBootloader1"},
+              {Beast2, "Beast2"},
+              {binaryformat1, "binaryformat1"},
+              {onlyDF11171, "onlyDF11171"},
+              {enabletimetag1, "enabletimetag1"},
+              {noCRCcheck1, "noCRCcheck1"},
+              {suppressDF0451, "suppressDF0451"},
+              {RadioGroup1, "RadioGroup1"},
+              {Button1, "Button1"},
+              {Button2, "Button2"},
+              {ButtonStart, "ButtonStart"},
+              {ButtonStop, "ButtonStop"},
+              {ToolButton16, "ToolButton16"},
+              {ToolButton17, "ToolButton17"},
+              {ComLamp, "ComLamp"},
+              {RxLamp, "RxLamp"},
+              {ComSetup, "ComSetup"},
+              {Form7, "Form7"}})
+        object->setObjectName(QLatin1String(name));
 
     link_.OnChanged = [this] { Sync(); };
     Sync();

@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <initializer_list>
+#include <utility>
 
 #include "platform/guard.h"
 
@@ -44,6 +46,17 @@ TForm3::TForm3(TFramerateSample* history, int& index, bool& open, QWidget* paren
     connect(Button2, &QPushButton::clicked, this, [this] { Guarded([this] { Button2Click(); }, nullptr); });
     adjustSize();
     FormCreate();
+    // Object names as the members are called, so tests and tools can find
+    // the widgets by name.
+    for (const auto& [object, name] : std::initializer_list<std::pair<QObject*, const char*>>{
+              {ImageR, "ImageR"},
+              {Label1, "Label1"},
+              {Label2, "Label2"},
+              {Label3, "Label3"},
+              {Label4, "Label4"},
+              {Button1, "Button1"},
+              {Button2, "Button2"}})
+        object->setObjectName(QLatin1String(name));
 }
 
 void TForm3::FormCreate()

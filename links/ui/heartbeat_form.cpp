@@ -6,6 +6,8 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <initializer_list>
+#include <utility>
 
 #include "platform/guard.h"
 
@@ -92,6 +94,25 @@ THeartBeatForm::THeartBeatForm(QWidget* parent) : QWidget(parent, Qt::Window)
     });
     ShowPlot();
     adjustSize();
+    // Object names as the members are called, so tests and tools can find
+    // the widgets by name.
+    for (const auto& [object, name] : std::initializer_list<std::pair<QObject*, const char*>>{
+              {UImage, "UImage"},
+              {HImage, "HImage"},
+              {DImage, "DImage"},
+              {FImage2, "FImage2"},
+              {FImage, "FImage"},
+              {HScaleLabel, "HScaleLabel"},
+              {DScaleLabel, "DScaleLabel"},
+              {FScaleLabel, "FScaleLabel"},
+              {Label8, "Label8"},
+              {Label9, "Label9"},
+              {Label10, "Label10"},
+              {Label11, "Label11"},
+              {Label12, "Label12"},
+              {Button1, "Button1"},
+              {Button2, "Button2"}})
+        object->setObjectName(QLatin1String(name));
 }
 
 void THeartBeatForm::DrawHeartData()

@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <initializer_list>
+#include <utility>
 
 #include "links/decoder_link.h"
 #include "platform/ui/message_box.h"
@@ -36,6 +38,15 @@ TForm7::TForm7(DecoderLink& link, QWidget* parent) : QDialog(parent), link_(link
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
     updatei2ceditor();
+    // Object names as the members are called, so tests and tools can find
+    // the widgets by name.
+    for (const auto& [object, name] : std::initializer_list<std::pair<QObject*, const char*>>{
+              {i2cEdit, "i2cEdit"},
+              {i2cLabel, "i2cLabel"},
+              {i2cButton, "i2cButton"},
+              {Button1, "Button1"},
+              {Button2, "Button2"}})
+        object->setObjectName(QLatin1String(name));
 }
 
 void TForm7::showEvent(QShowEvent* e)
