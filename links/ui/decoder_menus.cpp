@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <exception>
+#include <initializer_list>
+#include <utility>
 
 #include "links/ui/port_setup_dialog.h"
 #include "links/decoder_link.h"
@@ -248,6 +250,64 @@ DecoderMenus::DecoderMenus(DecoderLink& link, QWidget* parent) : QObject(parent)
 
     portSetupDialog = new PortSetupDialog(link_.ComSettings, parent);
     i2cCodeWindow = new I2cCodeWindow(link_, parent);
+
+    // Object names as the members are called, so tests and tools can find
+    // the menus, actions and widgets by name.
+    for (const auto& [object, name] : std::initializer_list<std::pair<QObject*, const char*>>{
+              {decoderMenu, "Decoder1"},
+              {selectPortItem, "selcetCOMport1"},
+              {connectItem, "connect1"},
+              {disconnectItem, "disconnect1"},
+              {orvexItem, "Orvex2"},
+              {gns5890Item, "GNS58901"},
+              {rxControlItem, "rxControl1"},
+              {beastItem, "Beast1"},
+              {mlatClockMenu, "MlatClock1"},
+              {clock12MHzItem, "N12MHz1"},
+              {clock20MHzItem, "N20MHz1"},
+              {clock1_3MHzItem, "N2MHzRTL10901"},
+              {noMlatItem, "donotuseMLAT1"},
+              {orvexMenu, "Orvex1"},
+              {refOffsetMenu, "Urefoffset1"},
+              {autoGainItem, "automatic1"},
+              {testPwm5Item, "TestPWM51"},
+              {testPwm50Item, "TestPWM501"},
+              {rs232SpeedMenu, "RS232speed1"},
+              {rate115kItem, "N115kbit1"},
+              {rate1MItem, "N1Mbit1"},
+              {rate19kItem, "N19kbit1"},
+              {rs232PolarityMenu, "RS232polarity1"},
+              {withDriverItem, "withdriver1"},
+              {withoutDriverItem, "withoutdriver1"},
+              {i2cMenu, "I2C1"},
+              {noI2cItem, "donotuse1"},
+              {fixedI2cCodeItem, "C2308C8E001"},
+              {individualI2cCodeItem, "other1"},
+              {individualCodeItem, "setupindovidualcode1"},
+              {timeTagItem, "usetimetag1"},
+              {heartBeatItem, "enableheartbeat1"},
+              {nearTargetsItem, "closetargets1"},
+              {binaryFormatItem, "binarydataformat1"},
+              {resetItem, "Reset1"},
+              {bootloaderItem, "activateBootloader1"},
+              {beastMenu, "Beast2"},
+              {BeastBinaryFormat, "binaryformat1"},
+              {BeastOnlyDf11And17, "onlyDF11171"},
+              {BeastTimeTags, "enabletimetag1"},
+              {BeastNoCrcCheck, "noCRCcheck1"},
+              {BeastSuppressDf045, "suppressDF0451"},
+              {modeGroup, "RadioGroup1"},
+              {selectPortPanelButton, "Button1"},
+              {connectPanelButton, "Button2"},
+              {ButtonStart, "ButtonStart"},
+              {ButtonStop, "ButtonStop"},
+              {selectPortButton, "ToolButton16"},
+              {connectButton, "ToolButton17"},
+              {ComLamp, "ComLamp"},
+              {RxLamp, "RxLamp"},
+              {portSetupDialog, "ComSetup"},
+              {i2cCodeWindow, "Form7"}})
+        object->setObjectName(QLatin1String(name));
 
     link_.OnChanged = [this] { Sync(); };
     Sync();

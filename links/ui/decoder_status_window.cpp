@@ -6,6 +6,8 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <initializer_list>
+#include <utility>
 
 #include "platform/guard.h"
 
@@ -92,6 +94,25 @@ DecoderStatusWindow::DecoderStatusWindow(QWidget* parent) : QWidget(parent, Qt::
     });
     ShowPlot();
     adjustSize();
+    // Object names as the members are called, so tests and tools can find
+    // the widgets by name.
+    for (const auto& [object, name] : std::initializer_list<std::pair<QObject*, const char*>>{
+              {VoltageImage, "UImage"},
+              {HeaderErrorImage, "HImage"},
+              {DataErrorImage, "DImage"},
+              {SentLostImage, "FImage2"},
+              {FramesImage, "FImage"},
+              {HeaderScaleLabel, "HScaleLabel"},
+              {DataScaleLabel, "DScaleLabel"},
+              {FramesScaleLabel, "FScaleLabel"},
+              {HeaderErrorsLabel, "Label8"},
+              {DataErrorsLabel, "Label9"},
+              {FramesLabel, "Label10"},
+              {SentLabel, "Label11"},
+              {LostLabel, "Label12"},
+              {closeButton, "Button1"},
+              {eraseButton, "Button2"}})
+        object->setObjectName(QLatin1String(name));
 }
 
 void DecoderStatusWindow::DrawHeartBeatChart()

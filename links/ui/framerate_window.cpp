@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <initializer_list>
+#include <utility>
 
 #include "platform/guard.h"
 
@@ -44,6 +46,17 @@ FramerateWindow::FramerateWindow(FramerateSample* history, int& index, bool& ope
     connect(eraseButton, &QPushButton::clicked, this, [this] { Guarded([this] { EraseHistory(); }, nullptr); });
     adjustSize();
     Restart();
+    // Object names as the members are called, so tests and tools can find
+    // the widgets by name.
+    for (const auto& [object, name] : std::initializer_list<std::pair<QObject*, const char*>>{
+              {graphImage, "ImageR"},
+              {SampleTimeLabel, "Label1"},
+              {SampleRateLabel, "Label2"},
+              {SampleOffsetLabel, "Label3"},
+              {SamplePerAircraftLabel, "Label4"},
+              {closeButton, "Button1"},
+              {eraseButton, "Button2"}})
+        object->setObjectName(QLatin1String(name));
 }
 
 void FramerateWindow::Restart()

@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <initializer_list>
+#include <utility>
 
 #include "links/decoder_link.h"
 #include "platform/ui/message_box.h"
@@ -36,6 +38,15 @@ I2cCodeWindow::I2cCodeWindow(DecoderLink& link, QWidget* parent) : QDialog(paren
     connect(changeAndSendButton, &QPushButton::clicked, this, [this] { ChangeAndSend(); });
     connect(closeButton, &QPushButton::clicked, this, [this] { CloseWindow(); });
     UpdateI2cEditor();
+    // Object names as the members are called, so tests and tools can find
+    // the widgets by name.
+    for (const auto& [object, name] : std::initializer_list<std::pair<QObject*, const char*>>{
+              {i2cEdit, "i2cEdit"},
+              {i2cLabel, "i2cLabel"},
+              {changeButton, "i2cButton"},
+              {changeAndSendButton, "Button1"},
+              {closeButton, "Button2"}})
+        object->setObjectName(QLatin1String(name));
 }
 
 void I2cCodeWindow::showEvent(QShowEvent* e)

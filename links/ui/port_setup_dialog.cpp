@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <initializer_list>
+#include <utility>
 
 #include "links/decoder_link.h"
 
@@ -36,6 +38,14 @@ PortSetupDialog::PortSetupDialog(SerialSettings& settings, QWidget* parent) : QD
     connect(okButton, &QPushButton::clicked, this, [this] { AcceptSettings(); });
     connect(cancelButton, &QPushButton::clicked, this, [this] { CancelDialog(); });
     UpdateLists();
+    // Object names as the members are called, so tests and tools can find
+    // the widgets by name.
+    for (const auto& [object, name] : std::initializer_list<std::pair<QObject*, const char*>>{
+              {PortComboBox, "PortComboBox"},
+              {BaudrateComboBox, "BaudrateComboBox"},
+              {okButton, "Button1"},
+              {cancelButton, "Button2"}})
+        object->setObjectName(QLatin1String(name));
 }
 
 void PortSetupDialog::showEvent(QShowEvent* e)

@@ -2,6 +2,7 @@
 // window's own key table, followed by writing the settings back; the checks
 // are in settings_checks.h.
 #include <QApplication>
+#include <QDir>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
@@ -24,7 +25,15 @@ struct World {
     {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         app = new QApplication(argc, argv);
-        SetProgramDir(dir.path());
+        // A fixed folder when asked for one: the deterministic pass needs the
+        // same path, byte for byte, in every run.
+        const QByteArray fixed = qgetenv("KORVANTIS_FUZZ_HOME");
+        if (!fixed.isEmpty()) {
+            QDir().mkpath(QString::fromLocal8Bit(fixed));
+            SetProgramDir(QString::fromLocal8Bit(fixed));
+        } else {
+            SetProgramDir(dir.path());
+        }
         form = new MainWindow(256, QStringLiteral("small"));
         defaults = form->Settings().Render(fuzz::SettingsDate());
     }
