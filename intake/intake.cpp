@@ -119,11 +119,15 @@ void Intake::ReadNetworkInput()
     if (NetRx.Previous == 0)
         NetRx.Previous = NetRx.Latest;
     if (!NetInText.isEmpty()) {
+        // Only what the receive buffer has room for; the rest waits in the
+        // network input, which the RAW-data client does not fill past its
+        // bound, so a fast peer is slowed down by TCP instead of losing bytes.
         NetRx.Compact();
-        Append(NetRx, NetInText.constData(), NetInText.size());
+        const qsizetype n = std::min<qsizetype>(NetInText.size(), std::max<qsizetype>(kRxLimit - NetRx.Size(), 0));
+        Append(NetRx, NetInText.constData(), n);
+        NetInText.remove(0, n);
         NetRx.Latest = Now();
     }
-    NetInText.resize(0);
     Split(NetRx, 1, NetUseBinFormat);
     NetRx.Compact();
     NetRx.Previous = NetRx.Latest;

@@ -7,7 +7,10 @@
 LineServer::LineServer(QString prefix, QByteArray welcome, quint16 port, QObject* parent)
     : QObject(parent), Port(port), prefix_(std::move(prefix)), welcome_(std::move(welcome))
 {
-    out_.reserve(512);
+    pending_.reserve(64 * 1024);
+    flushTimer_.setSingleShot(true);
+    flushTimer_.setInterval(0);
+    connect(&flushTimer_, &QTimer::timeout, this, &LineServer::Flush);
     connect(&server_, &QTcpServer::newConnection, this, &LineServer::AcceptPending);
 }
 
@@ -45,6 +48,9 @@ void LineServer::Close()
     // one by one.
     const QList<QTcpSocket*> clients = clients_;
     clients_.clear();
+    overSince_.clear();
+    pending_.resize(0);
+    flushTimer_.stop();
     for (QTcpSocket* c : clients) {
         c->disconnect(this);
         c->abort();
@@ -66,6 +72,8 @@ bool LineServer::SetPort(quint16 port)
 
 void LineServer::AcceptPending()
 {
+    // Lines made before a client came are not its own.
+    Flush();
     while (server_.hasPendingConnections()) {
         QTcpSocket* c = server_.nextPendingConnection();
         if (!c)
@@ -97,6 +105,7 @@ void LineServer::ClientDisconnect(QTcpSocket* client)
     // that is leaving.
     AddInfoLine(prefix_ + QStringLiteral(": client disconnected - Sockets: ") + QString::number(clients_.size()));
     clients_.removeAt(i);
+    overSince_.remove(client);
     client->disconnect(this);
     client->deleteLater();
 }
@@ -135,8 +144,20 @@ void LineServer::Drop(QTcpSocket* client)
 
 bool LineServer::CheckBacklog(QTcpSocket* client)
 {
-    if (client->bytesToWrite() <= kMaxPending)
+    const qint64 unsent = client->bytesToWrite();
+    if (unsent <= MaxPending) {
+        overSince_.remove(client);
         return true;
+    }
+    if (unsent <= HardLimit) {
+        const auto it = overSince_.find(client);
+        if (it == overSince_.end()) {
+            overSince_[client].start();
+            return true;
+        }
+        if (!it->hasExpired(StallMs))
+            return true;
+    }
     Drop(client);
     return false;
 }
@@ -145,17 +166,25 @@ void LineServer::SendToAll(const char* data, qsizetype n)
 {
     if (!server_.isListening() || clients_.isEmpty())
         return;
-    out_.resize(n + 2);
-    std::memcpy(out_.data(), data, static_cast<size_t>(n));
-    out_[n] = '\r';
-    out_[n + 1] = '\n';
+    pending_.append(data, n);
+    pending_.append("\r\n", 2);
+    if (!flushTimer_.isActive())
+        flushTimer_.start();
+}
+
+void LineServer::Flush()
+{
+    flushTimer_.stop();
+    if (pending_.isEmpty())
+        return;
     // A client may leave while we write (a drop, or an error reported at
     // once); the loop runs over the list as it was.
     const QList<QTcpSocket*> clients = clients_;
     for (QTcpSocket* c : clients) {
         if (c->state() != QAbstractSocket::ConnectedState)
             continue;
-        c->write(out_.constData(), out_.size());
+        c->write(pending_.constData(), pending_.size());
         CheckBacklog(c);
     }
+    pending_.resize(0);
 }

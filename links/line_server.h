@@ -4,10 +4,16 @@
 // differ in the prefix of their info-list lines and in the welcome text.
 //
 // Event driven on the main thread.  It listens on every interface, as such
-// feeds do.  What clients send is read and thrown away; a client that does
-// not take what it is sent is cut off once its unsent data passes
-// kMaxPending, so a stalled client cannot make the program grow.
+// feeds do.  What clients send is read and thrown away.  The lines of one
+// pass of the event loop are gathered and written to each client at once
+// when the loop is back.  A client that does not take what it is sent is
+// cut off once its unsent data has stayed above MaxPending for StallMs, or
+// passes HardLimit, so a stalled client cannot make the program grow while
+// one that reads slowly, or a burst, is kept.
 #include <QByteArray>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QTimer>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -24,8 +30,13 @@ public:
     LineServer(QString prefix, QByteArray welcome, quint16 port, QObject* parent = nullptr);
     ~LineServer() override;
 
-    // Unsent bytes a client may have before it is cut off.
+    // Unsent bytes a client may have before it counts as not reading.
     static constexpr qint64 kMaxPending = 1 << 20;
+    qint64 MaxPending = kMaxPending;
+    // How long a client may stay above MaxPending, and the unsent bytes that
+    // cut it off at once.
+    int StallMs = 5000;
+    qint64 HardLimit = qint64(64) << 20;
 
     // The port the server opens on; it cannot change while the server is
     // active (see SetPort).
@@ -42,11 +53,16 @@ public:
     // the port stays the same.
     bool SetPort(quint16 port);
 
-    // Appends CR LF and writes the line to every client, in the order they
-    // connected.  Nothing while the server is inactive.
+    // Appends CR LF and queues the line for every client; the queue goes
+    // out, in one write per client in the order they connected, when the
+    // event loop is back (or at Flush).  Nothing while the server is
+    // inactive or has no client.
     void SendToAll(const char* data, qsizetype n);
     void SendToAll(const QByteArray& line) { SendToAll(line.constData(), line.size()); }
     void SendToAll(const QString& line) { SendToAll(line.toLatin1()); }
+
+    // Writes the queued lines to every client now.
+    void Flush();
 
     // Connections the server holds.
     int ClientCount() const { return static_cast<int>(clients_.size()); }
@@ -78,5 +94,8 @@ private:
     QByteArray welcome_;
     QTcpServer server_;
     QList<QTcpSocket*> clients_;
-    QByteArray out_;   // the line being sent, with its CR LF; reused
+    QByteArray pending_;   // the lines queued since the last flush; reused
+    QTimer flushTimer_;
+    // The clients above MaxPending, and since when.
+    QHash<QTcpSocket*, QElapsedTimer> overSince_;
 };

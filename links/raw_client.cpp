@@ -1,5 +1,7 @@
 #include "links/raw_client.h"
 
+#include <algorithm>
+
 const char* const kDefaultRawPeer = "rawdata.korvantis.invalid";
 
 RawClient::RawClient(QByteArray& netInText, QObject* parent)
@@ -7,6 +9,7 @@ RawClient::RawClient(QByteArray& netInText, QObject* parent)
       netInText_(netInText)
 {
     ReconnectTimer.setInterval(kReconnectInterval);
+    ClientSocket.setReadBufferSize(kInputBound);
     connect(&ReconnectTimer, &QTimer::timeout, this, &RawClient::ReconnectTick);
     connect(&ClientSocket, &QTcpSocket::connected, this, &RawClient::ClientSocketConnect);
     connect(&ClientSocket, &QTcpSocket::disconnected, this, &RawClient::ClientSocketDisconnect);
@@ -112,7 +115,14 @@ void RawClient::ClientSocketDisconnect()
 
 void RawClient::ClientSocketRead()
 {
-    netInText_.append(ClientSocket.readAll());
+    const qint64 room = kInputBound - netInText_.size();
+    const qint64 n = std::min(room, ClientSocket.bytesAvailable());
+    if (n <= 0)
+        return;
+    const qsizetype at = netInText_.size();
+    netInText_.resize(at + n);
+    const qint64 got = ClientSocket.read(netInText_.data() + at, n);
+    netInText_.resize(at + std::max<qint64>(got, 0));
 }
 
 void RawClient::ClientSocketError(int code)

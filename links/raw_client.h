@@ -48,6 +48,13 @@ public:
     bool SetHost(const QString& host);
     bool HostIsDefault() const { return Host == DefaultPeer; }
 
+    // The network input is not filled past this; the socket's own buffer
+    // holds as much again, and TCP keeps the rest at the peer.
+    static constexpr qint64 kInputBound = 256 * 1024;
+    // Takes what waits in the socket, as far as the network input has room
+    // (the main loop calls it once the intake has taken its share).
+    void ResumeReading() { ClientSocketRead(); }
+
     // Opens the socket again; ReconnectTimer's tick.
     void RawClientReconnect();
     void ReconnectTick() { RawClientReconnect(); }

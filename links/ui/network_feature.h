@@ -49,6 +49,9 @@ public:
     // MainLoopDuties
     bool RawClientActive() override;
     bool RawClientHostIsDefault() override;
+    // After the intake took its share of the network input: the client
+    // refills it from its socket.
+    void ReadNetworkInput() override;
 
     // The decoding's and the table's calls.
     void ServerSendMsg(int slot, int type) override;

@@ -3,6 +3,8 @@
 // client that stops reading.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
 #include "tests/qt_printers.h"
 
 #include <sys/socket.h>
@@ -403,6 +405,7 @@ struct StalledClient {
 TEST_F(ServerFixture, ClientThatDoesNotReadIsCutOff)
 {
     Start();
+    links.ServerSocket.StallMs = 200;   // not seconds in a test
     auto reader = Client();
     StalledClient stalled(Port());
     ASSERT_GE(stalled.fd, 0);
@@ -429,4 +432,40 @@ TEST_F(ServerFixture, ClientThatDoesNotReadIsCutOff)
     ASSERT_GT(lines.size(), 1000);
     for (qsizetype i = 0; i + 2 < lines.size(); ++i)
         ASSERT_TRUE(lines[i].startsWith("MSG,8,0,5,3C6586,5,") && lines[i].endsWith(",,,,,,,,0,0,0,0\r")) << i;
+}
+
+// A burst (more than the pending limit in one pass) and a client that reads
+// slowly are kept; a client that stops reading goes once it has stayed
+// above the limit for the stall time, well before the hard cap.
+TEST_F(ServerFixture, BurstsAndSlowReadersAreKeptStalledClientsGo)
+{
+    Start();
+    auto reader = Client();
+    ASSERT_TRUE(WaitFor([&] { return links.ServerSocket.ClientCount() == 1; }));
+    Slot(5, 0x3C6586);
+    for (int i = 0; i < 40000; ++i)   // about 3.7 MB in one pass
+        links.ServerSendMsg(5, 8);
+    links.ServerSendToAll(QStringLiteral("END"));
+    ASSERT_TRUE(WaitFor([&] { return reader->data.endsWith("END\r\n"); }, 20000));
+    EXPECT_EQ(links.ServerSocket.ClientCount(), 1);
+    EXPECT_FALSE(links.InfoLines.join(QLatin1Char('|')).contains(QStringLiteral("not reading")));
+
+    links.ServerSocket.MaxPending = 64 * 1024;
+    links.ServerSocket.StallMs = 300;
+    StalledClient stalled(Port());
+    ASSERT_GE(stalled.fd, 0);
+    ASSERT_TRUE(WaitFor([&] { return links.ServerSocket.ClientCount() == 2; }));
+    QElapsedTimer t;
+    t.start();
+    qint64 sent = 0;
+    while (links.ServerSocket.ClientCount() == 2 && t.elapsed() < 10000) {
+        for (int i = 0; i < 50; ++i)
+            links.ServerSendMsg(5, 8);
+        sent += 50 * 94;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    EXPECT_EQ(links.ServerSocket.ClientCount(), 1);
+    EXPECT_GE(t.elapsed(), 300);
+    EXPECT_LT(sent, links.ServerSocket.HardLimit);
+    EXPECT_TRUE(links.InfoLines.contains(QStringLiteral("Server: client not reading - disconnected")));
 }

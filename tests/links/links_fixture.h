@@ -101,6 +101,7 @@ struct Station {
     void WorkoffAndDecode()
     {
         intake.ReadNetworkInput();
+        links->ClientSocket.ResumeReading();
         decoder.Decode();
     }
 

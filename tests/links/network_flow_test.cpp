@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <set>
 
+#include "sim/frame_builder.h"
 #include "sim/raw_peer.h"
 #include "sim/traffic.h"
 #include "tests/links/links_fixture.h"
@@ -175,4 +176,55 @@ TEST(PeerDrop, FeedComesBackAfterTheReconnection)
     const QRegularExpression form(QStringLiteral("^\\*([0-9A-F]{14}|[0-9A-F]{28});\n\r$"));
     for (const QByteArray& line : raw.Lines())
         ASSERT_TRUE(form.match(QString::fromLatin1(line)).hasMatch()) << line.toStdString();
+}
+
+// A peer that sends as fast as TCP allows (a recording replayed at full
+// speed): the client takes only what the intake has room for, so TCP holds
+// the peer back; every frame is decoded and passed on, and the reading
+// clients of both servers are kept.
+TEST(FastPeer, EveryFrameIsPassedOnAndTheReadersAreKept)
+{
+    Station st;
+    NetworkLinks& links = *st.links;
+    links.LocalRawOnly = false;
+    links.ServerStartStop();
+    links.RawServerStartStop();
+    ASSERT_TRUE(links.ServerActive() && links.RawServerActive());
+
+    sim::RawPeer peer;
+    ASSERT_TRUE(peer.Listen());
+    const sim::Frame f = sim::Df11(0x4840D6, 0);
+    peer.SetFrames({sim::PeerFrame{f, false}});
+    Sink raw(links.RawServerSocket.Port), decoded(links.ServerSocket.Port);
+    ASSERT_TRUE(raw.WaitConnected() && decoded.WaitConnected());
+    ASSERT_TRUE(WaitFor([&] { return links.RawServerSocket.ClientCount() == 1 && links.ServerSocket.ClientCount() == 1; }));
+    links.ClientSocket.Host = QStringLiteral("127.0.0.1");
+    links.ClientSocket.Port = peer.Port();
+    links.RawClientStartStop();
+    ASSERT_TRUE(WaitFor([&] { return peer.ClientCount() == 1; }));
+
+    // 240,000 frames (about 4.3 MB) at once: far more than one tick takes.
+    // A few more follow, since the splitter holds the last frames until
+    // more bytes come.
+    constexpr int kFrames = 240000;
+    peer.SendFrames(kFrames + 4);
+    const QByteArray line = "*" + sim::Hex(f, false) + ";\n\r\r\n";
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            st.WorkoffAndDecode();
+            return raw.data.size() >= kFrames * line.size();
+        },
+        60000))
+        << st.intake.FrameCount << " frames taken";
+    EXPECT_LE(st.intake.NetInText.size(), RawClient::kInputBound);
+    EXPECT_GE(st.intake.FrameCount, kFrames);
+    EXPECT_EQ(st.intake.BadFrameCount, 0);
+    const int taken = st.intake.FrameCount;
+    EXPECT_TRUE(WaitFor([&] { return raw.data.size() == taken * line.size(); }));
+    EXPECT_EQ(raw.data.count(line), taken);
+    EXPECT_EQ(links.RawServerSocket.ClientCount(), 1);
+    EXPECT_EQ(links.ServerSocket.ClientCount(), 1);
+    EXPECT_FALSE(links.InfoLines.join(QLatin1Char('|')).contains(QStringLiteral("not reading")));
+    EXPECT_FALSE(links.InfoLines.join(QLatin1Char('|')).contains(QStringLiteral("overflow")));
+    EXPECT_FALSE(st.intake.InfoLines.join(QLatin1Char('|')).contains(QStringLiteral("overflow")));
 }

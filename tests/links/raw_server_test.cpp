@@ -183,6 +183,7 @@ TEST_F(RawServerFixture, ClientThatDoesNotReadIsCutOff)
     ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
     ASSERT_TRUE(WaitFor([&] { return links.RawServerSocket.ClientCount() == 2; }));
 
+    links.RawServerSocket.StallMs = 200;   // not seconds in a test
     const QByteArray line("*8D4840D6202CC371C32CE0576098;\n\r");
     qint64 lines = 0;
     while (links.RawServerSocket.ClientCount() == 2 && lines < 2000000) {
