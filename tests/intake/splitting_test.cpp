@@ -352,13 +352,15 @@ TEST(FrameRing, OverflowWhenWritingOverUndecodedFrames)
     EXPECT_EQ(in.InfoLines, QStringList{QString::fromLatin1(kRingOverflowText)});
 }
 
-TEST(FrameRing, ReceiveBufferBoundDropsWithTheMessage)
+TEST(FrameRing, NetworkInputPastTheBoundWaitsInsteadOfBeingDropped)
 {
     Intake in;
     in.NetInText = QByteArray(Intake::kRxLimit + 100, 'x');
     in.ReadNetworkInput();
-    EXPECT_TRUE(in.InfoLines.contains(QString::fromLatin1(kRingOverflowText)));
+    EXPECT_FALSE(in.InfoLines.contains(QString::fromLatin1(kRingOverflowText)));
     EXPECT_LE(in.NetRx.Size(), Intake::kRxLimit);
+    // Nothing is lost: what the buffer could not take is still waiting.
+    EXPECT_EQ(in.NetInText.size(), 100);
 }
 
 TEST(FrameRing, CountersAndListing)
