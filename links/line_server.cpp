@@ -144,6 +144,8 @@ void LineServer::Drop(QTcpSocket* client)
 
 bool LineServer::CheckBacklog(QTcpSocket* client)
 {
+    // What is still unsent from earlier writes: a client that reads keeps
+    // this low however much one pass produced.
     const qint64 unsent = client->bytesToWrite();
     if (unsent <= MaxPending) {
         overSince_.remove(client);
@@ -183,8 +185,11 @@ void LineServer::Flush()
     for (QTcpSocket* c : clients) {
         if (c->state() != QAbstractSocket::ConnectedState)
             continue;
+        if (!CheckBacklog(c))
+            continue;
         c->write(pending_.constData(), pending_.size());
-        CheckBacklog(c);
+        if (c->bytesToWrite() > HardLimit)
+            Drop(c);
     }
     pending_.resize(0);
 }
