@@ -15,7 +15,17 @@
 #include "intake/modes_crc.h"
 #include "sim/frame_builder.h"
 
-#if !defined(__SANITIZE_ADDRESS__) && defined(__GLIBC__)
+// AddressSanitizer replaces the allocator itself; clang says so only
+// through __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define KV_BENCH_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KV_BENCH_ASAN 1
+#endif
+#endif
+
+#if !defined(KV_BENCH_ASAN) && defined(__GLIBC__)
 // Counting wrappers around the C library's allocator.
 extern "C" void* __libc_malloc(size_t);
 extern "C" void* __libc_calloc(size_t, size_t);

@@ -98,6 +98,8 @@ void Decoder::StartFrame(const RawFrame& frame)
 
 void Decoder::Decode()
 {
+    // One clock reading for the whole pass.
+    const BatchTime batch;
     endPass_ = false;
     while (In.FrameRingRead != In.FrameRingWrite) {
         int r = In.FrameRingRead + 1;

@@ -127,7 +127,7 @@ public:
     void ActivateDecoderKind(int32_t kind);
     // Visibility of the kind's controls.
     bool OrvexMenuVisible = false;       // own decoder's menu
-    bool VoltageLabelsVisible = false;// SampleOffsetLabel, referenceLabel
+    bool VoltageLabelsVisible = false;// the two voltage labels
     bool ModeGroupVisible = false;
     bool StartStopVisible = false;    // ButtonStart, ButtonStop (rxControl)
     bool BeastMenuVisible = false;       // Beast menu

@@ -1,14 +1,15 @@
 #pragma once
 // The program's network links in one place: the decoded-data server, the
 // RAW-data server and the RAW-data client with its reconnect timer.  The
-// main window owns one, calls its handlers from the menu items and tool
-// buttons, and shows the tool-button states it answers.  Headless.
+// network feature of the main window owns one, calls its handlers from the
+// menu items and tool buttons, and shows the tool-button states it answers.
+// Headless.
 //
 // Settings-file keys and where their values live:
 //   ServerPort       ServerSocket.Port          (30003)
 //   ServerActive     ServerSocket.Active()      (start with ServerStartStop)
 //   RAWServerPort    RawServerSocket.Port       (7777)
-//   RawServerActive  RawServerSocket.Active()   (start with RawServerStartStop)
+//   RAWServerActive  RawServerSocket.Active()   (start with RawServerStartStop)
 //   ClientPort       ClientSocket.Port          (7777)
 //   ClientHost       ClientSocket.Host          (the default peer)
 //   NetUseBinFormat  NetUseBinFormat            (0; the intake's flag)
@@ -62,9 +63,9 @@ public:
     QByteArray& NetInText;
 
     // ---- menu items and tool buttons ----
-    void ServerStartStop();       // serverActiveItem, ServerButtonState
-    void RawServerStartStop();    // rawServerActiveItem, RawServerButtonState
-    void RawClientStartStop();    // rawClientActiveItem, RawClientButtonState
+    void ServerStartStop();       // "Server (decoded data) active" and its button
+    void RawServerStartStop();    // "RAW-data Server active" and its button
+    void RawClientStartStop();    // "RAW-data Client active" and its button
     bool ServerActive() const { return ServerSocket.Active(); }
     bool RawServerActive() const { return RawServerSocket.Active(); }
     bool RawClientActive() const { return ClientSocket.RawClientActive; }

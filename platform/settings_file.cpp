@@ -169,6 +169,8 @@ bool InitFile::Reader::Byte(const QString& value, int& out) const
 
 void InitFile::Add(const QString& key, ReadFn read, WriteFn write)
 {
+    if (group_ == kNoGroup)
+        throw KvError(("settings row without its group: " + key).toStdString());
     index_.insert(key, rows_.size());
     rows_.push_back(Row{key, std::move(read), std::move(write), group_});
 }

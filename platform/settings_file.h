@@ -47,7 +47,10 @@ public:
     // the key writes (none, one or more).  Rows are written group by group in
     // the groups' order, and within a group in the order added.
     void Add(const QString& key, ReadFn read, WriteFn write);
-    // The group of the rows added from now on (0 at first).
+    // The group of the rows added from now on (0 at first); a row added
+    // while the group is kNoGroup is refused (KvError), so no row lands in
+    // another group's place by mistake.
+    static constexpr int kNoGroup = -1;
     void SetGroup(int group) { group_ = group; }
     template <class E>
     void SetGroup(E group) { SetGroup(static_cast<int>(group)); }

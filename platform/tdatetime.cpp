@@ -33,6 +33,11 @@ TDateTime SteadyClock::WallNow()
     return FromQDateTime(QDateTime::currentDateTime());
 }
 
+namespace clock_detail {
+int batchDepth = 0;
+TDateTime batchNow = 0;
+}  // namespace clock_detail
+
 Clock& TheClock()
 {
     static SteadyClock steady;

@@ -47,7 +47,26 @@ private:
 // returns to the steady clock.
 Clock& TheClock();
 void SetClock(Clock* clock);
-inline TDateTime Now() { return TheClock().Now(); }
+namespace clock_detail {
+extern int batchDepth;
+extern TDateTime batchNow;
+}  // namespace clock_detail
+inline TDateTime Now() { return clock_detail::batchDepth ? clock_detail::batchNow : TheClock().Now(); }
+
+// While one lives, Now() answers the time it was made: a pass over a batch
+// of frames reads the clock once, and every frame and line of the pass
+// carries the same time.  Nested batches keep the outer one's time.
+class BatchTime {
+public:
+    BatchTime()
+    {
+        if (clock_detail::batchDepth++ == 0)
+            clock_detail::batchNow = TheClock().Now();
+    }
+    ~BatchTime() { --clock_detail::batchDepth; }
+    BatchTime(const BatchTime&) = delete;
+    BatchTime& operator=(const BatchTime&) = delete;
+};
 inline TDateTime WallNow() { return TheClock().WallNow(); }
 
 // Restores the previous clock when it goes out of scope.

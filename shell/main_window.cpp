@@ -123,7 +123,7 @@ MainWindow::MainWindow(int capacity, const QString& variant, QWidget* parent)
     for (const auto& f : features_) {
         f->Build(*this);
         f->AddSteps(steps_);
-        settings_.SetGroup(0);
+        settings_.SetGroup(InitFile::kNoGroup);
         f->AddSettings(settings_);
         if (MainLoopDuties* d = f->LoopDuties())
             duties_.Listeners.push_back(d);
@@ -132,6 +132,9 @@ MainWindow::MainWindow(int capacity, const QString& variant, QWidget* parent)
         if (AircraftEvents* e = f->AircraftListener())
             aircraftEvents_.Listeners.push_back(e);
     }
+    // The main timer stops once every feature has closed its links.
+    steps_.OnClose(CloseStep::CloseLinks, [this] { core_->timer.Stop(); });
+
     settings_.SetGroup(SettingsGroup::Folders);
     settings_.AddText(QStringLiteral("HtmlPath"), [this] { return core_->htmlPath; },
                       [this](const QString& v) { core_->htmlPath = v; });
@@ -201,8 +204,9 @@ void MainWindow::BuildFrame()
 QMenu* MainWindow::Menu(const char* objectName, const char* caption)
 {
     const QString name = QLatin1String(objectName);
-    if (auto* m = menuBar()->findChild<QMenu*>(name, Qt::FindDirectChildrenOnly))
-        return m;
+    for (QAction* a : menuBar()->actions())
+        if (QMenu* m = a->menu(); m && m->objectName() == name)
+            return m;
     QMenu* m = menuBar()->addMenu(QLatin1String(caption));
     m->setObjectName(name);
     return m;
@@ -366,7 +370,6 @@ void MainWindow::AddOwnSteps(ProgramSteps& steps)
         if (settingsRead_)
             SaveSettings();
     });
-    steps.OnClose(CloseStep::CloseLinks, [this] { core_->timer.Stop(); });
 }
 
 void MainWindow::RunStartup()

@@ -85,7 +85,11 @@ void ListsFeature::AddSettings(InitFile& t)
     t.AddFlag(QStringLiteral("Memo1ListAllFrames"), [&shown] { return shown.ListAllFrames; },
               [&shown](bool v) { shown.ListAllFrames = v; }, InitFile::IfSet);
     t.AddFlag(QStringLiteral("Memo2visible"), [&shown] { return shown.DecodedListVisible; },
-              [&shown](bool v) { shown.DecodedListVisible = v; }, InitFile::IfSet);
+              [this, &shown](bool v) {
+                  shown.DecodedListVisible = v;
+                  Relayout();
+              },
+              InitFile::IfSet);
 }
 
 void ListsFeature::AddSteps(ProgramSteps& steps)

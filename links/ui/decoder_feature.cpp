@@ -217,8 +217,9 @@ void DecoderFeature::AddSteps(ProgramSteps& steps)
         l.I2cMenuVisible = false;
         l.Changed();
     });
+    // "/A" connects whatever the settings file said of the check mark.
     steps.OnStart(StartStep::ConnectDecoder, [this] {
-        if (link_->ConnectAtStart)
+        if (link_->ConnectAtStart || switches_.ConnectAtStart)
             link_->connect();
     });
     steps.OnClose(CloseStep::KillCommunication, [this] { link_->KillCommunication(); });

@@ -97,7 +97,7 @@ public:
     PortSetupDialog* portSetupDialog = nullptr;
     I2cCodeWindow* i2cCodeWindow = nullptr;
 
-    // SampleOffsetLabel "U-signal =" and referenceLabel "U-ref =" of the main window: a click
+    // The voltage labels "U-signal =" and "U-ref =" of the main window: a click
     // reads the voltage; Sync() sets their text and visibility.
     void BindLabels(QLabel* signalLabel, QLabel* referenceLabel);
     // Lights the receive lamp for a moment (the main window calls it when

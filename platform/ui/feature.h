@@ -73,7 +73,7 @@ const char* CloseStepName(CloseStep step);
 // The groups of the settings file, in the order the file holds them.  Within
 // a group the rows keep the order their feature adds them in.
 enum class SettingsGroup {
-    MainWindow,            // FormLeft .. StartMaximized
+    MainWindow,            // FormLeft .. WinMaximized
     TableWindow,           // TableFormLeft .. TableFormLocked
     ToolWindowPlaces,      // FilterForm.., WatchListForm.., AAmanager..
     DecoderStatusWindow,   // HeartBeatFormLeft .. HeartBeatFormHeight
@@ -82,7 +82,7 @@ enum class SettingsGroup {
     DisplayOptions,        // OverlayBackTrans .. SingleFrameDetectSurface
     OptionMenus,           // TransAlt.. .. Coordinates3
     MlatClock,             // TagNoMHz .. TagActiveBeast
-    Lists,                 // ListAllFrames, DecodedListVisible
+    Lists,                 // Memo1ListAllFrames, Memo2visible
     HeartBeat,             // HeartBeatActive
     MoreOptionMenus,       // Heading.. .. Town_3M
     DecoderKind,           // Decoder<kind>, the Beast's options

@@ -10,13 +10,13 @@
 
 namespace {
 
-class PortMapTest : public ::testing::Test {
+class AirportGridTest : public ::testing::Test {
 protected:
     std::unique_ptr<AirportGrid> map = std::make_unique<AirportGrid>();
     static constexpr double kCell = 1.0 / 30.0;
 };
 
-TEST_F(PortMapTest, EmptyGridAnswers255EverywhereAndMarkingSucceeds)
+TEST_F(AirportGridTest, EmptyGridAnswers255EverywhereAndMarkingSucceeds)
 {
     const double points[][2] = {{0, 0}, {50, 8}, {-89.99, -179.99}, {89.99, 359.99}, {-90, 0}, {90, 90},
                                 {0.01, 89.99}, {45, 180}, {-45, -90}};
@@ -25,7 +25,7 @@ TEST_F(PortMapTest, EmptyGridAnswers255EverywhereAndMarkingSucceeds)
     EXPECT_DOUBLE_EQ(map->Scale, 30.0);
 }
 
-TEST_F(PortMapTest, MarkedAirportIsSeenOneCellAwayButNotTwo)
+TEST_F(AirportGridTest, MarkedAirportIsSeenOneCellAwayButNotTwo)
 {
     ASSERT_TRUE(map->MarkAirport(50, 8));
     EXPECT_EQ(map->LonCell, 240);
@@ -39,7 +39,7 @@ TEST_F(PortMapTest, MarkedAirportIsSeenOneCellAwayButNotTwo)
     for (const auto& d : two) EXPECT_EQ(map->NearbyAirports(50 + d[0], 8 + d[1]), 255) << d[0] << " " << d[1];
 }
 
-TEST_F(PortMapTest, CellsAndMasksByQuadrantAndHemisphere)
+TEST_F(AirportGridTest, CellsAndMasksByQuadrantAndHemisphere)
 {
     struct Case {
         double lat, lon;
@@ -61,7 +61,7 @@ TEST_F(PortMapTest, CellsAndMasksByQuadrantAndHemisphere)
     }
 }
 
-TEST_F(PortMapTest, AirportsOfTwoQuadrantsInOneCellConflict)
+TEST_F(AirportGridTest, AirportsOfTwoQuadrantsInOneCellConflict)
 {
     EXPECT_TRUE(map->MarkAirport(50, 8));
     EXPECT_TRUE(map->MarkAirport(50.01, 8.01));   // same quadrant nearby: no conflict
@@ -71,7 +71,7 @@ TEST_F(PortMapTest, AirportsOfTwoQuadrantsInOneCellConflict)
     EXPECT_EQ(map->NearbyAirports(50, 98), 0xFC);
 }
 
-TEST_F(PortMapTest, BorderCellsStandInAtTheEdgesAndAreNeverWritten)
+TEST_F(AirportGridTest, BorderCellsStandInAtTheEdgesAndAreNeverWritten)
 {
     // Column 0 and row 0: the neighbours at -1 are the border and read 255.
     EXPECT_TRUE(map->MarkAirport(0, 0));
@@ -85,14 +85,14 @@ TEST_F(PortMapTest, BorderCellsStandInAtTheEdgesAndAreNeverWritten)
     EXPECT_EQ(map->At(2698, 2700), 255);
 }
 
-TEST_F(PortMapTest, ClearEmptiesTheGrid)
+TEST_F(AirportGridTest, ClearEmptiesTheGrid)
 {
     map->MarkAirport(50, 8);
     map->Clear();
     EXPECT_EQ(map->NearbyAirports(50, 8), 255);
 }
 
-TEST_F(PortMapTest, PositionsOutOfRangeOrNotFiniteAreRefused)
+TEST_F(AirportGridTest, PositionsOutOfRangeOrNotFiniteAreRefused)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();

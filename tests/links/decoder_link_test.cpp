@@ -207,7 +207,7 @@ TEST_F(LinkTest, OwnDecoderDetectionByFirmwareVersion)
         EXPECT_TRUE(l.OrvexMenuVisible);
         EXPECT_TRUE(l.ModeGroupVisible);
         EXPECT_EQ(l.ModeIndex, 2);
-        EXPECT_TRUE(h.timer1);
+        EXPECT_TRUE(h.mainTimerOn);
         EXPECT_EQ(l.Rs232MenusVisible, c.rs232) << c.version;
         EXPECT_EQ(l.HeartBeatItemVisible, c.heart) << c.version;
         EXPECT_EQ(l.DecoderStatusVisible, c.heart) << c.version;
@@ -279,9 +279,9 @@ TEST_F(LinkTest, RxControlDetection)
             EXPECT_EQ(l.InfoLines, (QStringList{"Decoder: rxcontrol", QString::fromLatin1(c.reply)}));
             EXPECT_EQ(lg.lines, QStringList{"Decoder: =ADSB-SIM 1.0 detected and activated"});
             l.StartRxControl();
-            EXPECT_TRUE(h.timer1);
+            EXPECT_TRUE(h.mainTimerOn);
             l.StopRxControl();
-            EXPECT_FALSE(h.timer1);
+            EXPECT_FALSE(h.mainTimerOn);
         } else {
             EXPECT_EQ(p.written, QByteArray("?"));
             EXPECT_EQ(in.DetectedDecoder, kNoDecoder);
@@ -306,7 +306,7 @@ TEST_F(LinkTest, BeastDetectionSendsTheSettingsInOrder)
     EXPECT_TRUE(link.BeastMenuVisible);
     EXPECT_FALSE(link.ModeGroupVisible);
     EXPECT_EQ(link.MlatClock(), 12000000);
-    EXPECT_TRUE(host.timer1);
+    EXPECT_TRUE(host.mainTimerOn);
     EXPECT_TRUE(link.InfoLines.contains("### maybe a BEAST !"));
     EXPECT_EQ(logs.lines, (QStringList{"Decoder: Beast", "Decoder: Beast: normal data format",
                                        "Decoder: Beast: only DF11,17 off", "Decoder: Beast: disable time tag",
@@ -382,7 +382,7 @@ TEST_F(LinkTest, DisconnectStopsAndResetsTheOwnDecoder)
     EXPECT_FALSE(port.IsOpen());
     EXPECT_EQ(intake.TagZeroTime, 0);
     EXPECT_EQ(host.memo.mid(host.memo.size() - 3), (QStringList{"", " ", "finished"}));
-    EXPECT_FALSE(host.timer1);
+    EXPECT_FALSE(host.mainTimerOn);
     EXPECT_TRUE(link.PortControlsEnabled);
     EXPECT_FALSE(link.OrvexMenuVisible);
     EXPECT_FALSE(link.BeastMenuVisible);
@@ -394,12 +394,12 @@ TEST_F(LinkTest, DisconnectStopsAndResetsTheOwnDecoder)
     EXPECT_EQ(intake.DetectedDecoder, kOrvexKind);
 }
 
-TEST_F(LinkTest, DisconnectKeepsTimer1WhileTheRawClientRuns)
+TEST_F(LinkTest, DisconnectKeepsTheMainTimerWhileTheRawClientRuns)
 {
     Connected();
     host.rawClient = true;
     link.disconnect();
-    EXPECT_TRUE(host.timer1);
+    EXPECT_TRUE(host.mainTimerOn);
     EXPECT_FALSE(port.IsOpen());
 }
 
@@ -502,7 +502,7 @@ TEST_F(LinkTest, ModeSelection)
     link.SetMode(4);
     EXPECT_EQ(port.Commands(), QStringList{"#43-04-"});
     EXPECT_EQ(host.memo, QStringList{"Mode: 4"});
-    EXPECT_TRUE(host.timer1);
+    EXPECT_TRUE(host.mainTimerOn);
     port.Lines.clear();
     const int sets = host.timerSets;
     link.SetMode(1);  // reserved: nothing
@@ -511,11 +511,11 @@ TEST_F(LinkTest, ModeSelection)
     EXPECT_EQ(link.ModeIndex, 1);
     link.SetMode(0);
     EXPECT_EQ(port.Commands(), QStringList{"#43-00-"});
-    EXPECT_FALSE(host.timer1);
+    EXPECT_FALSE(host.mainTimerOn);
     host.rawClient = true;
     link.SetMode(3);
     link.SetMode(0);
-    EXPECT_TRUE(host.timer1);
+    EXPECT_TRUE(host.mainTimerOn);
 }
 
 TEST_F(LinkTest, ModeWithoutReplySaysSoInsteadOfModeZero)

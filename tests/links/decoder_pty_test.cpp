@@ -101,7 +101,7 @@ TEST_F(PtyLinkTest, OwnDecoderFirmware12DetectStreamAndDisconnect)
     EXPECT_EQ(link.intake().Voltages.Reference, "U-ref = 1250mV");
     EXPECT_EQ(box.ModeByte(), 0x82);
     EXPECT_TRUE(intake.PortBinary());
-    EXPECT_TRUE(host.timer1);
+    EXPECT_TRUE(host.mainTimerOn);
 
     // Binary frames reach the ring, none of them bad.
     EXPECT_TRUE(PollUntil([&] { return intake.RingCount() >= 20; }));
@@ -111,7 +111,7 @@ TEST_F(PtyLinkTest, OwnDecoderFirmware12DetectStreamAndDisconnect)
     EXPECT_FALSE(port.IsOpen());
     EXPECT_EQ(box.Resets(), 1);
     EXPECT_EQ(box.ModeNumber(), 0);
-    EXPECT_FALSE(host.timer1);
+    EXPECT_FALSE(host.mainTimerOn);
 }
 
 TEST_F(PtyLinkTest, Gns5890Firmware7TextFramesWithTimeTags)

@@ -262,7 +262,7 @@ TEST(HeartBeatPlotTest, TheReferenceLineKeepsThePenOfThePreviousDrawing)
 
 // ---- the window ---------------------------------------------------------------
 
-TEST(HeartBeatFormTest, ShowsThePlotsAndItsButtonsWork)
+TEST(DecoderStatusWindowTest, ShowsThePlotsAndItsButtonsWork)
 {
     DecoderStatusWindow f;
     EXPECT_EQ(f.windowTitle(), "HeartBeat - decoder status of the last 5 minutes");
@@ -300,7 +300,7 @@ TEST(HeartBeatFormTest, ShowsThePlotsAndItsButtonsWork)
     EXPECT_EQ(closes, 1);
 }
 
-TEST(HeartBeatFormTest, ClosingByTheFrameOnlyHides)
+TEST(DecoderStatusWindowTest, ClosingByTheFrameOnlyHides)
 {
     std::vector<bool> seen;
     auto* f = new DecoderStatusWindow;
@@ -315,7 +315,7 @@ TEST(HeartBeatFormTest, ClosingByTheFrameOnlyHides)
     delete f;
 }
 
-TEST(HeartBeatFormTest, ShowHideKeepsThePlaceButNotTheSize)
+TEST(DecoderStatusWindowTest, ShowHideKeepsThePlaceButNotTheSize)
 {
     DecoderStatusWindow f;
     WindowRect r;

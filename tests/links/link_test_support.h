@@ -102,7 +102,7 @@ public:
 class RecordingHost : public DecoderLinkHost {
 public:
     QStringList memo;
-    bool timer1 = false;
+    bool mainTimerOn = false;
     int timerSets = 0;
     bool rawClient = false;
     int agcTickResets = 0;
@@ -119,10 +119,10 @@ public:
     {
         timer.SetRawClientOn(rawClient);
         timer.SetDecoderStreaming(on);
-        timer1 = timer.Running();
+        mainTimerOn = timer.Running();
         ++timerSets;
     }
-    bool MainTimerEnabled() override { return timer1; }
+    bool MainTimerEnabled() override { return mainTimerOn; }
     void ResetAgcTicks() override { ++agcTickResets; }
     void HideProgressBar() override { ++progressHidden; }
     void SetBusyCursor(bool b) override { cursor << b; }

@@ -98,7 +98,7 @@ struct Station {
         linksPtr = nullptr;
     }
     // One tick's worth of the network intake and the decoding.
-    void WorkoffAndDecode()
+    void ReadAndDecode()
     {
         intake.ReadNetworkInput();
         links->ClientSocket.ResumeReading();

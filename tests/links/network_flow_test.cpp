@@ -69,10 +69,10 @@ TEST_P(FlowTest, PeerFramesReachBothServersClients)
         const qsizetype had = st.intake.NetInText.size();
         peer.SendFrames(10);
         ASSERT_TRUE(WaitFor([&] { return st.intake.NetInText.size() > had; })) << "tick " << tick;
-        st.WorkoffAndDecode();
+        st.ReadAndDecode();
     }
     ASSERT_TRUE(WaitFor([&] {
-        st.WorkoffAndDecode();
+        st.ReadAndDecode();
         return st.intake.FrameCount >= static_cast<int>(sent.size()) - 1;
     }));
     const int taken = st.intake.FrameCount;
@@ -158,7 +158,7 @@ TEST(PeerDrop, FeedComesBackAfterTheReconnection)
     const auto pumpPast = [&](qsizetype size) {
         return WaitFor(
             [&] {
-                st.WorkoffAndDecode();
+                st.ReadAndDecode();
                 return raw.data.size() > size && raw.data.endsWith("\r\n");
             },
             5000);
@@ -211,7 +211,7 @@ TEST(FastPeer, EveryFrameIsPassedOnAndTheReadersAreKept)
     const QByteArray line = "*" + sim::Hex(f, false) + ";\n\r\r\n";
     EXPECT_TRUE(WaitFor(
         [&] {
-            st.WorkoffAndDecode();
+            st.ReadAndDecode();
             return raw.data.size() >= kFrames * line.size();
         },
         60000))

@@ -15,7 +15,7 @@ PortSetupDialog* MakeDialog(SerialSettings& s, QStringList ports)
     return d;
 }
 
-TEST(ComSetupForm, ListsAndSelection)
+TEST(PortSetupDialogTest, ListsAndSelection)
 {
     SerialSettings s;
     s.Port = " /dev/ttyUSB1 ";
@@ -37,7 +37,7 @@ TEST(ComSetupForm, ListsAndSelection)
     EXPECT_EQ(d->PortComboBox->currentIndex(), -1);
 }
 
-TEST(ComSetupForm, OkTakesTheSelectionCancelNothing)
+TEST(PortSetupDialogTest, OkTakesTheSelectionCancelNothing)
 {
     SerialSettings s;
     s.Port = "/dev/ttyS0";
@@ -55,7 +55,7 @@ TEST(ComSetupForm, OkTakesTheSelectionCancelNothing)
     EXPECT_EQ(s.BaudRate, 3000000);
 }
 
-TEST(ComSetupForm, OkWithoutSelectionKeepsTheSettings)
+TEST(PortSetupDialogTest, OkWithoutSelectionKeepsTheSettings)
 {
     SerialSettings s;
     s.Port = "/dev/pts/4";   // from the settings file, not listed

@@ -21,7 +21,7 @@ struct ClientFixture : ::testing::Test {
     RawClient& client = links.ClientSocket;
     sim::RawPeer peer;
     testsupport::RecordingLogs log;
-    QList<bool> timer1;
+    QList<bool> timerStates;
     MainTimer timer;
 
     void SetUp() override
@@ -31,7 +31,7 @@ struct ClientFixture : ::testing::Test {
         client.Port = peer.Port();
         client.ReconnectTimer.setInterval(50);   // quicker than the second it takes in use
         links.Logs = &log;
-        timer.Switch = [this](bool on) { timer1 << on; };
+        timer.Switch = [this](bool on) { timerStates << on; };
         links.Timer = &timer;
     }
     bool WaitMemo(const QString& line, int ms = 3000)
@@ -84,9 +84,9 @@ TEST_F(ClientFixture, StartConnectsLogsAndSwitchesTheControls)
         EXPECT_FALSE(links.RawClientButtonState().Checked);
         EXPECT_EQ(links.InfoLines.last(), QStringLiteral("Client: disconnect"));
         EXPECT_FALSE(client.ReconnectTimer.isActive());
-        EXPECT_EQ(timer1.last(), mode > 1);
+        EXPECT_EQ(timerStates.last(), mode > 1);
     }
-    EXPECT_EQ(timer1.first(), true);
+    EXPECT_EQ(timerStates.first(), true);
     EXPECT_TRUE(ErrorLines().isEmpty());
 }
 

@@ -132,3 +132,22 @@ TEST(Guards, FailuresAreReportedNotThrown)
 }
 
 } // namespace
+
+TEST(Time, ABatchReadsTheClockOnce)
+{
+    FakeClock fake(45000.0);
+    ScopedClock scoped(&fake);
+    {
+        const BatchTime batch;
+        fake.AdvanceSeconds(10);
+        EXPECT_EQ(Now(), 45000.0);
+        {
+            const BatchTime inner;   // keeps the outer time
+            fake.AdvanceSeconds(10);
+            EXPECT_EQ(Now(), 45000.0);
+        }
+        EXPECT_EQ(Now(), 45000.0);
+    }
+    EXPECT_EQ(Now(), fake.Now());
+    EXPECT_GT(Now(), 45000.0);
+}

@@ -24,7 +24,7 @@ struct Recorder : MainLoopDuties {
     int aircraft = 0;
     int memo1Lines = 0, memo2Lines = 0;
     QString watchText = QStringLiteral("watch");
-    std::function<void()> onMemo1Click;
+    std::function<void()> onInfoListClick;
 
     void Note(const std::string& what)
     {
@@ -56,8 +56,8 @@ struct Recorder : MainLoopDuties {
     void InfoListClick() override
     {
         Note("Memo1Click");
-        if (onMemo1Click)
-            onMemo1Click();
+        if (onInfoListClick)
+            onInfoListClick();
     }
     void RawClientStartStop() override { Note("RawClientStartStop"); }
     void WriteErrorLog(const QString& text) override { elog << text; }
@@ -275,7 +275,7 @@ TEST_F(MainLoopTest, AgcOffsetOfTheHistoryDependsOnTheDecoderKind)
 TEST_F(MainLoopTest, BusyRawListingIsSwitchedOff)
 {
     c.ListAllFrames = true;
-    d.onMemo1Click = [&] { c.ListAllFrames = !c.ListAllFrames; };
+    d.onInfoListClick = [&] { c.ListAllFrames = !c.ListAllFrames; };
     loop.RateStart = Now();
     clock.AdvanceSeconds(60);
     c.FrameCount = 10000;   // exactly 10000 a minute: stays on
