@@ -5,6 +5,9 @@
 #include "tests/qt_printers.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -12,6 +15,10 @@
 
 #include "links/decoder_link.h"
 #include "links/ui/decoder_menus.h"
+#include "links/ui/port_setup_dialog.h"
+#include "platform/settings_file.h"
+#include "sim/decoder_sim.h"
+#include "sim/pty.h"
 #include "tests/links/link_test_support.h"
 #include "tests/shell/main_window_access.h"
 #include "tests/shell/shell_fixture.h"
@@ -115,4 +122,40 @@ TEST_F(DecoderControlsTest, AfterADisconnectTheModeGroupFollowsTheKind)
     EXPECT_FALSE(Shown(*f, Child<QLabel>(*f, "Label3")));
     EXPECT_FALSE(Shown(*f, Child<QLabel>(*f, "Label6")));
     f->close();
+}
+
+// "select COM-port" with a simulator: its pseudo-terminal is typed into the
+// port box, the program connects to it and keeps the port for the next start.
+TEST_F(DecoderControlsTest, ASimulatorsPseudoTerminalTypedIntoSelectComPortIsConnected)
+{
+    sim::OrvexBox box;
+    box.SetFirmware(9);
+    sim::PtyHarness pty;
+    if (!pty.Start(&box))
+        GTEST_SKIP() << "no pseudo-terminal: " << pty.ErrorString().toStdString();
+    auto f = Start();
+    DecoderMenus& m = MenusOf(*f);
+    PortSetupDialog& dialog = *m.portSetupDialog;
+    // The dialog runs modally: type and press OK once it is up.
+    QTimer::singleShot(0, &dialog, [&] {
+        if (!dialog.PortComboBox->isEditable()) {
+            ADD_FAILURE() << "the port box cannot be typed into";
+            dialog.cancelButton->click();
+            return;
+        }
+        dialog.PortComboBox->lineEdit()->setText(pty.SlavePath());
+        dialog.okButton->click();
+    });
+    m.selectPortItem->trigger();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(LinkOf(*f).ComSettings.Port, pty.SlavePath());
+    m.connectItem->trigger();
+    ASSERT_TRUE(DecoderOf(*f).Port().IsOpen()) << InfoText(*f).toStdString();
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_EQ(LinkOf(*f).DetectedDecoder(), kOrvexKind);
+    EXPECT_TRUE(m.orvexMenu->menuAction()->isVisible());
+    EXPECT_EQ(box.ModeNumber(), 2);
+    f->close();
+    pty.Close();
+    EXPECT_TRUE(InitText().contains(WriteInitString(QStringLiteral("ComPort"), pty.SlavePath()).toLatin1() + "\r\n"));
 }
