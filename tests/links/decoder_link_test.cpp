@@ -1205,3 +1205,16 @@ TEST_F(LinkTest, CheckingEnableMlatLogsTheNewCaption)
     EXPECT_EQ(link.BeastTimeTagItemCaption, "enable time tag");
     EXPECT_EQ(logs.lines, QStringList{"Decoder: Beast: enable time tag"});
 }
+
+TEST_F(LinkTest, BytesAfterTheReplyAreKeptWithinTheBoundAndACutIsReported)
+{
+    port.Open({});
+    const QByteArray frame("*8D4840D6202CC371C32CE0576098;\r\n");
+    port.Custom = [&](const QByteArray&) { return QByteArray("#00-02-\r") + frame; };
+    intake.PortRx.Data = QByteArray(Intake::kRxLimit - 10, 'x');
+    intake.InfoLines.clear();
+    EXPECT_EQ(link.Command({0x43, 0x02}), 2);
+    EXPECT_EQ(intake.PortRx.Size(), Intake::kRxLimit);
+    EXPECT_TRUE(intake.PortRx.Pending().endsWith(frame.left(10)));
+    EXPECT_EQ(intake.InfoLines, QStringList{QStringLiteral("### RAW-data buffer overflow")});
+}
