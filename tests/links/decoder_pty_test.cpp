@@ -296,3 +296,19 @@ TEST_F(PtyLinkTest, ATypedPathThatIsNoPortFailsWhenThePortOpens)
     EXPECT_EQ(boxes, QStringList{QStringLiteral("OOPS")});
     EXPECT_TRUE(link.PortControlsEnabled);
 }
+
+// The mode chosen before the connect: the box streams in it after the
+// detection and the main timer reads it.
+TEST_F(PtyLinkTest, AModeChosenBeforeTheConnectStreamsAndTheTimerRuns)
+{
+    auto& box = Make<sim::OrvexBox>();
+    box.SetFirmware(9);
+    START_OR_SKIP(box);
+    link.SetMode(2);
+    EXPECT_FALSE(host.timer1);
+    link.connect();
+    ASSERT_TRUE(port.IsOpen()) << link.InfoLines.join("|").toStdString();
+    EXPECT_EQ(box.ModeNumber(), 2);
+    EXPECT_TRUE(host.timer1);
+    EXPECT_TRUE(PollUntil([&] { return intake.RingCount() > 0; }));
+}
