@@ -103,13 +103,31 @@ void DecoderLink::SaveAndPurge()
         rx.Data.resize(old + n);
         const qint64 got = port_.Read(rx.Data.data() + old, n);
         rx.Data.resize(old + std::max<qint64>(got, 0));
-        if (rx.Size() > Intake::kRxLimit)
+        if (rx.Size() > Intake::kRxLimit) {
+            // The oldest bytes wait for the intake; the excess goes.
+            intake_.InfoLines << QString::fromLatin1(kRingOverflowText);
             rx.Data.resize(rx.Pos + Intake::kRxLimit);
+        }
     }
     // Only the input: a purge of the output would drop bytes written but
     // not yet taken by the box (every write already waited until its bytes
     // were out, within its bound).
     port_.PurgeInput();
+}
+
+void DecoderLink::KeepForIntake(const char* data, qint64 n)
+{
+    if (n <= 0)
+        return;
+    RxBuffer& rx = intake_.PortRx;
+    rx.Compact();
+    const qsizetype room = Intake::kRxLimit - rx.Size();
+    if (n > room) {
+        intake_.InfoLines << QString::fromLatin1(kRingOverflowText);
+        n = std::max<qsizetype>(room, 0);
+    }
+    if (n > 0)
+        rx.Data.append(data, n);
 }
 
 bool DecoderLink::WriteRaw(const QByteArray& bytes)
@@ -153,7 +171,14 @@ int DecoderLink::SendAndReceive(uint8_t length)
         WriteRaw(CommandLine(DecoderCommand, n));
     }
     std::fill(DecoderReply, DecoderReply + 11, 0);
-    const QByteArray reply = port_.ReadTimed(50, kReadTimeoutMs);
+    QByteArray reply = port_.ReadTimed(50, kReadTimeoutMs);
+    // The reply ends with its CR; a streaming box's frames may follow it in
+    // the same read, and they belong to the intake.
+    const qsizetype end = reply.indexOf('\r');
+    if (end >= 0 && end + 1 < reply.size()) {
+        KeepForIntake(reply.constData() + end + 1, reply.size() - end - 1);
+        reply.truncate(end + 1);
+    }
     return DecodeReply(reply, DecoderReply);
 }
 
@@ -204,14 +229,26 @@ void DecoderLink::disconnect()
         return;
     SetMode(0);
     KillCommunication();
+    ShowPortClosed();
+}
+
+void DecoderLink::ShowPortClosed()
+{
     PortControlsEnabled = true;
     StartStopVisible = false;
     OrvexMenuVisible = false;
     BeastMenuVisible = false;
+    ShowKindPanel();
     host_.HideProgressBar();
     // The RAW-data client's buffer NetRx belongs to the network intake.
     intake_.PortRx.Clear();
     Changed();
+}
+
+void DecoderLink::ShowKindPanel()
+{
+    VoltageLabelsVisible = intake_.DetectedDecoder == kOrvexKind;
+    ModeGroupVisible = intake_.DetectedDecoder == kOrvexKind;
 }
 
 void DecoderLink::KillCommunication()
@@ -220,7 +257,7 @@ void DecoderLink::KillCommunication()
         if (port_.IsOpen() && intake_.DetectedDecoder == kOrvexKind) {
             Command({0x43, 0x00});
             SetMainTimer(false);
-            ResetDecoder();
+            ResetBox();
             Pause(250);
         }
         if (port_.IsOpen() && intake_.DetectedDecoder == kRxControlKind) {
@@ -333,7 +370,8 @@ void DecoderLink::GetDecoderType()
     }
     AddInfoLine(QStringLiteral("### No Decoder detected !"));
     ClosePort();
-    Changed();
+    // No kind is active: none of the kinds' controls is shown.
+    ActivateDecoderKind(kNoDecoder);
 }
 
 bool DecoderLink::DetectRxControl()
@@ -387,8 +425,18 @@ void DecoderLink::DetectOrvex()
         ToggleBinaryFormat();
     OrvexMenuCaption = KindItem == kItemOrvex ? QStringLiteral("Orvex") : QStringLiteral("GNS5890");
     BootloaderVisible = KindItem == kItemOrvex;
-    SetMode(2);
+    StreamMode();
     Changed();
+}
+
+void DecoderLink::StreamMode()
+{
+    // A selection already at item 2 sends nothing, but the box streams
+    // (the voltage reads restarted it in that mode): the timer reads it.
+    const bool already = ModeIndex == 2;
+    SetMode(2);
+    if (already)
+        SetMainTimer(true);
 }
 
 void DecoderLink::DetectBeast()
@@ -405,7 +453,8 @@ void DecoderLink::DetectBeast()
     SendBeastSuppressDf045();
     SaveAndPurge();
     BeastControl(BeastTimeTags ? QByteArrayLiteral("E") : QByteArrayLiteral("e"));
-    SetMode(2);
+    // The Beast streams from power-on.
+    StreamMode();
 }
 
 // --------------------------------------------------------------- mode
@@ -709,7 +758,7 @@ void DecoderLink::SetTestPwm(int32_t v)
     Command({0x58, 0x02, static_cast<uint8_t>(v % 256), static_cast<uint8_t>(v / 256)});
 }
 
-void DecoderLink::ResetDecoder()
+void DecoderLink::ResetBox()
 {
     if (!port_.IsOpen())
         OpenPort();
@@ -721,6 +770,16 @@ void DecoderLink::ResetDecoder()
     AddInfoLine(QStringLiteral("finished"));
     ClosePort();
     Changed();
+}
+
+void DecoderLink::ResetDecoder()
+{
+    ResetBox();
+    // The port is closed: the selection goes to item 0 without a command,
+    // and nothing streams any more.
+    SetMode(0);
+    SetMainTimer(false);
+    ShowPortClosed();
 }
 
 void DecoderLink::ActivateBootloader()
@@ -741,7 +800,9 @@ void DecoderLink::ActivateBootloader()
     Pause(3000);
     host_.SetBusyCursor(false);
     ClosePort();
-    Changed();
+    SetMode(0);
+    SetMainTimer(false);
+    ShowPortClosed();
 }
 
 // --------------------------------------------------------------- Beast
@@ -782,8 +843,8 @@ void DecoderLink::SendBeastOnlyDf11And17()
 
 void DecoderLink::SendBeastTimeTags()
 {
-    // The line tells the setting made, not the item's new caption.
-    SendBeastOption('E', 'e', BeastTimeTags, "Decoder: Beast: enable time tag", "Decoder: Beast: disable time tag");
+    // The line is the item's new caption: checked, it reads "disable time tag".
+    SendBeastOption('E', 'e', BeastTimeTags, "Decoder: Beast: disable time tag", "Decoder: Beast: enable time tag");
 }
 
 void DecoderLink::SendBeastNoCrcCheck()

@@ -126,9 +126,11 @@ public:
     void GetDecoderType();
     void ActivateDecoderKind(int32_t kind);
     // Visibility of the kind's controls.
+    // The own decoder is the kind at start: its voltage labels and mode
+    // group are shown until a detection finds another kind (or none).
     bool OrvexMenuVisible = false;       // own decoder's menu
-    bool VoltageLabelsVisible = false;// the two voltage labels
-    bool ModeGroupVisible = false;
+    bool VoltageLabelsVisible = true;    // the two voltage labels
+    bool ModeGroupVisible = true;
     bool StartStopVisible = false;    // ButtonStart, ButtonStop (rxControl)
     bool BeastMenuVisible = false;       // Beast menu
     void StartRxControl();
@@ -193,6 +195,7 @@ public:
     void SetTestPwm(int32_t v);
     void TestPwm5Percent() { SetTestPwm(51); }
     void TestPwm50Percent() { SetTestPwm(511); }
+    // Both close the port and leave the controls as a disconnect does.
     void ResetDecoder();
     void ActivateBootloader();
 
@@ -267,6 +270,16 @@ private:
     void ClosePort();
     // Moves received bytes waiting in the port into PortRx, then purges.
     void SaveAndPurge();
+    // Appends received bytes to PortRx within its bound; a cut is reported
+    // as the intake reports its own.
+    void KeepForIntake(const char* data, qint64 n);
+    // The command $FF, the time-tag zero reset, the info lines; closes the port.
+    void ResetBox();
+    // The controls of a closed port: the port choice usable, the kind's menus
+    // and buttons hidden, the decoder's receive buffer empty.
+    void ShowPortClosed();
+    // The mode group and the voltage labels as the active kind has them.
+    void ShowKindPanel();
     bool WriteRaw(const QByteArray& bytes);
     // mainTimer := on when the rule allows it.
     void SetMainTimer(bool on);
@@ -278,6 +291,8 @@ private:
     void DetectOrvex();
     bool DetectRxControl();
     void DetectBeast();
+    // The detection's mode item 2; the main timer runs as the box streams.
+    void StreamMode();
 
     SerialPort& port_;
     Intake& intake_;

@@ -57,9 +57,12 @@ private:
 
 int VoltToY(int v)
 {
-    // One formula over the whole range, clamped to the plot's rows 1..199.
-    const int y = 200 - (v - 614) / 3;
-    return std::clamp(y, 1, kHeartBeatVoltageHeight - 1);
+    // 1024 and more on the top row; below, three raw steps a row with 614 on
+    // row 200, the bottom edge (the division truncates toward zero).  Lower
+    // readings fall below the image and are clipped.
+    if (v >= 1024)
+        return 1;
+    return 200 - (v - 614) / 3;
 }
 
 uint32_t NiceScale(uint32_t m)

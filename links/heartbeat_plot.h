@@ -14,9 +14,9 @@ constexpr int kHeartBeatPlotWidth = 512;    // two columns per sample
 constexpr int kHeartBeatVoltageHeight = 200;      // voltage plot
 constexpr int kHeartBeatPlotHeight = 100;   // the four count plots
 
-// Row of a raw comparator reading in the voltage plot: 3 raw steps a row,
-// 614 (0.6 V) at the bottom.  Readings beyond the plot's range stay on its
-// top or bottom row.
+// Row of a raw comparator reading in the voltage plot: 1 for 1024 and more,
+// else 3 raw steps a row with 614 (0.6 V) on row 200, just below the image;
+// lower readings lie further below and are not seen.
 int VoltToY(int v);
 
 // The scale above a plot maximum: the next step of 10, 100, 1000 or 10000

@@ -193,15 +193,48 @@ void NetworkSetupWindow::ToggleLocalRawOnly()
     links_.LocalRawOnly = localRawOnlyCheckBox->isChecked();
 }
 
+bool NetworkSetupWindow::ClientPortMayBecome(quint16 port)
+{
+    if (!links_.RawClientActive() || port == links_.ClientSocket.Port)
+        return true;
+    Report(QString::fromLatin1(kActiveSocketText));
+    return false;
+}
+
+void NetworkSetupWindow::ShowClientFormat(bool binary)
+{
+    const bool was = creating_;
+    creating_ = true;
+    (binary ? clientFormatBinary : clientFormatNormal)->setChecked(true);
+    creating_ = was;
+}
+
 void NetworkSetupWindow::ApplyClientFormat()
 {
-    if (ClientFormatIndex() == 1) {
-        RawClientPortEdit->setText(QStringLiteral("31001"));
-        links_.NetUseBinFormat = true;
-    } else {
-        RawClientPortEdit->setText(QStringLiteral("7777"));
-        links_.NetUseBinFormat = false;
+    const bool binary = ClientFormatIndex() == 1;
+    const quint16 port = binary ? 31001 : 7777;
+    // Format and port go together: a port the active client cannot take
+    // refuses the format too, so a live stream is not split in the wrong one.
+    if (!ClientPortMayBecome(port)) {
+        ShowClientFormat(links_.NetUseBinFormat);
+        return;
     }
+    RawClientPortEdit->setText(QString::number(port));
+    links_.NetUseBinFormat = binary;
+}
+
+void NetworkSetupWindow::SelectFormats(std::initializer_list<int> order)
+{
+    if (order.size() == 0)
+        return;
+    if (links_.RawClientActive()) {
+        const bool binary = *(order.end() - 1) == 1;
+        ShowClientFormat(binary);
+        links_.NetUseBinFormat = binary;
+        return;
+    }
+    for (int index : order)
+        SetClientFormatIndex(index);
 }
 
 int NetworkSetupWindow::ClientFormatIndex() const
@@ -227,27 +260,32 @@ void NetworkSetupWindow::UseLocalHost()
 
 void NetworkSetupWindow::UseKorvantisPreset()
 {
-    SetClientFormatIndex(1);
-    SetClientFormatIndex(0);
+    if (!ClientPortMayBecome(7777))
+        return;
+    SelectFormats({1, 0});
 }
 
 void NetworkSetupWindow::UseBeastPreset()
 {
-    SetClientFormatIndex(0);
-    SetClientFormatIndex(1);
+    if (!ClientPortMayBecome(31001))
+        return;
+    SelectFormats({0, 1});
 }
 
 void NetworkSetupWindow::UseRtl1090Preset()
 {
+    // Refused, the preset changes nothing, the time-tag clock included.
+    if (!ClientPortMayBecome(31001))
+        return;
     if (links_.ChooseNoMlat)
         links_.ChooseNoMlat();
-    SetClientFormatIndex(0);
-    SetClientFormatIndex(1);
+    SelectFormats({0, 1});
 }
 
 void NetworkSetupWindow::UseAdsbSharpPreset()
 {
-    SetClientFormatIndex(1);
-    SetClientFormatIndex(0);
+    if (!ClientPortMayBecome(47806))
+        return;
+    SelectFormats({1, 0});
     RawClientPortEdit->setText(QStringLiteral("47806"));
 }

@@ -4,6 +4,7 @@
 // decoder only" rule.  Every change takes effect at once.
 #include <QWidget>
 #include <functional>
+#include <initializer_list>
 
 class QButtonGroup;
 class QCheckBox;
@@ -60,6 +61,15 @@ public:
 private:
     void BuildWindow();
     void PortEdited(QLineEdit* edit, int result, quint16 current);
+    // Whether the RAW-data client may go to this port now: not while it is
+    // active, unless the port stays.  A refusal is reported once.
+    bool ClientPortMayBecome(quint16 port);
+    // Shows a format without running the format rule.
+    void ShowClientFormat(bool binary);
+    // A preset's format steps, in their order.  While the client is active
+    // (its port staying, see ClientPortMayBecome) only the last is taken:
+    // the steps before it would move the port.
+    void SelectFormats(std::initializer_list<int> order);
 
     NetworkLinks& links_;
     QButtonGroup* formatGroup_ = nullptr;

@@ -18,6 +18,11 @@ PortSetupDialog::PortSetupDialog(SerialSettings& settings, QWidget* parent) : QD
     auto* group = new QGroupBox(QStringLiteral("Settings"), this);
     auto* grid = new QGridLayout(group);
     PortComboBox = new QComboBox(group);
+    // The list holds the ports the system names; any other device path
+    // (a pseudo-terminal, an adapter under another name) can be typed in.
+    // It is checked when the port opens.
+    PortComboBox->setEditable(true);
+    PortComboBox->setInsertPolicy(QComboBox::NoInsert);
     BaudrateComboBox = new QComboBox(group);
     grid->addWidget(new QLabel(QStringLiteral("Port"), group), 0, 0);
     grid->addWidget(PortComboBox, 0, 1);
@@ -59,7 +64,13 @@ void PortSetupDialog::UpdateLists()
     PortComboBox->clear();
     const QStringList names = PortNames ? PortNames() : QStringList();
     PortComboBox->addItems(names);
-    PortComboBox->setCurrentIndex(static_cast<int>(names.indexOf(settings_.Port.trimmed())));
+    const QString current = settings_.Port.trimmed();
+    const int portIndex = static_cast<int>(names.indexOf(current));
+    PortComboBox->setCurrentIndex(portIndex);
+    // A port the list lacks (typed earlier or from the settings file) is
+    // shown as text.
+    if (portIndex < 0)
+        PortComboBox->setEditText(current);
 
     BaudrateComboBox->clear();
     int rateIndex = -1;
@@ -74,10 +85,11 @@ void PortSetupDialog::UpdateLists()
 
 void PortSetupDialog::AcceptSettings()
 {
-    // A list without a selection keeps the setting it has (a port given in
-    // the settings file need not be in the list).
-    if (PortComboBox->currentIndex() >= 0)
-        settings_.Port = PortComboBox->currentText();
+    // The port box's text, chosen from the list or typed; an empty box keeps
+    // the port there is.
+    const QString port = PortComboBox->currentText().trimmed();
+    if (!port.isEmpty())
+        settings_.Port = port;
     if (BaudrateComboBox->currentIndex() >= 0)
         settings_.BaudRate = BaudrateComboBox->currentText().trimmed().toInt();
     accept();

@@ -309,7 +309,7 @@ TEST_F(LinkTest, BeastDetectionSendsTheSettingsInOrder)
     EXPECT_TRUE(host.mainTimerOn);
     EXPECT_TRUE(link.InfoLines.contains("### maybe a BEAST !"));
     EXPECT_EQ(logs.lines, (QStringList{"Decoder: Beast", "Decoder: Beast: normal data format",
-                                       "Decoder: Beast: only DF11,17 off", "Decoder: Beast: disable time tag",
+                                       "Decoder: Beast: only DF11,17 off", "Decoder: Beast: enable time tag",
                                        "Decoder: Beast: CRC check on", "Decoder: Beast: DF0,4,5 on"}));
 }
 
@@ -869,8 +869,9 @@ TEST_F(LinkTest, BeastItems)
         {&DecoderLink::ToggleBeastBinaryFormat, 'C', 'c', "Decoder: Beast: binary data format",
          "Decoder: Beast: normal data format"},
         {&DecoderLink::ToggleBeastOnlyDf11And17, 'D', 'd', "Decoder: Beast: only DF11,17 on", "Decoder: Beast: only DF11,17 off"},
-        {&DecoderLink::ToggleBeastTimeTags, 'E', 'e', "Decoder: Beast: enable time tag",
-         "Decoder: Beast: disable time tag"},
+        // The time-tag item logs its new caption: checked "disable time tag".
+        {&DecoderLink::ToggleBeastTimeTags, 'E', 'e', "Decoder: Beast: disable time tag",
+         "Decoder: Beast: enable time tag"},
         {&DecoderLink::ToggleBeastNoCrcCheck, 'F', 'f', "Decoder: Beast: CRC check off", "Decoder: Beast: CRC check on"},
         {&DecoderLink::ToggleBeastSuppressDf045, 'G', 'g', "Decoder: Beast: DF0,4,5 off", "Decoder: Beast: DF0,4,5 on"},
     };
@@ -1006,3 +1007,214 @@ TEST_F(LinkTest, I2cResults)
 }
 
 }  // namespace
+
+// ------------------------------------------------------------- corrections
+
+namespace {
+
+// The state a disconnect leaves: the port closed, the port controls usable,
+// the kind's menus and buttons hidden and the decoder's receive buffer empty.
+void ExpectDisconnectedState(DecoderLink& link, ScriptedPort& port, Intake& intake)
+{
+    EXPECT_FALSE(port.IsOpen());
+    EXPECT_TRUE(link.PortControlsEnabled);
+    EXPECT_FALSE(link.OrvexMenuVisible);
+    EXPECT_FALSE(link.BeastMenuVisible);
+    EXPECT_FALSE(link.StartStopVisible);
+    EXPECT_EQ(intake.PortRx.Size(), 0);
+    EXPECT_EQ(link.ModeIndex, 0);
+}
+
+}  // namespace
+
+TEST_F(LinkTest, ResetDecoderEndsAsADisconnect)
+{
+    Connected();
+    ASSERT_FALSE(link.PortControlsEnabled);
+    ASSERT_TRUE(link.OrvexMenuVisible);
+    ASSERT_TRUE(host.timer1);
+    intake.PortRx.Data = "*8D;";
+    link.ResetDecoder();
+    EXPECT_EQ(port.Commands(), QStringList{"#FF-"});
+    ExpectDisconnectedState(link, port, intake);
+    EXPECT_FALSE(host.timer1);
+    EXPECT_EQ(host.progressHidden, 1);
+    // The port can be opened again.
+    port.Lines.clear();
+    link.connect();
+    EXPECT_TRUE(port.IsOpen());
+    EXPECT_TRUE(link.OrvexMenuVisible);
+}
+
+TEST_F(LinkTest, BootloaderEndsAsADisconnect)
+{
+    Connected();
+    intake.PortRx.Data = "*8D;";
+    link.ActivateBootloader();
+    EXPECT_EQ(port.Commands(), (QStringList{"#43-00-", "#5A-02-FE-FF-", "#FF-"}));
+    ExpectDisconnectedState(link, port, intake);
+    EXPECT_FALSE(host.timer1);
+    EXPECT_EQ(host.progressHidden, 1);
+}
+
+TEST_F(LinkTest, DisconnectCountsTheProgressBarOnceWithTheReset)
+{
+    Connected();
+    link.disconnect();
+    EXPECT_EQ(host.progressHidden, 1);
+    EXPECT_EQ(host.memo.mid(host.memo.size() - 3), (QStringList{"", " ", "finished"}));
+}
+
+TEST_F(LinkTest, AModeChosenWhileClosedStartsTheTimerAtConnect)
+{
+    // The selection is usable while the port is closed: item 2 is taken
+    // and nothing is sent.
+    link.SetMode(2);
+    EXPECT_EQ(link.ModeIndex, 2);
+    EXPECT_TRUE(port.Lines.isEmpty());
+    EXPECT_FALSE(host.timer1);
+    link.connect();
+    ASSERT_TRUE(port.IsOpen());
+    // The voltage reads restarted the box in mode 2: it streams, and the
+    // main timer reads it.
+    EXPECT_EQ(port.Commands().last(), "#43-02-");
+    EXPECT_TRUE(host.timer1);
+}
+
+TEST_F(LinkTest, ABeastWithTheModeAlreadyAtItemTwoStartsTheTimer)
+{
+    link.ChooseBeast();
+    link.SetMode(2);
+    EXPECT_FALSE(host.timer1);
+    port.Silent = true;
+    link.connect();
+    EXPECT_EQ(intake.DetectedDecoder, kBeastKind);
+    EXPECT_TRUE(host.timer1);
+}
+
+TEST_F(LinkTest, AModeBelowTwoChosenWhileClosedLeavesTheTimerOff)
+{
+    // The detection sets item 2 as always; the box then streams.
+    link.SetMode(4);
+    link.connect();
+    EXPECT_EQ(link.ModeIndex, 2);
+    EXPECT_TRUE(host.timer1);
+}
+
+TEST_F(LinkTest, TheModeGroupAndVoltagesFollowTheKindAfterADisconnect)
+{
+    // The own decoder: its mode group and voltages stay usable.
+    Connected();
+    link.disconnect();
+    EXPECT_TRUE(link.ModeGroupVisible);
+    EXPECT_TRUE(link.VoltageLabelsVisible);
+
+    // A Beast: neither is shown.
+    link.ChooseBeast();
+    link.connect();
+    ASSERT_EQ(intake.DetectedDecoder, kBeastKind);
+    link.disconnect();
+    EXPECT_FALSE(link.ModeGroupVisible);
+    EXPECT_FALSE(link.VoltageLabelsVisible);
+
+    // Back to the own decoder, then a detection that finds nothing: the
+    // port closes as at a disconnect and no kind is active.
+    link.ChooseOrvex();
+    link.connect();
+    ASSERT_TRUE(link.ModeGroupVisible);
+    link.disconnect();
+    port.Present = false;
+    link.connect();
+    EXPECT_FALSE(port.IsOpen());
+    EXPECT_EQ(intake.DetectedDecoder, kNoDecoder);
+    EXPECT_FALSE(link.ModeGroupVisible);
+    EXPECT_FALSE(link.VoltageLabelsVisible);
+    EXPECT_TRUE(link.PortControlsEnabled);
+}
+
+TEST_F(LinkTest, AtStartTheModeGroupAndVoltagesAreShown)
+{
+    // The own decoder is the kind at start; its controls are shown until a
+    // detection finds another.
+    EXPECT_EQ(intake.DetectedDecoder, kOrvexKind);
+    EXPECT_TRUE(link.ModeGroupVisible);
+    EXPECT_TRUE(link.VoltageLabelsVisible);
+}
+
+TEST_F(LinkTest, BytesAfterTheReplyGoToComRx)
+{
+    port.Open({});
+    const QByteArray frame("*8D4840D6202CC371C32CE0576098;\r\n");
+    port.Custom = [&](const QByteArray&) { return QByteArray("#00-02-\r") + frame + frame; };
+    intake.PortRx.Data = "*02E1";
+    EXPECT_EQ(link.Command({0x43, 0x02}), 2);
+    EXPECT_EQ(link.DecoderReply[1], 0x02);
+    // 50 characters were read: the reply, one frame and the start of the
+    // next; the rest waits in the port.  Nothing is lost, nothing doubled.
+    EXPECT_EQ(intake.PortRx.Pending() + port.incoming, QByteArray("*02E1") + frame + frame);
+    EXPECT_FALSE(intake.PortRx.Pending().contains('#'));
+    // Bytes after the reply are not decoded into it.
+    for (int i = 2; i <= 10; ++i)
+        EXPECT_EQ(link.DecoderReply[i], 0) << i;
+}
+
+TEST_F(LinkTest, AReplyWithoutLineEndIsAllReply)
+{
+    port.Open({});
+    port.Custom = [](const QByteArray&) { return QByteArray("#00-0C-04"); };
+    EXPECT_EQ(link.Command({0x00}), 3);
+    EXPECT_EQ(link.DecoderReply[2], 0x04);
+    EXPECT_EQ(intake.PortRx.Size(), 0);
+}
+
+TEST_F(LinkTest, ComRxCutAtItsBoundDuringAPurgeIsReported)
+{
+    port.Open({});
+    intake.PortRx.Data = QByteArray(Intake::kRxLimit - 10, 'x');
+    port.Receive(QByteArray(100, 'y'));
+    intake.InfoLines.clear();
+    link.Command({0x43, 0x00});
+    EXPECT_EQ(intake.PortRx.Size(), Intake::kRxLimit);
+    EXPECT_EQ(intake.InfoLines, QStringList{QStringLiteral("### RAW-data buffer overflow")});
+}
+
+TEST_F(LinkTest, ComRxWithinItsBoundDuringAPurgeIsNotReported)
+{
+    port.Open({});
+    port.Receive(QByteArray(100, 'y'));
+    intake.InfoLines.clear();
+    link.Command({0x43, 0x00});
+    EXPECT_EQ(intake.PortRx.Size(), 100);
+    EXPECT_TRUE(intake.InfoLines.isEmpty());
+}
+
+TEST_F(LinkTest, CheckingEnableMlatLogsTheNewCaption)
+{
+    link.ChooseBeast();
+    Connect();
+    logs.lines.clear();
+    port.written.clear();
+    link.ToggleBeastTimeTags();
+    EXPECT_EQ(port.written, QByteArray("\x1a" "1E"));
+    EXPECT_EQ(link.BeastTimeTagItemCaption, "disable time tag");
+    EXPECT_EQ(logs.lines, QStringList{"Decoder: Beast: disable time tag"});
+    // With the port closed only the mark, the caption and the log line change.
+    link.disconnect();
+    logs.lines.clear();
+    link.ToggleBeastTimeTags();
+    EXPECT_EQ(link.BeastTimeTagItemCaption, "enable time tag");
+    EXPECT_EQ(logs.lines, QStringList{"Decoder: Beast: enable time tag"});
+}
+
+TEST_F(LinkTest, BytesAfterTheReplyAreKeptWithinTheBoundAndACutIsReported)
+{
+    port.Open({});
+    const QByteArray frame("*8D4840D6202CC371C32CE0576098;\r\n");
+    port.Custom = [&](const QByteArray&) { return QByteArray("#00-02-\r") + frame; };
+    intake.PortRx.Data = QByteArray(Intake::kRxLimit - 10, 'x');
+    intake.InfoLines.clear();
+    EXPECT_EQ(link.Command({0x43, 0x02}), 2);
+    EXPECT_EQ(intake.PortRx.Size(), Intake::kRxLimit);
+    EXPECT_TRUE(intake.PortRx.Pending().endsWith(frame.left(10)));
+    EXPECT_EQ(intake.InfoLines, QStringList{QStringLiteral("### RAW-data buffer overflow")});
+}

@@ -1,11 +1,14 @@
 // The decoder link against the simulated boxes on a pseudo-terminal, over
 // the real serial port class.  Every wait is for an event, bounded.
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <gtest/gtest.h>
 
 #include "tests/qt_printers.h"
 
 #include "links/decoder_link.h"
+#include "links/ui/port_setup_dialog.h"
 #include "platform/qt_serial_port.h"
 #include "sim/decoder_sim.h"
 #include "sim/pty.h"
@@ -254,3 +257,58 @@ TEST_F(PtyLinkTest, MissingPortShowsOops)
 }
 
 }  // namespace
+
+// The simulators serve a pseudo-terminal that the system's port list does
+// not show: its path is typed into "Setup Com-Port" and the link connects.
+TEST_F(PtyLinkTest, APseudoTerminalTypedIntoThePortDialogIsConnected)
+{
+    auto& box = Make<sim::OrvexBox>();
+    box.SetFirmware(9);
+    if (!pty.Start(&box))
+        GTEST_SKIP() << "no pseudo-terminal: " << pty.ErrorString().toStdString();
+    link.ComSettings.Port = QStringLiteral("/dev/ttyUSB0");
+    PortSetupDialog dialog(link.ComSettings);
+    dialog.PortNames = [] { return QStringList{QStringLiteral("/dev/ttyS0")}; };
+    dialog.UpdateLists();
+    ASSERT_TRUE(dialog.PortComboBox->isEditable());
+    dialog.PortComboBox->lineEdit()->setText(pty.SlavePath());
+    dialog.AcceptSettings();
+    EXPECT_EQ(link.ComSettings.Port, pty.SlavePath());
+    link.connect();
+    ASSERT_TRUE(port.IsOpen()) << link.InfoLines.join("|").toStdString();
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_EQ(intake.DetectedDecoder, kOrvexKind);
+    EXPECT_EQ(box.ModeNumber(), 2);
+}
+
+// A typed path that is no port is checked when the port opens.
+TEST_F(PtyLinkTest, ATypedPathThatIsNoPortFailsWhenThePortOpens)
+{
+    PortSetupDialog dialog(link.ComSettings);
+    dialog.PortNames = [] { return QStringList(); };
+    dialog.UpdateLists();
+    ASSERT_TRUE(dialog.PortComboBox->isEditable());
+    dialog.PortComboBox->lineEdit()->setText(QStringLiteral("/nonexistent/ttyNONE"));
+    dialog.AcceptSettings();
+    EXPECT_EQ(link.ComSettings.Port, QStringLiteral("/nonexistent/ttyNONE"));
+    link.connect();
+    EXPECT_FALSE(port.IsOpen());
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("OOPS")});
+    EXPECT_TRUE(link.PortControlsEnabled);
+}
+
+// The mode chosen before the connect: the box streams in it after the
+// detection and the main timer reads it.
+TEST_F(PtyLinkTest, AModeChosenBeforeTheConnectStreamsAndTheTimerRuns)
+{
+    auto& box = Make<sim::OrvexBox>();
+    box.SetFirmware(9);
+    START_OR_SKIP(box);
+    link.SetMode(2);
+    EXPECT_FALSE(host.timer1);
+    link.connect();
+    ASSERT_TRUE(port.IsOpen()) << link.InfoLines.join("|").toStdString();
+    EXPECT_EQ(box.ModeNumber(), 2);
+    EXPECT_TRUE(host.timer1);
+    EXPECT_TRUE(PollUntil([&] { return intake.RingCount() > 0; }));
+}

@@ -69,20 +69,23 @@ TEST(HeartBeatScale, NiceScaleIsTheNextStepAboveTheMaximum)
     }
 }
 
-TEST(HeartBeatScale, VoltagesMapWithoutAJumpAndStayInThePlot)
+// A raw reading of 1024 or more is drawn on the top row; below, three raw
+// steps make a row with 614 on row 200, the bottom edge, so lower readings
+// fall below the image.  (The rows were clamped to 1..199 before, which hid
+// the jump at 1024 and drew low readings on the bottom row.)
+TEST(HeartBeatScale, VoltageRowsFollowTheRowFormula)
 {
     const std::pair<int, int> cases[] = {
-        {614, 199}, {617, 199}, {620, 198}, {1023, 64}, {1024, 64}, {1025, 63},
-        {1208, 2},  {1211, 1},  {1229, 1},  {4000, 1},  {613, 199}, {600, 199}, {0, 199},
+        {614, 200}, {615, 200}, {616, 200}, {617, 199}, {620, 198}, {1022, 64}, {1023, 64},
+        {1024, 1},  {1025, 1},  {1211, 1},  {4000, 1},  {65535, 1}, {613, 200}, {612, 200},
+        {611, 201}, {600, 204}, {0, 404},
     };
     for (const auto& [v, y] : cases)
         EXPECT_EQ(VoltToY(v), y) << v;
-    // One step of the reading never moves the line by more than one row.
-    for (int v = 0; v < 2000; ++v) {
+    // Below 1024 one step of the reading moves the line by at most one row.
+    for (int v = 0; v < 1023; ++v) {
         const int a = VoltToY(v), b = VoltToY(v + 1);
         EXPECT_TRUE(b == a || b == a - 1) << v;
-        EXPECT_GE(a, 1);
-        EXPECT_LE(a, kHeartBeatVoltageHeight - 1);
     }
 }
 
@@ -112,8 +115,9 @@ TEST(HeartBeatPlotTest, StartAndEraseShowFlatLinesAtZero)
         for (const QImage* img : {&p.HeaderErrorImage, &p.DataErrorImage, &p.SentLostImage, &p.FramesImage})
             EXPECT_EQ(img->size(), QSize(512, 100));
         for (int x : {0, 101, 300, 509}) {
-            // Zero readings on the bottom row of every plot, nothing above.
-            EXPECT_EQ(RowsOf(p.VoltageImage, x, kBlackRgb), std::vector<int>{199}) << x;
+            // Zero counts on the bottom row of every count plot, nothing
+            // above; zero voltages lie below the voltage plot.
+            EXPECT_TRUE(RowsOf(p.VoltageImage, x, kBlackRgb).empty()) << x;
             for (const QImage* img : {&p.HeaderErrorImage, &p.DataErrorImage, &p.SentLostImage, &p.FramesImage})
                 EXPECT_EQ(RowsOf(*img, x, kBlackRgb), std::vector<int>{99}) << x;
         }
@@ -175,13 +179,27 @@ TEST(HeartBeatPlotTest, LargeValuesStayInsideTheirPlots)
     EXPECT_EQ(RowsOf(p.VoltageImage, 201, kBlackRgb), (std::vector<int>{1, 64}));
 }
 
-TEST(HeartBeatPlotTest, LowVoltagesAreDrawnOnTheBottomRow)
+TEST(HeartBeatPlotTest, LowVoltagesFallBelowThePlot)
 {
     HeartBeatPlot p;
     for (int i = 0; i < 256; ++i)
         p.AddHeartBeat(S(500, 614, 0, 0, 0, 0, 0));
     p.DrawHeartBeatChart();
+    EXPECT_TRUE(RowsOf(p.VoltageImage, 301, kBlackRgb).empty());
+    // One step above row 200 is the bottom row of the image.
+    for (int i = 0; i < 256; ++i)
+        p.AddHeartBeat(S(617, 617, 0, 0, 0, 0, 0));
+    p.DrawHeartBeatChart();
     EXPECT_EQ(RowsOf(p.VoltageImage, 301, kBlackRgb), std::vector<int>{199});
+}
+
+TEST(HeartBeatPlotTest, VoltagesOf1024AndMoreAreOnTheTopRow)
+{
+    HeartBeatPlot p;
+    for (int i = 0; i < 256; ++i)
+        p.AddHeartBeat(S(1024, 1023, 0, 0, 0, 0, 0));
+    p.DrawHeartBeatChart();
+    EXPECT_EQ(RowsOf(p.VoltageImage, 301, kBlackRgb), (std::vector<int>{1, 64}));
 }
 
 TEST(HeartBeatPlotTest, ThePlotsShowTheNewestSampleAtTheRight)
@@ -196,9 +214,11 @@ TEST(HeartBeatPlotTest, ThePlotsShowTheNewestSampleAtTheRight)
         EXPECT_EQ(RowsOf(p.DataErrorImage, 2 * k + 1, kBlackRgb).front(), 50) << k;
     }
     EXPECT_EQ(RowsOf(p.DataErrorImage, 4, kBlackRgb), std::vector<int>{99});
-    // The reference line through (2k, 200 - k % 100).
-    for (int k : {0, 10, 99, 150})
-        EXPECT_EQ(p.VoltageImage.pixel(2 * k, std::clamp(200 - k % 100, 1, 199)), kBlackRgb) << k;
+    // The reference line through (2k, 200 - k % 100); at k = 0 that is row
+    // 200, just below the image.
+    for (int k : {1, 10, 99, 150})
+        EXPECT_EQ(p.VoltageImage.pixel(2 * k, 200 - k % 100), kBlackRgb) << k;
+    EXPECT_EQ(RowsOf(p.VoltageImage, 0, kBlackRgb), std::vector<int>{VoltToY(700)});   // the signal only
     EXPECT_EQ(p.DataErrorsLabel, "10");
 }
 

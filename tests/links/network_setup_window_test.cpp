@@ -211,3 +211,62 @@ TEST_F(FormFixture, EveryOpeningIsANewWindowAndCloseEndsIt)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(b.isNull());
 }
+
+// With the RAW-data client on, its port cannot change: a format choice or a
+// preset that would move the port is refused whole, with one message, and
+// the format the client splits by stays as it is.
+TEST_F(FormFixture, FormatAndPresetsOfAnActiveClientAreRefusedWhole)
+{
+    links.ClientSocket.Host = QStringLiteral("127.0.0.1");
+    links.ClientSocket.Port = FreePort();
+    links.NetUseBinFormat = false;
+    links.RawClientStartStop();
+    ASSERT_TRUE(links.RawClientActive());
+    const quint16 client = links.ClientSocket.Port;
+    ASSERT_NE(client, 7777);
+    ASSERT_NE(client, 31001);
+    ASSERT_NE(client, 47806);
+    auto f = Form();
+
+    f->clientFormatBinary->click();
+    EXPECT_EQ(boxes, QStringList{QString::fromLatin1(NetworkSetupWindow::kActiveSocketText)});
+    EXPECT_FALSE(links.NetUseBinFormat);
+    EXPECT_EQ(f->ClientFormatIndex(), 0);
+    EXPECT_EQ(links.ClientSocket.Port, client);
+    EXPECT_EQ(f->RawClientPortEdit->text(), QString::number(client));
+
+    for (QPushButton* b : {f->korvantisButton, f->beastButton, f->rtlButton, f->sharpButton}) {
+        boxes.clear();
+        mlatOff = 0;
+        b->click();
+        EXPECT_EQ(boxes, QStringList{QString::fromLatin1(NetworkSetupWindow::kActiveSocketText)})
+            << b->text().toStdString();
+        EXPECT_FALSE(links.NetUseBinFormat) << b->text().toStdString();
+        EXPECT_EQ(f->ClientFormatIndex(), 0) << b->text().toStdString();
+        EXPECT_EQ(links.ClientSocket.Port, client) << b->text().toStdString();
+        EXPECT_EQ(f->RawClientPortEdit->text(), QString::number(client)) << b->text().toStdString();
+        EXPECT_EQ(mlatOff, 0) << b->text().toStdString();
+    }
+    links.RawClientStartStop();
+}
+
+// A change that leaves the active client's port where it is goes through.
+TEST_F(FormFixture, APresetThatKeepsTheActiveClientsPortIsApplied)
+{
+    links.ClientSocket.Host = QStringLiteral("127.0.0.1");
+    links.ClientSocket.Port = 31001;
+    links.NetUseBinFormat = false;
+    links.RawClientStartStop();
+    ASSERT_TRUE(links.RawClientActive());
+    auto f = Form();
+    f->beastButton->click();
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_TRUE(links.NetUseBinFormat);
+    EXPECT_EQ(f->ClientFormatIndex(), 1);
+    EXPECT_EQ(links.ClientSocket.Port, 31001);
+    f->rtlButton->click();
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_EQ(mlatOff, 1);
+    EXPECT_TRUE(links.NetUseBinFormat);
+    links.RawClientStartStop();
+}

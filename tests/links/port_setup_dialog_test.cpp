@@ -1,4 +1,5 @@
 #include <QComboBox>
+#include <QLineEdit>
 #include <gtest/gtest.h>
 
 #include "tests/qt_printers.h"
@@ -64,6 +65,35 @@ TEST(PortSetupDialogTest, OkWithoutSelectionKeepsTheSettings)
     d->AcceptSettings();
     EXPECT_EQ(s.Port, "/dev/pts/4");
     EXPECT_EQ(s.BaudRate, 57600);
+}
+
+TEST(ComSetupForm, ATypedPortIsTakenAndKept)
+{
+    SerialSettings s;
+    s.Port = "/dev/ttyS0";
+    std::unique_ptr<PortSetupDialog> d(MakeDialog(s, {"/dev/ttyS0", "/dev/ttyUSB0"}));
+    ASSERT_TRUE(d->PortComboBox->isEditable());
+    d->PortComboBox->lineEdit()->setText(" /dev/pts/7 ");
+    d->AcceptSettings();
+    EXPECT_EQ(d->result(), QDialog::Accepted);
+    EXPECT_EQ(s.Port, "/dev/pts/7");
+    // Shown again, the typed port is in the box though the list lacks it.
+    d->UpdateLists();
+    EXPECT_EQ(d->PortComboBox->currentIndex(), -1);
+    EXPECT_EQ(d->PortComboBox->currentText(), "/dev/pts/7");
+    d->AcceptSettings();
+    EXPECT_EQ(s.Port, "/dev/pts/7");
+}
+
+TEST(ComSetupForm, AnEmptyPortBoxKeepsThePort)
+{
+    SerialSettings s;
+    s.Port = "/dev/ttyUSB0";
+    std::unique_ptr<PortSetupDialog> d(MakeDialog(s, {"/dev/ttyUSB0"}));
+    ASSERT_TRUE(d->PortComboBox->isEditable());
+    d->PortComboBox->lineEdit()->setText("   ");
+    d->AcceptSettings();
+    EXPECT_EQ(s.Port, "/dev/ttyUSB0");
 }
 
 }  // namespace
