@@ -21,7 +21,7 @@ constexpr double kPredictionLimitSeconds = 20.0;
 
 struct RangeCell {
     double RangeKm;
-    GeoPoint Point;   // where the aircraft was, Alt its altitude; projected
+    GeoPoint Point;   // where the aircraft was, Altitude its altitude; projected
 };
 
 struct RangeDiagram {

@@ -72,7 +72,7 @@ struct Airport {
     FixedText<7> Icao;
     FixedText<7> Iata;
     FixedText<31> Name;
-    GeoPoint Position;     // Alt: elevation in feet
+    GeoPoint Position;     // Altitude: elevation in feet
     Runway Runways[6];
     Ils IlsSlots[10];
 };
