@@ -17,7 +17,7 @@ constexpr double kRangeMinStartKm = 200.0;
 
 // A prediction is made only from a position at most this old, and never for
 // an aircraft marked stale: a silent aircraft stays where it was last seen.
-constexpr double kPredictionLimitSeconds = 20.0;
+constexpr double kPredictionLimitSeconds = 60.0;
 
 struct RangeCell {
     double RangeKm;
