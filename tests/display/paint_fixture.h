@@ -14,7 +14,7 @@
 #include "intake/receiver.h"
 #include "platform/canvas.h"
 
-struct RecordingHost : MapHost {
+struct MapHostRecorder : MapHost {
     int Shown = 0;
     QImage Last;
     QStringList InfoLines, Errors, CenterTexts;
@@ -118,7 +118,7 @@ protected:
 
     ViewState view;
     ReceiverLocation receiver;
-    RecordingHost host;
+    MapHostRecorder host;
     int paintTicks = 5, highlightCount = 0, highlightPlane = -1;
     std::unique_ptr<AircraftTable> planes;
     std::unique_ptr<SituationDisplay> display;
