@@ -112,14 +112,15 @@ void GuessPositions(AircraftTable& planes, const ReceiverLocation& receiver, Ran
     if (!planes.Planes) return;
     const double rxLatDeg = receiver.Point().Lat / kDegree;
     const double rxLonDeg = receiver.Point().Lon / kDegree;
-    const TDateTime limit = SecondsToDays(kPredictionLimitSeconds);
+    // A millisecond of slack for the rounding of date-times (days).
+    const double limitSeconds = kPredictionLimitSeconds + 1e-3;
     const int last = std::min(planes.MaxPlaneIndex, planes.Capacity() - 1);
     for (int slot = 0; slot <= last; ++slot) {
         AircraftRecord& a = planes.Planes[slot];
         if (!a.InUse) continue;
 
         if (a.Speed != 0 && a.Heading != kHeadingUnknown && a.LastPosTime != 0 && !a.Stale &&
-            now - a.LastPosTime <= limit)
+            (now - a.LastPosTime) * kSecondsPerDay <= limitSeconds)
             Predict(a, view, now);
         else
             ClearPrediction(a.Predicted);
