@@ -14,6 +14,14 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
+// round() with ties to even for the pixel offsets, which stay within a few
+// thousand pixels: lrint rounds so in the default rounding mode, and is one
+// instruction where RoundHalfEven calls fmod.
+inline int RoundPixel(double x)
+{
+    return static_cast<int>(std::lrint(x));
+}
+
 // What one pass needs from the view, computed once.  A point is drawable
 // when its angular distance c from the centre is at most pi/2 and at most
 // 6 pi x ScaleFactor / Zoom; acos being decreasing, c <= limit is the same
@@ -37,8 +45,8 @@ struct Pass {
         const double k = p.SinLat * sinC + p.CosLat * cosC * cosdl;
         if (k >= minCos) {
             p.Visible = true;
-            p.X = static_cast<int>(RoundHalfEven(sindl * p.CosLat * scale));
-            p.Y = -static_cast<int>(RoundHalfEven((p.SinLat * cosC - p.CosLat * sinC * cosdl) * scale));
+            p.X = RoundPixel(sindl * p.CosLat * scale);
+            p.Y = -RoundPixel((p.SinLat * cosC - p.CosLat * sinC * cosdl) * scale);
         } else {
             p.Visible = false;
         }

@@ -9,6 +9,7 @@
 #include "display/projection.h"
 #include "display/zoom.h"
 #include "intake/receiver.h"
+#include "platform/rounding.h"
 
 namespace {
 
@@ -164,6 +165,12 @@ TEST(Projection, FastDrawableTestAgreesWithTheArccosine)
                                       v.CenterLon + (next() - 0.5) * 2 * spread);
             ProjectPoint(p, v);
             EXPECT_EQ(p.Visible, ReferenceDrawable(p, v)) << z << " " << p.Lat << " " << p.Lon;
+            if (p.Visible) {
+                const double dl = p.Lon - v.CenterLon;
+                EXPECT_EQ(p.X, RoundHalfEven(std::sin(dl) * p.CosLat * 60 * v.Zoom));
+                EXPECT_EQ(p.Y, -RoundHalfEven((p.SinLat * v.CosCenterLat -
+                                               p.CosLat * v.SinCenterLat * std::cos(dl)) * 60 * v.Zoom));
+            }
             ++checked;
         }
     }
