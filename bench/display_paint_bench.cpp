@@ -1,6 +1,9 @@
 // The map's painting with many aircraft, every one with a full track of 512
-// points whose altitude climbs along it (so with colour by altitude the
-// colour changes at nearly every point):
+// points.  Tracks climb at 20 ft a point to a cruising level between
+// 10000 and 38000 ft and stay there (a climb of 1200 ft/min with a point a
+// second), so with colour by altitude the colour changes every few points
+// while climbing.  WorstCase/N: the altitude changes by 70 ft at every
+// point, a new colour at nearly every point, over the whole track.
 //
 // - AircraftOnly: the periodic repaint (false, false), the aircraft over
 //   the cached static layers.
@@ -45,9 +48,12 @@ struct Scene {
         view.Zoom = 207.97;
     }
 
-    void Fill(int n)
+    bool worst = false;
+
+    void Fill(int n, bool worstCase = false)
     {
-        if (n == filled) return;
+        if (n == filled && worstCase == worst) return;
+        worst = worstCase;
         planes->Clear();
         const TDateTime now = Now();
         uint32_t seed = 12345;
@@ -70,10 +76,11 @@ struct Scene {
             a.PosQuality = 3;
             double lat = 51.0 + (rnd() - 0.5) * 3.0, lon = 6.0 + (rnd() - 0.5) * 5.0;
             const double dlat = std::cos(a.Heading) * 0.004, dlon = std::sin(a.Heading) * 0.006;
+            const int cruise = 10000 + static_cast<int>(28000 * rnd());
             for (int j = 0; j < kTrackPoints; ++j) {
                 GeoPoint& p = a.Track[j];
                 p = MakeGeoPoint(lat * kDeg, lon * kDeg);
-                p.Altitude = 2000 + j * 70;
+                p.Altitude = worst ? 2000 + j * 70 : std::min(2000 + j * 20, cruise);
                 lat += dlat;
                 lon += dlon;
             }
@@ -86,9 +93,9 @@ struct Scene {
         filled = n;
     }
 
-    void Prepare(int n, bool colour, int size)
+    void Prepare(int n, bool colour, int size, bool worstCase = false)
     {
-        Fill(n);
+        Fill(n, worstCase);
         display->Layers.ColourByAltitude = colour;
         const int w = size ? 1920 : 633, h = size ? 1080 : 663;
         if (display->Bitmaps.Map.size() != QSize(w, h)) display->MakeBitmaps(w, h);
@@ -125,6 +132,14 @@ void Full(benchmark::State& state)
     for (auto _ : state) s.display->Repaint(true, true);
 }
 BENCHMARK(Full)->Apply(Args)->Unit(benchmark::kMillisecond)->MinTime(0.2);
+
+void WorstCase(benchmark::State& state)
+{
+    Scene& s = TheScene();
+    s.Prepare(static_cast<int>(state.range(0)), true, 0, true);
+    for (auto _ : state) s.display->Repaint(false, false);
+}
+BENCHMARK(WorstCase)->Arg(1024)->Arg(16384)->Unit(benchmark::kMillisecond)->MinTime(0.2);
 
 // The same 1024 tracks, coloured by altitude, one line and one new pen per
 // point.
