@@ -3,7 +3,64 @@
 #include <algorithm>
 #include <cmath>
 
+#include "display/dead_reckoning.h"
+#include "display/lat_long_grid.h"
+#include "display/map_tables.h"
+#include "intake/aircraft_table.h"
+#include "intake/receiver.h"
 #include "platform/rounding.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// round() with ties to even for the pixel offsets, which stay within a few
+// thousand pixels: lrint rounds so in the default rounding mode, and is one
+// instruction where RoundHalfEven calls fmod.
+inline int RoundPixel(double x)
+{
+    return static_cast<int>(std::lrint(x));
+}
+
+// What one pass needs from the view, computed once.  A point is drawable
+// when its angular distance c from the centre is at most pi/2 and at most
+// 6 pi x ScaleFactor / Zoom; acos being decreasing, c <= limit is the same
+// as cos c >= cos(limit), which spares one arccosine per point.
+struct Pass {
+    explicit Pass(const ViewState& v)
+        : centerLon(v.CenterLon), sinC(v.SinCenterLat), cosC(v.CosCenterLat), scale(60.0 * v.Zoom)
+    {
+        const double limit = std::min(kPi / 2, 6 * kPi * v.ScaleFactor / v.Zoom);
+        minCos = std::cos(limit);
+        // cos(pi/2) is 6e-17, not 0: a point exactly 90 degrees away stays
+        // drawable as it is with the arccosine.
+        if (limit >= kPi / 2) minCos = 0.0;
+    }
+
+    void Project(GeoPoint& p) const
+    {
+        const double dl = p.Lon - centerLon;
+        const double sindl = std::sin(dl);
+        const double cosdl = std::cos(dl);
+        const double k = p.SinLat * sinC + p.CosLat * cosC * cosdl;
+        if (k >= minCos) {
+            p.Visible = true;
+            p.X = RoundPixel(sindl * p.CosLat * scale);
+            p.Y = -RoundPixel((p.SinLat * cosC - p.CosLat * sinC * cosdl) * scale);
+        } else {
+            p.Visible = false;
+        }
+    }
+
+    void Project(GeoPoint* points, IndexRange r) const
+    {
+        for (int i = r.First; i <= r.Last; ++i) Project(points[i]);
+    }
+
+    double centerLon, sinC, cosC, scale, minCos;
+};
+
+}  // namespace
 
 void RefreshCenterSinCos(ViewState& view)
 {
@@ -13,19 +70,180 @@ void RefreshCenterSinCos(ViewState& view)
 
 void ProjectPoint(GeoPoint& point, const ViewState& view)
 {
-    const double dl = point.Lon - view.CenterLon;
-    const double cosdl = std::cos(dl);
-    const double k = std::clamp(point.SinLat * view.SinCenterLat + point.CosLat * view.CosCenterLat * cosdl,
-                                -1.0, 1.0);
-    const double c = std::acos(k);
-    constexpr double kPi = 3.14159265358979323846;
-    if (c <= kPi / 2 && c <= 6 * kPi * view.ScaleFactor / view.Zoom) {
-        const double scale = 60.0 * view.Zoom;
-        point.Visible = true;
-        point.X = static_cast<int>(RoundHalfEven(std::sin(dl) * point.CosLat * scale));
-        point.Y = -static_cast<int>(RoundHalfEven(
-            (point.SinLat * view.CosCenterLat - point.CosLat * view.SinCenterLat * cosdl) * scale));
-    } else {
-        point.Visible = false;
+    Pass(view).Project(point);
+}
+
+void ProjectPoints(GeoPoint* points, int first, int last, const ViewState& view)
+{
+    if (last < first || !points) return;
+    Pass(view).Project(points, IndexRange{first, last});
+}
+
+bool UseDetailedBorders(const MapTables& tables, const MapLayers& layers, const ViewState& view)
+{
+    return tables.MapPoints.Count() != 0 && (view.Zoom >= 20.0 || layers.DetailedMapsOnly);
+}
+
+void Reproject(ViewState& view, const MapLayers& layers, MapTables& tables, LatLongGrid& grid,
+               RangeDiagram& ranges, ReceiverLocation& receiver, AircraftTable* planes)
+{
+    RefreshCenterSinCos(view);
+    const Pass pass(view);
+
+    pass.Project(receiver.ProjectedPoint());
+
+    if (layers.MaximumRange) {
+        for (int s = 0; s < kRangeSectors; ++s)
+            for (int b = 0; b < kRangeBands; ++b) {
+                pass.Project(ranges.RangeMax[s][b].Point);
+                pass.Project(ranges.RangeMin[s][b].Point);
+            }
     }
+
+    if (layers.Aircraft && planes && planes->Planes) {
+        const int last = std::min(planes->MaxPlaneIndex, planes->Capacity() - 1);
+        for (int slot = 0; slot <= last; ++slot) {
+            AircraftRecord& a = planes->Planes[slot];
+            if (!a.InUse) continue;
+            pass.Project(a.Track, IndexRange{0, std::min(a.TrackLast, kTrackPoints - 1)});
+        }
+    }
+
+    if (layers.States) {
+        if (UseDetailedBorders(tables, layers, view))
+            pass.Project(tables.MapPoints.Data(), tables.MapPoints.Filled());
+        else
+            pass.Project(tables.WorldPoints.Data(), tables.WorldPoints.Filled());
+    }
+
+    if (layers.Grid) {
+        MakeLatLong(grid, view.Zoom);
+        pass.Project(grid.Points.get(), IndexRange{1, grid.Count});
+    } else {
+        grid.Count = 0;
+    }
+
+    if (layers.StateNames) {
+        const IndexRange r = tables.StateNames.Filled();
+        for (int i = r.First; i <= r.Last; ++i) pass.Project(tables.StateNames[i].Position);
+    }
+
+    if (layers.Towns) {
+        const IndexRange r = tables.Towns.Filled();
+        for (int i = r.First; i <= r.Last; ++i) pass.Project(tables.Towns[i].Position);
+    }
+
+    if (layers.Airports) {
+        const IndexRange r = tables.Airports.Filled();
+        for (int i = r.First; i <= r.Last; ++i) {
+            Airport& ap = tables.Airports[i];
+            pass.Project(ap.Position);
+            for (Runway& rw : ap.Runways) {
+                if (rw.Designator.IsEmpty()) continue;
+                pass.Project(rw.End1);
+                pass.Project(rw.End2);
+            }
+            for (Ils& ils : ap.IlsSlots) {
+                if (ils.Runway.IsEmpty()) continue;
+                for (GeoPoint& p : ils.Points) pass.Project(p);
+            }
+        }
+    }
+
+    if (layers.AtsRoutes) pass.Project(tables.AtsPoints.Data(), tables.AtsPoints.Filled());
+
+    if (layers.GroundRadar) {
+        const IndexRange r = tables.RadarSites.Filled();
+        for (int i = r.First; i <= r.Last; ++i) pass.Project(tables.RadarSites[i].Position);
+    }
+
+    if (layers.Gpx) pass.Project(tables.GpxPoints.Data(), tables.GpxPoints.Filled());
+}
+
+// ---- inverse projection ----------------------------------------------------
+
+Matrix4 MatrixMult(const Matrix4& a, const Matrix4& b)
+{
+    Matrix4 c{};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            double s = 0;
+            for (int k = 0; k < 4; ++k) s += a[i][k] * b[k][j];
+            c[i][j] = s;
+        }
+    return c;
+}
+
+namespace {
+Matrix4 Identity()
+{
+    Matrix4 m{};
+    for (int i = 0; i < 4; ++i) m[i][i] = 1.0;
+    return m;
+}
+}  // namespace
+
+Matrix4 RotateY(const Matrix4& m, double angle)
+{
+    Matrix4 r = Identity();
+    r[0][0] = std::cos(angle);
+    r[0][2] = -std::sin(angle);
+    r[2][0] = std::sin(angle);
+    r[2][2] = std::cos(angle);
+    return MatrixMult(m, r);
+}
+
+Matrix4 RotateZ(const Matrix4& m, double angle)
+{
+    Matrix4 r = Identity();
+    r[0][0] = std::cos(angle);
+    r[0][1] = std::sin(angle);
+    r[1][0] = -std::sin(angle);
+    r[1][1] = std::cos(angle);
+    return MatrixMult(m, r);
+}
+
+Matrix4 CoordToVector(double p, double q)
+{
+    Matrix4 v{};
+    v[0][0] = std::sin(kPi / 2 - p) * std::cos(q);
+    v[0][1] = std::sin(kPi / 2 - p) * std::sin(q);
+    v[0][2] = std::cos(kPi / 2 - p);
+    v[0][3] = 1.0;
+    return v;
+}
+
+void VectorToCoord(const Matrix4& v, double& first, double& second)
+{
+    const double w = v[0][3];
+    second = std::atan2(v[0][1] / w, v[0][0] / w);
+    first = kPi / 2 - std::acos(std::clamp(v[0][2] / w, -1.0, 1.0));
+}
+
+void Rotation(double& first, double& second, const ViewState& view)
+{
+    Matrix4 v = CoordToVector(first, second);
+    v = RotateY(v, kPi / 2 - view.CenterLat);
+    v = RotateZ(v, view.CenterLon);
+    VectorToCoord(v, first, second);
+}
+
+void PixelToGeo(double x, double y, int imageWidth, int imageHeight, const ViewState& view, GeoPoint& point)
+{
+    const double dx = x - imageWidth / 2.0;
+    const double dy = y - imageHeight / 2.0;
+    const double nmPerPixel = kNmPerPixelAtZoom1 / view.Zoom;
+    const double rho = std::sqrt(dx * dx + dy * dy) * nmPerPixel;
+    if (!(rho < kGlobeRadiusNm)) {
+        point.Lon = 0;
+        point.Lat = 0;
+        point.Visible = false;
+        return;
+    }
+    double e = std::acos(rho / kGlobeRadiusNm);
+    double a = std::atan2(dx * nmPerPixel / kGlobeRadiusNm, dy * nmPerPixel / kGlobeRadiusNm);
+    Rotation(e, a, view);
+    point.Lat = e;
+    point.Lon = a;
+    point.Visible = true;
 }

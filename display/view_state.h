@@ -1,13 +1,34 @@
 #pragma once
-// The view state of the map that other parts read: the display centre and
-// the zoom.
+// The view state of the map that every drawing reads: the display centre,
+// the zoom, the selection and the paint bookkeeping.  One instance for the
+// whole program.
 #include "platform/geo_point.h"
 
 struct ViewState {
-    double CenterLat = 0.8901179185171081;    // radians (51 N)
-    double CenterLon = 0.10471975511965978;   // radians (6 E)
+    // Latitude and longitude of the display centre, radians.  Change them
+    // through SetCenter / SetCenterLat so that the cached sine and cosine
+    // follow; Reproject refreshes the cache too, at its start.
+    double CenterLat = 0.8901179185171081;    // 51 N
+    double CenterLon = 0.10471975511965978;   // 6 E
     double Zoom = 100.0;                      // 60 x Zoom pixels per radian of arc
-    int ScaleFactor = 1;                      // map bitmap width / mapArea width
+    int ScaleFactor = 1;                      // map bitmap width / map image width, rounded
     double SinCenterLat = 0.7771459614569709;  // sin(CenterLat)
     double CosCenterLat = 0.6293203910498375;  // cos(CenterLat)
+
+    // The static layers must be drawn again at the next paint (the painter
+    // clears it once they are complete).
+    bool RedrawAll = true;
+    // Main-loop ticks since the last paint.
+    int PaintTicks = 0;
+    // Slot of the aircraft selected by a click on the map or a table row,
+    // -1 none.  (The highlighted aircraft and its countdown are the
+    // decoder's HighlightPlane / HighlightCount.)
+    int SelectedPlane = -1;
+    // Interrogator code shown on the map, -1 all.
+    int IffFilter = -1;
+    // Headings shown as -180..+180 instead of 0..360.
+    bool Heading180 = false;
+
+    void SetCenterLat(double latRad);
+    void SetCenter(double latRad, double lonRad);
 };

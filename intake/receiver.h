@@ -17,6 +17,9 @@ struct ReceiverLocation {
     // latitude.
     const GeoPoint& Point() const { return point_; }
     void SetPoint(double latRad, double lonRad) { point_ = MakeGeoPoint(latRad, lonRad); }
+    // The same point for the map's projection, which writes its X, Y and
+    // Visible only.
+    GeoPoint& ProjectedPoint() { return point_; }
 
     PositionOptions Options;
 

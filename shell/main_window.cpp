@@ -18,6 +18,7 @@
 #include <algorithm>
 
 #include "display/projection.h"
+#include "display/ui/map_feature.h"
 #include "intake/ui/lists_feature.h"
 #include "links/ui/decoder_feature.h"
 #include "links/ui/network_feature.h"
@@ -92,6 +93,7 @@ void MainWindow::AddFeatures()
     auto& decoder = Add<DecoderFeature>(c.intake, c.logs, c.loop, c.timer, c.switches);
     Add<NetworkFeature>(c.intake, c.decoder, *c.planes, c.logs, c.timer, decoder.Link(), c.switches);
     Add<StatusWindowsFeature>(c.decoder, c.loop, decoder);
+    Add<MapFeature>(c.view, *c.planes, c.receiver, c.decoder);
 }
 
 template <class T, class... Args>

@@ -2,10 +2,14 @@
 
 #include "tests/qt_printers.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "display/projection.h"
+#include "display/zoom.h"
 #include "intake/receiver.h"
+#include "platform/rounding.h"
 
 namespace {
 
@@ -65,6 +69,151 @@ TEST(Projection, ForwardProjectionOfOnePoint)
     EXPECT_FALSE(antipode.Visible);
     ProjectPoint(far, v);
     EXPECT_TRUE(far.Visible);
+}
+
+// The projection the way it is written down: arccosine of the clamped
+// cosine, compared with both limits.  The fast pass compares cosines.
+bool ReferenceDrawable(const GeoPoint& p, const ViewState& v)
+{
+    const double kPi = 3.14159265358979323846;
+    const double dl = p.Lon - v.CenterLon;
+    const double k = std::clamp(p.SinLat * v.SinCenterLat + p.CosLat * v.CosCenterLat * std::cos(dl), -1.0, 1.0);
+    const double c = std::acos(k);
+    return c <= kPi / 2 && c <= 6 * kPi * v.ScaleFactor / v.Zoom;
+}
+
+GeoPoint Projected(double latDeg, double lonDeg, const ViewState& v)
+{
+    GeoPoint p = MakeGeoPoint(latDeg * kDeg, lonDeg * kDeg);
+    p.X = -9999;
+    p.Y = -9999;
+    ProjectPoint(p, v);
+    return p;
+}
+
+TEST(Projection, WorkedValuesAtTheStartZoom)
+{
+    ViewState v;
+    v.Zoom = ZoomForPosition(56, 1);   // 207.97
+    struct Row {
+        double lat, lon;
+        int x, y;
+    } rows[] = {{51, 6, 0, 0}, {52, 6, 0, -218}, {51, 7, 137, -1}, {51, 8, 274, -4}, {56.1, 6, 0, -1109}};
+    for (const Row& r : rows) {
+        const GeoPoint p = Projected(r.lat, r.lon, v);
+        EXPECT_TRUE(p.Visible) << r.lat << " " << r.lon;
+        EXPECT_EQ(p.X, r.x) << r.lat << " " << r.lon;
+        EXPECT_EQ(p.Y, r.y) << r.lat << " " << r.lon;
+    }
+    // The limit at this zoom is 6 pi / 207.97 rad, 5.193 degrees.
+    const GeoPoint beyond = Projected(56.3, 6, v);
+    EXPECT_FALSE(beyond.Visible);
+    EXPECT_EQ(beyond.X, -9999);
+    EXPECT_EQ(beyond.Y, -9999);
+}
+
+TEST(Projection, WorkedValuesAtZoom100)
+{
+    ViewState v;
+    v.Zoom = 100;
+    GeoPoint p = Projected(51, 7, v);
+    EXPECT_TRUE(p.Visible);
+    EXPECT_EQ(p.X, 66);
+    EXPECT_EQ(p.Y, 0);
+    p = Projected(52, 6, v);
+    EXPECT_EQ(p.X, 0);
+    EXPECT_EQ(p.Y, -105);
+}
+
+TEST(Projection, DrawableRuleOfTheHemisphereAndTheZoomLimit)
+{
+    ViewState v;
+    v.Zoom = 12;   // 6 pi / 12 = pi / 2: the whole near hemisphere
+    // 89.9999 degrees from the centre, on the meridian and across.
+    EXPECT_TRUE(Projected(51 - 89.9999, 6, v).Visible);
+    EXPECT_TRUE(Projected(129 - 89.9999, 6 + 180, v).Visible);   // over the pole
+    EXPECT_FALSE(Projected(129 - 90.001, 6 + 180, v).Visible);
+    EXPECT_FALSE(Projected(51 - 90.001, 6, v).Visible);
+    v.Zoom = 1;    // at any zoom the far side stays hidden
+    EXPECT_FALSE(Projected(51 - 90.001, 6, v).Visible);
+    EXPECT_FALSE(Projected(-51, 186, v).Visible);
+
+    // A larger bitmap (ScaleFactor 2) doubles the angular limit.
+    v.Zoom = ZoomForPosition(56, 1);
+    v.ScaleFactor = 2;
+    EXPECT_TRUE(Projected(56.3, 6, v).Visible);
+    EXPECT_FALSE(Projected(61.5, 6, v).Visible);
+}
+
+TEST(Projection, FastDrawableTestAgreesWithTheArccosine)
+{
+    ViewState v;
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) / double(1 << 24);
+    };
+    const double zooms[] = {1, 4.595, 12, 19.19, 30.91, 207.97, 35743.36};
+    int checked = 0;
+    for (double z : zooms) {
+        v.Zoom = z;
+        for (int i = 0; i < 4000; ++i) {
+            v.SetCenter((next() - 0.5) * 3.1, (next() - 0.5) * 6.28);
+            // Points spread over the globe and close around the centre.
+            const double spread = i % 2 ? 3.14 : 12.0 / z;
+            GeoPoint p = MakeGeoPoint(std::clamp(v.CenterLat + (next() - 0.5) * spread, -1.5707, 1.5707),
+                                      v.CenterLon + (next() - 0.5) * 2 * spread);
+            ProjectPoint(p, v);
+            EXPECT_EQ(p.Visible, ReferenceDrawable(p, v)) << z << " " << p.Lat << " " << p.Lon;
+            if (p.Visible) {
+                const double dl = p.Lon - v.CenterLon;
+                EXPECT_EQ(p.X, RoundHalfEven(std::sin(dl) * p.CosLat * 60 * v.Zoom));
+                EXPECT_EQ(p.Y, -RoundHalfEven((p.SinLat * v.CosCenterLat -
+                                               p.CosLat * v.SinCenterLat * std::cos(dl)) * 60 * v.Zoom));
+            }
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 28000);
+}
+
+TEST(Projection, CentreSetterRefreshesSineAndCosine)
+{
+    ViewState v;
+    v.SetCenterLat(-0.3);
+    EXPECT_DOUBLE_EQ(v.CenterLat, -0.3);
+    EXPECT_DOUBLE_EQ(v.SinCenterLat, std::sin(-0.3));
+    EXPECT_DOUBLE_EQ(v.CosCenterLat, std::cos(-0.3));
+    v.SetCenter(0.7, -2.0);
+    EXPECT_DOUBLE_EQ(v.CenterLon, -2.0);
+    EXPECT_DOUBLE_EQ(v.SinCenterLat, std::sin(0.7));
+    // The new centre projects to the middle of the map.
+    GeoPoint c = MakeGeoPoint(0.7, -2.0);
+    ProjectPoint(c, v);
+    EXPECT_TRUE(c.Visible);
+    EXPECT_EQ(c.X, 0);
+    EXPECT_EQ(c.Y, 0);
+}
+
+TEST(Projection, ProjectPointsWalksTheInclusiveRangeOnly)
+{
+    ViewState v;
+    GeoPoint pts[5];
+    for (GeoPoint& p : pts) {
+        p = MakeGeoPoint(v.CenterLat, v.CenterLon);
+        p.Visible = false;
+        p.X = 55;
+    }
+    ProjectPoints(pts, 1, 3, v);
+    EXPECT_FALSE(pts[0].Visible);
+    EXPECT_EQ(pts[0].X, 55);
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_TRUE(pts[i].Visible);
+        EXPECT_EQ(pts[i].X, 0);
+    }
+    EXPECT_FALSE(pts[4].Visible);
+    ProjectPoints(pts, 4, 3, v);   // empty
+    EXPECT_FALSE(pts[4].Visible);
 }
 
 }  // namespace

@@ -1,0 +1,194 @@
+// The map's painting with many aircraft, every one with a full track of 512
+// points.  Tracks climb at 20 ft a point to a cruising level between
+// 10000 and 38000 ft and stay there (a climb of 1200 ft/min with a point a
+// second), so with colour by altitude the colour changes every few points
+// while climbing.  WorstCase/N: the altitude changes by 70 ft at every
+// point, a new colour at nearly every point, over the whole track.
+//
+// - AircraftOnly: the periodic repaint (false, false), the aircraft over
+//   the cached static layers.
+// - Full: re-projection of everything with a redraw (true, true).
+//
+// Arguments: aircraft 256 / 1024 / 4096 / 16384, colour by altitude 0 / 1,
+// map 0 = 633 x 663, 1 = 1920 x 1080.  Baselines in the same run: the same
+// tracks drawn one segment at a time with a new pen per point
+// (PerPointPenBaseline), and the bare copy of the cache (CacheCopyBaseline).
+#include <QGuiApplication>
+#include <QPainter>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "bench/bench_ratio.h"
+#include "display/altitude_colour.h"
+#include "display/projection.h"
+#include "display/situation_display.h"
+#include "intake/aircraft_table.h"
+#include "intake/receiver.h"
+#include "platform/tdatetime.h"
+
+namespace {
+
+constexpr double kDeg = M_PI / 180.0;
+
+struct Scene {
+    ViewState view;
+    ReceiverLocation receiver;
+    MapHost host;
+    int paintTicks = 0, highlightCount = 0, highlightPlane = -1;
+    std::unique_ptr<AircraftTable> planes = std::make_unique<AircraftTable>(16384);
+    std::unique_ptr<SituationDisplay> display;
+    int filled = 0;
+
+    Scene()
+    {
+        planes->Clear();
+        display = std::make_unique<SituationDisplay>(view, *planes, receiver,
+                                                     PaintCounters{paintTicks, highlightCount, highlightPlane}, host);
+        view.Zoom = 207.97;
+    }
+
+    bool worst = false;
+
+    void Fill(int n, bool worstCase = false)
+    {
+        if (n == filled && worstCase == worst) return;
+        worst = worstCase;
+        planes->Clear();
+        const TDateTime now = Now();
+        uint32_t seed = 12345;
+        auto rnd = [&seed] {
+            seed = seed * 1103515245u + 12345u;
+            return ((seed >> 8) & 0xFFFF) / 65535.0;
+        };
+        for (int i = 0; i < n; ++i) {
+            AircraftRecord& a = planes->Planes[i];
+            a.InUse = 1;
+            a.Airborne = 1;
+            a.Icao24 = 0x400000 + i;
+            a.Colour = SlotColour(i);
+            a.IffCode = -1;
+            a.SymbolClass = i % 4;
+            a.Speed = 250 + 200 * rnd();
+            a.Heading = 2 * M_PI * rnd();
+            a.VertRate = 0;
+            a.LastPosTime = now;
+            a.PosQuality = 3;
+            double lat = 51.0 + (rnd() - 0.5) * 3.0, lon = 6.0 + (rnd() - 0.5) * 5.0;
+            const double dlat = std::cos(a.Heading) * 0.004, dlon = std::sin(a.Heading) * 0.006;
+            const int cruise = 10000 + static_cast<int>(28000 * rnd());
+            for (int j = 0; j < kTrackPoints; ++j) {
+                GeoPoint& p = a.Track[j];
+                p = MakeGeoPoint(lat * kDeg, lon * kDeg);
+                p.Altitude = worst ? 2000 + j * 70 : std::min(2000 + j * 20, cruise);
+                lat += dlat;
+                lon += dlon;
+            }
+            a.TrackLast = kTrackPoints - 1;
+            a.Lat = lat;
+            a.Lon = lon;
+            a.Altitude = a.Track[kTrackPoints - 1].Altitude;
+        }
+        planes->MaxPlaneIndex = std::max(1, n - 1);
+        filled = n;
+    }
+
+    void Prepare(int n, bool colour, int size, bool worstCase = false)
+    {
+        Fill(n, worstCase);
+        display->Layers.ColourByAltitude = colour;
+        const int w = size ? 1920 : 633, h = size ? 1080 : 663;
+        if (display->Bitmaps.Map.size() != QSize(w, h)) display->MakeBitmaps(w, h);
+        display->Repaint(true, true);
+    }
+};
+
+Scene& TheScene()
+{
+    static Scene s;
+    return s;
+}
+
+void Args(benchmark::internal::Benchmark* b)
+{
+    for (int size : {0, 1})
+        for (int colour : {0, 1})
+            for (int n : {256, 1024, 4096, 16384}) b->Args({n, colour, size});
+}
+
+void AircraftOnly(benchmark::State& state)
+{
+    Scene& s = TheScene();
+    s.Prepare(static_cast<int>(state.range(0)), state.range(1) != 0, static_cast<int>(state.range(2)));
+    for (auto _ : state) s.display->Repaint(false, false);
+    state.counters["aircraft"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(AircraftOnly)->Apply(Args)->Unit(benchmark::kMillisecond)->MinTime(0.2);
+
+void Full(benchmark::State& state)
+{
+    Scene& s = TheScene();
+    s.Prepare(static_cast<int>(state.range(0)), state.range(1) != 0, static_cast<int>(state.range(2)));
+    for (auto _ : state) s.display->Repaint(true, true);
+}
+BENCHMARK(Full)->Apply(Args)->Unit(benchmark::kMillisecond)->MinTime(0.2);
+
+void WorstCase(benchmark::State& state)
+{
+    Scene& s = TheScene();
+    s.Prepare(static_cast<int>(state.range(0)), true, 0, true);
+    for (auto _ : state) s.display->Repaint(false, false);
+}
+BENCHMARK(WorstCase)->Arg(1024)->Arg(16384)->Unit(benchmark::kMillisecond)->MinTime(0.2);
+
+// The same 1024 tracks, coloured by altitude, one line and one new pen per
+// point.
+void PerPointPenBaseline(benchmark::State& state)
+{
+    Scene& s = TheScene();
+    s.Prepare(1024, true, 0);
+    QImage img(633, 663, QImage::Format_RGB32);
+    const int cx = 633 / 2, cy = 663 / 2;
+    for (auto _ : state) {
+        QPainter p(&img);
+        for (int i = 0; i < 1024; ++i) {
+            const AircraftRecord& a = s.planes->Planes[i];
+            for (int j = 1; j <= a.TrackLast; ++j) {
+                const GeoPoint& q = a.Track[j - 1];
+                const GeoPoint& r = a.Track[j];
+                if (!q.Visible || !r.Visible) continue;
+                p.setPen(QPen(ColorFromBgr(AltitudeColour(r.Altitude)), 1));
+                p.drawLine(cx + q.X, cy + q.Y, cx + r.X, cy + r.Y);
+            }
+        }
+    }
+}
+BENCHMARK(PerPointPenBaseline)->Unit(benchmark::kMillisecond)->MinTime(0.2);
+
+void CacheCopyBaseline(benchmark::State& state)
+{
+    QImage a(1920, 1080, QImage::Format_RGB32), b(1920, 1080, QImage::Format_RGB32);
+    a.fill(Qt::white);
+    for (auto _ : state) {
+        std::memcpy(b.bits(), a.constBits(), static_cast<size_t>(a.sizeInBytes()));
+        benchmark::DoNotOptimize(b.constBits());
+    }
+}
+BENCHMARK(CacheCopyBaseline)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    reporter.AddPair("AircraftOnly/1024/1/0/min_time:0.200", "PerPointPenBaseline/min_time:0.200",
+                     "1024 tracks by altitude: runs of one colour vs a pen per point");
+    reporter.AddPair("AircraftOnly/16384/1/1/min_time:0.200", "CacheCopyBaseline",
+                     "16384 aircraft-only repaint, 1920x1080 (cache copy / repaint)");
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The texts of the aircraft layer: label lines and the info box rows.
+#include <QString>
+#include <vector>
+
+#include "intake/aircraft.h"
+
+// "F" + flight level; in the 3/4-line label plain feet up to the
+// transition altitude; "ground" on the ground.
+QString AltitudeText(const AircraftRecord& a, int shownAltitude, bool feetBelowTransition, int transAlt);
+// "-", "+" or one blank.
+QString ClimbSign(int vertRate);
+// Registration + "  " + type code; empty when the database does not know it.
+QString DatabaseText(const AircraftRecord& a);
+QString Icao24Text(int address);
+
+struct LabelLine {
+    int Dx, Dy;   // from the symbol point, before the indent
+    QString Text;
+};
+
+// The 2-line label of slot i (offsets with scale s).
+std::vector<LabelLine> TwoLineLabel(const AircraftRecord& a, int slot, int shownAltitude, int s);
+// The 3- or 4-line label.
+std::vector<LabelLine> ThreeFourLineLabel(const AircraftRecord& a, int slot, int shownAltitude,
+                                          bool fourLines, int transAlt, int s);
+
+struct InfoRow {
+    QString Label;   // may be empty
+    QString Value;
+};
+// The info box rows of the selected aircraft, the ones left out omitted.
+std::vector<InfoRow> InfoBoxRows(const AircraftRecord& a, int slot, const QString& country);

@@ -1,0 +1,153 @@
+#pragma once
+// The situation display: everything the map shows, its painting and the one
+// entry through which the program asks for a new picture.  Headless; what
+// leaves it (the finished picture, the status text, failures, the clock,
+// country names) goes through its host.
+#include <QImage>
+#include <QString>
+#include <array>
+#include <functional>
+#include <memory>
+
+#include "display/dead_reckoning.h"
+#include "display/lat_long_grid.h"
+#include "display/map_bitmaps.h"
+#include "display/map_style.h"
+#include "display/map_tables.h"
+#include "display/view_state.h"
+#include "platform/tdatetime.h"
+
+class AircraftTable;
+struct ReceiverLocation;
+class PolylineDrawer;
+
+class MapHost {
+public:
+    virtual ~MapHost() = default;
+    // The finished map bitmap, to be stretched onto the map image at once.
+    virtual void ShowMap(const QImage& /*map*/) {}
+    // Status panel 0, written at every re-projection.
+    virtual void ShowCenterText(const QString& /*text*/) {}
+    virtual void AddInfoLine(const QString& /*line*/) {}
+    virtual void LogError(const QString& /*text*/) {}
+    virtual QString CountryOf(int /*address*/) { return QString(); }
+    virtual TDateTime Now();
+};
+
+// The static layers in drawing order.
+enum class StaticLayer {
+    Clear, TilePicture, TerrainPicture, Grid, EarthOutline, RangeRings, AtsRoutes, GpxTracks,
+    RadarSites, Borders, StateNames, Towns, Crosshair, CenterCoordinates, RangeDiagram, Airports,
+    Receiver,
+};
+constexpr int kStaticLayers = static_cast<int>(StaticLayer::Receiver) + 1;
+const char* StaticLayerName(StaticLayer layer);
+
+// The counters and the highlighted aircraft the painting shares with the
+// decoder and the main loop.
+struct PaintCounters {
+    int& PaintTicks;
+    int& HighlightCount;
+    int& HighlightPlane;
+};
+
+class SituationDisplay {
+public:
+    SituationDisplay(ViewState& view, AircraftTable& planes, ReceiverLocation& receiver, PaintCounters counters,
+                     MapHost& host);
+    ~SituationDisplay();
+
+    // makeBM for a map image of width x height.
+    void MakeBitmaps(int width, int height);
+
+    // repaintPPI.  reproject: everything is projected again (the grid
+    // rebuilt, the centre text written, the highlight ended) and the static
+    // layers redrawn.  redraw: the static layers are drawn again from the
+    // pixels the last projection left, without projecting.  Neither: the
+    // aircraft over the cached static layers.  Never throws; a failure is
+    // logged as "Zeichne".
+    void Repaint(bool reproject, bool redraw);
+
+    // zeichne: one painting.
+    void Paint();
+
+    // Static layers, the aircraft layer and the info box each run under
+    // their own guard; a failing one is reported once in the info list and
+    // as "Zeichne" in the error log, and the others still draw.
+
+    ViewState& View;
+    AircraftTable& Planes;
+    ReceiverLocation& Receiver;
+    MapLayers Layers;
+    MapColours Colours;
+    MapTables Tables;
+    LatLongGrid Grid;
+    RangeDiagram Ranges;
+    MapBitmaps Bitmaps;
+    // The cache holds a complete set of static layers; set by the first
+    // complete painting and never cleared.
+    bool BackgroundValid = false;
+
+    // ---- for tests and the bench ----
+    // Called before each static layer is drawn (a test may throw from it)
+    // and before the aircraft layer (with kStaticLayers).
+    std::function<void(int layer)> BeforeLayer;
+    int StaticPasses = 0;   // paintings that drew the static layers
+
+private:
+    void DrawStaticLayers(bool& complete);
+    void DrawLayer(StaticLayer layer);
+    void DrawPicture(const QImage& picture, double pictureZoom, int offsetX, int offsetY);
+    void DrawPolyline(const GeoPoint* points, int first, int last);
+    void DrawRangeRings();
+    void DrawRadarSites();
+    void DrawBorders();
+    void DrawStateNames();
+    void DrawTown(const Town& town);
+    void DrawCenterCoordinates();
+    void DrawRangeDiagram();
+    void DrawAirport(const Airport& airport);
+    void DrawReceiver();
+    void DrawAircraft();
+    void DrawOneAircraft(int slot);
+    void DrawInfoBox();
+    void Present();
+    bool RunLayer(int index, const char* name, const std::function<void()>& work);
+
+    PaintCounters counters_;
+    MapHost& host_;
+    std::array<bool, kStaticLayers + 2> reported_{};
+    std::unique_ptr<PolylineDrawer> line_;
+};
+
+// clrscr: the whole bitmap in ColorBack (brush colour set, so solid).
+void ClearScreen(Canvas& canvas, const QImage& bitmap, uint32_t back);
+// fillscr: the whole bitmap in the colour, brush solid.
+void FillScreen(Canvas& canvas, const QImage& bitmap, uint32_t colour);
+
+// The polyline rule, one point at a time: a point not drawable lifts the
+// pen; a pen-up point (Lon = Lat = 0) lifts it and moves there; any other
+// point is joined to the last one while the pen is down.  Consecutive
+// drawable points are gathered and drawn as one polyline.
+class PolylineDrawer {
+public:
+    explicit PolylineDrawer(Canvas& canvas) : canvas_(canvas) {}
+    void Begin(int cx, int cy);   // pen up, centre of the bitmap
+    void Point(const GeoPoint& p);
+    // The pen colour for the segments that end at the next points; a change
+    // ends the present run.
+    void SetColour(uint32_t bgr);
+    void End();   // draws what is gathered; the pen goes up
+
+private:
+    void Flush();
+    Canvas& canvas_;
+    std::vector<QPoint> run_;
+    int cx_ = 0, cy_ = 0;
+    bool penDown_ = false;
+    uint32_t colour_ = 0;
+    bool colourSet_ = false;
+};
+
+// drawpolypoint over a canvas, for one point at a time (no gathering).
+void DrawPolyPoint(Canvas& canvas, bool& penDown, int cx, int cy, const GeoPoint& p);

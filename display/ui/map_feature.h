@@ -1,0 +1,91 @@
+#pragma once
+// The map: the map image "Image1" in the frame's map area with the zoom
+// track bar "TrackBar1" and its labels below it, the status bar's centre
+// text, and the View and Config items the painting reads (checkable, with
+// their defaults).  Owns the situation display; the main loop, the decoder
+// and the menus ask it for a new picture.
+#include <QImage>
+#include <QObject>
+#include <QWidget>
+#include <memory>
+
+#include "display/situation_display.h"
+#include "intake/decoder.h"
+#include "intake/main_loop.h"
+#include "platform/ui/feature.h"
+
+class AircraftTable;
+class QAction;
+class QLabel;
+class QSlider;
+struct ReceiverLocation;
+
+// The map image: shows the last finished map bitmap, stretched to its size
+// when the sizes differ.  A size change is passed on.
+class MapImage : public QWidget {
+    Q_OBJECT
+public:
+    explicit MapImage(QWidget* parent = nullptr);
+    void SetPicture(const QImage& picture) { picture_ = picture; }
+    const QImage& Picture() const { return picture_; }
+
+signals:
+    void Resized(int width, int height);
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    QImage picture_;
+};
+
+class MapFeature : public QObject, public Feature, public MainLoopDuties, public DecodeEvents, public MapHost {
+    Q_OBJECT
+public:
+    MapFeature(ViewState& view, AircraftTable& planes, ReceiverLocation& receiver, Decoder& decoder);
+    ~MapFeature() override;
+
+    void Build(MainFrame& frame) override;
+    void AddSteps(ProgramSteps& steps) override;
+    MainLoopDuties* LoopDuties() override { return this; }
+    DecodeEvents* DecodeListener() override { return this; }
+
+    // repaintPPI for the window's own handlers (zoom, resize, menu items):
+    // painted at once.
+    void Repaint(bool reproject, bool redraw);
+    // The main loop's and the decoder's requests: painted as soon as the
+    // present tick has returned; requests that meet before are painted once.
+    void RepaintMap(bool reproject, bool redraw) override;
+
+    // TrackBar1Change.
+    void ZoomChanged(int position);
+
+    SituationDisplay& Display() { return *display_; }
+    MapImage* Image() const { return image_; }
+    QSlider* ZoomBar() const { return zoomBar_; }
+
+    // MapHost
+    void ShowMap(const QImage& map) override;
+    void ShowCenterText(const QString& text) override;
+    void AddInfoLine(const QString& line) override;
+    void LogError(const QString& text) override;
+
+private:
+    void BuildMenus(MainFrame& frame);
+    void MapResized(int width, int height);
+    void PaintPending();
+
+    ViewState& view_;
+    Decoder& decoder_;
+    std::unique_ptr<SituationDisplay> display_;
+    MainFrame* frame_ = nullptr;
+    MapImage* image_ = nullptr;
+    QSlider* zoomBar_ = nullptr;
+    QLabel* spanLabel_ = nullptr;
+    QLabel* zoomLabel_ = nullptr;
+    bool bitmapsMade_ = false;
+    bool pending_ = false;
+    bool pendingReproject_ = false;
+    bool pendingRedraw_ = false;
+};

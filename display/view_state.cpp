@@ -1,0 +1,16 @@
+#include "display/view_state.h"
+
+#include <cmath>
+
+void ViewState::SetCenterLat(double latRad)
+{
+    CenterLat = latRad;
+    SinCenterLat = std::sin(latRad);
+    CosCenterLat = std::cos(latRad);
+}
+
+void ViewState::SetCenter(double latRad, double lonRad)
+{
+    SetCenterLat(latRad);
+    CenterLon = lonRad;
+}

@@ -1,0 +1,105 @@
+#pragma once
+// A drawing canvas over a QImage (RGB32, no antialiasing) whose pen, brush,
+// font and pen position are state of the canvas itself: they last from one
+// call to the next and from one painting to the next until someone changes
+// them, whatever is drawn in between.  Colours are $00BBGGRR.
+//
+// Rules the map layers rely on:
+// - SetBrushColor also makes a clear brush solid.
+// - Text drawn while the brush is solid gets an opaque box in the brush
+//   colour behind it; with a clear brush it is drawn transparently.
+// - Ellipse and Rectangle are outlined with the pen and filled with the
+//   brush when it is solid; hollow with a clear brush.
+// - Text is placed by its top-left corner.
+//
+// A QPainter is opened on the target at the first drawing call and stays
+// open until End(); call End() before the image is read, copied or drawn
+// elsewhere.  The state survives End().
+#include <QFont>
+#include <QImage>
+#include <QPen>
+#include <QPoint>
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+class QPainter;
+
+// $00BBGGRR into a QColor / a QImage pixel (0xAARRGGBB) into $00BBGGRR.
+QColor ColorFromBgr(uint32_t bgr);
+uint32_t BgrFromRgb(QRgb rgb);
+
+enum class PenStyle { Solid, Dot };
+enum class BrushStyle { Solid, Clear };
+
+class Canvas {
+public:
+    explicit Canvas(QImage* target = nullptr);
+    ~Canvas();
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    // The image drawn on (ends an open painter).  Null: drawing does nothing.
+    void SetTarget(QImage* target);
+    QImage* Target() const { return target_; }
+    // Closes the painter; the next drawing call opens it again.
+    void End();
+
+    // ---- state --------------------------------------------------------
+    void SetPenColor(uint32_t bgr);
+    uint32_t PenColor() const { return penColor_; }
+    void SetPenWidth(int width);
+    int PenWidth() const { return penWidth_; }
+    void SetPenStyle(PenStyle style);
+    PenStyle GetPenStyle() const { return penStyle_; }
+    void SetBrushColor(uint32_t bgr);   // also makes the brush solid
+    uint32_t BrushColor() const { return brushColor_; }
+    void SetBrushStyle(BrushStyle style);
+    BrushStyle GetBrushStyle() const { return brushStyle_; }
+    void SetFontColor(uint32_t bgr);
+    uint32_t FontColor() const { return fontColor_; }
+    void SetFontSize(int points);
+    int FontSize() const { return fontSize_; }
+    void SetFontFamily(const QString& family);
+    const QFont& Font() const { return font_; }
+    QPoint PenPos() const { return penPos_; }
+
+    // ---- drawing ------------------------------------------------------
+    void MoveTo(int x, int y);
+    // A line from the pen position to (x, y), which becomes the pen position.
+    void LineTo(int x, int y);
+    // Lines through points[0..count-1] with the pen; the pen position ends
+    // at the last point.
+    void Polyline(const QPoint* points, int count);
+    // Box (x1, y1)-(x2, y2), right and bottom edges exclusive as in a
+    // rectangle fill.
+    void Ellipse(int x1, int y1, int x2, int y2);
+    void Rectangle(int x1, int y1, int x2, int y2);
+    // Fills the box with the brush colour (whatever the brush style).
+    void FillRect(int x1, int y1, int x2, int y2);
+    void TextOut(int x, int y, const QString& text);
+    int TextWidth(const QString& text) const;
+    int TextHeight(const QString& text) const;
+    // Draws an image (its alpha respected) with its top-left corner at (x, y).
+    void Draw(int x, int y, const QImage& image);
+    void StretchDraw(const QRect& target, const QImage& image);
+
+private:
+    QPainter* Painter();
+    void ApplyPen();
+    void ApplyBrush();
+
+    QImage* target_ = nullptr;
+    std::unique_ptr<QPainter> painter_;
+    uint32_t penColor_ = 0x000000;
+    int penWidth_ = 1;
+    PenStyle penStyle_ = PenStyle::Solid;
+    uint32_t brushColor_ = 0xFFFFFF;
+    BrushStyle brushStyle_ = BrushStyle::Solid;
+    uint32_t fontColor_ = 0x000000;
+    int fontSize_ = 8;
+    QFont font_;
+    QPoint penPos_;
+    bool penDirty_ = true;
+    bool brushDirty_ = true;
+};

@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include "platform/canvas.h"
+
+namespace {
+
+constexpr uint32_t kRed = 0x0000FF;     // $00BBGGRR
+constexpr uint32_t kBlue = 0xFF0000;
+constexpr uint32_t kGreen = 0x00FF00;
+constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr uint32_t kBlack = 0x000000;
+
+struct CanvasFixture : ::testing::Test {
+    QImage image{100, 80, QImage::Format_RGB32};
+    Canvas canvas{&image};
+
+    void SetUp() override
+    {
+        canvas.SetBrushColor(kWhite);
+        canvas.FillRect(0, 0, 100, 80);
+    }
+    uint32_t At(int x, int y)
+    {
+        canvas.End();
+        return BgrFromRgb(image.pixel(x, y));
+    }
+};
+
+TEST(CanvasColours, BgrConversions)
+{
+    EXPECT_EQ(ColorFromBgr(0x0000FF), QColor(255, 0, 0));
+    EXPECT_EQ(ColorFromBgr(0x408020), QColor(0x20, 0x80, 0x40));
+    EXPECT_EQ(BgrFromRgb(qRgb(0x20, 0x80, 0x40)), 0x408020u);
+    EXPECT_EQ(BgrFromRgb(0xFFFF0000), 0x0000FFu);
+}
+
+TEST_F(CanvasFixture, LinesInThePenColourWithoutAntialiasing)
+{
+    canvas.SetPenColor(kRed);
+    canvas.MoveTo(10, 10);
+    canvas.LineTo(60, 35);
+    EXPECT_EQ(canvas.PenPos(), QPoint(60, 35));
+    canvas.End();
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 100; ++x) {
+            const uint32_t c = BgrFromRgb(image.pixel(x, y));
+            EXPECT_TRUE(c == kRed || c == kWhite) << x << "," << y << " " << std::hex << c;
+        }
+    EXPECT_EQ(At(10, 10), kRed);
+    EXPECT_EQ(At(34, 22), kRed);
+}
+
+TEST_F(CanvasFixture, StateLastsAcrossPaintings)
+{
+    canvas.SetPenColor(kBlue);
+    canvas.SetBrushColor(kGreen);
+    canvas.SetPenWidth(3);
+    canvas.End();   // one painting ends
+    EXPECT_EQ(canvas.PenColor(), kBlue);
+    EXPECT_EQ(canvas.BrushColor(), kGreen);
+    EXPECT_EQ(canvas.PenWidth(), 3);
+    // The next painting draws with what was left set.
+    canvas.Ellipse(20, 20, 60, 60);
+    EXPECT_EQ(At(40, 40), kGreen);   // filled by the solid brush
+    EXPECT_EQ(At(40, 21), kBlue);    // outlined by the pen
+    canvas.MoveTo(0, 70);
+    canvas.LineTo(99, 70);
+    EXPECT_EQ(At(50, 71), kBlue);    // 3 pixels wide
+}
+
+TEST_F(CanvasFixture, ClearBrushMakesHollowShapesAndBrushColourMakesItSolid)
+{
+    canvas.SetPenColor(kBlack);
+    canvas.SetBrushStyle(BrushStyle::Clear);
+    canvas.Ellipse(10, 10, 50, 50);
+    canvas.Rectangle(55, 10, 95, 50);
+    EXPECT_EQ(At(30, 30), kWhite);
+    EXPECT_EQ(At(75, 30), kWhite);
+    EXPECT_EQ(At(55, 30), kBlack);
+    EXPECT_EQ(At(94, 30), kBlack);
+    EXPECT_EQ(At(95, 30), kWhite);
+    EXPECT_EQ(canvas.GetBrushStyle(), BrushStyle::Clear);
+    canvas.SetBrushColor(kRed);
+    EXPECT_EQ(canvas.GetBrushStyle(), BrushStyle::Solid);
+    canvas.Rectangle(55, 10, 95, 50);
+    EXPECT_EQ(At(75, 30), kRed);
+}
+
+TEST_F(CanvasFixture, TextBoxOpaqueUnderASolidBrushTransparentUnderAClearOne)
+{
+    canvas.SetFontColor(kBlack);
+    canvas.SetBrushColor(kGreen);
+    canvas.TextOut(5, 5, QStringLiteral("W"));
+    const int w = canvas.TextWidth(QStringLiteral("W"));
+    const int h = canvas.TextHeight(QStringLiteral("W"));
+    ASSERT_GT(w, 0);
+    ASSERT_GT(h, 0);
+    EXPECT_EQ(canvas.PenPos(), QPoint(5 + w, 5));
+    // The corners of the text box are in the brush colour.
+    EXPECT_EQ(At(5, 5), kGreen);
+    EXPECT_EQ(At(5 + w - 1, 5 + h - 1), kGreen);
+    EXPECT_EQ(At(5 + w, 5), kWhite);
+    int inkBlack = 0;
+    for (int y = 5; y < 5 + h; ++y)
+        for (int x = 5; x < 5 + w; ++x) inkBlack += At(x, y) == kBlack;
+    EXPECT_GT(inkBlack, 0);
+
+    canvas.SetBrushStyle(BrushStyle::Clear);
+    canvas.TextOut(5, 40, QStringLiteral("W"));
+    int green = 0, black = 0;
+    for (int y = 40; y < 40 + h; ++y)
+        for (int x = 5; x < 5 + w; ++x) {
+            green += At(x, y) == kGreen;
+            black += At(x, y) == kBlack;
+        }
+    EXPECT_EQ(green, 0);
+    EXPECT_GT(black, 0);
+    // Text does not change the pen: a line after it is in the pen colour.
+    canvas.SetPenColor(kBlue);
+    canvas.TextOut(50, 40, QStringLiteral("x"));
+    canvas.MoveTo(0, 78);
+    canvas.LineTo(99, 78);
+    EXPECT_EQ(At(50, 78), kBlue);
+}
+
+TEST_F(CanvasFixture, DottedPenAndPolyline)
+{
+    canvas.SetPenColor(kBlack);
+    canvas.SetPenStyle(PenStyle::Dot);
+    canvas.MoveTo(0, 10);
+    canvas.LineTo(99, 10);
+    int black = 0;
+    for (int x = 0; x < 99; ++x) black += At(x, 10) == kBlack;
+    EXPECT_GT(black, 10);
+    EXPECT_LT(black, 90);
+    canvas.SetPenStyle(PenStyle::Solid);
+    const QPoint pts[] = {{0, 30}, {50, 30}, {50, 60}};
+    canvas.Polyline(pts, 3);
+    EXPECT_EQ(canvas.PenPos(), QPoint(50, 60));
+    EXPECT_EQ(At(25, 30), kBlack);
+    EXPECT_EQ(At(50, 45), kBlack);
+}
+
+TEST_F(CanvasFixture, NewTargetKeepsTheState)
+{
+    canvas.SetPenColor(kRed);
+    QImage other(20, 20, QImage::Format_RGB32);
+    other.fill(Qt::white);
+    canvas.SetTarget(&other);
+    canvas.MoveTo(0, 5);
+    canvas.LineTo(19, 5);
+    canvas.End();
+    EXPECT_EQ(BgrFromRgb(other.pixel(10, 5)), kRed);
+    canvas.SetTarget(nullptr);
+    canvas.LineTo(3, 3);   // no target: nothing happens
+    EXPECT_EQ(canvas.PenPos(), QPoint(3, 3));
+}
+
+}  // namespace
