@@ -134,18 +134,18 @@ bool RunLogFile::Fail(int systemError)
     return false;
 }
 
-void RunLogFile::Close()
+bool RunLogFile::Close()
 {
     if (!file_)
-        return;
-    Flush();
-    if (!file_)
-        return;   // the flush failed and closed the file
+        return true;
+    if (!Flush())
+        return false;   // the flush failed and closed the file
     file_->close();
     file_.reset();
     // A log that holds nothing but its header is not kept.
     if (QFileInfo(name_).size() <= headerBytes_)
         QFile::remove(name_);
+    return true;
 }
 
 // ---- RunLogFiles ----
@@ -186,19 +186,27 @@ void RunLogFiles::StopLog()
         return;
     if (!pending_.isEmpty())
         WriteLogLine(QString());
-    main_.Close();
+    Stop(main_);
 }
 
 void RunLogFiles::StopErrorLog()
 {
     if (LogError)
-        error_.Close();
+        Stop(error_);
 }
 
 void RunLogFiles::StopUsbLog()
 {
     if (LogUsb)
-        usb_.Close();
+        Stop(usb_);
+}
+
+void RunLogFiles::Stop(RunLogFile& f)
+{
+    // The lines still in the buffer go out now; their loss is said like any
+    // other failed write.
+    if (!f.Close())
+        Report(f);
 }
 
 void RunLogFiles::FlushAll()

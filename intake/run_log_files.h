@@ -31,8 +31,9 @@ public:
     // headerDatePattern.
     bool Open(const QString& programDir, TDateTime t, const QString& caption,
               QStringView headerDatePattern = kSystemShortDatePattern);
-    // Closes; a file holding only its header is deleted.
-    void Close();
+    // Closes; a file holding only its header is deleted.  False (with Error
+    // set) when the lines still buffered could not be written.
+    bool Close();
     bool IsOpen() const { return file_ != nullptr; }
     // Writes one line (a line end is added).  A failing write, into the
     // buffer or out to the file, closes the log and answers false with Error
@@ -99,6 +100,7 @@ public:
 
 private:
     void Start(RunLogFile& f, bool on);
+    void Stop(RunLogFile& f);
     void Write(RunLogFile& f, const QByteArray& line);
     void Report(const RunLogFile& f);
     RunLogFile main_{RunLogKind::Main};

@@ -289,6 +289,32 @@ TEST_F(RunLogsTest, AWriteThatFailsItselfClosesTheLogAtOnce)
               QStringLiteral("Korvantis-USB-LogFile    31.01.2024"));
 }
 
+TEST_F(RunLogsTest, AFlushThatFailsAtTheCloseIsReportedToo)
+{
+    // The last lines wait in the buffer until the log is stopped; when they
+    // cannot be written then, the loss is said, once per log.
+    logs.LogMain = logs.LogError = true;
+    logs.StartLog();
+    logs.StartErrorLog();
+    logs.WriteErrorLog(QStringLiteral("before"));   // error lines go out at once
+    for (int i = 0; i < 20; ++i)
+        logs.WriteLogLine(QStringLiteral("*8D4840D6202CC371C32CE0576098; DF17:"));
+    logs.WriteLog(QStringLiteral("pending"));
+    {
+        FileSizeLimit limit(64);
+        logs.StopLog();
+        logs.StopErrorLog();
+    }
+    ASSERT_EQ(infoLines.size(), 1) << infoLines.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(infoLines[0].startsWith(QStringLiteral("## log file closed after an error: ")));
+    EXPECT_TRUE(infoLines[0].contains(QStringLiteral("logfile-240131-0905.txt")));
+    EXPECT_FALSE(logs.LogOpen());
+    // The error log had nothing waiting and closed cleanly.
+    EXPECT_EQ(Lines(dir + QStringLiteral("log/errorlog-240131-0905.txt")).last(), QStringLiteral("09:05:07 : before"));
+    logs.StopLog();
+    EXPECT_EQ(infoLines.size(), 1);
+}
+
 TEST_F(RunLogsTest, ALogThatCannotBeMadeIsReportedOnce)
 {
     ASSERT_TRUE(QDir(dir).rmdir(QStringLiteral("log")));
