@@ -72,16 +72,16 @@ void Decoder::DecodeExtendedSquitter(int kind)
     // Identification.
     if (tc >= 1 && tc <= 4) {
         char id[8];
-        bool invalid = false;
-        for (int k = 0; k < 8; ++k) id[k] = AisChar(static_cast<int>(bits(9 + 6 * k, 14 + 6 * k)), invalid);
-        // An identification with a character outside the set is shown but
-        // not taken, as for Comm-B identifications.
-        if (!invalid) {
-            const bool changed = !a.Ident.Equals(id, 8);
-            a.Ident.Set(id, 8);
-            if (changed) events().ServerSendId(Slot);
-            MsgType = 1;
-        }
+        bool outsideTable = false;
+        for (int k = 0; k < 8; ++k) id[k] = AisChar(static_cast<int>(bits(9 + 6 * k, 14 + 6 * k)), outsideTable);
+        // Stored in any case, a character outside the table as "?" (unlike a
+        // Comm-B identification, which is then not taken): the squitter is
+        // the aircraft's own identification, and decoded-data clients wait
+        // for its "MSG" line.
+        const bool changed = !a.Ident.Equals(id, 8);
+        a.Ident.Set(id, 8);
+        if (changed) events().ServerSendId(Slot);
+        MsgType = 1;
         if (wantText) identText = QStringLiteral("Id:") + QLatin1String(id, 8) + QStringLiteral("  ");
     }
 

@@ -185,14 +185,14 @@ bool Intake::Buffer2Frames(RxBuffer& buffer, int source)
             std::memset(f.Data + 7, 0, 7);
             StoreFrame(f);
         } else {
-            ++BadFrameCount;
+            RejectFrame(f.Source);
         }
         buffer.Pos = i + 16;
     } else if (d[i + 29] == ';') {
         if (ParseHexBytes(d + i + 1, 14, f.Data))
             StoreFrame(f);
         else
-            ++BadFrameCount;
+            RejectFrame(f.Source);
         buffer.Pos = i + 30;
     } else {
         buffer.Pos = i + 1;
@@ -276,6 +276,24 @@ bool Intake::BinBuffer2Frames(RxBuffer& buffer, int source)
     return true;
 }
 
+void Intake::CountFrame(int source)
+{
+    ++FrameCount;
+    if (source == 0) {
+        ++LocalFrameCount;
+        if (AgcAutoOn)
+            ++AgcFrameCount;
+    }
+}
+
+void Intake::RejectFrame(int source)
+{
+    // A frame received but not stored: it counts as a frame and as a bad
+    // one, so bad frames never outnumber frames.
+    CountFrame(source);
+    ++BadFrameCount;
+}
+
 void Intake::StoreFrame(const RawFrame& frame)
 {
     ++FrameRingWrite;
@@ -284,12 +302,7 @@ void Intake::StoreFrame(const RawFrame& frame)
     if (FrameRingWrite == FrameRingRead)
         InfoLines << QString::fromLatin1(kRingOverflowText);
     FrameRing[FrameRingWrite] = frame;
-    ++FrameCount;
-    if (frame.Source == 0) {
-        ++LocalFrameCount;
-        if (AgcAutoOn)
-            ++AgcFrameCount;
-    }
+    CountFrame(frame.Source);
     if (Listing.ListAllFrames && !Listing.FullScreen) {
         static const char hex[] = "0123456789ABCDEF";
         char line[30];

@@ -85,6 +85,8 @@ public:
 
 private:
     void Split(RxBuffer& buffer, int source, bool binary);
+    void CountFrame(int source);
+    void RejectFrame(int source);
     void Append(RxBuffer& buffer, const char* data, qsizetype n);
     RunLogs nullLogs_;
     RunLogs& logs() { return Logs ? *Logs : nullLogs_; }

@@ -122,6 +122,12 @@ void MainLoop::Tick()
 
 int MainLoop::DataQuality(int bad, int total)
 {
+    // Bad frames of a period may outnumber its frames (a frame counted in
+    // one period and found bad in the next; status frames taken back out of
+    // the count): the figure stays between 10 and 100 %.
+    if (total <= 0)
+        return 100;
+    bad = std::clamp(bad, 0, total);
     int quality = 100 - static_cast<int>(RoundHalfEven(static_cast<double>(bad) / total * 100.0));
     if (quality < 100)
         quality = (quality / 10 + 1) * 10;

@@ -1,5 +1,8 @@
 #include "intake/run_log_files.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include <QDebug>
 #include <QFileInfo>
 
@@ -20,6 +23,8 @@ const char* BaseName(RunLogKind kind)
 // The minute a log was opened in, and the seconds added when that name is taken.
 constexpr QStringView kNameStampPattern = u"-yymmdd-hhnn";
 constexpr QStringView kNameSecondsPattern = u"-ss";
+// Names tried before a log is given up (runs in the same second).
+constexpr int kMaxNameTries = 1000;
 
 } // namespace
 
@@ -52,19 +57,32 @@ bool RunLogFile::Open(const QString& programDir, TDateTime t, const QString& cap
     Close();
     Error.clear();
     // The minute's name first; a name already taken (an earlier run in the
-    // same minute) gets the seconds, then a counter.
-    QString name = RunLogFileName(programDir, kind_, t);
-    if (QFileInfo::exists(name)) {
-        const QString stem = name.left(name.size() - 4) + FormatDateTime(kNameSecondsPattern, t);
-        name = stem + QStringLiteral(".txt");
-        for (int k = 2; QFileInfo::exists(name); ++k)
-            name = stem + QLatin1Char('-') + QString::number(k) + QStringLiteral(".txt");
+    // same minute) gets the seconds, then a counter.  The file is made with
+    // exclusive creation, so a name taken between a look and the opening
+    // (another start in the same second) is never opened over: the next
+    // name is tried instead.
+    const QString minute = RunLogFileName(programDir, kind_, t);
+    const QString stem = minute.left(minute.size() - 4) + FormatDateTime(kNameSecondsPattern, t);
+    for (int k = 0; k < kMaxNameTries && !file_; ++k) {
+        const QString name = k == 0   ? minute
+                             : k == 1 ? stem + QStringLiteral(".txt")
+                                      : stem + QLatin1Char('-') + QString::number(k) + QStringLiteral(".txt");
+        name_ = name;
+        auto file = std::make_unique<QFile>(name);
+        if (file->open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            file_ = std::move(file);
+            break;
+        }
+        // Anything at the name (a file, a folder, a link to nowhere) means
+        // the name is taken; otherwise the file cannot be made at all.
+        const QFileInfo held(name);
+        if (!held.exists() && !held.isSymLink()) {
+            Error = file->errorString();
+            return false;
+        }
     }
-    name_ = name;
-    file_ = std::make_unique<QFile>(name);
-    if (!file_->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        Error = file_->errorString();
-        file_.reset();
+    if (!file_) {
+        Error = QStringLiteral("no free file name");
         return false;
     }
     written_ = 0;
@@ -80,8 +98,12 @@ bool RunLogFile::WriteLine(const QByteArray& line)
 {
     if (!file_)
         return false;
+    // A line goes to the file's buffer, or, when the buffer overflows or the
+    // line is longer than it, to the file at once: a full disk or a size
+    // limit then fails the write itself, not a later flush.
+    errno = 0;
     if (file_->write(line) != line.size() || file_->write("\n", 1) != 1)
-        return Fail();
+        return Fail(errno);
     written_ += line.size() + 1;
     return true;
 }
@@ -90,14 +112,21 @@ bool RunLogFile::Flush()
 {
     if (!file_)
         return false;
+    errno = 0;
     if (!file_->flush())
-        return Fail();
+        return Fail(errno);
     return true;
 }
 
-bool RunLogFile::Fail()
+bool RunLogFile::Fail(int systemError)
 {
-    Error = file_->errorString();
+    // A write cut short (the disk filled up after part of the bytes, a file
+    // size limit) leaves Qt without a reason of its own; the system's then
+    // says what happened.
+    const QString generic = QFile().errorString();
+    Error = file_->error() != QFileDevice::NoError ? file_->errorString() : QString();
+    if ((Error.isEmpty() || Error == generic) && systemError != 0)
+        Error = QString::fromLocal8Bit(std::strerror(systemError));
     if (Error.isEmpty())
         Error = QStringLiteral("write failed");
     file_->close();
@@ -105,18 +134,18 @@ bool RunLogFile::Fail()
     return false;
 }
 
-void RunLogFile::Close()
+bool RunLogFile::Close()
 {
     if (!file_)
-        return;
-    Flush();
-    if (!file_)
-        return;   // the flush failed and closed the file
+        return true;
+    if (!Flush())
+        return false;   // the flush failed and closed the file
     file_->close();
     file_.reset();
     // A log that holds nothing but its header is not kept.
     if (QFileInfo(name_).size() <= headerBytes_)
         QFile::remove(name_);
+    return true;
 }
 
 // ---- RunLogFiles ----
@@ -157,19 +186,27 @@ void RunLogFiles::StopLog()
         return;
     if (!pending_.isEmpty())
         WriteLogLine(QString());
-    main_.Close();
+    Stop(main_);
 }
 
 void RunLogFiles::StopErrorLog()
 {
     if (LogError)
-        error_.Close();
+        Stop(error_);
 }
 
 void RunLogFiles::StopUsbLog()
 {
     if (LogUsb)
-        usb_.Close();
+        Stop(usb_);
+}
+
+void RunLogFiles::Stop(RunLogFile& f)
+{
+    // The lines still in the buffer go out now; their loss is said like any
+    // other failed write.
+    if (!f.Close())
+        Report(f);
 }
 
 void RunLogFiles::FlushAll()

@@ -24,18 +24,20 @@ public:
     explicit RunLogFile(RunLogKind kind) : kind_(kind) {}
     ~RunLogFile();
 
-    // Creates the file with its two header lines.  A file of an earlier run
-    // opened in the same minute is kept: the new one gets the seconds and,
-    // if need be, a counter in its name.  Answers false (with Error set) when
+    // Creates the file, with exclusive creation, and writes its two header
+    // lines.  A file of an earlier run opened in the same minute is kept: the
+    // new one gets the seconds and, if need be, a counter in its name.  Answers false (with Error set) when
     // the file cannot be made.  The first header line is dated by
     // headerDatePattern.
     bool Open(const QString& programDir, TDateTime t, const QString& caption,
               QStringView headerDatePattern = kSystemShortDatePattern);
-    // Closes; a file holding only its header is deleted.
-    void Close();
+    // Closes; a file holding only its header is deleted.  False (with Error
+    // set) when the lines still buffered could not be written.
+    bool Close();
     bool IsOpen() const { return file_ != nullptr; }
-    // Writes one line (a line end is added).  A failing write closes the log
-    // and answers false with Error set.
+    // Writes one line (a line end is added).  A failing write, into the
+    // buffer or out to the file, closes the log and answers false with Error
+    // set to its cause.
     bool WriteLine(const QByteArray& line);
     bool Flush();
 
@@ -43,7 +45,7 @@ public:
     QString Error;
 
 private:
-    bool Fail();
+    bool Fail(int systemError);
     RunLogKind kind_;
     std::unique_ptr<QFile> file_;
     QString name_;
@@ -98,6 +100,7 @@ public:
 
 private:
     void Start(RunLogFile& f, bool on);
+    void Stop(RunLogFile& f);
     void Write(RunLogFile& f, const QByteArray& line);
     void Report(const RunLogFile& f);
     RunLogFile main_{RunLogKind::Main};

@@ -52,6 +52,7 @@ struct CountingEvents : DecodeEvents {
 // What a run leaves behind, counted by the driver itself.
 struct Outcome {
     long put = 0;          // frames the splitting put into the ring
+    long rejected = 0;     // frames the splitting rejected (counted as frames and as bad ones)
     long taken = 0;        // frames the decoder took (forwarded)
     long left = 0;         // frames still in the ring at the end
     int peak = 0;          // most frames waiting in the ring after a read
@@ -113,7 +114,15 @@ inline Outcome Run(const uint8_t* data, size_t size, int source)
         RefreshCenterSinCos(view);
         ProjectPoint(p, view);
     };
-    in.DrainRing = [&] { dec.Decode(); };
+    // Bad frames found by the decoder; the rest of the bad frames are the
+    // splitting's rejections.
+    long decodedBad = 0;
+    const auto decode = [&] {
+        const int before = in.BadFrameCount;
+        dec.Decode();
+        decodedBad += in.BadFrameCount - before;
+    };
+    in.DrainRing = decode;
     in.MlatClock = (opts & 0x02) ? 12000000 : 0;
     in.Listing.ListAllFrames = opts & 0x10;
     o.listing = in.Listing.ListAllFrames;
@@ -152,7 +161,7 @@ inline Outcome Run(const uint8_t* data, size_t size, int source)
         }
         o.put += (in.FrameRingWrite - before + kFrameRingSize) % kFrameRingSize;
         o.peak = std::max(o.peak, in.RingCount());
-        dec.Decode();
+        decode();
         CountMemo(in, o);
     }
     o.taken = events.forwarded;
@@ -162,6 +171,7 @@ inline Outcome Run(const uint8_t* data, size_t size, int source)
     o.ringWrite = in.FrameRingWrite;
     o.frameCount = in.FrameCount;
     o.badFrameCount = in.BadFrameCount;
+    o.rejected = in.BadFrameCount - decodedBad;
     o.maxPlaneIndex = table.MaxPlaneIndex;
     o.capacity = table.Capacity();
     for (int i = 0; i < table.Capacity(); ++i)
@@ -186,11 +196,15 @@ inline std::string Check(const Outcome& o)
         fail("frames listed " + std::to_string(o.listed) + " != put " + std::to_string(o.put));
     if (o.badRawLines != 0)
         fail(std::to_string(o.badRawLines) + " malformed RAW lines");
-    // Status frames are counted out again, never below what was put.
-    if (o.frameCount < 0 || o.frameCount > o.put)
-        fail("frame count " + std::to_string(o.frameCount) + " outside 0.." + std::to_string(o.put));
-    if (o.badFrameCount < 0)
+    // Frames put and frames rejected count; status frames are counted out
+    // again, never below zero.
+    if (o.frameCount < 0 || o.frameCount > o.put + o.rejected)
+        fail("frame count " + std::to_string(o.frameCount) + " outside 0.." + std::to_string(o.put + o.rejected));
+    if (o.badFrameCount < 0 || o.rejected < 0)
         fail("negative bad-frame count");
+    // Every bad frame was counted as a frame first.
+    if (o.badFrameCount > o.frameCount)
+        fail("bad frames " + std::to_string(o.badFrameCount) + " above frames " + std::to_string(o.frameCount));
     if (o.maxPlaneIndex >= o.capacity || o.inUse > o.capacity)
         fail("aircraft table past its capacity");
     return bad;

@@ -79,17 +79,20 @@ TEST_F(ExtendedSquitterTest, IdentificationIsStoredAndAnnouncedOnlyWhenItChanges
     EXPECT_EQ(ev.ids.size(), 2);
 }
 
-TEST_F(ExtendedSquitterTest, IdentificationWithInvalidCharactersIsShownButNotTaken)
+// Earlier versions showed such an identification but kept the old ident and
+// set no message type; decoded-data clients then missed the "MSG" line.
+TEST_F(ExtendedSquitterTest, IdentificationWithCharactersOutsideTheTableIsStoredWithQuestionMarks)
 {
     Es(sim::Identification("KLM1023"));
     ev.ids.clear();
     for (uint8_t bad : {uint8_t{0}, uint8_t{33}, uint8_t{27}, uint8_t{63}}) {
         Es(sim::IdentificationRaw({11, 12, 13, bad, 49, 50, 32, 32}));
         EXPECT_EQ(dec.DecodedText, QStringLiteral("Id:KLM?12    ")) << bad;
-        EXPECT_EQ(A().Ident.Str(), QStringLiteral("KLM1023 "));
-        EXPECT_EQ(dec.MsgType, 0);
+        EXPECT_EQ(A().Ident.Str(), QStringLiteral("KLM?12  ")) << bad;
+        EXPECT_EQ(dec.MsgType, 1) << bad;
+        // Announced when it changed the stored ident, and only then.
+        EXPECT_EQ(ev.ids, QList<int>{slot}) << bad;
     }
-    EXPECT_TRUE(ev.ids.isEmpty());
 }
 
 TEST_F(ExtendedSquitterTest, AirbornePositionPairWithAltitude)
@@ -399,6 +402,18 @@ TEST_F(ExtendedSquitterPassTest, FramesReachTheRecordsAndTheMsgLines)
     EXPECT_TRUE(logs.decoded[2].contains(QStringLiteral("36025ft  B:50.1301  L:8.4402 Rc<185m  ")))
         << qPrintable(logs.decoded[2]);
     EXPECT_TRUE(logs.decoded[3].contains(QStringLiteral("Airb. Velocity  "))) << qPrintable(logs.decoded[3]);
+}
+
+TEST_F(ExtendedSquitterPassTest, AnIdentificationWithAnUnknownCharacterStillSendsItsMsgLine)
+{
+    const uint32_t addr = 0x3C6586;
+    Push(sim::Df17(addr, 5, sim::IdentificationRaw({4, 12, 8, 57, 63, 12, 1, 32}).data()));
+    dec.Decode();
+    const int s = table.FindAircraft(static_cast<int>(addr));
+    ASSERT_LT(s, table.Capacity());
+    EXPECT_EQ(table[s].Ident.Str(), QStringLiteral("DLH9?LA "));
+    EXPECT_EQ(ev.msgs, (QList<QPair<int, int>>{{s, 1}}));
+    EXPECT_EQ(ev.ids, QList<int>{s});
 }
 
 TEST_F(ExtendedSquitterPassTest, RunLogLineCarriesTheMessageNameAndTexts)

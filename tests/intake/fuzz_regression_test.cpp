@@ -140,6 +140,22 @@ TEST(FuzzRegressions, CheckReportsBrokenBookkeeping)
     fuzz::Outcome counted = good;
     counted.frameCount = 11;
     EXPECT_NE(fuzz::Check(counted).find("frame count"), std::string::npos);
+    // Rejected frames count as frames: two of them allow two more.
+    fuzz::Outcome rejected = good;
+    rejected.rejected = 2;
+    rejected.badFrameCount = 2;
+    rejected.frameCount = 11;
+    EXPECT_EQ(fuzz::Check(rejected), "");
+    rejected.frameCount = 12;
+    EXPECT_EQ(fuzz::Check(rejected), "");
+    rejected.frameCount = 13;
+    EXPECT_NE(fuzz::Check(rejected).find("frame count 13 outside 0..12"), std::string::npos);
+    // A rejected frame left out of the frames: more bad frames than frames.
+    fuzz::Outcome outnumbered = good;
+    outnumbered.rejected = 10;
+    outnumbered.badFrameCount = 10;
+    outnumbered.frameCount = 9;
+    EXPECT_NE(fuzz::Check(outnumbered).find("bad frames 10 above frames 9"), std::string::npos);
     fuzz::Outcome table = good;
     table.maxPlaneIndex = 256;
     EXPECT_NE(fuzz::Check(table).find("capacity"), std::string::npos);

@@ -2,11 +2,14 @@
 
 #include "tests/qt_printers.h"
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <sys/resource.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "intake/run_log_files.h"
@@ -213,6 +216,103 @@ TEST_F(RunLogsTest, AFailingWriteClosesTheLogWithOneLine)
     logs.StopLog();
     logs.StopErrorLog();
     EXPECT_EQ(infoLines.size(), 2);
+}
+
+TEST_F(RunLogsTest, ALogIsCreatedNeverOpenedOverSomethingThatHoldsItsName)
+{
+    // Another start may take a name between a look and the opening; what
+    // stands at a name when the log is made is never written through.  A
+    // link to a file that does not exist yet stands for that other start:
+    // it is there but answers no existence check.
+    const QString elsewhere = tmp.path() + QStringLiteral("/elsewhere.txt");
+    ASSERT_TRUE(QFile::link(elsewhere, dir + QStringLiteral("log/errorlog-240131-0905.txt")));
+    ASSERT_TRUE(QFile::link(tmp.path() + QStringLiteral("/elsewhere-2.txt"),
+                            dir + QStringLiteral("log/errorlog-240131-0905-07.txt")));
+    logs.LogError = true;
+    logs.StartErrorLog();
+    ASSERT_TRUE(logs.ErrorFile().IsOpen()) << infoLines.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(logs.ErrorFile().FileName(), dir + QStringLiteral("log/errorlog-240131-0905-07-2.txt"));
+    logs.WriteErrorLog(QStringLiteral("mine"));
+    logs.StopErrorLog();
+    EXPECT_FALSE(QFileInfo::exists(elsewhere));
+    EXPECT_FALSE(QFileInfo::exists(tmp.path() + QStringLiteral("/elsewhere-2.txt")));
+    EXPECT_EQ(Lines(dir + QStringLiteral("log/errorlog-240131-0905-07-2.txt")).last(),
+              QStringLiteral("09:05:07 : mine"));
+    EXPECT_TRUE(infoLines.isEmpty()) << infoLines.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(RunLogsTest, AWriteThatFailsItselfClosesTheLogAtOnce)
+{
+    // Lines are buffered; a line longer than the buffer, or one that makes
+    // the buffer overflow, is written out at once and fails there, before
+    // any flush.
+    logs.LogMain = logs.LogUsb = true;
+    logs.StartLog();
+    logs.StartUsbLog();
+    ASSERT_TRUE(logs.LogOpen());
+    ASSERT_TRUE(logs.ReceiveLogOpen());
+    {
+        FileSizeLimit limit(256);
+        logs.WriteReceiveLog(">>" + QByteArray(64 * 1024, 'x') + "<<");
+        EXPECT_FALSE(logs.ReceiveLogOpen());
+        ASSERT_EQ(infoLines.size(), 1) << infoLines.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(infoLines[0].startsWith(QStringLiteral("## log file closed after an error: ")));
+        EXPECT_TRUE(infoLines[0].contains(QStringLiteral("UsbLog-240131-0905.txt")));
+        // The report names the cause, not an unknown error.
+        const QString cause = QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(EFBIG)) + QLatin1Char(')');
+        EXPECT_TRUE(infoLines[0].endsWith(cause)) << infoLines[0].toStdString();
+
+        int written = 0;
+        while (logs.LogOpen() && written < 10000) {
+            logs.WriteLogLine(QStringLiteral("*8D4840D6202CC371C32CE0576098; DF17:"));
+            ++written;
+        }
+        EXPECT_FALSE(logs.LogOpen());
+        EXPECT_LT(written, 10000);
+        ASSERT_EQ(infoLines.size(), 2) << infoLines.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(infoLines[1].contains(QStringLiteral("logfile-240131-0905.txt")));
+        EXPECT_TRUE(infoLines[1].endsWith(cause)) << infoLines[1].toStdString();
+    }
+    // Closed logs stay quiet; the flush and the stop report nothing more.
+    logs.WriteReceiveLog(">>y<<");
+    logs.WriteLog(QStringLiteral("x"));
+    logs.WriteLogLine(QStringLiteral("x"));
+    EXPECT_TRUE(logs.PendingLine().isEmpty());
+    logs.FlushAll();
+    logs.StopLog();
+    logs.StopUsbLog();
+    EXPECT_EQ(infoLines.size(), 2);
+    // What reached the files before the failure stays there.
+    EXPECT_EQ(Lines(dir + QStringLiteral("log/logfile-240131-0905.txt")).first(),
+              QStringLiteral("Korvantis-LogFile    31.01.2024"));
+    EXPECT_EQ(Lines(dir + QStringLiteral("log/UsbLog-240131-0905.txt")).first(),
+              QStringLiteral("Korvantis-USB-LogFile    31.01.2024"));
+}
+
+TEST_F(RunLogsTest, AFlushThatFailsAtTheCloseIsReportedToo)
+{
+    // The last lines wait in the buffer until the log is stopped; when they
+    // cannot be written then, the loss is said, once per log.
+    logs.LogMain = logs.LogError = true;
+    logs.StartLog();
+    logs.StartErrorLog();
+    logs.WriteErrorLog(QStringLiteral("before"));   // error lines go out at once
+    for (int i = 0; i < 20; ++i)
+        logs.WriteLogLine(QStringLiteral("*8D4840D6202CC371C32CE0576098; DF17:"));
+    logs.WriteLog(QStringLiteral("pending"));
+    {
+        FileSizeLimit limit(64);
+        logs.StopLog();
+        logs.StopErrorLog();
+    }
+    ASSERT_EQ(infoLines.size(), 1) << infoLines.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(infoLines[0].startsWith(QStringLiteral("## log file closed after an error: ")));
+    EXPECT_TRUE(infoLines[0].contains(QStringLiteral("logfile-240131-0905.txt")));
+    EXPECT_FALSE(logs.LogOpen());
+    // The error log had nothing waiting and closed cleanly.
+    EXPECT_EQ(Lines(dir + QStringLiteral("log/errorlog-240131-0905.txt")).last(), QStringLiteral("09:05:07 : before"));
+    logs.StopLog();
+    EXPECT_EQ(infoLines.size(), 1);
 }
 
 TEST_F(RunLogsTest, ALogThatCannotBeMadeIsReportedOnce)

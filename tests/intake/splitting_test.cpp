@@ -229,6 +229,58 @@ TEST(Splitting, TextCases)
     }
 }
 
+TEST(Splitting, NonHexDigitsRejectEveryFrameKind)
+{
+    const QByteArray tag = "00000A0000B0";
+    const QByteArray pad(40, ' ');
+    struct Case {
+        const char* name;
+        QByteArray input;
+    };
+    const Case cases[] = {
+        {"56-bit frame", "*8D4840D62G2CC3;" + pad},
+        {"56-bit frame, last digit", "*8D4840D6202CCz;" + pad},
+        {"112-bit frame", "*8D4840D6202CG371C32CE0576098;" + pad},
+        {"time-tagged 56-bit frame", "@" + tag + "8D48X0D6202CC3;" + pad},
+        {"time-tagged 112-bit frame", "@" + tag + "8D4840D6202CC371C32CE057609:;" + pad},
+    };
+    for (const Case& c : cases) {
+        Intake in;
+        in.PortRx.Data = c.input;
+        in.PortRx.Latest = 46000.0;
+        while (in.PortRx.Size() > 42 && in.Buffer2Frames(in.PortRx, 0)) {
+        }
+        EXPECT_TRUE(RingFrames(in).empty()) << c.name;
+        EXPECT_EQ(in.PortRx.Pending(), pad) << c.name;
+        EXPECT_EQ(in.BadFrameCount, 1) << c.name;
+    }
+}
+
+TEST(Splitting, RejectedFramesCountAsFramesToo)
+{
+    // A rejected frame is a frame received: the data quality, bad frames
+    // over frames, stays within 0..100 %.
+    const QByteArray good = "*8D4840D6202CC371C32CE0576098;\r\n";
+    const QByteArray bad56 = "*8D4840D62G2CC3;\r\n";
+    const QByteArray bad112 = "*8D4840D6202CG371C32CE0576098;\r\n";
+    const QByteArray badTagged = "@00000A0000B08D4840D6202CC371C32CE05760Q8;\r\n";
+    for (int source : {0, 1}) {
+        Intake in;
+        in.AgcAutoOn = true;
+        RxBuffer& rx = source == 0 ? in.PortRx : in.NetRx;
+        rx.Data = good + bad56 + bad112 + badTagged + good + QByteArray(64, '-');
+        rx.Latest = 46000.0;
+        while (rx.Size() > 42 && in.Buffer2Frames(rx, source)) {
+        }
+        EXPECT_EQ(RingFrames(in).size(), 2u) << source;
+        EXPECT_EQ(in.BadFrameCount, 3) << source;
+        EXPECT_EQ(in.FrameCount, 5) << source;
+        EXPECT_EQ(in.LocalFrameCount, source == 0 ? 5 : 0) << source;
+        EXPECT_EQ(in.AgcFrameCount, source == 0 ? 5 : 0) << source;
+        EXPECT_LE(in.BadFrameCount, in.FrameCount) << source;
+    }
+}
+
 TEST(Splitting, BinaryCases)
 {
     const Frame f = MakeFrame(0, true);     // holds $1A bytes
@@ -340,16 +392,54 @@ TEST(FrameRing, DrainHookDecodesBetweenBatches)
     EXPECT_GE(drains, 3);
 }
 
-TEST(FrameRing, OverflowWhenWritingOverUndecodedFrames)
+TEST(FrameRing, UndecodedFramesAreNeverOverwritten)
 {
+    // The ring is full of frames nobody has decoded, and the drain hook
+    // decodes nothing (a pass ended early): splitting stops, the ring keeps
+    // its frames and both receive buffers keep every byte for a later tick.
     Intake in;
-    RawFrame f{};
-    for (int i = 0; i < 1023; ++i)
-        in.StoreFrame(f);
-    EXPECT_TRUE(in.InfoLines.isEmpty());
-    EXPECT_TRUE(in.RingFull());
-    in.StoreFrame(f);
-    EXPECT_EQ(in.InfoLines, QStringList{QString::fromLatin1(kRingOverflowText)});
+    std::vector<Frame> stored;
+    for (int i = 0; i < kFrameRingSize - 1; ++i) {
+        RawFrame r{};
+        r.Data[0] = static_cast<uint8_t>(i);
+        r.Data[1] = static_cast<uint8_t>(i >> 8);
+        in.StoreFrame(r);
+        Frame f{};
+        std::copy(r.Data, r.Data + 14, f.begin());
+        stored.push_back(f);
+    }
+    ASSERT_TRUE(in.RingFull());
+    int drains = 0;
+    in.DrainRing = [&] { ++drains; };
+
+    const Sample text = MakeStream(Stream::Text, 5);
+    FakeSerialPort port;
+    port.open = true;
+    port.Receive(text.bytes + kFlush);
+    in.ReadDecoderPort(port);
+    EXPECT_EQ(in.PortRx.Pending(), text.bytes + kFlush);
+
+    const Sample binary = MakeStream(Stream::Binary, 4);
+    in.NetUseBinFormat = true;
+    in.NetInText = binary.bytes;
+    in.ReadNetworkInput();
+    EXPECT_EQ(in.NetRx.Pending(), binary.bytes);
+
+    EXPECT_GE(drains, 2);
+    EXPECT_EQ(in.RingCount(), kFrameRingSize - 1);
+    EXPECT_FALSE(in.InfoLines.contains(QString::fromLatin1(kRingOverflowText)));
+    const int framesBefore = in.FrameCount;
+    EXPECT_EQ(framesBefore, kFrameRingSize - 1);
+
+    // Once decoded, the ring gives back exactly what was stored, and the
+    // kept bytes become frames at the next reads.
+    EXPECT_EQ(RingFrames(in), stored);
+    in.ReadDecoderPort(port);
+    EXPECT_EQ(RingFrames(in), text.frames);
+    in.ReadNetworkInput();
+    EXPECT_EQ(RingFrames(in), binary.frames);
+    EXPECT_EQ(in.FrameCount, framesBefore + 9);
+    EXPECT_FALSE(in.InfoLines.contains(QString::fromLatin1(kRingOverflowText)));
 }
 
 TEST(FrameRing, NetworkInputPastTheBoundWaitsInsteadOfBeingDropped)

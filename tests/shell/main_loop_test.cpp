@@ -251,6 +251,34 @@ TEST_F(MainLoopTest, FrameRateQualityAndHistory)
     EXPECT_EQ(MainLoop::DataQuality(100, 100), 10);
 }
 
+TEST_F(MainLoopTest, DataQualityNeverLeavesTenToHundredPercent)
+{
+    // More bad frames than frames (frames counted in one period and found
+    // bad in the next, status frames taken back out of the count) read as
+    // the lowest quality, not as a negative one.
+    EXPECT_EQ(MainLoop::DataQuality(490, 100), 10);
+    EXPECT_EQ(MainLoop::DataQuality(101, 100), 10);
+    EXPECT_EQ(MainLoop::DataQuality(2000000000, 1), 10);
+    EXPECT_EQ(MainLoop::DataQuality(-5, 100), 100);
+    for (int bad = 0; bad <= 300; ++bad) {
+        const int q = MainLoop::DataQuality(bad, 100);
+        EXPECT_GE(q, 10) << bad;
+        EXPECT_LE(q, 100) << bad;
+        EXPECT_EQ(q % 10, 0) << bad;
+    }
+
+    Recorder r;
+    Counters n;
+    MainLoop l(n.Stats(), r);
+    l.RateStart = Now();
+    clock.AdvanceSeconds(120);
+    n.FrameCount = 100;
+    n.BadFrameCount = 490;
+    for (int i = 0; i < 1501; ++i)
+        l.Tick();
+    EXPECT_EQ(l.DataQualityText, QStringLiteral("Data-Quality: 10 %"));
+}
+
 TEST_F(MainLoopTest, NoFramesLeaveTheQualityAndAnEmptyPeriodGivesNoRate)
 {
     loop.RateStart = Now();   // the clock does not move: a period of no length

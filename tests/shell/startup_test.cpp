@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QTemporaryDir>
 
+#include "platform/command_line.h"
 #include "platform/ui/message_box.h"
 #include "platform/programdir.h"
 #include "shell/folders.h"
@@ -148,6 +149,29 @@ TEST_F(StartupTest, SwitchesActAtTheirSteps)
     QFile e(dir + QStringLiteral("log/errorlog-240131-0905.txt"));
     ASSERT_TRUE(e.open(QIODevice::ReadOnly));
     EXPECT_EQ(e.readAll(), QByteArray("Korvantis-Error-LogFile    31.01.2024\nKorvantis\n09:05:07 : Decode\n"));
+}
+
+TEST_F(StartupTest, UnknownAndMalformedSwitchesStillStartToTheLastStep)
+{
+    auto f = Start({QStringLiteral("/X"), QStringLiteral("/"), QString(), QStringLiteral("//"), QStringLiteral("-E"),
+                    QStringLiteral("/e"), QStringLiteral("/1"), QStringLiteral("/\u00dc"), QStringLiteral("/\t"),
+                    QStringLiteral("--help"), QStringLiteral("/?"), QStringLiteral("file.txt"),
+                    QStringLiteral("/") + QString(5000, QLatin1Char('Q')), QStringLiteral("/M=1"),
+                    QStringLiteral("/Uextra"), QString(QChar(0)) + QStringLiteral("/L")});
+    EXPECT_TRUE(StartedUp(*f)) << f->LastStartStep();
+    EXPECT_EQ(f->LastStartStep(), kStartStepCount - 1);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
+    // Only the well-formed switches act: "/M=1" and "/Uextra" count as
+    // "/M" and "/U", the rest are ignored.
+    CommandLineFlags expected;
+    expected.NoTileWait = true;
+    expected.LogUsb = true;
+    EXPECT_EQ(f->Core().switches, expected);
+    EXPECT_TRUE(f->Core().logs.ReceiveLogOpen());
+    EXPECT_FALSE(f->Core().logs.LogOpen());
+    EXPECT_TRUE(f->MainLoopTimer() != nullptr);
+    EXPECT_TRUE(f->close());
+    EXPECT_TRUE(InitText().endsWith("#end of ini-file\r\n"));
 }
 
 TEST_F(StartupTest, AfterTheFirstTimeTagTheSettingsHeaderIsDatedAsTheTags)

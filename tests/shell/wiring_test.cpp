@@ -336,6 +336,74 @@ TEST_F(WiringTest, SettingsDefaultsAndBadValues)
     f->close();
 }
 
+TEST_F(WiringTest, ServersSetActiveOnATakenPortStillStartToTheLastStep)
+{
+    // Something else listens on the port the settings give both servers.
+    QTcpServer other;
+    ASSERT_TRUE(other.listen(QHostAddress::Any, 0));
+    const quint16 taken = other.serverPort();
+    WriteInit({WriteInitInt(QStringLiteral("ServerPort"), taken), WriteInitInt(QStringLiteral("RAWServerPort"), taken),
+               WriteInitBool(QStringLiteral("ServerActive"), true),
+               WriteInitBool(QStringLiteral("RAWServerActive"), true)});
+    for (const QStringList& args : {QStringList{}, QStringList{QStringLiteral("/S"), QStringLiteral("/R")}}) {
+        auto f = Start(args);
+        EXPECT_TRUE(StartedUp(*f)) << f->LastStartStep() << " " << args.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(f->LastStartStep(), kStartStepCount - 1);
+        EXPECT_FALSE(NetOf(*f).ServerActive());
+        EXPECT_FALSE(NetOf(*f).RawServerActive());
+        EXPECT_FALSE(f->Core().decoder.RawServerActive);
+        EXPECT_FALSE(Child<QAction>(*f, "Serveractive1")->isChecked());
+        EXPECT_FALSE(Child<QAction>(*f, "RAWServeractive1")->isChecked());
+        const QString memo = InfoText(*f);
+        EXPECT_TRUE(memo.contains(QStringLiteral("Server: cannot open port ") + QString::number(taken)))
+            << memo.toStdString();
+        EXPECT_TRUE(memo.contains(QStringLiteral("RAW-Server: cannot open port ") + QString::number(taken)))
+            << memo.toStdString();
+        // The rest of the program works: the main loop's timer and the
+        // close with its settings.
+        EXPECT_EQ(NetOf(*f).ServerSocket.Port, taken);
+        EXPECT_TRUE(f->close());
+        EXPECT_TRUE(InitText().endsWith("#end of ini-file\r\n"));
+        // Neither server ran at the end: the next start does not try again.
+        EXPECT_FALSE(InitText().contains("ServerActive                  = 1"));
+        WriteInit({WriteInitInt(QStringLiteral("ServerPort"), taken),
+                   WriteInitInt(QStringLiteral("RAWServerPort"), taken),
+                   WriteInitBool(QStringLiteral("ServerActive"), true),
+                   WriteInitBool(QStringLiteral("RAWServerActive"), true)});
+    }
+    EXPECT_TRUE(other.isListening());
+}
+
+TEST_F(WiringTest, PortsOutsideTheRangeInTheSettingsAreRefused)
+{
+    struct Case {
+        const char* value;
+        bool taken;
+    };
+    const Case cases[] = {{"0", false},     {"-1", false},    {"65536", false}, {"70000", false},
+                          {"$10000", false}, {"-65535", false}, {"1", true},     {"65535", true}};
+    for (const Case& c : cases) {
+        const QString v = QString::fromLatin1(c.value);
+        WriteInit({InitKeyLine(QStringLiteral("ServerPort"), v), InitKeyLine(QStringLiteral("RAWServerPort"), v),
+                   InitKeyLine(QStringLiteral("ClientPort"), v)});
+        auto f = Start();
+        EXPECT_TRUE(StartedUp(*f)) << c.value;
+        const NetworkLinks& n = NetOf(*f);
+        const int want = v.startsWith(QLatin1Char('$')) ? 0 : v.toInt();
+        EXPECT_EQ(n.ServerSocket.Port, c.taken ? want : 30003) << c.value;
+        EXPECT_EQ(n.RawServerSocket.Port, c.taken ? want : 7777) << c.value;
+        EXPECT_EQ(n.ClientSocket.Port, c.taken ? want : 7777) << c.value;
+        EXPECT_FALSE(n.ServerActive()) << c.value;
+        EXPECT_TRUE(f->close());
+        // What is written back is a port the program can use.
+        const QByteArray init = InitText();
+        const QByteArray server = QByteArray::number(c.taken ? want : 30003);
+        EXPECT_TRUE(init.contains("ServerPort                    = " + server + "\r\n")) << c.value;
+        EXPECT_TRUE(init.contains("ClientPort                    = " + QByteArray::number(c.taken ? want : 7777) + "\r\n"))
+            << c.value;
+    }
+}
+
 TEST_F(WiringTest, TheNetworkSetupWindowIsNewOnEveryClick)
 {
     auto f = Start();
