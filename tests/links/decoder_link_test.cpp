@@ -1032,12 +1032,12 @@ TEST_F(LinkTest, ResetDecoderEndsAsADisconnect)
     Connected();
     ASSERT_FALSE(link.PortControlsEnabled);
     ASSERT_TRUE(link.OrvexMenuVisible);
-    ASSERT_TRUE(host.timer1);
+    ASSERT_TRUE(host.mainTimerOn);
     intake.PortRx.Data = "*8D;";
     link.ResetDecoder();
     EXPECT_EQ(port.Commands(), QStringList{"#FF-"});
     ExpectDisconnectedState(link, port, intake);
-    EXPECT_FALSE(host.timer1);
+    EXPECT_FALSE(host.mainTimerOn);
     EXPECT_EQ(host.progressHidden, 1);
     // The port can be opened again.
     port.Lines.clear();
@@ -1053,7 +1053,7 @@ TEST_F(LinkTest, BootloaderEndsAsADisconnect)
     link.ActivateBootloader();
     EXPECT_EQ(port.Commands(), (QStringList{"#43-00-", "#5A-02-FE-FF-", "#FF-"}));
     ExpectDisconnectedState(link, port, intake);
-    EXPECT_FALSE(host.timer1);
+    EXPECT_FALSE(host.mainTimerOn);
     EXPECT_EQ(host.progressHidden, 1);
 }
 
@@ -1072,24 +1072,24 @@ TEST_F(LinkTest, AModeChosenWhileClosedStartsTheTimerAtConnect)
     link.SetMode(2);
     EXPECT_EQ(link.ModeIndex, 2);
     EXPECT_TRUE(port.Lines.isEmpty());
-    EXPECT_FALSE(host.timer1);
+    EXPECT_FALSE(host.mainTimerOn);
     link.connect();
     ASSERT_TRUE(port.IsOpen());
     // The voltage reads restarted the box in mode 2: it streams, and the
     // main timer reads it.
     EXPECT_EQ(port.Commands().last(), "#43-02-");
-    EXPECT_TRUE(host.timer1);
+    EXPECT_TRUE(host.mainTimerOn);
 }
 
 TEST_F(LinkTest, ABeastWithTheModeAlreadyAtItemTwoStartsTheTimer)
 {
     link.ChooseBeast();
     link.SetMode(2);
-    EXPECT_FALSE(host.timer1);
+    EXPECT_FALSE(host.mainTimerOn);
     port.Silent = true;
     link.connect();
     EXPECT_EQ(intake.DetectedDecoder, kBeastKind);
-    EXPECT_TRUE(host.timer1);
+    EXPECT_TRUE(host.mainTimerOn);
 }
 
 TEST_F(LinkTest, AModeBelowTwoChosenWhileClosedLeavesTheTimerOff)
@@ -1098,7 +1098,7 @@ TEST_F(LinkTest, AModeBelowTwoChosenWhileClosedLeavesTheTimerOff)
     link.SetMode(4);
     link.connect();
     EXPECT_EQ(link.ModeIndex, 2);
-    EXPECT_TRUE(host.timer1);
+    EXPECT_TRUE(host.mainTimerOn);
 }
 
 TEST_F(LinkTest, TheModeGroupAndVoltagesFollowTheKindAfterADisconnect)

@@ -305,10 +305,10 @@ TEST_F(PtyLinkTest, AModeChosenBeforeTheConnectStreamsAndTheTimerRuns)
     box.SetFirmware(9);
     START_OR_SKIP(box);
     link.SetMode(2);
-    EXPECT_FALSE(host.timer1);
+    EXPECT_FALSE(host.mainTimerOn);
     link.connect();
     ASSERT_TRUE(port.IsOpen()) << link.InfoLines.join("|").toStdString();
     EXPECT_EQ(box.ModeNumber(), 2);
-    EXPECT_TRUE(host.timer1);
+    EXPECT_TRUE(host.mainTimerOn);
     EXPECT_TRUE(PollUntil([&] { return intake.RingCount() > 0; }));
 }
