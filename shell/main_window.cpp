@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "aircraftdata/ui/aircraft_data_feature.h"
 #include "display/projection.h"
 #include "intake/ui/lists_feature.h"
 #include "links/ui/decoder_feature.h"
@@ -89,6 +90,7 @@ void MainWindow::AddFeatures()
 {
     ProgramCore& c = *core_;
     lists_ = &Add<ListsFeature>(c.intake, c.logs, c.loop, c.switches);
+    [[maybe_unused]] auto& aircraftData = Add<AircraftDataFeature>();
     auto& decoder = Add<DecoderFeature>(c.intake, c.logs, c.loop, c.timer, c.switches);
     Add<NetworkFeature>(c.intake, c.decoder, *c.planes, c.logs, c.timer, decoder.Link(), c.switches);
     Add<StatusWindowsFeature>(c.decoder, c.loop, decoder);
