@@ -152,8 +152,11 @@ QString CountryTable::Lookup(int address) const
 QString CountryTable::AA2Land(int address) const
 {
     QString s = Lookup(address);
+    // A stored name is cut to its capacity, so the two long names that are
+    // longer than that are matched as they are stored.
+    constexpr int kStored = static_cast<int>(sizeof(decltype(CountryBlock::Country)::s)) - 1;
     for (const auto& pair : kShortenings) {
-        if (s == QLatin1String(pair[0])) {
+        if (s == QLatin1String(pair[0]).left(kStored)) {
             s = QString::fromLatin1(pair[1]);
             break;
         }
