@@ -12,7 +12,7 @@
 #include "platform/programdir.h"
 #include "tests/qt_printers.h"
 
-struct RecordingHost : DataFileHost {
+struct RecordingDataHost : DataFileHost {
     QStringList lines;
     QStringList boxes;
     void AddInfoLine(const QString& line) override { lines << line; }
@@ -56,5 +56,5 @@ protected:
     QTemporaryDir current;
     QString dir;
     QString oldCurrent;
-    RecordingHost host;
+    RecordingDataHost host;
 };
