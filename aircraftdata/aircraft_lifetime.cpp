@@ -18,6 +18,7 @@ AircraftLifetime::AircraftLifetime(AircraftTable& planes, int& highlightCount, i
       highlightCount_(highlightCount),
       highlightPlane_(highlightPlane),
       events_(events),
+      countries_(static_cast<size_t>(planes.Capacity())),
       mainModel_(TableKind::Main),
       bigModel_(TableKind::Big)
 {
@@ -34,9 +35,20 @@ std::vector<TableRowValues> AircraftLifetime::Collect(TDateTime now, bool markFr
             continue;
         // The country text is looked up once per row and pass: the row, the
         // sort and the drop report all use this one.
-        rows.push_back(MakeRow(a, slot, events_.CountryOfAddress(a.Icao24), now, markFromStale && a.Stale != 0));
+        rows.push_back(MakeRow(a, slot, CountryOf(slot, a.Icao24), now, markFromStale && a.Stale != 0));
     }
     return rows;
+}
+
+const QString& AircraftLifetime::CountryOf(int slot, int address)
+{
+    CountryCache& c = countries_[static_cast<size_t>(slot)];
+    if (c.Pass != pass_ || c.Address != address) {
+        c.Text = events_.CountryOfAddress(address);
+        c.Address = address;
+        c.Pass = pass_;
+    }
+    return c.Text;
 }
 
 void AircraftLifetime::SetTableRows(const std::vector<TableRowValues>& rows)
@@ -49,6 +61,7 @@ void AircraftLifetime::SetTableRows(const std::vector<TableRowValues>& rows)
 int AircraftLifetime::RefreshTable()
 {
     const TDateTime now = Now();
+    ++pass_;
     // The main table marks an age with " M" when the aircraft was stale
     // before this pass.
     std::vector<TableRowValues> rows = Collect(now, true);

@@ -74,6 +74,9 @@ public:
 private:
     // The rows of every aircraft in use, in descending slot order.
     std::vector<TableRowValues> Collect(TDateTime now, bool markFromStale);
+    // The country text of the aircraft in slot, looked up at most once per
+    // main pass; the big table's fill after it uses the same texts.
+    const QString& CountryOf(int slot, int address);
     void SetTableRows(const std::vector<TableRowValues>& rows);
     void Drop(int slot, const QString& country);
 
@@ -81,6 +84,13 @@ private:
     int& highlightCount_;
     int& highlightPlane_;
     TableEvents& events_;
+    struct CountryCache {
+        int Address = -1;
+        unsigned Pass = 0;
+        QString Text;
+    };
+    std::vector<CountryCache> countries_;
+    unsigned pass_ = 1;
     AircraftTableModel mainModel_;
     AircraftTableModel bigModel_;
 };

@@ -524,9 +524,19 @@ TEST_F(TablePassTest, CountryTextOncePerRowPerPass)
     ev.countryCalls = 0;
     life.RefreshTable();
     EXPECT_EQ(ev.countryCalls, 50);
+    // The big table's fill after the pass uses the pass's texts.
     ev.countryCalls = 0;
     life.FillTable();
+    EXPECT_EQ(ev.countryCalls, 0);
+    EXPECT_EQ(life.BigModel().Cell(0, 4), life.MainModel().Cell(0, 2));
+    // The next pass looks them up again, once each.
+    life.RefreshTable();
     EXPECT_EQ(ev.countryCalls, 50);
+    // A slot taken by another aircraft gets its own text.
+    planes[0].Icao24 = 0xF00000;
+    ev.countryCalls = 0;
+    life.FillTable();
+    EXPECT_EQ(ev.countryCalls, 1);
 }
 
 // ---- header clicks and the shared key ----
