@@ -62,28 +62,22 @@ int AircraftLifetime::RefreshTable()
 {
     const TDateTime now = Now();
     ++pass_;
+    passRowsValid_ = false;
     // The main table marks an age with " M" when the aircraft was stale
     // before this pass.
-    std::vector<TableRowValues> rows = Collect(now, true);
-
-    struct Aged {
-        int Slot;
-        QString Country;
-    };
-    std::vector<Aged> order;
-    order.reserve(rows.size());
-    for (const TableRowValues& r : rows)
-        order.push_back({r.Slot, r.Country});
-
+    std::vector<TableRowValues> collected = Collect(now, true);
+    std::vector<TableRowValues> rows = collected;
     SortRows(rows, SortColumn, SortReverse);
     SetTableRows(rows);
     // The row of an aircraft dropped below stays until the next pass.
     mainModel_.SetRows(std::move(rows));
 
+    passRows_.clear();
+    passRows_.reserve(collected.size());
     int heard = 0;
-    for (const Aged& o : order) {
-        AircraftRecord& a = planes_.Planes[o.Slot];
-        const int64_t age = AgeSeconds(now, a.LastSeen);
+    for (TableRowValues& r : collected) {
+        AircraftRecord& a = planes_.Planes[r.Slot];
+        const int64_t age = r.Age;
         if (age > kStaleSeconds) {
             a.CprLatEven = a.CprLatOdd = a.CprLonEven = a.CprLonOdd = 0;
             a.Stale = 1;
@@ -91,9 +85,14 @@ int AircraftLifetime::RefreshTable()
             a.Stale = 0;
             ++heard;
         }
-        if (AircraftDrop > 0 && age > AircraftDrop)
-            Drop(o.Slot, o.Country);
+        if (AircraftDrop > 0 && age > AircraftDrop) {
+            Drop(r.Slot, r.Country);
+        } else {
+            r.StaleMark = a.Stale != 0;
+            passRows_.push_back(std::move(r));
+        }
     }
+    passRowsValid_ = true;
     return heard;
 }
 
@@ -125,9 +124,21 @@ void AircraftLifetime::Drop(int slot, const QString& country)
 
 int AircraftLifetime::FillTable()
 {
-    const TDateTime now = Now();
+    passRowsValid_ = false;
     // The big table marks an age with the stale flag as it is now.
-    std::vector<TableRowValues> rows = Collect(now, true);
+    return ShowBigRows(Collect(Now(), true));
+}
+
+int AircraftLifetime::FillTableAfterPass()
+{
+    if (!passRowsValid_)
+        return FillTable();
+    passRowsValid_ = false;
+    return ShowBigRows(std::move(passRows_));
+}
+
+int AircraftLifetime::ShowBigRows(std::vector<TableRowValues> rows)
+{
     int heard = 0;
     for (const TableRowValues& r : rows)
         if (r.Age <= kStaleSeconds)
@@ -135,6 +146,7 @@ int AircraftLifetime::FillTable()
     SortRows(rows, SortColumn, SortReverse);
     SetTableRows(rows);
     bigModel_.SetRows(std::move(rows));
+    passRows_.clear();
     return heard;
 }
 

@@ -56,6 +56,9 @@ public:
     int RefreshTable();
     // Fills the big table; answers its aircraft heard within the last 10 s.
     int FillTable();
+    // The same, right after a main pass with nothing changed between (the
+    // main loop's order): the rows the pass collected are used again.
+    int FillTableAfterPass();
 
     // A click on the header of a column of a table: the column's sort key
     // becomes the shared one (the same key again turns the order round);
@@ -78,6 +81,7 @@ private:
     // main pass; the big table's fill after it uses the same texts.
     const QString& CountryOf(int slot, int address);
     void SetTableRows(const std::vector<TableRowValues>& rows);
+    int ShowBigRows(std::vector<TableRowValues> rows);
     void Drop(int slot, const QString& country);
 
     AircraftTable& planes_;
@@ -91,6 +95,10 @@ private:
     };
     std::vector<CountryCache> countries_;
     unsigned pass_ = 1;
+    // The last main pass's rows of the aircraft still in the table, in
+    // descending slot order, with their stale flags after the pass.
+    std::vector<TableRowValues> passRows_;
+    bool passRowsValid_ = false;
     AircraftTableModel mainModel_;
     AircraftTableModel bigModel_;
 };

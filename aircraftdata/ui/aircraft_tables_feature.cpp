@@ -241,7 +241,8 @@ bool AircraftTablesFeature::TableFormVisible()
 
 void AircraftTablesFeature::FillTable()
 {
-    tables_.FillTable();
+    // The main loop fills the big table right after the main pass.
+    tables_.FillTableAfterPass();
 }
 
 // ---- TableEvents ----

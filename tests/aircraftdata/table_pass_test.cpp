@@ -539,6 +539,33 @@ TEST_F(TablePassTest, CountryTextOncePerRowPerPass)
     EXPECT_EQ(ev.countryCalls, 1);
 }
 
+TEST_F(TablePassTest, FillAfterThePassShowsWhatAFullFillShows)
+{
+    life.AircraftDrop = 20;
+    const double ages[] = {1.0, 12.0, 25.0, 5.0, 11.0};
+    for (int i = 0; i < 5; ++i)
+        Put(0x100000 * (i + 1) + i, ages[i]).Altitude = 1000 * (5 - i);
+    life.SortColumn = kSortAltitude;
+    life.RefreshTable();
+    EXPECT_EQ(life.FillTableAfterPass(), 2);
+    std::vector<QStringList> after;
+    for (int r = 0; r < life.BigModel().rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < 20; ++c)
+            cells << BigCell(r, c);
+        after.push_back(cells);
+    }
+    EXPECT_EQ(after.size(), 4u);   // the dropped one is not listed
+    EXPECT_EQ(life.FillTable(), 2);
+    for (int r = 0; r < life.BigModel().rowCount(); ++r)
+        for (int c = 0; c < 20; ++c)
+            EXPECT_EQ(BigCell(r, c), after[static_cast<size_t>(r)][c]) << r << " " << c;
+    // Without a pass before it, it fills the table in full.
+    planes[0].Altitude = 99999;
+    life.FillTableAfterPass();
+    EXPECT_EQ(BigCell(0, 5), QStringLiteral("99999"));
+}
+
 // ---- header clicks and the shared key ----
 
 TEST_F(TablePassTest, SameHeaderTwiceReversesAnotherSortsDescending)
