@@ -81,7 +81,7 @@ void TablePass(benchmark::State& state)
     for (auto _ : state) {
         t.NextPass();
         benchmark::DoNotOptimize(t.life.RefreshTable());
-        benchmark::DoNotOptimize(t.life.FillTable());
+        benchmark::DoNotOptimize(t.life.FillTableAfterPass());
     }
 }
 BENCHMARK(TablePass)
@@ -103,28 +103,35 @@ void TablePassWithViews(benchmark::State& state)
     for (auto _ : state) {
         t.NextPass();
         benchmark::DoNotOptimize(t.life.RefreshTable());
-        benchmark::DoNotOptimize(t.life.FillTable());
+        benchmark::DoNotOptimize(t.life.FillTableAfterPass());
         QCoreApplication::processEvents();
     }
 }
 BENCHMARK(TablePassWithViews)->ArgName("n")->Arg(256)->Arg(16384)->Unit(benchmark::kMillisecond);
 
-// Baseline: the values of every slot in use copied out, no texts, no sort.
-void CopySlots(benchmark::State& state)
+// Baseline: the walk over the slots alone, a few values of each in use
+// copied out (no texts, no sort, no model).
+void WalkSlots(benchmark::State& state)
 {
     Traffic t(static_cast<int>(state.range(0)));
-    std::vector<AircraftRecord> out;
+    struct Few {
+        int slot, address, altitude;
+        double lastSeen;
+    };
+    std::vector<Few> out;
     out.reserve(16384);
     for (auto _ : state) {
         t.NextPass();
         out.clear();
-        for (int s = t.planes.MaxPlaneIndex; s >= 0; --s)
-            if (t.planes.Planes[s].InUse)
-                out.push_back(t.planes.Planes[s]);
+        for (int s = t.planes.MaxPlaneIndex; s >= 0; --s) {
+            const AircraftRecord& a = t.planes.Planes[s];
+            if (a.InUse)
+                out.push_back({s, a.Icao24, a.Altitude, a.LastSeen});
+        }
         benchmark::DoNotOptimize(out.data());
     }
 }
-BENCHMARK(CopySlots)->ArgName("n")->Arg(256)->Arg(4096)->Arg(16384)->Unit(benchmark::kMillisecond);
+BENCHMARK(WalkSlots)->ArgName("n")->Arg(256)->Arg(4096)->Arg(16384)->Unit(benchmark::kMillisecond);
 
 // The exchange sort by country text, the text made on every comparison.
 void ExchangeSortByCountry(benchmark::State& state)
@@ -160,10 +167,10 @@ void Setup(RatioReporter& r)
     static QApplication app(argc, argv);
     for (const char* n : {"256", "4096", "16384"}) {
         const std::string s(n);
-        r.AddPair("CopySlots/n:" + s, "TablePass/n:" + s + "/key:0",
-                  "pass sorted by slot vs copying the slots, n=" + s + " (below 1: pass slower)");
-        r.AddPair("CopySlots/n:" + s, "TablePass/n:" + s + "/key:2",
-                  "pass sorted by country vs copying the slots, n=" + s);
+        r.AddPair("TablePass/n:" + s + "/key:0", "WalkSlots/n:" + s,
+                  "pass sorted by slot vs the walk over the slots alone, n=" + s + " (below 1: pass slower)");
+        r.AddPair("TablePass/n:" + s + "/key:2", "WalkSlots/n:" + s,
+                  "pass sorted by country vs the walk over the slots alone, n=" + s);
     }
     r.AddPair("TablePass/n:256/key:2", "TablePass/n:16384/key:2", "16384 vs 256 aircraft, by country (64x the rows)");
     r.AddPair("TablePass/n:256/key:2", "ExchangeSortByCountry/n:256/iterations:3",
