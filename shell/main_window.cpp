@@ -18,6 +18,7 @@
 #include <algorithm>
 
 #include "aircraftdata/ui/aircraft_data_feature.h"
+#include "aircraftdata/ui/aircraft_tables_feature.h"
 #include "display/projection.h"
 #include "intake/ui/lists_feature.h"
 #include "links/ui/decoder_feature.h"
@@ -92,6 +93,7 @@ void MainWindow::AddFeatures()
     lists_ = &Add<ListsFeature>(c.intake, c.logs, c.loop, c.switches);
     [[maybe_unused]] auto& aircraftData = Add<AircraftDataFeature>();
     auto& decoder = Add<DecoderFeature>(c.intake, c.logs, c.loop, c.timer, c.switches);
+    Add<AircraftTablesFeature>(*c.planes, c.decoder, c.loop, aircraftData.Countries());
     Add<NetworkFeature>(c.intake, c.decoder, *c.planes, c.logs, c.timer, decoder.Link(), c.switches);
     Add<StatusWindowsFeature>(c.decoder, c.loop, decoder);
 }
