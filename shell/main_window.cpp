@@ -17,6 +17,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "aircraftdata/ui/aircraft_data_feature.h"
+#include "aircraftdata/ui/aircraft_tables_feature.h"
 #include "display/projection.h"
 #include "display/ui/map_feature.h"
 #include "intake/ui/lists_feature.h"
@@ -90,7 +92,9 @@ void MainWindow::AddFeatures()
 {
     ProgramCore& c = *core_;
     lists_ = &Add<ListsFeature>(c.intake, c.logs, c.loop, c.switches);
+    auto& aircraftData = Add<AircraftDataFeature>();
     auto& decoder = Add<DecoderFeature>(c.intake, c.logs, c.loop, c.timer, c.switches);
+    Add<AircraftTablesFeature>(*c.planes, c.decoder, c.loop, aircraftData.Countries());
     Add<NetworkFeature>(c.intake, c.decoder, *c.planes, c.logs, c.timer, decoder.Link(), c.switches);
     Add<StatusWindowsFeature>(c.decoder, c.loop, decoder);
     Add<MapFeature>(c.view, *c.planes, c.receiver, c.decoder);

@@ -1,0 +1,104 @@
+#pragma once
+// The two aircraft tables and the aircraft's lifetime.  The main table's
+// pass lists every aircraft in the table, sorted by the shared sort key,
+// and ages them: silent for more than 10 s an aircraft is stale (its CPR
+// halves are cleared), silent for longer than the drop time it leaves the
+// table.  The big table only lists.  Ages are read from the program's
+// steady clock, so a step of the wall clock neither drops every aircraft
+// at once nor stops their ageing.
+#include <QString>
+#include <vector>
+
+#include "aircraftdata/aircraft_table_model.h"
+#include "aircraftdata/table_rows.h"
+#include "intake/aircraft_table.h"
+
+// What the tables call outside; the defaults do nothing.
+class TableEvents {
+public:
+    virtual ~TableEvents() = default;
+    // The padded country text of an address.
+    virtual QString CountryOfAddress(int /*address*/) { return QString(); }
+    // The day report's "<" line for an aircraft that left the table (it is
+    // still in its record); it may fail by throwing.
+    virtual void ReportLost(const AircraftRecord& /*a*/, const QString& /*country*/) {}
+    // A row click: the filter window follows the address; the map is redrawn.
+    virtual void SetFilterAddress(int /*address*/) {}
+    virtual void RepaintMap() {}
+    virtual void WriteErrorLog(const QString& /*text*/) {}
+};
+
+// The drop-time choices of the menu "drop Aircraft".
+struct DropChoice {
+    const char* Item;      // object name of the menu item
+    const char* Caption;
+    int Seconds;
+    const char* Key;       // settings key
+};
+constexpr int kDropChoiceCount = 6;
+extern const DropChoice kDropChoices[kDropChoiceCount];
+constexpr int kDefaultDropSeconds = 300;
+
+class AircraftLifetime {
+public:
+    // highlightCount and highlightPlane are the decoder's: the highlight of
+    // a table click and its countdown.
+    AircraftLifetime(AircraftTable& planes, int& highlightCount, int& highlightPlane, TableEvents& events);
+
+    // ---- state both tables share ----
+    int SortColumn = kSortSlot;     // a SortKey, or a number that sorts nothing
+    bool SortReverse = false;
+    int AircraftDrop = kDefaultDropSeconds;   // seconds; 0 or less never drops
+    int SelectedPlane = -1;         // the selected slot (info box), -1 none
+
+    // One pass of the main table: the rows, then ageing and dropping.
+    // Answers the aircraft heard within the last 10 s.
+    int RefreshTable();
+    // Fills the big table; answers its aircraft heard within the last 10 s.
+    int FillTable();
+    // The same, right after a main pass with nothing changed between (the
+    // main loop's order): the rows the pass collected are used again.
+    int FillTableAfterPass();
+
+    // A click on the header of a column of a table: the column's sort key
+    // becomes the shared one (the same key again turns the order round);
+    // then that table's pass runs at once.  Answers the pass's count.
+    int HeaderClicked(TableKind kind, int column);
+    // A click on a row of a table.  Only a row whose aircraft is still in
+    // its slot counts: it becomes the filter address, and, when it has track
+    // points, the highlighted and selected aircraft.  Answers whether the
+    // click counted.
+    bool RowClicked(TableKind kind, int row);
+
+    AircraftTableModel& MainModel() { return mainModel_; }
+    AircraftTableModel& BigModel() { return bigModel_; }
+    AircraftTableModel& Model(TableKind kind) { return kind == TableKind::Main ? mainModel_ : bigModel_; }
+
+private:
+    // The rows of every aircraft in use, in descending slot order.
+    std::vector<TableRowValues> Collect(TDateTime now, bool markFromStale);
+    // The country text of the aircraft in slot, looked up at most once per
+    // main pass; the big table's fill after it uses the same texts.
+    const QString& CountryOf(int slot, int address);
+    void SetTableRows(const std::vector<TableRowValues>& rows);
+    int ShowBigRows(std::vector<TableRowValues> rows);
+    void Drop(int slot, const QString& country);
+
+    AircraftTable& planes_;
+    int& highlightCount_;
+    int& highlightPlane_;
+    TableEvents& events_;
+    struct CountryCache {
+        int Address = -1;
+        unsigned Pass = 0;
+        QString Text;
+    };
+    std::vector<CountryCache> countries_;
+    unsigned pass_ = 1;
+    // The last main pass's rows of the aircraft still in the table, in
+    // descending slot order, with their stale flags after the pass.
+    std::vector<TableRowValues> passRows_;
+    bool passRowsValid_ = false;
+    AircraftTableModel mainModel_;
+    AircraftTableModel bigModel_;
+};

@@ -1,0 +1,43 @@
+#pragma once
+// An item model over the rows of one aircraft table.  Each pass hands it
+// the new rows; it tells its views only about the cells whose text changed,
+// in runs of neighbouring rows per column, and about rows added or gone at
+// the end.  Cell texts are made when a view asks for them.
+#include <QAbstractTableModel>
+#include <vector>
+
+#include "aircraftdata/table_rows.h"
+
+class AircraftTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    // The roles besides the display text.
+    enum Role { SlotRole = Qt::UserRole, AddressRole };
+
+    explicit AircraftTableModel(TableKind kind, QObject* parent = nullptr);
+
+    TableKind Kind() const { return kind_; }
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    // Shows the rows of a pass, top to bottom.
+    void SetRows(std::vector<TableRowValues> rows);
+    // The row shown at a position, or none.
+    const TableRowValues* RowAt(int row) const;
+    const std::vector<TableRowValues>& Rows() const { return rows_; }
+    QString Cell(int row, int column) const;
+
+    // What the last SetRows announced: cells changed in rows that stayed,
+    // and the dataChanged signals it took.
+    int ChangedCells() const { return changedCells_; }
+    int ChangeSignals() const { return changeSignals_; }
+
+private:
+    TableKind kind_;
+    int columns_;
+    std::vector<TableRowValues> rows_;
+    int changedCells_ = 0;
+    int changeSignals_ = 0;
+};

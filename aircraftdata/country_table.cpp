@@ -1,0 +1,191 @@
+#include "aircraftdata/country_table.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cstring>
+
+const char* const CountryTable::kFile = "extra/state_icao24.txt";
+
+namespace {
+
+struct BuiltInBlock {
+    int first;
+    int last;
+    const char* country;
+};
+
+// The blocks used while no table is loaded.
+const BuiltInBlock kBuiltIn[] = {
+    {0x008000, 0x00FFFF, "South Africa"}, {0x010000, 0x017FFF, "Egypt"},
+    {0x020000, 0x027FFF, "Morocco"},      {0x040000, 0x040FFF, "Ethiopia"},
+    {0x060000, 0x0603FF, "Mauritius"},    {0x06A000, 0x06A3FF, "Qatar"},
+    {0x0A0000, 0x0A7FFF, "Algeria"},      {0x0C2000, 0x0C2FFF, "Panama"},
+    {0x100000, 0x1FFFFF, "Russia"},       {0x300000, 0x33FFFF, "Italy"},
+    {0x340000, 0x37FFFF, "Spain"},        {0x380000, 0x3BFFFF, "France"},
+    {0x3C0000, 0x3FFFFF, "Germany"},      {0x400000, 0x43FFFF, "UK"},
+    {0x460000, 0x467FFF, "Finland"},      {0x480000, 0x487FFF, "Netherlands"},
+    {0x4B0000, 0x4B7FFF, "Switzerland"},  {0x4D0000, 0x4D03FF, "Luxembourg"},
+    {0x601800, 0x601BFF, "Turkmenistan"}, {0x710000, 0x717FFF, "Saudi Arabia"},
+    {0x718000, 0x71FFFF, "Korea Rep."},   {0x768000, 0x76FFFF, "Singapore"},
+    {0x780000, 0x7BFFFF, "China"},        {0x840000, 0x87FFFF, "Japan"},
+    {0x880000, 0x887FFF, "Thailand"},     {0x896000, 0x896FFF, "Emirates"},
+    {0x899000, 0x8993FF, "Taiwan"},       {0xA00000, 0xAFFFFF, "USA"},
+};
+
+// The file's long names (with their trailing blank) and what the tables show.
+const char* const kShortenings[][2] = {
+    {"Democratic People's Republic of Korea ", "DPR Korea"},
+    {"Democratic Republic of the Congo ", "Congo"},
+    {"United Republic of Tanzania ", "Tanzania"},
+    {"Republic of Macedonia ", "Macedonia"},
+    {"Netherlands, Kingdom of the ", "Netherlands"},
+    {"United Arab Emirates ", "U.A. Emirates"},
+    {"United Kingdom ", "UK"},
+    {"Republic of Korea ", "Korea"},
+    {"Republic of Moldova ", "Moldova"},
+    {"United States ", "USA"},
+};
+
+constexpr int kAddressBits = 24;
+
+} // namespace
+
+CountryTable::ReadResult CountryTable::ReadText(const QByteArray& text)
+{
+    ReadResult r;
+    Blocks.clear();
+    const char* p = text.constData();
+    const char* const end = p + text.size();
+    while (p < end) {
+        const char* lineEnd = p;
+        while (lineEnd < end && *lineEnd != '\n' && *lineEnd != '\r')
+            ++lineEnd;
+        const char* const line = p;
+        p = lineEnd;
+        if (p < end && *p == '\r')
+            ++p;
+        if (p < end && *p == '\n')
+            ++p;
+        if (lineEnd == line)
+            continue;
+
+        // The name runs up to the first TAB; a line without one holds no
+        // block (it would otherwise cover every address).
+        const char* tab = static_cast<const char*>(std::memchr(line, '\t', static_cast<size_t>(lineEnd - line)));
+        if (!tab) {
+            ++r.skipped;
+            continue;
+        }
+        // The prefix: the "0" and "1" up to the first "-"; other characters
+        // do not count.
+        int bits = 0;
+        long long prefix = 0;
+        for (const char* c = tab + 1; c < lineEnd && *c != '-'; ++c) {
+            if (*c == '0' || *c == '1') {
+                ++bits;
+                if (bits <= kAddressBits)
+                    prefix = (prefix << 1) | (*c - '0');
+            }
+        }
+        if (bits > kAddressBits) {
+            ++r.skipped;
+            continue;
+        }
+        if (Count() >= kCapacity) {
+            ++r.notLoaded;
+            continue;
+        }
+        CountryBlock b;
+        const int free = kAddressBits - bits;
+        b.First = static_cast<int>(prefix << free);
+        b.Last = b.First | ((1 << free) - 1);
+        b.Country.Set(line, static_cast<int>(tab - line));
+        Blocks.push_back(b);
+        ++r.loaded;
+    }
+    return r;
+}
+
+void CountryTable::Loadicao24(DataFileHost& host)
+{
+    Blocks.clear();
+    const QString name = QString::fromLatin1(kFile);
+    QFile file(LocateDataFile(name));
+    QByteArray text;
+    bool read = file.open(QIODevice::ReadOnly);
+    if (read) {
+        text = file.readAll();
+        read = file.error() == QFileDevice::NoError;
+    }
+    if (!read) {
+        host.Warn(QStringLiteral("Datei ") + name + QStringLiteral(" nicht auffindbar"));
+        host.AddInfoLine(QStringLiteral("###load error: ") + name);
+        return;
+    }
+    const ReadResult r = ReadText(text);
+    if (r.skipped > 0)
+        host.AddInfoLine(QString::number(r.skipped) + QStringLiteral(" lines of ") + name +
+                         QStringLiteral(" skipped: no TAB or more than 24 address bits"));
+    if (r.notLoaded > 0)
+        host.AddInfoLine(QString::number(r.notLoaded) + QStringLiteral(" AA24-areas not loaded: at most ") +
+                         QString::number(kCapacity) + QStringLiteral(" are kept"));
+    host.AddInfoLine(QString::number(Count()) + QStringLiteral(" AA24-areas loaded"));
+}
+
+QString CountryTable::Lookup(int address) const
+{
+    if (!Blocks.empty()) {
+        for (const CountryBlock& b : Blocks) {
+            if (b.First <= address && address <= b.Last)
+                return b.Country.Str();
+        }
+        return QStringLiteral("ufo");
+    }
+    for (const BuiltInBlock& b : kBuiltIn) {
+        if (b.first <= address && address <= b.last)
+            return QString::fromLatin1(b.country);
+    }
+    return QStringLiteral("ufo");
+}
+
+QString CountryTable::AA2Land(int address) const
+{
+    QString s = Lookup(address);
+    // A stored name is cut to its capacity, so the two long names that are
+    // longer than that are matched as they are stored.
+    constexpr int kStored = static_cast<int>(sizeof(decltype(CountryBlock::Country)::s)) - 1;
+    for (const auto& pair : kShortenings) {
+        if (s == QLatin1String(pair[0]).left(kStored)) {
+            s = QString::fromLatin1(pair[1]);
+            break;
+        }
+    }
+    if (s.size() > 14)
+        s.truncate(14);
+    if (s.size() < 10)
+        s += QString(10 - s.size(), QLatin1Char(' '));
+    return s;
+}
+
+bool InstallCountryFile(const QString& programDir)
+{
+    const QString target = programDir + QString::fromLatin1(CountryTable::kFile);
+    if (QFileInfo::exists(target))
+        return false;
+    QFile shipped(QStringLiteral(":/extra/state_icao24.txt"));
+    if (!shipped.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = shipped.readAll();
+    if (!QDir().mkpath(QFileInfo(target).absolutePath()))
+        return false;
+    QFile out(target);
+    // NewOnly: a file that appeared meanwhile is left alone.
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    const bool ok = out.write(text) == text.size();
+    out.close();
+    if (!ok)
+        out.remove();
+    return ok;
+}

@@ -1,0 +1,53 @@
+#pragma once
+// Country by address: the blocks of 24-bit addresses handed out to states,
+// each given by a bit prefix.  Loaded from "extra/state_icao24.txt"; without
+// a loaded table a short built-in list answers.
+#include <QByteArray>
+#include <QString>
+#include <vector>
+
+#include "aircraftdata/data_file_host.h"
+#include "platform/fixed_text.h"
+
+struct CountryBlock {
+    int First;
+    int Last;                 // inclusive
+    FixedText<31> Country;    // as in the file, often with a trailing blank
+};
+
+class CountryTable {
+public:
+    static constexpr int kCapacity = 200;
+    static const char* const kFile;   // "extra/state_icao24.txt"
+
+    // Blocks in file order.
+    std::vector<CountryBlock> Blocks;
+    int Count() const { return static_cast<int>(Blocks.size()); }
+
+    // Loads the file: "<n> AA24-areas loaded", or for a missing file a
+    // warning box and "###load error: <name>" (the built-in list then
+    // answers).  Lines without a TAB or with more than 24 prefix bits are
+    // skipped and counted, as are lines beyond the capacity.
+    void Loadicao24(DataFileHost& host);
+
+    struct ReadResult {
+        int loaded = 0;
+        int skipped = 0;     // no TAB, or more than 24 prefix bits
+        int notLoaded = 0;   // beyond the capacity
+    };
+    // Replaces the blocks by those of file text.
+    ReadResult ReadText(const QByteArray& text);
+
+    // Country text of the address, 10 to 14 characters: the first block
+    // holding it, "ufo" when none does; long names shortened, cut to 14,
+    // padded with blanks to 10.
+    QString AA2Land(int address) const;
+
+private:
+    QString Lookup(int address) const;
+};
+
+// The country file the program ships, installed into the program folder's
+// extra/ at start when none is there; a file already there is never
+// touched.  Answers true when it wrote the file.
+bool InstallCountryFile(const QString& programDir);

@@ -1,0 +1,12 @@
+#include "aircraftdata/data_file_host.h"
+
+#include <QFileInfo>
+
+#include "platform/programdir.h"
+
+QString LocateDataFile(const QString& relativeName)
+{
+    if (QFileInfo::exists(relativeName))
+        return relativeName;
+    return ProgramDir() + relativeName;
+}

@@ -1,0 +1,37 @@
+#include "aircraftdata/ui/aircraft_data_feature.h"
+
+#include "platform/programdir.h"
+#include "platform/ui/message_box.h"
+
+void AircraftDataFeature::Build(MainFrame& frame)
+{
+    frame_ = &frame;
+}
+
+void AircraftDataFeature::AddSteps(ProgramSteps& steps)
+{
+    steps.OnStart(StartStep::DataFiles, [this] { LoadDataFiles(); });
+}
+
+void AircraftDataFeature::LoadDataFiles()
+{
+    ReloadDatabase();
+    InstallCountryFile(ProgramDir());
+    countries_.Loadicao24(*this);
+}
+
+void AircraftDataFeature::ReloadDatabase()
+{
+    database_.LoadBoth(*this);
+}
+
+void AircraftDataFeature::AddInfoLine(const QString& line)
+{
+    if (frame_)
+        frame_->AddInfoLine(line);
+}
+
+void AircraftDataFeature::Warn(const QString& text)
+{
+    ShowMessageBox(MsgKind::Warning, QString(), text);
+}

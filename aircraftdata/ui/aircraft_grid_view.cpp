@@ -1,0 +1,57 @@
+#include "aircraftdata/ui/aircraft_grid_view.h"
+
+#include <QFont>
+#include <QHeaderView>
+#include <QMouseEvent>
+
+#include "aircraftdata/aircraft_table_model.h"
+
+AircraftGridView::AircraftGridView(AircraftTableModel& model, QWidget* parent)
+    : QTableView(parent), kind_(model.Kind())
+{
+    setModel(&model);
+    QFont font(QStringLiteral("Courier New"));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setPixelSize(11);
+    setFont(font);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    verticalHeader()->setVisible(false);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(QFontMetrics(font).height() + 4);
+    QHeaderView* h = horizontalHeader();
+    h->setSectionsClickable(false);
+    h->setSectionResizeMode(QHeaderView::Interactive);
+    h->setStretchLastSection(false);
+    h->setHighlightSections(false);
+    for (int c = 0; c < ColumnCount(kind_); ++c)
+        setColumnWidth(c, ColumnWidth(kind_, c));
+    h->viewport()->installEventFilter(this);
+    connect(this, &QTableView::clicked, this, [this](const QModelIndex& index) {
+        if (index.isValid() && RowClicked)
+            RowClicked(index.row());
+    });
+}
+
+int AircraftGridView::HeaderColumnAt(int x) const
+{
+    const int column = horizontalHeader()->logicalIndexAt(x);
+    return column < 0 ? 0 : column;
+}
+
+bool AircraftGridView::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == horizontalHeader()->viewport() && e->type() == QEvent::MouseButtonPress) {
+        auto* me = static_cast<QMouseEvent*>(e);
+        if (me->button() == Qt::LeftButton) {
+            const int x = me->position().toPoint().x();
+            if (HeaderClicked)
+                HeaderClicked(HeaderColumnAt(x));
+            return false;
+        }
+    }
+    return QTableView::eventFilter(watched, e);
+}

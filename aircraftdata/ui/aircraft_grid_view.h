@@ -1,0 +1,32 @@
+#pragma once
+// A table view over an aircraft table model, drawn like the program's
+// string grids: fixed-pitch font, fixed column widths, one row selected at a
+// time.  A press on the header sorts by the column under the pointer, found
+// by the header's own hit test, so a scrolled table sorts the column the
+// user sees; a press right of every column counts as column 0.
+#include <QTableView>
+#include <functional>
+
+#include "aircraftdata/table_rows.h"
+
+class AircraftTableModel;
+
+class AircraftGridView : public QTableView {
+    Q_OBJECT
+public:
+    AircraftGridView(AircraftTableModel& model, QWidget* parent = nullptr);
+
+    // The header was pressed over this column.
+    std::function<void(int column)> HeaderClicked;
+    // A row was clicked.
+    std::function<void(int row)> RowClicked;
+
+    // The column a press at x (header coordinates) sorts.
+    int HeaderColumnAt(int x) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    TableKind kind_;
+};

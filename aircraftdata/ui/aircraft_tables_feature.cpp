@@ -1,0 +1,280 @@
+#include "aircraftdata/ui/aircraft_tables_feature.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QHBoxLayout>
+#include <QMainWindow>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "aircraftdata/country_table.h"
+#include "aircraftdata/ui/aircraft_grid_view.h"
+#include "aircraftdata/ui/big_table_window.h"
+#include "intake/decoder.h"
+#include "platform/settings_file.h"
+
+AircraftTablesFeature::AircraftTablesFeature(AircraftTable& planes, Decoder& decoder, MainLoop& loop,
+                                             const CountryTable& countries)
+    : planes_(planes),
+      decoder_(decoder),
+      loop_(loop),
+      countries_(countries),
+      tables_(planes, decoder.HighlightCount, decoder.HighlightPlane, *this)
+{
+}
+
+AircraftTablesFeature::~AircraftTablesFeature() = default;
+
+void AircraftTablesFeature::Build(MainFrame& frame)
+{
+    frame_ = &frame;
+    QWidget* window = &frame.Window();
+
+    // The table sits in the side panel above the lists.
+    QVBoxLayout* side = frame.SidePanel();
+    grid_ = new AircraftGridView(tables_.MainModel(), side->parentWidget());
+    grid_->setObjectName(QStringLiteral("StringGrid1"));
+    grid_->setToolTip(QStringLiteral("list of tracked planes"));
+    grid_->setStatusTip(QStringLiteral("list of tracked planes"));
+    int at = side->count();
+    for (int i = 0; i < side->count(); ++i) {
+        QWidget* w = side->itemAt(i)->widget();
+        if (w && w->objectName() == QLatin1String("Memo2")) {
+            at = i;
+            break;
+        }
+    }
+    side->insertWidget(at, grid_, 3);
+    grid_->HeaderClicked = [this](int column) {
+        frame_->RunGuarded([this, column] { HeaderClicked(TableKind::Main, column); });
+    };
+    grid_->RowClicked = [this](int row) { frame_->RunGuarded([this, row] { RowClicked(TableKind::Main, row); }); };
+
+    bigTable_ = std::make_unique<BigTableWindow>(tables_.BigModel());
+    bigTable_->Grid()->HeaderClicked = [this](int column) {
+        frame_->RunGuarded([this, column] { HeaderClicked(TableKind::Big, column); });
+    };
+    bigTable_->Grid()->RowClicked = [this](int row) {
+        frame_->RunGuarded([this, row] { RowClicked(TableKind::Big, row); });
+    };
+    bigTable_->BackToMainWindow = [window] {
+        window->raise();
+        window->activateWindow();
+    };
+
+    // "drop Aircraft": the time after which a silent aircraft leaves.
+    QMenu* config = frame.Menu("Config1", "Config");
+    QMenu* drop = config->addMenu(QStringLiteral("drop Aircraft"));
+    drop->setObjectName(QStringLiteral("dropAircraft1"));
+    drop->menuAction()->setStatusTip(QStringLiteral("time from the last received data until the aircraft data will be erased"));
+    dropGroup_ = new QActionGroup(drop);
+    dropGroup_->setExclusive(true);
+    for (int i = 0; i < kDropChoiceCount; ++i) {
+        QAction* a = drop->addAction(QLatin1String(kDropChoices[i].Caption));
+        a->setObjectName(QLatin1String(kDropChoices[i].Item));
+        a->setCheckable(true);
+        a->setChecked(kDropChoices[i].Seconds == kDefaultDropSeconds);
+        dropGroup_->addAction(a);
+        dropItems_[i] = a;
+        connect(a, &QAction::triggered, this, frame.Guard([this, i] { ChooseDropTime(i); }));
+    }
+
+    // "other" > "Big Table".
+    QMenu* other = frame.Menu("other1", "other");
+    QMenu* big = other->addMenu(QStringLiteral("Big Table"));
+    big->setObjectName(QStringLiteral("BigTable1"));
+    activateItem_ = big->addAction(QStringLiteral("activate"));
+    activateItem_->setObjectName(QStringLiteral("activate1"));
+    activateItem_->setShortcut(QKeySequence(Qt::Key_F1));
+    connect(activateItem_, &QAction::triggered, this, frame.Guard([this] { ActivateBigTable(); }));
+    lockedItem_ = big->addAction(QStringLiteral("locked to main window"));
+    lockedItem_->setObjectName(QStringLiteral("lockedtomainwindow1"));
+    lockedItem_->setCheckable(true);
+    lockedItem_->setChecked(true);
+
+    QToolBar* bar = frame.ToolBar();
+    bigTableButton_ = new QToolButton(bar);
+    bigTableButton_->setObjectName(QStringLiteral("ToolButton21"));
+    bigTableButton_->setText(QStringLiteral("Table"));
+    bigTableButton_->setToolTip(QStringLiteral("big table"));
+    bigTableButton_->setStatusTip(QStringLiteral("big table"));
+    bar->addWidget(bigTableButton_);
+    connect(bigTableButton_, &QToolButton::clicked, this, frame.Guard([this] { ActivateBigTable(); }));
+}
+
+bool AircraftTablesFeature::LockedToMainWindow() const
+{
+    return lockedItem_ && lockedItem_->isChecked();
+}
+
+void AircraftTablesFeature::ChooseDropTime(int i)
+{
+    if (i < 0 || i >= kDropChoiceCount)
+        return;
+    dropItems_[i]->setChecked(true);
+    tables_.AircraftDrop = kDropChoices[i].Seconds;
+}
+
+void AircraftTablesFeature::AddSettings(InitFile& t)
+{
+    t.SetGroup(SettingsGroup::TableWindow);
+    QWidget* window = &frame_->Window();
+    struct Field {
+        const char* key;
+        int WindowRect::*field;
+        int (QWidget::*get)() const;
+    };
+    const Field fields[4] = {
+        {"TableFormLeft", &WindowRect::Left, &QWidget::x},
+        {"TableFormTop", &WindowRect::Top, &QWidget::y},
+        {"TableFormWidth", &WindowRect::Width, &QWidget::width},
+        {"TableFormHeight", &WindowRect::Height, &QWidget::height},
+    };
+    for (int i = 0; i < 4; ++i) {
+        const Field f = fields[i];
+        // Written from the window's bounds, shown or hidden; a value that is
+        // no number takes the main window's.
+        t.AddIntDefault(
+            QLatin1String(f.key), [this, f] { return (bigTable_.get()->*f.get)(); },
+            [this, f, i](int v) {
+                bigPlace_.*f.field = v;
+                placeRead_[i] = true;
+            },
+            [window, f] { return (window->*f.get)(); });
+    }
+    t.AddFlag(QStringLiteral("TableFormLocked"), [this] { return LockedToMainWindow(); },
+              [this](bool v) { lockedItem_->setChecked(v); });
+
+    // The drop time: "= 1" on the chosen item, which the reader chooses again.
+    t.SetGroup(SettingsGroup::OptionMenus);
+    for (int i = 0; i < kDropChoiceCount; ++i) {
+        t.AddFlag(
+            QLatin1String(kDropChoices[i].Key), [this, i] { return dropItems_[i]->isChecked(); },
+            [this, i](bool v) {
+                if (v)
+                    ChooseDropTime(i);
+            },
+            InitFile::IfSet);
+    }
+}
+
+void AircraftTablesFeature::AddSteps(ProgramSteps& steps)
+{
+    QWidget* window = &frame_->Window();
+    auto mainBounds = [window] {
+        WindowRect r;
+        r.Left = window->x();
+        r.Top = window->y();
+        r.Width = window->width();
+        r.Height = window->height();
+        return r;
+    };
+    // The big table's place starts as the main window's bounds.
+    steps.OnStart(StartStep::WindowPlaces, [this, mainBounds] {
+        bigPlace_ = mainBounds();
+        for (bool& r : placeRead_)
+            r = false;
+    });
+    // The main window's own place, as the settings file set it, stands for
+    // every field the file did not give.
+    steps.OnStart(StartStep::Settings, [this, mainBounds] {
+        const WindowRect m = mainBounds();
+        if (!placeRead_[0]) bigPlace_.Left = m.Left;
+        if (!placeRead_[1]) bigPlace_.Top = m.Top;
+        if (!placeRead_[2]) bigPlace_.Width = m.Width;
+        if (!placeRead_[3]) bigPlace_.Height = m.Height;
+        if (bigPlace_.Width > 0 && bigPlace_.Height > 0)
+            bigTable_->setGeometry(bigPlace_.Left, bigPlace_.Top, bigPlace_.Width, bigPlace_.Height);
+    });
+    steps.OnStart(StartStep::ClearTables, [this] { tables_.SelectedPlane = -1; });
+}
+
+void AircraftTablesFeature::ActivateBigTable()
+{
+    if (!bigTable_->isVisible()) {
+        ShowTable(bigPlace_);
+        return;
+    }
+    bigTable_->raise();
+    bigTable_->activateWindow();
+}
+
+void AircraftTablesFeature::ShowTable(const WindowRect& rect)
+{
+    QWidget& window = frame_->Window();
+    if (LockedToMainWindow()) {
+        bigTable_->move(window.x(), window.y());
+        bigTable_->resize(window.width(), window.height());
+    } else {
+        bigTable_->move(rect.Left, rect.Top);
+        if (rect.Width > 0 && rect.Height > 0)
+            bigTable_->resize(rect.Width, rect.Height);
+    }
+    bigTable_->show();
+    bigTable_->raise();
+    tables_.FillTable();
+}
+
+void AircraftTablesFeature::HeaderClicked(TableKind kind, int column)
+{
+    loop_.AircraftCount = tables_.HeaderClicked(kind, column);
+}
+
+void AircraftTablesFeature::RowClicked(TableKind kind, int row)
+{
+    tables_.RowClicked(kind, row);
+}
+
+// ---- MainLoopDuties ----
+
+int AircraftTablesFeature::RefreshTable()
+{
+    return tables_.RefreshTable();
+}
+
+bool AircraftTablesFeature::TableFormVisible()
+{
+    return bigTable_ && bigTable_->isVisible();
+}
+
+void AircraftTablesFeature::FillTable()
+{
+    // The main loop fills the big table right after the main pass.
+    tables_.FillTableAfterPass();
+}
+
+// ---- TableEvents ----
+
+QString AircraftTablesFeature::CountryOfAddress(int address)
+{
+    return countries_.AA2Land(address);
+}
+
+void AircraftTablesFeature::ReportLost(const AircraftRecord& a, const QString& country)
+{
+    if (!planes_.Events)
+        return;
+    const Airframe& e = a.DbEntry;
+    const QString second = e.Known ? e.Registration.Str() : QStringLiteral("#") + country;
+    planes_.Events->ReportSeen(a.Icao24, second, e.Known ? e.TypeCode.Str() : QString(),
+                               e.Known ? e.TypeText.Str() : QString(), QStringLiteral("<"), a.Ident.Str());
+}
+
+void AircraftTablesFeature::SetFilterAddress(int address)
+{
+    decoder_.FilterAddress = address;
+}
+
+void AircraftTablesFeature::RepaintMap()
+{
+    if (decoder_.Events)
+        decoder_.Events->RepaintMap(false, false);
+}
+
+void AircraftTablesFeature::WriteErrorLog(const QString& text)
+{
+    if (frame_)
+        frame_->LogError(text);
+}

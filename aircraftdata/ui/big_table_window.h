@@ -1,0 +1,27 @@
+#pragma once
+// The window "Table of detected aircraft": the big table of twenty columns,
+// a tool button and a menu item back to the main window, and "Close", which
+// hides it.  It only shows what the table passes give it.
+#include <QMainWindow>
+#include <functional>
+
+class AircraftGridView;
+class AircraftTableModel;
+class QAction;
+class QToolButton;
+
+class BigTableWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit BigTableWindow(AircraftTableModel& model, QWidget* parent = nullptr);
+
+    AircraftGridView* Grid() const { return grid_; }
+    // "Main window" and its tool button.
+    std::function<void()> BackToMainWindow;
+
+private:
+    AircraftGridView* grid_ = nullptr;
+    QToolButton* backButton_ = nullptr;
+    QAction* backItem_ = nullptr;
+    QAction* closeItem_ = nullptr;
+};
