@@ -58,7 +58,8 @@ public:
     // present tick has returned; requests that meet before are painted once.
     void RepaintMap(bool reproject, bool redraw) override;
 
-    // TrackBar1Change.
+    // The zoom track bar moved: the zoom of its position, the labels and a
+    // full repaint.
     void ZoomChanged(int position);
 
     SituationDisplay& Display() { return *display_; }

@@ -82,7 +82,7 @@ enum class SettingsGroup {
     DisplayOptions,        // OverlayBackTrans .. SingleFrameDetectSurface
     OptionMenus,           // TransAlt.. .. Coordinates3
     MlatClock,             // TagNoMHz .. TagActiveBeast
-    Lists,                 // Memo1ListAllFrames, Memo2visible
+    Lists,                 // "Memo1ListAllFrames", "Memo2visible"
     HeartBeat,             // HeartBeatActive
     MoreOptionMenus,       // Heading.. .. Town_3M
     DecoderKind,           // Decoder<kind>, the Beast's options
