@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/text_lines.h"
 #include "platform/numtext.h"
 
 const char* const AircraftDatabase::kMainFile = "extra/icao24plus.txt";
@@ -34,11 +35,6 @@ const char* ReadField(const char* p, const char* end, FixedText<N>& out)
     return tab ? tab + 1 : end;
 }
 
-bool IsLineEnd(char c)
-{
-    return c == '\n' || c == '\r';
-}
-
 } // namespace
 
 AircraftDatabase::AircraftDatabase(int capacity)
@@ -55,34 +51,21 @@ void AircraftDatabase::Clear()
 AircraftDatabase::AppendResult AircraftDatabase::AppendText(const QByteArray& text)
 {
     AppendResult r;
-    const char* p = text.constData();
-    const char* const end = p + text.size();
-    while (p < end) {
-        // A line ends at CR, LF or CR LF; an empty piece between them is an
-        // empty line and skipped like any line too short for an address, so
-        // no line is ever read on into the next one.
-        const char* lineEnd = p;
-        while (lineEnd < end && !IsLineEnd(*lineEnd))
-            ++lineEnd;
-        const char* const line = p;
-        p = lineEnd;
-        if (p < end && *p == '\r')
-            ++p;
-        if (p < end && *p == '\n')
-            ++p;
-
+    // A line ends at CR, LF or CR LF; an empty line is skipped like any line
+    // too short for an address, so no line is ever read on into the next one.
+    ForEachLine(text, [&](const char* const line, const char* const lineEnd) {
         const auto len = lineEnd - line;
         if (len < 6) {
             if (len > 0)
                 ++r.skipped;
-            continue;
+            return;
         }
         const int address = ReadAddress(line);
         if (address == 0)
-            continue;
+            return;
         if (AirframeCount >= capacity_) {
             ++r.notLoaded;
-            continue;
+            return;
         }
         Airframe& e = Airframes[static_cast<size_t>(AirframeCount)];
         e.Icao24 = address;
@@ -94,7 +77,7 @@ AircraftDatabase::AppendResult AircraftDatabase::AppendText(const QByteArray& te
         ReadField(f, lineEnd, e.TypeText);
         ++AirframeCount;
         ++r.loaded;
-    }
+    });
     ComputeSortedEnd();
     return r;
 }

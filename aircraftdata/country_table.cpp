@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <cstring>
 
+#include "platform/text_lines.h"
+
 const char* const CountryTable::kFile = "extra/state_icao24.txt";
 
 namespace {
@@ -55,27 +57,16 @@ CountryTable::ReadResult CountryTable::ReadText(const QByteArray& text)
 {
     ReadResult r;
     Blocks.clear();
-    const char* p = text.constData();
-    const char* const end = p + text.size();
-    while (p < end) {
-        const char* lineEnd = p;
-        while (lineEnd < end && *lineEnd != '\n' && *lineEnd != '\r')
-            ++lineEnd;
-        const char* const line = p;
-        p = lineEnd;
-        if (p < end && *p == '\r')
-            ++p;
-        if (p < end && *p == '\n')
-            ++p;
+    ForEachLine(text, [&](const char* const line, const char* const lineEnd) {
         if (lineEnd == line)
-            continue;
+            return;
 
         // The name runs up to the first TAB; a line without one holds no
         // block (it would otherwise cover every address).
         const char* tab = static_cast<const char*>(std::memchr(line, '\t', static_cast<size_t>(lineEnd - line)));
         if (!tab) {
             ++r.skipped;
-            continue;
+            return;
         }
         // The prefix: the "0" and "1" up to the first "-"; other characters
         // do not count.
@@ -90,11 +81,11 @@ CountryTable::ReadResult CountryTable::ReadText(const QByteArray& text)
         }
         if (bits > kAddressBits) {
             ++r.skipped;
-            continue;
+            return;
         }
         if (Count() >= kCapacity) {
             ++r.notLoaded;
-            continue;
+            return;
         }
         CountryBlock b;
         const int free = kAddressBits - bits;
@@ -103,7 +94,7 @@ CountryTable::ReadResult CountryTable::ReadText(const QByteArray& text)
         b.Country.Set(line, static_cast<int>(tab - line));
         Blocks.push_back(b);
         ++r.loaded;
-    }
+    });
     return r;
 }
 
