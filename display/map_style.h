@@ -9,6 +9,12 @@ enum class RangeDiagramChoice { MaximumOnly, AllAltitudes, Band0, Band1, Band2, 
 enum class AirportLabel { Normal, Icao, Iata, None };
 enum class SymbolChoice { Circle, Rectangle, Aircraft };
 enum class LabelChoice { None, Two, Three, Four };
+// Config > "Background Picture": the terrain picture or one of the tile sources.
+enum class PictureSource { Terrain, MapQuestOsm, MapQuestAerial, OpenStreetMap };
+// Colors > "Background Picture": the filter applied when a picture is built.
+enum class PictureFilter { FullColour, LessColour, Pale, Gray };
+// Config > "position on startup".
+enum class StartupPosition { Default, Last };
 
 struct MapLayers {
     // View menu
@@ -44,6 +50,10 @@ struct MapLayers {
     bool ColourByAltitude = true;
     bool OpaqueTextOverlay = false; // "background not transparent"
     int TransAlt = 6000;            // feet
+    PictureSource Source = PictureSource::MapQuestOsm;
+    PictureFilter Filter = PictureFilter::Pale;
+    double TownThreshold = 0.1;     // millions: smaller towns are not loaded
+    StartupPosition Startup = StartupPosition::Default;
 };
 
 struct MapColours {
@@ -64,3 +74,17 @@ struct MapColours {
     uint32_t Back = 0xFFFFFF;
     uint32_t Label = 0x000000;
 };
+
+// The colour table's entries that have a Colors item and a settings key, in
+// the menu's order (ColorCenter has neither).
+struct ColourEntry {
+    const char* Key;       // settings key
+    const char* Item;      // object name of the Colors item
+    const char* Caption;
+    uint32_t MapColours::*Field;
+};
+constexpr int kColourEntryCount = 15;
+extern const ColourEntry kColourEntries[kColourEntryCount];
+// The keys in the settings file's order.
+extern const char* const kColourKeyOrder[kColourEntryCount];
+const ColourEntry* FindColourEntry(const char* key);

@@ -21,6 +21,7 @@
 #include "aircraftdata/ui/aircraft_tables_feature.h"
 #include "display/projection.h"
 #include "display/ui/map_feature.h"
+#include "display/ui/view_menus_feature.h"
 #include "intake/ui/lists_feature.h"
 #include "links/ui/decoder_feature.h"
 #include "links/ui/network_feature.h"
@@ -94,10 +95,11 @@ void MainWindow::AddFeatures()
     lists_ = &Add<ListsFeature>(c.intake, c.logs, c.loop, c.switches);
     auto& aircraftData = Add<AircraftDataFeature>();
     auto& decoder = Add<DecoderFeature>(c.intake, c.logs, c.loop, c.timer, c.switches);
-    Add<AircraftTablesFeature>(*c.planes, c.decoder, c.loop, aircraftData.Countries());
+    auto& tables = Add<AircraftTablesFeature>(*c.planes, c.decoder, c.loop, aircraftData.Countries());
     Add<NetworkFeature>(c.intake, c.decoder, *c.planes, c.logs, c.timer, decoder.Link(), c.switches);
     Add<StatusWindowsFeature>(c.decoder, c.loop, decoder);
-    Add<MapFeature>(c.view, *c.planes, c.receiver, c.decoder);
+    auto& map = Add<MapFeature>(c.view, *c.planes, c.receiver, c.decoder);
+    Add<ViewMenusFeature>(map, tables.Tables(), c.receiver, c.view, c.decoder);
 }
 
 template <class T, class... Args>

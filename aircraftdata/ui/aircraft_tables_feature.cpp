@@ -1,7 +1,6 @@
 #include "aircraftdata/ui/aircraft_tables_feature.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QHBoxLayout>
 #include <QMainWindow>
 #include <QMenu>
@@ -64,23 +63,6 @@ void AircraftTablesFeature::Build(MainFrame& frame)
         window->activateWindow();
     };
 
-    // "drop Aircraft": the time after which a silent aircraft leaves.
-    QMenu* config = frame.Menu("Config1", "Config");
-    QMenu* drop = config->addMenu(QStringLiteral("drop Aircraft"));
-    drop->setObjectName(QStringLiteral("dropAircraft1"));
-    drop->menuAction()->setStatusTip(QStringLiteral("time from the last received data until the aircraft data will be erased"));
-    dropGroup_ = new QActionGroup(drop);
-    dropGroup_->setExclusive(true);
-    for (int i = 0; i < kDropChoiceCount; ++i) {
-        QAction* a = drop->addAction(QLatin1String(kDropChoices[i].Caption));
-        a->setObjectName(QLatin1String(kDropChoices[i].Item));
-        a->setCheckable(true);
-        a->setChecked(kDropChoices[i].Seconds == kDefaultDropSeconds);
-        dropGroup_->addAction(a);
-        dropItems_[i] = a;
-        connect(a, &QAction::triggered, this, frame.Guard([this, i] { ChooseDropTime(i); }));
-    }
-
     // "other" > "Big Table".
     QMenu* other = frame.Menu("other1", "other");
     QMenu* big = other->addMenu(QStringLiteral("Big Table"));
@@ -107,14 +89,6 @@ void AircraftTablesFeature::Build(MainFrame& frame)
 bool AircraftTablesFeature::LockedToMainWindow() const
 {
     return lockedItem_ && lockedItem_->isChecked();
-}
-
-void AircraftTablesFeature::ChooseDropTime(int i)
-{
-    if (i < 0 || i >= kDropChoiceCount)
-        return;
-    dropItems_[i]->setChecked(true);
-    tables_.AircraftDrop = kDropChoices[i].Seconds;
 }
 
 void AircraftTablesFeature::AddSettings(InitFile& t)
@@ -146,18 +120,6 @@ void AircraftTablesFeature::AddSettings(InitFile& t)
     }
     t.AddFlag(QStringLiteral("TableFormLocked"), [this] { return LockedToMainWindow(); },
               [this](bool v) { lockedItem_->setChecked(v); });
-
-    // The drop time: "= 1" on the chosen item, which the reader chooses again.
-    t.SetGroup(SettingsGroup::OptionMenus);
-    for (int i = 0; i < kDropChoiceCount; ++i) {
-        t.AddFlag(
-            QLatin1String(kDropChoices[i].Key), [this, i] { return dropItems_[i]->isChecked(); },
-            [this, i](bool v) {
-                if (v)
-                    ChooseDropTime(i);
-            },
-            InitFile::IfSet);
-    }
 }
 
 void AircraftTablesFeature::AddSteps(ProgramSteps& steps)

@@ -1,8 +1,8 @@
 #pragma once
 // The aircraft tables as a feature of the main window: the table
 // "StringGrid1" in the side panel, the big table window with its menu items
-// and tool button, the "drop Aircraft" choices, and the settings of the big
-// table's place.  The main loop runs the table passes through it; the
+// and tool button, and the settings of the big table's place (the drop time
+// is chosen in the Config menu).  The main loop runs the table passes through it; the
 // passes age the aircraft and drop the silent ones.
 #include <QObject>
 #include <memory>
@@ -17,7 +17,6 @@ class BigTableWindow;
 class CountryTable;
 class Decoder;
 class QAction;
-class QActionGroup;
 class QToolButton;
 
 class AircraftTablesFeature : public QObject, public Feature, public MainLoopDuties, public TableEvents {
@@ -43,8 +42,6 @@ public:
     // Places the big table over the main window (while locked) or at rect,
     // shows and fills it.
     void ShowTable(const WindowRect& rect);
-    // Chooses the drop time of choice i of kDropChoices.
-    void ChooseDropTime(int i);
 
     // MainLoopDuties
     int RefreshTable() override;
@@ -76,6 +73,4 @@ private:
     QAction* activateItem_ = nullptr;
     QAction* lockedItem_ = nullptr;
     QToolButton* bigTableButton_ = nullptr;
-    QActionGroup* dropGroup_ = nullptr;
-    QAction* dropItems_[kDropChoiceCount] = {};
 };

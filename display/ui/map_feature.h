@@ -1,9 +1,8 @@
 #pragma once
 // The map: the map image "Image1" in the frame's map area with the zoom
 // track bar "TrackBar1" and its labels below it, the status bar's centre
-// text, and the View and Config items the painting reads (checkable, with
-// their defaults).  Owns the situation display; the main loop, the decoder
-// and the menus ask it for a new picture.
+// text.  Owns the situation display; the main loop, the decoder and the
+// menus (display/ui/view_menus_feature.h) ask it for a new picture.
 #include <QImage>
 #include <QObject>
 #include <QWidget>
@@ -73,7 +72,6 @@ public:
     void LogError(const QString& text) override;
 
 private:
-    void BuildMenus(MainFrame& frame);
     void MapResized(int width, int height);
     void PaintPending();
 
