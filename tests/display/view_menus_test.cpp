@@ -406,6 +406,34 @@ TEST_F(ViewMenusTest, ThePaintingReadsTheNewChoiceAtOnce)
     EXPECT_EQ(Passes(), passes);
 }
 
+TEST_F(ViewMenusTest, TheMapShownFollowsAViewItemAtOnce)
+{
+    // The crosshair's lines run through the middle of the map.
+    const QImage& shown = map->Image()->Picture();
+    ASSERT_FALSE(shown.isNull());
+    const int cx = map->Display().Bitmaps.Map.width() / 2, cy = map->Display().Bitmaps.Map.height() / 2;
+    auto crosshairPixels = [&] {
+        int n = 0;
+        const QImage& p = map->Image()->Picture();
+        for (int y = 0; y < p.height(); ++y)
+            n += BgrFromRgb(p.pixel(cx, y)) == 0x80FF80u;
+        for (int x = 0; x < p.width(); ++x)
+            n += BgrFromRgb(p.pixel(x, cy)) == 0x80FF80u;
+        return n;
+    };
+    const int full = crosshairPixels();
+    EXPECT_GT(full, (shown.width() + shown.height()) / 2);
+    A("Crosshair1")->trigger();
+    EXPECT_EQ(crosshairPixels(), 0);
+    A("Crosshair1")->trigger();
+    EXPECT_EQ(crosshairPixels(), full);
+    // A new crosshair colour is on the map at once.
+    answers.push_back({true, 0x0000FF});
+    A("Crosshair2")->trigger();
+    EXPECT_EQ(crosshairPixels(), 0);
+    EXPECT_EQ(BgrFromRgb(map->Image()->Picture().pixel(cx, 1)), 0x0000FFu);
+}
+
 TEST_F(ViewMenusTest, RangeRingChoicesShowTheRings)
 {
     const struct {
