@@ -16,6 +16,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
 #include "aircraftdata/ui/aircraft_data_feature.h"
 #include "aircraftdata/ui/aircraft_tables_feature.h"
@@ -23,6 +24,7 @@
 #include "display/ui/map_feature.h"
 #include "intake/ui/lists_feature.h"
 #include "links/ui/decoder_feature.h"
+#include "links/ui/gps_feature.h"
 #include "links/ui/network_feature.h"
 #include "links/ui/status_windows_feature.h"
 #include "platform/guard.h"
@@ -97,7 +99,15 @@ void MainWindow::AddFeatures()
     Add<AircraftTablesFeature>(*c.planes, c.decoder, c.loop, aircraftData.Countries());
     Add<NetworkFeature>(c.intake, c.decoder, *c.planes, c.logs, c.timer, decoder.Link(), c.switches);
     Add<StatusWindowsFeature>(c.decoder, c.loop, decoder);
-    Add<MapFeature>(c.view, *c.planes, c.receiver, c.decoder);
+    auto& map = Add<MapFeature>(c.view, *c.planes, c.receiver, c.decoder);
+    Add<GpsFeature>([&map, &c](double lat, double lon) {
+        // Centre the map on a position; one at the centre changes nothing.
+        const double latRad = lat * M_PI / 180.0, lonRad = lon * M_PI / 180.0;
+        if (std::fabs(c.view.CenterLat - latRad) + std::fabs(c.view.CenterLon - lonRad) < 0.0001)
+            return;
+        c.view.SetCenter(latRad, lonRad);
+        map.Repaint(true, true);
+    });
 }
 
 template <class T, class... Args>
