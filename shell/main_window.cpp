@@ -22,6 +22,7 @@
 #include "aircraftdata/ui/aircraft_tables_feature.h"
 #include "display/projection.h"
 #include "display/ui/map_feature.h"
+#include "display/ui/map_tools_feature.h"
 #include "intake/ui/lists_feature.h"
 #include "links/ui/decoder_feature.h"
 #include "links/ui/gps_feature.h"
@@ -108,6 +109,7 @@ void MainWindow::AddFeatures()
         c.view.SetCenter(latRad, lonRad);
         map.Repaint(true, true);
     });
+    Add<MapToolsFeature>(map, c.view, c.airportGrid, c.logs, [] { return QString(); });
 }
 
 template <class T, class... Args>
