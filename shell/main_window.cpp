@@ -23,6 +23,7 @@
 #include "display/projection.h"
 #include "display/ui/map_feature.h"
 #include "display/ui/map_tools_feature.h"
+#include "display/ui/saved_views_feature.h"
 #include "intake/ui/lists_feature.h"
 #include "links/ui/decoder_feature.h"
 #include "links/ui/gps_feature.h"
@@ -110,6 +111,7 @@ void MainWindow::AddFeatures()
         map.Repaint(true, true);
     });
     Add<MapToolsFeature>(map, c.view, c.airportGrid, c.logs, [] { return QString(); });
+    Add<SavedViewsFeature>(map, c.view, c.receiver, [] { return false; });
 }
 
 template <class T, class... Args>
