@@ -7,6 +7,19 @@
 #include "display/view_state.h"
 #include "platform/canvas.h"
 
+// What a background picture was made for: its centre and zoom, the track
+// bar position and the main window's bounds when its view was saved, and the
+// shift of the picture in its own pixels.
+struct PictureView {
+    double Lat = 0;   // radians
+    double Lon = 0;
+    double Zoom = 0;
+    int TrackBarPos = 0;
+    int OffsetX = 0, OffsetY = 0;
+    bool Kept = false;
+    int Width = 0, Height = 0, Top = 0, Left = 0;
+};
+
 struct MapBitmaps {
     QImage Map;       // painted, then stretched onto the map image
     QImage Cache;     // copy of the static layers
@@ -14,6 +27,8 @@ struct MapBitmaps {
     QImage Terrain;   // terrain background picture
     bool TilesPresent = false;
     bool TerrainPresent = false;
+    PictureView TilesView;     // what the tile picture was made for
+    PictureView TerrainView;   // what the terrain picture was made for
     Canvas MapCanvas;   // draws on Map
 };
 

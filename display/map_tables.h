@@ -30,6 +30,11 @@ public:
         return true;
     }
     void Clear() { count_ = 0; }
+    // Keeps the first count entries (a count above Count() changes nothing).
+    void Truncate(int count)
+    {
+        if (count >= 0 && count < count_) count_ = count;
+    }
     int Count() const { return count_; }
     IndexRange Filled() const { return {0, count_ - 1}; }
     // Entries 0..Count()-1 only.

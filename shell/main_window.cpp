@@ -16,14 +16,18 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
 #include "aircraftdata/ui/aircraft_data_feature.h"
 #include "aircraftdata/ui/aircraft_tables_feature.h"
 #include "display/projection.h"
 #include "display/ui/map_feature.h"
+#include "display/ui/map_tools_feature.h"
+#include "display/ui/saved_views_feature.h"
 #include "display/ui/view_menus_feature.h"
 #include "intake/ui/lists_feature.h"
 #include "links/ui/decoder_feature.h"
+#include "links/ui/gps_feature.h"
 #include "links/ui/network_feature.h"
 #include "links/ui/status_windows_feature.h"
 #include "platform/guard.h"
@@ -99,7 +103,18 @@ void MainWindow::AddFeatures()
     Add<NetworkFeature>(c.intake, c.decoder, *c.planes, c.logs, c.timer, decoder.Link(), c.switches);
     Add<StatusWindowsFeature>(c.decoder, c.loop, decoder);
     auto& map = Add<MapFeature>(c.view, *c.planes, c.receiver, c.decoder);
-    Add<ViewMenusFeature>(map, tables.Tables(), c.receiver, c.view, c.decoder);
+    auto& viewMenus = Add<ViewMenusFeature>(map, tables.Tables(), c.receiver, c.view, c.decoder);
+    Add<GpsFeature>([&map, &c](double lat, double lon) {
+        // Centre the map on a position; one at the centre changes nothing.
+        const double latRad = lat * M_PI / 180.0, lonRad = lon * M_PI / 180.0;
+        if (std::fabs(c.view.CenterLat - latRad) + std::fabs(c.view.CenterLon - lonRad) < 0.0001)
+            return;
+        c.view.SetCenter(latRad, lonRad);
+        map.Repaint(true, true);
+    });
+    Add<MapToolsFeature>(map, c.view, c.airportGrid, c.logs, [] { return QString(); });
+    Add<SavedViewsFeature>(map, c.view, c.receiver,
+                           [&viewMenus] { return viewMenus.Layers().Startup == StartupPosition::Last; });
 }
 
 template <class T, class... Args>

@@ -4,6 +4,8 @@
 //   korvantis-sim orvex|gns5890|rxcontrol|beast [--fw N] [--lat D --lon D]
 //                 [--aircraft N] [--seed N] [--baud N]
 //   korvantis-sim rawpeer [--port 7777] [--binary] [--lat D --lon D] [--aircraft N]
+//   korvantis-sim gps [--lat D --lon D] [--baud 4800] [--talker GN] [--nochecksum]
+//                 [--noise] [--invalid] [--stop S]
 #include <QCoreApplication>
 #include <QTimer>
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include <string>
 
 #include "sim/decoder_sim.h"
+#include "sim/gps_sim.h"
 #include "sim/pty.h"
 #include "sim/raw_peer.h"
 
@@ -28,7 +31,9 @@ void Usage()
     std::fprintf(stderr,
                  "usage: korvantis-sim orvex|gns5890|rxcontrol|beast [--fw N] [--lat D --lon D] [--aircraft N]\n"
                  "                     [--seed N] [--baud N]\n"
-                 "       korvantis-sim rawpeer [--port 7777] [--binary] [--lat D --lon D] [--aircraft N]\n");
+                 "       korvantis-sim rawpeer [--port 7777] [--binary] [--lat D --lon D] [--aircraft N]\n"
+                 "       korvantis-sim gps [--lat D --lon D] [--baud 4800] [--talker GN] [--nochecksum]\n"
+                 "                     [--noise] [--invalid] [--stop S]\n");
 }
 
 struct Args {
@@ -40,6 +45,10 @@ struct Args {
     int baud = 115200;
     int port = 7777;
     bool binary = false;
+    bool baudGiven = false;
+    std::string talker = "GP";
+    bool noChecksum = false, noise = false, invalid = false;
+    double stop = -1;
 };
 
 bool Parse(int argc, char** argv, Args& a)
@@ -59,6 +68,18 @@ bool Parse(int argc, char** argv, Args& a)
         double v = 0;
         if (opt == "--binary") {
             a.binary = true;
+        } else if (opt == "--nochecksum") {
+            a.noChecksum = true;
+        } else if (opt == "--noise") {
+            a.noise = true;
+        } else if (opt == "--invalid") {
+            a.invalid = true;
+        } else if (opt == "--talker" && i + 1 < argc) {
+            a.talker = argv[++i];
+            if (a.talker.size() != 2)
+                return false;
+        } else if (opt == "--stop" && value(v)) {
+            a.stop = v;
         } else if (opt == "--fw" && value(v)) {
             a.fw = static_cast<int>(v);
         } else if (opt == "--lat" && value(v)) {
@@ -71,6 +92,7 @@ bool Parse(int argc, char** argv, Args& a)
             a.seed = static_cast<unsigned>(v);
         } else if (opt == "--baud" && value(v)) {
             a.baud = static_cast<int>(v);
+            a.baudGiven = true;
         } else if (opt == "--port" && value(v)) {
             a.port = static_cast<int>(v);
         } else {
@@ -79,7 +101,7 @@ bool Parse(int argc, char** argv, Args& a)
         }
     }
     return a.kind == "orvex" || a.kind == "gns5890" || a.kind == "rxcontrol" || a.kind == "beast" ||
-           a.kind == "rawpeer";
+           a.kind == "rawpeer" || a.kind == "gps";
 }
 
 QByteArray HexBytes(const QByteArray& b)
@@ -143,6 +165,40 @@ int main(int argc, char** argv)
         stopper.start(100);
         app.exec();
         std::printf("korvantis-sim: %lld frames sent\n", static_cast<long long>(peer.FramesSent()));
+        return 0;
+    }
+
+    if (args.kind == "gps") {
+        sim::GpsOptions o;
+        o.Lat = args.lat;
+        o.Lon = args.lon;
+        o.Talker = QByteArray::fromStdString(args.talker);
+        o.Checksums = !args.noChecksum;
+        o.Noise = args.noise;
+        o.Valid = !args.invalid;
+        o.StopAfter = args.stop;
+        o.Seed = args.seed;
+        sim::GpsBox gps(o);
+        sim::PtyHarness pty;
+        pty.SetBaudRate(args.baudGiven ? args.baud : 4800);
+        if (!pty.Start(&gps)) {
+            std::fprintf(stderr, "korvantis-sim: no pseudo-terminal: %s\n", qPrintable(pty.ErrorString()));
+            return 1;
+        }
+        std::printf("korvantis-sim: GPS receiver from %.4f %.4f, talker %s, %d bit/s\n", args.lat, args.lon,
+                    args.talker.c_str(), pty.BaudRate());
+        std::printf("connect the program's GPS port to %s\n", qPrintable(pty.SlavePath()));
+        std::printf("Ctrl-C ends.\n");
+        std::fflush(stdout);
+        QTimer stopper;
+        QObject::connect(&stopper, &QTimer::timeout, [&] {
+            if (g_stop)
+                app.quit();
+        });
+        stopper.start(100);
+        app.exec();
+        pty.Close();
+        std::printf("korvantis-sim: %d seconds of sentences sent\n", gps.SecondsSent());
         return 0;
     }
 

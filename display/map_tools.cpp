@@ -1,0 +1,155 @@
+#include "display/map_tools.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <algorithm>
+#include <cmath>
+
+#include "display/view_state.h"
+#include "platform/rounding.h"
+
+using BorderPoints = FixedTable<GeoPoint, 2000001>;
+
+uint16_t DegreesToWord(double degrees)
+{
+    if (!std::isfinite(degrees))
+        return 0;
+    double a = std::fmod(degrees, 360.0);
+    while (a < 0)
+        a += 360.0;
+    while (a >= 360.0)
+        a -= 360.0;
+    return static_cast<uint16_t>(RoundHalfEven(a / 360.0 * 65535.0));
+}
+
+bool IsPenUpPoint(const GeoPoint& p) { return p.Lon == 0 && p.Lat == 0; }
+
+namespace {
+
+constexpr double kDegPerRad = 180.0 / M_PI;
+
+bool WriteWhole(const QString& path, const QByteArray& data, QString& error)
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit()) {
+        error = path + QStringLiteral(": ") + f.errorString();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+MapoutResult WriteBorderFiles(const MapTables& tables, const QString& folder, const QString& name)
+{
+    MapoutResult r;
+    QByteArray labels = "#Korvantis-landnamefile \r\n";
+    for (int i = 0; i < tables.StateNames.Count(); ++i) {
+        const StateName& s = tables.StateNames[i];
+        if (s.Name.Length() == 0)
+            continue;
+        labels += QByteArray::number(DegreesToWord(s.Position.Lon * kDegPerRad)) + ' ' +
+                  QByteArray::number(DegreesToWord(s.Position.Lat * kDegPerRad)) + ' ' + s.Name.Str().toLatin1() +
+                  "\r\n";
+    }
+    QByteArray dump, binary;
+    const auto& points = tables.MapPoints;
+    int penUpRun = 0;
+    for (int i = 0; i < points.Count(); ++i) {
+        const GeoPoint& p = points[i];
+        if (IsPenUpPoint(p)) {
+            if (++penUpRun > 2) {
+                ++r.PenUpsLeftOut;
+                continue;
+            }
+        } else {
+            penUpRun = 0;
+        }
+        const uint16_t lon = DegreesToWord(p.Lon * kDegPerRad), lat = DegreesToWord(p.Lat * kDegPerRad);
+        dump += QByteArray::number(lon) + "  " + QByteArray::number(lat) + (p.Visible ? " V" : "") + "\r\n";
+        const char words[4] = {static_cast<char>(lon & 0xFF), static_cast<char>(lon >> 8),
+                               static_cast<char>(lat & 0xFF), static_cast<char>(lat >> 8)};
+        binary.append(words, 4);
+    }
+    const QString base = folder + name;
+    r.Ok = WriteWhole(base + QStringLiteral("_states.txt"), labels, r.Error) &&
+           WriteWhole(base + QStringLiteral(".txt"), dump, r.Error) && WriteWhole(base, binary, r.Error);
+    return r;
+}
+
+ShrinkResult ShrinkBorders(BorderPoints& points)
+{
+    ShrinkResult r;
+    int start = 0, end = 0;
+    for (int i = 1; i < points.Count() - 1; ++i) {
+        if (IsPenUpPoint(points[i - 1]) && !IsPenUpPoint(points[i])) {
+            start = i;
+            end = i;
+        }
+        if (IsPenUpPoint(points[i + 1]) && !IsPenUpPoint(points[i]))
+            end = i;
+        if (start != end && points[start].Lon == points[end].Lon && points[start].Lat == points[end].Lat) {
+            double minLon = points[start].Lon, maxLon = minLon, minLat = points[start].Lat, maxLat = minLat;
+            for (int k = start; k <= end; ++k) {
+                minLon = std::min(minLon, points[k].Lon);
+                maxLon = std::max(maxLon, points[k].Lon);
+                minLat = std::min(minLat, points[k].Lat);
+                maxLat = std::max(maxLat, points[k].Lat);
+            }
+            if (maxLon - minLon < 0.0006 && maxLat - minLat < 0.0006) {
+                for (int k = start; k <= end; ++k) {
+                    points[k].Lon = 0;
+                    points[k].Lat = 0;
+                    points[k].Visible = false;
+                    RefreshSinCos(points[k]);
+                }
+                ++r.Rings;
+                r.Points += end - start + 1;
+            }
+            start = end;
+        }
+    }
+    return r;
+}
+
+bool StartBorder(BorderPoints& points, const ViewState& view)
+{
+    if (points.Count() + 3 > BorderPoints::kCapacity)
+        return false;
+    GeoPoint centre = MakeGeoPoint(view.CenterLat, view.CenterLon);
+    centre.Altitude = 0;
+    GeoPoint penUp = MakeGeoPoint(0, 0);
+    penUp.Altitude = 0;
+    points.Append(centre);
+    points.Append(penUp);
+    points.Append(penUp);
+    return true;
+}
+
+namespace {
+void DropTrailingPenUps(BorderPoints& points)
+{
+    int n = points.Count();
+    while (n > 0 && (points[n - 1].Lon == 0 || points[n - 1].Lat == 0))
+        --n;
+    points.Truncate(n);
+}
+}  // namespace
+
+bool PostBorderPoint(BorderPoints& points, const ViewState& view)
+{
+    DropTrailingPenUps(points);
+    return StartBorder(points, view);
+}
+
+bool EraseBorderPoint(BorderPoints& points)
+{
+    DropTrailingPenUps(points);
+    const int n = points.Count();
+    if (n == 0)
+        return false;
+    GeoPoint penUp = MakeGeoPoint(0, 0);
+    penUp.Altitude = 0;
+    points[n - 1] = penUp;
+    return points.Append(penUp);
+}

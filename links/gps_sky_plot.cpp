@@ -1,0 +1,119 @@
+#include "links/gps_sky_plot.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+#include "intake/text_helpers.h"
+#include "platform/canvas.h"
+#include "platform/rounding.h"
+
+namespace {
+
+constexpr uint32_t kBlack = 0x000000, kGrey = 0x808080, kRed = 0x0000FF, kPurple = 0x800080, kGreen = 0x008000;
+constexpr double kPixelsPerDegree = 2.0;
+
+int Round(double v) { return static_cast<int>(RoundHalfEven(v)); }
+
+void TextAt(QPainter& p, int x, int y, const QString& text)
+{
+    // Text placed by its top left corner.
+    p.drawText(QPoint(x, y + p.fontMetrics().ascent()), text);
+}
+
+uint32_t DopColour(double v)
+{
+    if (v < 6)
+        return kGreen;
+    if (v <= 10)
+        return kBlack;
+    return kRed;
+}
+
+}  // namespace
+
+QPoint SatellitePoint(const QImage& image, int elevation, int azimuth)
+{
+    const int cx = image.width() / 2, cy = image.height() / 2;
+    const double a = azimuth * M_PI / 180.0;
+    const double r = (90 - elevation) * kPixelsPerDegree;
+    return {cx + Round(std::sin(a) * r), cy - Round(std::cos(a) * r)};
+}
+
+uint32_t SatelliteColour(int snr)
+{
+    const int s = std::clamp(snr, 0, 100);
+    return static_cast<uint32_t>(Round(s / 100.0 * 65280)) | static_cast<uint32_t>(Round((100 - s) / 100.0 * 255));
+}
+
+void DrawSkyPlot(QImage& image, const GpsData& data)
+{
+    image.fill(Qt::white);
+    QPainter p(&image);
+    const int w = image.width(), h = image.height();
+    const int cx = w / 2, cy = h / 2;
+    p.setPen(QPen(Qt::black, 1, Qt::SolidLine));
+    p.setBrush(Qt::NoBrush);
+    p.drawLine(0, cy, w, cy);
+    p.drawLine(cx, 0, cx, h);
+    for (int l = 1; l <= 4; ++l) {
+        const int r = Round(l * 22.5 * kPixelsPerDegree);
+        p.drawEllipse(QPoint(cx, cy), r, r);
+    }
+    TextAt(p, cx + 10, 15, QStringLiteral("N"));
+    TextAt(p, cx + 10, 2 * cy - 25, QStringLiteral("S"));
+    TextAt(p, 15, cy - 15, QStringLiteral("W"));
+    TextAt(p, 2 * cx - 20, cy - 15, QStringLiteral("E"));
+    for (const auto& system : data.Satellites) {
+        for (const GpsSatellite& s : system) {
+            if (s.Prn < 0)
+                continue;
+            const QPoint at = SatellitePoint(image, s.Elevation, s.Azimuth);
+            if (s.Snr < 0)
+                p.setBrush(Qt::NoBrush);
+            else
+                p.setBrush(ColorFromBgr(SatelliteColour(s.Snr)));
+            p.drawEllipse(at, 5, 5);
+            p.setBrush(Qt::NoBrush);
+            TextAt(p, at.x() + 10, at.y(), QString::number(s.Prn));
+            if (s.Snr >= 0)
+                TextAt(p, at.x() + 10, at.y() + 10, QString::number(s.Snr) + QLatin1Char('%'));
+        }
+    }
+}
+
+GpsValueTexts MakeGpsValueTexts(const GpsData& d)
+{
+    GpsValueTexts v;
+    const uint32_t positionColour = d.Valid ? kBlack : kGrey;
+    v.Latitude = {FormatCoordDeg(d.Lat), positionColour};
+    v.Longitude = {FormatCoordDeg(d.Lon), positionColour};
+    v.Altitude = {QString::number(Round(d.Alt)) + QStringLiteral(" m"), positionColour};
+    if (d.Speed > 1.0) {
+        v.Speed = {QString::number(Round(d.Speed)) + QStringLiteral(" kn"), kBlack};
+        v.Direction = {QString::number(Round(d.Course)) + QChar(0x00B0), kBlack};
+    } else {
+        v.Speed = {QStringLiteral("--"), kBlack};
+        v.Direction = {QStringLiteral("--"), kBlack};
+    }
+    switch (d.FixType) {
+    case 0:
+    case 1: v.Fix = {QStringLiteral("no fix"), kRed}; break;
+    case 2: v.Fix = {QStringLiteral("2D"), kRed}; break;
+    case 3: v.Fix = {QStringLiteral("3D"), kPurple}; break;
+    default: v.Fix = {QString::number(d.FixType), kBlack}; break;
+    }
+    static const char* const kQuality[] = {"no fix",     "GPS fix",  "DGPS fix",     "PPS fix",   "Real Time Kinematic",
+                                           "Float RTK", "estimated", "Manual input", "Simulation"};
+    v.Quality = {d.FixQuality >= 0 && d.FixQuality <= 8 ? QString::fromLatin1(kQuality[d.FixQuality])
+                                                        : QString::number(d.FixQuality),
+                 kBlack};
+    v.Satellites = {QString::number(d.SatsUsed), kBlack};
+    v.Pdop = {QString::number(Round(d.PDOP)) + QStringLiteral("  (3D)"), DopColour(d.PDOP)};
+    v.Hdop = {QString::number(Round(d.HDOP)) + QStringLiteral("  (2D)"), DopColour(d.HDOP)};
+    v.Vdop = {QString::number(Round(d.VDOP)) + QStringLiteral("  (1D)"), DopColour(d.VDOP)};
+    v.Time = {d.Time == 0 ? QStringLiteral("--") : FormatDateTime(QStringLiteral("hh:nn:ss"), d.Time), kBlack};
+    v.Date = {d.Date == 0 ? QStringLiteral("--") : FormatDateTime(QStringLiteral("dd:mm:yyyy"), d.Date), kBlack};
+    v.Valid = d.Valid ? GpsValue{QStringLiteral("VALID"), kBlack} : GpsValue{QStringLiteral("INVALID"), kRed};
+    return v;
+}

@@ -1,0 +1,33 @@
+#pragma once
+// What the window "GPS Data" shows of the GPS record: the sky plot of the
+// satellites and the column of value texts with their colours.
+#include <QImage>
+#include <QString>
+#include <cstdint>
+
+#include "links/gps_receiver.h"
+
+constexpr int kSkyPlotSize = 380;
+
+// Draws the sky plot onto image (white, axes, the four elevation circles,
+// N/S/W/E, one circle per satellite filled by its signal).
+void DrawSkyPlot(QImage& image, const GpsData& data);
+// Where a satellite is drawn: 2 pixels per degree of zenith angle.
+QPoint SatellitePoint(const QImage& image, int elevation, int azimuth);
+// The fill colour ($00BBGGRR) of a satellite with this signal (0..100).
+uint32_t SatelliteColour(int snr);
+
+struct GpsValue {
+    QString Text;
+    uint32_t Colour = 0;   // $00BBGGRR
+};
+
+struct GpsValueTexts {
+    GpsValue Latitude, Longitude, Altitude;
+    GpsValue Speed, Direction;
+    GpsValue Fix, Quality, Satellites;
+    GpsValue Pdop, Hdop, Vdop;
+    GpsValue Time, Date, Valid;
+};
+
+GpsValueTexts MakeGpsValueTexts(const GpsData& data);

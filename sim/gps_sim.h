@@ -1,0 +1,58 @@
+#pragma once
+// A simulated GPS receiver on a pseudo-terminal: once a second the NMEA 0183
+// sentences RMC, GGA, GLL, GSA and three GSV of a receiver moving on a
+// straight course, paced by the line's bit rate.  It can leave out the
+// checksums, use the "GN" talker of multi-system receivers, mix noise
+// between the sentences and fall silent.
+#include <QByteArray>
+#include <QList>
+#include <mutex>
+
+#include "sim/pty.h"
+
+namespace sim {
+
+struct GpsOptions {
+    double Lat = 52.0, Lon = 13.0;   // start, degrees
+    double SpeedKnots = 60.0;
+    double CourseDeg = 45.0;
+    bool Checksums = true;
+    QByteArray Talker = "GP";
+    bool Noise = false;              // random bytes between the sentences
+    bool Valid = true;               // status "A"; false sends "V"
+    double StopAfter = -1;           // seconds; after this nothing more is sent
+    unsigned Seed = 1;
+};
+
+class GpsBox : public PtyDevice {
+public:
+    explicit GpsBox(GpsOptions options = {});
+
+    void Received(const char*, qint64, double) override {}
+    QByteArray Produce(qint64 max, double now) override;
+
+    // The sentences of the second t (seconds since start), with line ends.
+    QByteArray SecondOf(double t);
+    // One sentence with "$", checksum (when on) and CR LF.
+    QByteArray Sentence(const QByteArray& body) const;
+    // Where the receiver is at time t.
+    void PositionAt(double t, double& lat, double& lon) const;
+
+    void SetStopAfter(double seconds);
+    int SecondsSent() const;
+
+private:
+    GpsOptions o_;
+    mutable std::mutex mutex_;
+    QByteArray pending_;
+    int nextSecond_ = 0;
+    unsigned rng_;
+};
+
+// The NMEA coordinate fields: "ddmm.mmmm,N" and "dddmm.mmmm,E".
+QByteArray NmeaLatitude(double lat);
+QByteArray NmeaLongitude(double lon);
+// The two hexadecimal digits of the exclusive-or of body.
+QByteArray NmeaChecksum(const QByteArray& body);
+
+}  // namespace sim

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include "tests/qt_printers.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <cmath>
+
+#include "display/map_tools.h"
+#include "display/view_state.h"
+
+namespace {
+
+constexpr double kRad = M_PI / 180.0;
+
+// The reading of a border word: degrees 0..360 as the files carry them.
+double WordDegrees(uint16_t w) { return w * 360.0 / 65535.0; }
+
+GeoPoint Pt(double latDeg, double lonDeg) { return MakeGeoPoint(latDeg * kRad, lonDeg * kRad); }
+GeoPoint PenUp() { return MakeGeoPoint(0, 0); }
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A square ring of side w x h radians at lat/lon (radians), closed.
+void AddRing(FixedTable<GeoPoint, 2000001>& t, double lat, double lon, double w, double h)
+{
+    t.Append(PenUp());
+    t.Append(MakeGeoPoint(lat, lon));
+    t.Append(MakeGeoPoint(lat, lon + w));
+    t.Append(MakeGeoPoint(lat + h, lon + w));
+    t.Append(MakeGeoPoint(lat + h, lon));
+    t.Append(MakeGeoPoint(lat, lon));
+    t.Append(PenUp());
+}
+
+}  // namespace
+
+TEST(MapToolsTest, DegreesToWord)
+{
+    EXPECT_EQ(DegreesToWord(0), 0);
+    EXPECT_EQ(DegreesToWord(-10), DegreesToWord(350));
+    EXPECT_EQ(DegreesToWord(359.99), 65533);
+    EXPECT_EQ(DegreesToWord(720 + 90), DegreesToWord(90));
+    for (double a : {0.0, 0.001, 12.345, 90.0, 180.0, 271.5, 359.99})
+        EXPECT_LE(std::fabs(WordDegrees(DegreesToWord(a)) - a), 360.0 / 65535 / 2 + 1e-9) << a;
+}
+
+TEST(MapToolsTest, MapoutWritesThreeFilesAndCutsPenUpRuns)
+{
+    auto tables = std::make_unique<MapTables>();
+    tables->MapPoints.Append(Pt(50, 10));
+    tables->MapPoints.Append(Pt(51, 11));
+    for (int i = 0; i < 5; ++i)
+        tables->MapPoints.Append(PenUp());
+    GeoPoint visible = Pt(52, -10);
+    visible.Visible = true;
+    tables->MapPoints.Append(visible);
+    StateName named{Pt(50.5, 10.5), {}, 0};
+    named.Name.Set(QByteArray("Czech Republic"));
+    tables->StateNames.Append(named);
+    StateName unnamed{Pt(1, 1), {}, 0};
+    tables->StateNames.Append(unnamed);
+
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/";
+    const MapoutResult r = WriteBorderFiles(*tables, folder, "borders.bin");
+    ASSERT_TRUE(r.Ok) << r.Error.toStdString();
+    EXPECT_EQ(r.PenUpsLeftOut, 3);
+
+    const QByteArray labels = ReadAll(folder + "borders.bin_states.txt");
+    EXPECT_EQ(labels, "#Korvantis-landnamefile \r\n" + QByteArray::number(DegreesToWord(10.5)) + " " +
+                          QByteArray::number(DegreesToWord(50.5)) + " Czech Republic\r\n");
+    const QList<QByteArray> dump = ReadAll(folder + "borders.bin.txt").split('\n');
+    ASSERT_EQ(dump.size(), 6);   // 5 points and the empty rest after the last line end
+    EXPECT_EQ(dump[0], QByteArray::number(DegreesToWord(10)) + "  " + QByteArray::number(DegreesToWord(50)) + "\r");
+    EXPECT_EQ(dump[2], "0  0\r");
+    EXPECT_EQ(dump[4], QByteArray::number(DegreesToWord(350)) + "  " + QByteArray::number(DegreesToWord(52)) + " V\r");
+    const QByteArray binary = ReadAll(folder + "borders.bin");
+    ASSERT_EQ(binary.size(), 5 * 4);
+    const auto word = [&](int i) {
+        return static_cast<uint16_t>(static_cast<uint8_t>(binary[i]) | (static_cast<uint8_t>(binary[i + 1]) << 8));
+    };
+    EXPECT_EQ(word(4), DegreesToWord(11));   // little-endian longitude word, then latitude
+    EXPECT_EQ(word(6), DegreesToWord(51));
+}
+
+TEST(MapToolsTest, MapoutReportsAFolderItCannotWrite)
+{
+    auto tables = std::make_unique<MapTables>();
+    const MapoutResult r = WriteBorderFiles(*tables, "/nonexistent-folder/", "b");
+    EXPECT_FALSE(r.Ok);
+    EXPECT_FALSE(r.Error.isEmpty());
+}
+
+TEST(MapToolsTest, ShrinkRemovesOnlySmallClosedRings)
+{
+    auto tables = std::make_unique<MapTables>();
+    auto& t = tables->MapPoints;
+    AddRing(t, 0.8, 0.2, 0.0005, 0.0007);   // too high: stays
+    AddRing(t, 0.7, 0.1, 0.0005, 0.0005);   // removed
+    t.Append(MakeGeoPoint(0.6, 0.1));        // an open line: stays
+    t.Append(MakeGeoPoint(0.6, 0.1001));
+    t.Append(PenUp());
+    const ShrinkResult r = ShrinkBorders(t);
+    EXPECT_EQ(r.Rings, 1);
+    EXPECT_EQ(r.Points, 5);
+    EXPECT_FALSE(IsPenUpPoint(t[1]));
+    for (int i = 8; i <= 12; ++i)
+        EXPECT_TRUE(IsPenUpPoint(t[i])) << i;
+    EXPECT_FALSE(IsPenUpPoint(t[14]));
+}
+
+TEST(MapToolsTest, StartPostErase)
+{
+    auto tables = std::make_unique<MapTables>();
+    auto& t = tables->MapPoints;
+    ViewState view;
+    view.SetCenter(0.9, 0.2);
+    StartBorder(t, view);
+    view.SetCenter(0.91, 0.21);
+    StartBorder(t, view);
+    ASSERT_EQ(t.Count(), 6);   // two pen-up points keep the two centres apart
+    EXPECT_TRUE(IsPenUpPoint(t[4]) && IsPenUpPoint(t[5]));
+    view.SetCenter(0.92, 0.22);
+    PostBorderPoint(t, view);   // continues the last border
+    ASSERT_EQ(t.Count(), 7);
+    EXPECT_DOUBLE_EQ(t[3].Lat, 0.91);
+    EXPECT_DOUBLE_EQ(t[4].Lat, 0.92);
+    EXPECT_TRUE(IsPenUpPoint(t[5]) && IsPenUpPoint(t[6]));
+    EraseBorderPoint(t);
+    ASSERT_EQ(t.Count(), 6);
+    EXPECT_DOUBLE_EQ(t[3].Lat, 0.91);
+    EXPECT_TRUE(IsPenUpPoint(t[4]) && IsPenUpPoint(t[5]));
+}

@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include "tests/qt_printers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSlider>
+
+#include "display/saved_views.h"
+#include "display/ui/map_feature.h"
+#include "display/ui/saved_views_feature.h"
+#include "intake/receiver.h"
+#include "tests/shell/shell_fixture.h"
+
+namespace {
+
+class SavedViewsTest : public ShellFixture {
+protected:
+    SavedViewsFeature& Views(MainWindow& w) { return *w.Find<SavedViewsFeature>(); }
+    MapFeature& Map(MainWindow& w) { return *w.Find<MapFeature>(); }
+    QByteArray Read(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
+
+}  // namespace
+
+TEST(SavedViewFormat, RecordsRoundTripAtTheirOffsets)
+{
+    PictureView v;
+    v.Lat = 0.9;
+    v.Lon = -0.2;
+    v.Zoom = 123.5;
+    v.TrackBarPos = 60;
+    v.OffsetX = -7;
+    v.OffsetY = 9;
+    v.Kept = true;
+    v.Width = 800;
+    v.Height = 600;
+    v.Top = 10;
+    v.Left = 20;
+    const QByteArray r = EncodePictureRecord(v);
+    ASSERT_EQ(r.size(), 64);
+    EXPECT_EQ(static_cast<uint8_t>(r[44]), 1);
+    EXPECT_EQ(static_cast<uint8_t>(r[32]), 60);
+    EXPECT_EQ(static_cast<uint8_t>(r[60]), 20);
+    const PictureView back = DecodePictureRecord(r.constData());
+    EXPECT_EQ(back.Lat, v.Lat);
+    EXPECT_EQ(back.Zoom, v.Zoom);
+    EXPECT_EQ(back.OffsetX, -7);
+    EXPECT_EQ(back.Left, 20);
+    EXPECT_TRUE(back.Kept);
+
+    RangeCell c{};
+    c.RangeKm = 321.5;
+    c.Point = MakeGeoPoint(0.8, 0.1);
+    c.Point.X = -5;
+    c.Point.Visible = true;
+    c.Point.Altitude = 35000;
+    c.Point.Time = 46000.25;
+    const QByteArray rc = EncodeRangeCell(c);
+    ASSERT_EQ(rc.size(), 64);
+    const RangeCell cb = DecodeRangeCell(rc.constData());
+    EXPECT_EQ(cb.RangeKm, 321.5);
+    EXPECT_EQ(cb.Point.Lat, 0.8);
+    EXPECT_EQ(cb.Point.X, -5);
+    EXPECT_TRUE(cb.Point.Visible);
+    EXPECT_EQ(cb.Point.Altitude, 35000);
+    EXPECT_EQ(cb.Point.Time, 46000.25);
+}
+
+TEST(SavedViewFormat, DerivedNamesNeverHitTheViewFile)
+{
+    const ViewFileNames pos("/x/trip.pos");
+    EXPECT_EQ(pos.Tiles, "/x/trip.jpg");
+    EXPECT_EQ(pos.Terrain, "/x/trip_srtm.jpg");
+    EXPECT_EQ(pos.RangeMax, "/x/trip.rri");
+    EXPECT_EQ(pos.RangeMin, "/x/trip.rrj");
+    const ViewFileNames jpg("/x/trip.jpg");
+    EXPECT_NE(jpg.Tiles, jpg.Pos);
+    EXPECT_EQ(jpg.Tiles, "/x/trip.jpg.jpg");
+    EXPECT_EQ(ViewFileNames("/x/A.POS").Tiles, "/x/A.jpg");
+}
+
+TEST_F(SavedViewsTest, SaveAsWritesFiveFilesAndLoadRestoresView)
+{
+    auto w = Start();
+    SavedViewsFeature& views = Views(*w);
+    MapFeature& map = Map(*w);
+    ViewState& view = w->Core().view;
+    view.SetCenter(0.7, 0.3);
+    map.ZoomBar()->setValue(70);
+    map.Display().Ranges.RangeMax[5][1].RangeKm = 250.0;
+    const QString file = dir + "trips/trip.pos";
+    QDir().mkpath(dir + "trips");
+    views.AskFile = [&](bool) { return file; };
+    Child(*w, "saveas1")->trigger();
+    for (const char* f : {"trip.pos", "trip.jpg", "trip_srtm.jpg", "trip.rri", "trip.rrj"})
+        EXPECT_TRUE(QFile::exists(dir + "trips/" + f)) << f;
+    EXPECT_EQ(Read(file).size(), 128);
+    EXPECT_EQ(Read(dir + "trips/trip.rri").size(), 288 * 64);
+
+    view.SetCenter(0.1, 0.1);
+    map.ZoomBar()->setValue(40);
+    map.Display().Ranges.RangeMax[5][1].RangeKm = 0;
+    const GeoPoint receiverBefore = w->Core().receiver.Point();
+    Child(*w, "load1")->trigger();
+    EXPECT_DOUBLE_EQ(view.CenterLat, 0.7);
+    EXPECT_DOUBLE_EQ(view.CenterLon, 0.3);
+    EXPECT_EQ(map.ZoomBar()->value(), 70);
+    EXPECT_EQ(map.Display().Ranges.RangeMax[5][1].RangeKm, 250.0);
+    // The receiver stays where it was.
+    EXPECT_EQ(w->Core().receiver.Point().Lat, receiverBefore.Lat);
+    EXPECT_TRUE(boxes.isEmpty());
+}
+
+TEST_F(SavedViewsTest, BadRecordIsReportedAndNotApplied)
+{
+    auto w = Start();
+    ViewState& view = w->Core().view;
+    view.SetCenter(0.5, 0.5);
+    PictureView bad;
+    bad.Lat = std::nan("");
+    bad.Zoom = 100;
+    bad.TrackBarPos = 56;
+    bad.Width = 600;
+    bad.Height = 600;
+    QDir().mkpath(dir + "save");
+    QFile f(dir + "save/broken.pos");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(EncodePictureRecord(bad));
+    f.close();
+    EXPECT_FALSE(Views(*w).LoadFrom(dir + "save/broken.pos", true));
+    EXPECT_DOUBLE_EQ(view.CenterLat, 0.5);
+    EXPECT_TRUE(InfoText(*w).contains("###load error: " + dir + "save/broken.pos"));
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0], "can not open " + dir + "save/broken.pos");
+}
+
+TEST_F(SavedViewsTest, MissingDefaultIsSilentMissingOtherIsReported)
+{
+    auto w = Start();
+    boxes.clear();
+    Views(*w).LoadPosition(SavedViewsFeature::DefaultView);
+    EXPECT_TRUE(boxes.isEmpty());
+    Views(*w).LoadPosition(SavedViewsFeature::LastView);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith("can not open "));
+}
+
+TEST_F(SavedViewsTest, OneRecordFileKeepsTerrainAndShortRangesAreSkipped)
+{
+    auto w = Start();
+    MapFeature& map = Map(*w);
+    PictureView rec;
+    rec.Lat = 0.6;
+    rec.Lon = 0.2;
+    rec.Zoom = 100;
+    rec.TrackBarPos = 56;
+    rec.Width = 700;
+    rec.Height = 650;
+    QDir().mkpath(dir + "v");
+    QFile f(dir + "v/one.pos");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(EncodePictureRecord(rec));
+    f.close();
+    QFile r(dir + "v/one.rri");
+    ASSERT_TRUE(r.open(QIODevice::WriteOnly));
+    r.write(QByteArray(100, 'x'));
+    r.close();
+    map.Display().Bitmaps.TerrainView.Zoom = 42;
+    ASSERT_TRUE(Views(*w).LoadFrom(dir + "v/one.pos", true));
+    EXPECT_DOUBLE_EQ(w->Core().view.CenterLat, 0.6);
+    EXPECT_EQ(map.Display().Bitmaps.TerrainView.Zoom, 42);   // left as it was
+    EXPECT_FALSE(map.Display().Bitmaps.TilesPresent);
+    EXPECT_EQ(map.Display().Ranges.RangeMax[0][0].RangeKm, 0);   // started again, short file skipped
+}
+
+TEST_F(SavedViewsTest, CloseSavesLastViewAndUnchangedPictureIsNotWrittenAgain)
+{
+    auto w = Start();
+    SavedViewsFeature& views = Views(*w);
+    views.SavePosition(SavedViewsFeature::LastView);
+    const QString jpg = dir + "save/lastpos.jpg";
+    ASSERT_TRUE(QFile::exists(jpg));
+    QFile::remove(jpg);
+    QFile marker(jpg);
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.write("same");
+    marker.close();
+    views.SavePosition(SavedViewsFeature::LastView);
+    EXPECT_EQ(Read(jpg), "same");   // the picture did not change: the file stays
+    w->Core().view.SetCenter(0.2, 0.4);
+    w->close();
+    ViewFileNames names(dir + "save/lastpos.pos");
+    SavedView v;
+    ASSERT_TRUE(LoadViewFiles(names, v).Ok);
+    EXPECT_DOUBLE_EQ(v.TileRecord.Lat, 0.2);
+}
