@@ -1,11 +1,10 @@
 #include "platform/settings_file.h"
 
 #include <QFile>
-#include <algorithm>
 #include <QFileInfo>
 #include <QSaveFile>
-
-#include "platform/guard.h"
+#include <algorithm>
+#include <tuple>
 
 // ---- reader helpers ----
 
@@ -53,6 +52,26 @@ QString InitString(const QString& value)
     if (value.size() < 2)
         return QString();
     return value.mid(1, value.size() - 2);
+}
+
+bool InitText(const QString& value, QString& out)
+{
+    const qsizetype first = value.indexOf(QLatin1Char('"'));
+    const qsizetype last = value.lastIndexOf(QLatin1Char('"'));
+    if (first < 0 || last <= first)
+        return false;
+    out = value.mid(first + 1, last - first - 1);
+    return true;
+}
+
+bool InitTextStorable(const QString& text)
+{
+    return !text.contains(QLatin1Char('=')) && !text.contains(QLatin1Char('"'));
+}
+
+QString InitTextRefusal()
+{
+    return QStringLiteral("The characters = and \" can not be stored in the settings; please enter the text without them.");
 }
 
 bool ParseInitNumber(const QString& value, int& out)
@@ -125,14 +144,23 @@ QString WriteInitInt(const QString& key, int value)
     return InitKeyLine(key, QString::number(value));
 }
 
+namespace {
+
+QString HexText(uint32_t value, int digits)
+{
+    return QLatin1Char('$') + QString::number(value, 16).toUpper().rightJustified(digits, QLatin1Char('0'));
+}
+
+} // namespace
+
 QString WriteInitHex8(const QString& key, uint32_t value)
 {
-    return InitKeyLine(key, QLatin1Char('$') + QString::number(value, 16).toUpper().rightJustified(8, QLatin1Char('0')));
+    return InitKeyLine(key, HexText(value, 8));
 }
 
 QString WriteInitHex2(const QString& key, uint8_t value)
 {
-    return InitKeyLine(key, QLatin1Char('$') + QString::number(value, 16).toUpper().rightJustified(2, QLatin1Char('0')));
+    return InitKeyLine(key, HexText(value, 2));
 }
 
 QString WriteInitString(const QString& key, const QString& text)
@@ -167,22 +195,170 @@ bool InitFile::Reader::Byte(const QString& value, int& out) const
     return false;
 }
 
+bool InitFile::Reader::Text(const QString& value, QString& out) const
+{
+    if (InitText(value, out))
+        return true;
+    Error();
+    return false;
+}
+
+// The values of the keys the table keeps, as they are written.
+struct InitFile::KeptValues {
+    QHash<QString, QString> Value;
+};
+
+InitFile::InitFile() : kept_(std::make_unique<KeptValues>()) {}
+InitFile::~InitFile() = default;
+
 void InitFile::Add(const QString& key, ReadFn read, WriteFn write)
 {
     if (group_ == kNoGroup)
         throw KvError(("settings row without its group: " + key).toStdString());
+    if (index_.contains(key))
+        throw KvError(("settings key added twice: " + key).toStdString());
     index_.insert(key, rows_.size());
     rows_.push_back(Row{key, std::move(read), std::move(write), group_});
 }
 
-std::vector<const InitFile::Row*> InitFile::Ordered() const
+void InitFile::UseKeyTable(std::vector<InitKeySpec> table)
 {
-    std::vector<const Row*> order;
-    order.reserve(rows_.size());
-    for (const Row& r : rows_)
-        order.push_back(&r);
-    std::stable_sort(order.begin(), order.end(), [](const Row* a, const Row* b) { return a->Group < b->Group; });
+    table_ = std::move(table);
+    tableIndex_.clear();
+    kept_->Value.clear();
+    for (size_t i = 0; i < table_.size(); ++i) {
+        const InitKeySpec& k = table_[i];
+        if (tableIndex_.contains(k.Key))
+            throw KvError(("settings key twice in the key table: " + k.Key).toStdString());
+        tableIndex_.insert(k.Key, i);
+        kept_->Value.insert(k.Key, k.Default);
+    }
+}
+
+std::vector<InitFile::Slot> InitFile::Ordered() const
+{
+    // Sorted by (group, place in the key table, then the order added): a row
+    // of a table key stands at its key's place, a row the table does not
+    // list right after the row added before it in its group.
+    using Place = std::tuple<int, long long, long long>;
+    std::vector<std::pair<Place, Slot>> all;
+    all.reserve(rows_.size() + table_.size());
+    QHash<int, long long> lastTablePlace;   // per group, of the rows added so far
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        const Row& r = rows_[i];
+        const auto t = tableIndex_.constFind(r.Key);
+        if (t != tableIndex_.cend()) {
+            const InitKeySpec& k = table_[*t];
+            all.push_back({Place{k.Group, static_cast<long long>(*t), 0}, Slot{&r, nullptr}});
+            lastTablePlace[r.Group] = static_cast<long long>(*t);
+        } else {
+            all.push_back({Place{r.Group, lastTablePlace.value(r.Group, -1), static_cast<long long>(i) + 1},
+                           Slot{&r, nullptr}});
+        }
+    }
+    for (size_t i = 0; i < table_.size(); ++i)
+        if (!index_.contains(table_[i].Key))
+            all.push_back({Place{table_[i].Group, static_cast<long long>(i), 0}, Slot{nullptr, &table_[i]}});
+    std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<Slot> order;
+    order.reserve(all.size());
+    for (const auto& a : all)
+        order.push_back(a.second);
     return order;
+}
+
+void InitFile::ApplyKept(const InitKeySpec& k, const QString& value, const Reader& r) const
+{
+    QHash<QString, QString>& kept = kept_->Value;
+    switch (k.Kind) {
+    case InitKeySpec::Flag: {
+        const bool on = InitBool(value);
+        if (k.Handler && !on)
+            return;
+        kept[k.Key] = on ? QStringLiteral("1") : QStringLiteral("0");
+        // A radio item checked clears the others of its group.
+        if (on && k.Choice != 0)
+            for (const InitKeySpec& o : table_)
+                if (o.Choice == k.Choice && o.Key != k.Key && KeptByTable(o.Key))
+                    kept[o.Key] = QStringLiteral("0");
+        return;
+    }
+    case InitKeySpec::Decimal: {
+        int n = 0;
+        if (!r.Int(value, n)) {
+            if (k.HasFallback)
+                kept[k.Key] = QString::number(k.Fallback);
+            return;
+        }
+        if (n < k.Min || n > k.Max) {
+            r.Error();
+            return;
+        }
+        kept[k.Key] = QString::number(n);
+        return;
+    }
+    case InitKeySpec::Hex8: {
+        int n = 0;
+        if (r.Int(value, n))
+            kept[k.Key] = HexText(static_cast<uint32_t>(n), 8);
+        return;
+    }
+    case InitKeySpec::Hex2: {
+        int n = 0;
+        if (!r.Byte(value, n))
+            return;
+        if (n < k.Min || n > k.Max) {
+            r.Error();
+            return;
+        }
+        kept[k.Key] = HexText(static_cast<uint32_t>(n), 2);
+        return;
+    }
+    case InitKeySpec::Text: {
+        QString text;
+        if (!r.Text(value, text))
+            return;
+        if (k.TextLimit >= 0)
+            text = text.left(k.TextLimit);
+        kept[k.Key] = QLatin1Char('"') + text + QLatin1Char('"');
+        return;
+    }
+    }
+}
+
+void InitFile::WriteKept(const InitKeySpec& k, QStringList& lines) const
+{
+    const QHash<QString, QString>& kept = kept_->Value;
+    const QString value = kept.value(k.Key);
+    switch (k.Rule) {
+    case InitKeySpec::Always:
+        lines << InitKeyLine(k.Key, value);
+        return;
+    case InitKeySpec::IfSet:
+        if (value == QLatin1String("1"))
+            lines << InitKeyLine(k.Key, value);
+        return;
+    case InitKeySpec::WatchEntry: {
+        // An entry is written when it has an address or an ident.
+        const QString prefix = QStringLiteral("Watchlist") + QString::number(k.Entry);
+        int address = 0;
+        const QString ident = kept.value(prefix + QStringLiteral("ident"), QStringLiteral("\"\""));
+        const bool hasAddress =
+            ParseInitNumber(kept.value(prefix + QStringLiteral("AA")), address) && address != 0;
+        if (hasAddress || ident != QLatin1String("\"\""))
+            lines << InitKeyLine(k.Key, value);
+        return;
+    }
+    case InitKeySpec::CodeByte: {
+        // The bytes of a code up to its length, held in byte 0; none without one.
+        int length = 0;
+        const QString prefix = k.Key.left(k.Key.size() - QString::number(k.Entry).size());
+        ParseInitNumber(kept.value(prefix + QLatin1Char('0')), length);
+        if (length != 0 && k.Entry <= length)
+            lines << InitKeyLine(k.Key, value);
+        return;
+    }
+    }
 }
 
 void InitFile::AddFlag(const QString& key, std::function<bool()> get, std::function<void(bool)> set, Rule rule)
@@ -208,15 +384,21 @@ void InitFile::AddIntDefault(const QString& key, std::function<int()> get, std::
 
 void InitFile::AddText(const QString& key, std::function<QString()> get, std::function<void(const QString&)> set)
 {
-    Add(key, [set](const QString& v, const Reader&) { set(InitString(v)); },
+    // A value without both its quotes keeps the text with the error line.
+    Add(key,
+        [set](const QString& v, const Reader& r) {
+            QString text;
+            if (r.Text(v, text))
+                set(text);
+        },
         [key, get](QStringList& lines) { lines << WriteInitString(key, get()); });
 }
 
 QStringList InitFile::Keys() const
 {
     QStringList k;
-    for (const Row* r : Ordered())
-        k << r->Key;
+    for (const Slot& s : Ordered())
+        k << (s.Owned ? s.Owned->Key : s.Kept->Key);
     return k;
 }
 
@@ -229,12 +411,24 @@ void InitFile::ApplyLine(const QString& rawLine, QStringList& infoLines) const
     QString line = rawLine;
     if (NormalizeInitLine(line) != 1)
         return;
-    const auto it = index_.constFind(InitKey(line));
-    if (it == index_.cend())
-        return;   // a key this program does not know
+    const QString key = InitKey(line);
+    const Reader reader{line, &infoLines};
+    const auto it = index_.constFind(key);
+    if (it == index_.cend()) {
+        if (const auto t = tableIndex_.constFind(key); t != tableIndex_.cend())
+            ApplyKept(table_[*t], InitValue(line), reader);
+        return;   // else a key this program does not know
+    }
     const Row& row = rows_[*it];
-    if (row.Read)
-        row.Read(InitValue(line), Reader{line, &infoLines});
+    if (!row.Read)
+        return;
+    // What the line sets up may fail (a server port taken, say): that line
+    // reports it and the rest of the file still counts.
+    Guarded([&] { row.Read(InitValue(line), reader); },
+            [&](const QString& what) {
+                infoLines << QStringLiteral("##error init file:") + line + QStringLiteral(" (") + what +
+                                 QLatin1Char(')');
+            });
 }
 
 bool InitFile::Load(const QString& path, QStringList& infoLines) const
@@ -245,11 +439,13 @@ bool InitFile::Load(const QString& path, QStringList& infoLines) const
     }
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw KvError((path + QStringLiteral(": ") + f.errorString()).toStdString());
+        throw InitFileDamaged((path + QStringLiteral(": ") + f.errorString()).toStdString());
     const QByteArray all = f.readAll();
     if (f.error() != QFileDevice::NoError)
-        throw KvError((path + QStringLiteral(": ") + f.errorString()).toStdString());
+        throw InitFileDamaged((path + QStringLiteral(": ") + f.errorString()).toStdString());
     f.close();
+    std::vector<QString> lines;
+    bool ended = false;
     qsizetype start = 0;
     while (start < all.size()) {
         qsizetype end = all.indexOf('\n', start);
@@ -258,9 +454,15 @@ bool InitFile::Load(const QString& path, QStringList& infoLines) const
         qsizetype stop = end;
         if (stop > start && all[stop - 1] == '\r')
             --stop;
-        ApplyLine(QString::fromUtf8(all.constData() + start, stop - start), infoLines);
+        lines.push_back(QString::fromUtf8(all.constData() + start, stop - start));
+        if (lines.back() == QLatin1String("#end of ini-file"))
+            ended = true;
         start = end + 1;
     }
+    if (!ended)
+        throw InitFileDamaged((path + QStringLiteral(": the end line \"#end of ini-file\" is missing")).toStdString());
+    for (const QString& line : lines)
+        ApplyLine(line, infoLines);
     return true;
 }
 
@@ -269,9 +471,12 @@ QByteArray InitFile::Render(const QString& date) const
     QStringList lines;
     lines << QStringLiteral("#Korvantis-InitFile    ") + date;
     lines << QStringLiteral("#software-generated, do not edit !");
-    for (const Row* r : Ordered())
-        if (r->Write)
-            r->Write(lines);
+    for (const Slot& s : Ordered()) {
+        if (s.Kept)
+            WriteKept(*s.Kept, lines);
+        else if (s.Owned->Write)
+            s.Owned->Write(lines);
+    }
     lines << QStringLiteral("#end of ini-file");
     QByteArray out;
     for (const QString& l : std::as_const(lines)) {

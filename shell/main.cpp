@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "platform/programdir.h"
+#include "shell/close_signals.h"
 #include "shell/main_window.h"
 #include "shell/splash_window.h"
 
@@ -19,6 +20,15 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Korvantis"));
     std::unique_ptr<MainWindow> form;
+    // A signal closes the main window as its close box does; one that comes
+    // before the window is up closes it once start-up is done.
+    bool closeAsked = false;
+    CloseOnSignals onSignals([&] {
+        if (form && form->isVisible())
+            form->close();
+        else
+            closeAsked = true;
+    });
     {
         // The splash window shows while the windows are made and goes on
         // every path out of this block.
@@ -33,5 +43,9 @@ int main(int argc, char** argv)
         form->RunStartup();
         form->show();
     }
+    // The program ends with its main window, whatever else is open.
+    QObject::connect(form.get(), &MainWindow::closed, &app, &QApplication::quit, Qt::QueuedConnection);
+    if (closeAsked)
+        QMetaObject::invokeMethod(form.get(), [&form] { form->close(); }, Qt::QueuedConnection);
     return app.exec();
 }

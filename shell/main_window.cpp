@@ -34,6 +34,7 @@
 #include "platform/programdir.h"
 #include "platform/ui/message_box.h"
 #include "shell/folders.h"
+#include "shell/settings_keys.h"
 
 QString MainCaption()
 {
@@ -141,6 +142,9 @@ MainWindow::MainWindow(int capacity, const QString& variant, QWidget* parent)
     duties_.Listeners.push_back(ownDuties_.get());
 
     AddOwnSteps(steps_);
+    // Every key of the file has its place in the key table; the keys no
+    // feature has a row for yet are kept by the table.
+    settings_.UseKeyTable(SettingsKeyTable());
     settings_.SetGroup(SettingsGroup::MainWindow);
     AddOwnSettings(settings_);
     for (const auto& f : features_) {
@@ -375,6 +379,11 @@ void MainWindow::AddOwnSteps(ProgramSteps& steps)
     steps.OnStart(StartStep::Settings, [this] {
         core_->htmlPath = ProgramDir() + QStringLiteral("html/");
         LoadSettings();
+        // A damaged file is told at once; the start goes on with the defaults.
+        if (!settingsDamage_.isEmpty()) {
+            lists_->Flush();
+            ShowMessageBox(MsgKind::Warning, QString(), settingsDamage_);
+        }
     });
     steps.OnStart(StartStep::Maximize, [this] {
         if (winMaximized_)
@@ -387,8 +396,9 @@ void MainWindow::AddOwnSteps(ProgramSteps& steps)
         logs.StopErrorLog();
         logs.StopUsbLog();
     });
-    // A start-up that ended before the settings were read would write the
-    // defaults over them: the file is then left as it is.
+    // A start-up that ended before the settings were read (or a file that
+    // could not be read whole) would write the defaults over them: the file
+    // is then left as it is (RunClose skips the step).
     steps.OnClose(CloseStep::SaveSettings, [this] {
         if (settingsRead_)
             SaveSettings();
@@ -421,13 +431,21 @@ void MainWindow::RunStartup()
 void MainWindow::RunClose()
 {
     // Every step is tried, whatever the one before did; within a step every
-    // feature's work is tried too.
+    // feature's work is tried too.  What start-up did not restore is not
+    // written back: the settings when they were not read whole, the last
+    // view when it was never loaded.
     for (int i = 0; i < kCloseStepCount; ++i) {
         const CloseStep step = static_cast<CloseStep>(i);
+        if (step == CloseStep::SaveSettings && !settingsRead_)
+            continue;
+        if (step == CloseStep::SaveView && !StartedUpTo(StartStep::StartupView))
+            continue;
         for (const auto& work : steps_.CloseWork(step)) {
             Guarded(work, [&](const QString& what) {
                 const char* name = CloseStepName(step);
-                core_->intake.InfoLines << QStringLiteral("## ") + QLatin1String(name) + QStringLiteral(": ") + what;
+                const QString text = QStringLiteral("## ") + QLatin1String(name) + QStringLiteral(": ") + what;
+                core_->intake.InfoLines << text;
+                Guarded([&] { LogError(text); }, nullptr);
                 qWarning().noquote() << name << what;
             });
         }
@@ -440,7 +458,17 @@ void MainWindow::RunClose()
 void MainWindow::LoadSettings()
 {
     settingsRead_ = false;
-    settings_.Load(SettingsFileName(), core_->intake.InfoLines);
+    settingsDamage_.clear();
+    try {
+        settings_.Load(SettingsFileName(), core_->intake.InfoLines);
+    } catch (const InitFileDamaged& e) {
+        // Nothing of the file was applied; it stays as it is for the user to
+        // mend, and this run does not write over it.
+        settingsDamage_ = QStringLiteral("## init file not read: ") + QString::fromLocal8Bit(e.what()) +
+                          QStringLiteral(" - the program runs on its defaults and leaves the file as it is");
+        core_->intake.InfoLines << settingsDamage_;
+        return;
+    }
     settingsRead_ = true;
 }
 
@@ -455,16 +483,30 @@ void MainWindow::SaveSettings()
     ShowMessageBox(MsgKind::Warning, QString(), text);
 }
 
+QRect MainWindow::NormalBounds() const
+{
+    // Maximised (or full screen), the window's own bounds are the screen's;
+    // the place it goes back to is its normal geometry.
+    if (isMaximized() || isFullScreen()) {
+        const QRect n = normalGeometry();
+        if (n.isValid()) {
+            const QPoint frame = geometry().topLeft() - pos();
+            return QRect(n.topLeft() - frame, n.size());
+        }
+    }
+    return QRect(x(), y(), width(), height());
+}
+
 void MainWindow::AddOwnSettings(InitFile& t)
 {
     // Window geometry.  A value that is no number keeps the window's own.
-    t.AddIntDefault(QStringLiteral("FormLeft"), [this] { return x(); }, [this](int v) { move(v, y()); },
-                    [this] { return x(); });
-    t.AddIntDefault(QStringLiteral("FormTop"), [this] { return y(); }, [this](int v) { move(x(), v); },
-                    [this] { return y(); });
-    t.AddIntDefault(QStringLiteral("FormWidth"), [this] { return width(); }, [this](int v) { resize(v, height()); },
-                    [this] { return width(); });
-    t.AddIntDefault(QStringLiteral("FormHeight"), [this] { return height(); },
+    t.AddIntDefault(QStringLiteral("FormLeft"), [this] { return NormalBounds().x(); },
+                    [this](int v) { move(v, y()); }, [this] { return x(); });
+    t.AddIntDefault(QStringLiteral("FormTop"), [this] { return NormalBounds().y(); },
+                    [this](int v) { move(x(), v); }, [this] { return y(); });
+    t.AddIntDefault(QStringLiteral("FormWidth"), [this] { return NormalBounds().width(); },
+                    [this](int v) { resize(v, height()); }, [this] { return width(); });
+    t.AddIntDefault(QStringLiteral("FormHeight"), [this] { return NormalBounds().height(); },
                     [this](int v) { resize(width(), v); }, [this] { return height(); });
     t.AddFlag(QStringLiteral("FullScreen"), [this] { return core_->intake.Listing.FullScreen; },
               [this](bool v) {

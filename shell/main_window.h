@@ -47,6 +47,8 @@ public:
     void LoadSettings();
     void SaveSettings();
     const InitFile& Settings() const { return settings_; }
+    // The work hung on the start-up and close steps (tests add to it).
+    ProgramSteps& Steps() { return steps_; }
 
     ProgramCore& Core() { return *core_; }
     // The feature of type T in the list (the first one), or none.
@@ -62,8 +64,15 @@ public:
     // How far start-up got: the last step that ran to its end, none before.
     int LastStartStep() const { return lastStartStep_; }
     bool StartedUpTo(StartStep step) const { return lastStartStep_ >= static_cast<int>(step); }
-    // The settings file was read to its end (or there was none).
+    // The settings file was read to its end (or there was none); only then
+    // does the close write it.
     bool SettingsRead() const { return settingsRead_; }
+    // Why the settings file was not read (it exists but is unreadable or cut
+    // short), empty when it was.
+    const QString& SettingsDamage() const { return settingsDamage_; }
+    // The main window's bounds as the settings keep them: the normal ones
+    // while it is maximised.
+    QRect NormalBounds() const;
     QTimer* MainLoopTimer() const { return timer_; }
 
     // ---- MainFrame ----
@@ -116,6 +125,7 @@ private:
     bool hintHandler_ = false;
     bool winMaximized_ = false;
     bool settingsRead_ = false;
+    QString settingsDamage_;
     int lastStartStep_ = -1;
     bool closed_ = false;
 };

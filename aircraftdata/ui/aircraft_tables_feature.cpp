@@ -52,6 +52,7 @@ void AircraftTablesFeature::Build(MainFrame& frame)
     grid_->RowClicked = [this](int row) { frame_->RunGuarded([this, row] { RowClicked(TableKind::Main, row); }); };
 
     bigTable_ = std::make_unique<BigTableWindow>(tables_.BigModel());
+    bigWatch_ = new PlacementWatch(*bigTable_);
     bigTable_->Grid()->HeaderClicked = [this](int column) {
         frame_->RunGuarded([this, column] { HeaderClicked(TableKind::Big, column); });
     };
@@ -108,10 +109,12 @@ void AircraftTablesFeature::AddSettings(InitFile& t)
     };
     for (int i = 0; i < 4; ++i) {
         const Field f = fields[i];
-        // Written from the window's bounds, shown or hidden; a value that is
-        // no number takes the main window's.
+        // Written from the window's bounds once it was shown or placed in
+        // this run, else the remembered place stays; a value that is no
+        // number takes the main window's.
         t.AddIntDefault(
-            QLatin1String(f.key), [this, f] { return (bigTable_.get()->*f.get)(); },
+            QLatin1String(f.key),
+            [this, f] { return bigWatch_ && bigWatch_->Placed() ? (bigTable_.get()->*f.get)() : bigPlace_.*f.field; },
             [this, f, i](int v) {
                 bigPlace_.*f.field = v;
                 placeRead_[i] = true;

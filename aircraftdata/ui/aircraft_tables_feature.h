@@ -69,6 +69,7 @@ private:
     // A window of its own, not a child of the main window.
     std::unique_ptr<BigTableWindow> bigTable_;
     WindowRect bigPlace_;
+    PlacementWatch* bigWatch_ = nullptr;   // belongs to the big table
     bool placeRead_[4] = {};
     QAction* activateItem_ = nullptr;
     QAction* lockedItem_ = nullptr;

@@ -348,8 +348,14 @@ void DecoderFeature::AddSettings(InitFile& t)
             key,
             [l, n](const QString& value, const InitFile::Reader& r) {
                 int b = 0;
-                if (r.Byte(value, b))
-                    l->I2cCode[n] = static_cast<uint8_t>(b);
+                if (!r.Byte(value, b))
+                    return;
+                // A length above 16 would have the writer run past the code.
+                if (n == 0 && b > 16) {
+                    r.Error();
+                    return;
+                }
+                l->I2cCode[n] = static_cast<uint8_t>(b);
             },
             [l, n, key](QStringList& lines) {
                 const int length = l->I2cCode[0];

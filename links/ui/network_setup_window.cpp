@@ -10,11 +10,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QScreen>
 #include <QVBoxLayout>
 
 #include "links/network_links.h"
 #include "platform/guard.h"
+#include "platform/settings_file.h"
 #include "platform/ui/message_box.h"
 
 const char* const NetworkSetupWindow::kActiveSocketText = "Cannot change value while socket is active";
@@ -182,6 +184,13 @@ void NetworkSetupWindow::RawClientPortEditChange()
 
 void NetworkSetupWindow::RawClientHostEditChange()
 {
+    // The settings file could not hold the host again.
+    if (!InitTextStorable(RawClientUrlEdit->text())) {
+        Report(InitTextRefusal());
+        const QSignalBlocker b(RawClientUrlEdit);
+        RawClientUrlEdit->setText(links_.ClientSocket.Host);
+        return;
+    }
     if (links_.SetClientHost(RawClientUrlEdit->text()))
         return;
     Report(QString::fromLatin1(kActiveSocketText));

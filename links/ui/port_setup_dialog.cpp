@@ -11,6 +11,8 @@
 #include <utility>
 
 #include "links/decoder_link.h"
+#include "platform/settings_file.h"
+#include "platform/ui/message_box.h"
 
 PortSetupDialog::PortSetupDialog(SerialSettings& settings, QWidget* parent) : QDialog(parent), settings_(settings)
 {
@@ -88,6 +90,11 @@ void PortSetupDialog::AcceptSettings()
     // The port box's text, chosen from the list or typed; an empty box keeps
     // the port there is.
     const QString port = PortComboBox->currentText().trimmed();
+    // The settings file could not hold the name again: the dialog stays.
+    if (!InitTextStorable(port)) {
+        ShowMessage(InitTextRefusal());
+        return;
+    }
     if (!port.isEmpty())
         settings_.Port = port;
     if (BaudrateComboBox->currentIndex() >= 0)

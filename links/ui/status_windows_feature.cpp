@@ -38,6 +38,7 @@ void StatusWindowsFeature::Build(MainFrame& frame)
     // The decoder status window collects status samples from the start,
     // shown or not.
     statusWindow_ = new DecoderStatusWindow(window_);
+    statusWatch_ = new PlacementWatch(*statusWindow_);
     statusWindow_->OnCloseClicked = [this] { ToggleDecoderStatus(); };
     statusWindow_->VisibilityChanged = [this](bool visible) { decoder_.StatusWindowShown = visible; };
 
@@ -115,12 +116,15 @@ void StatusWindowsFeature::UpdateFramerateChart()
 
 void StatusWindowsFeature::AddSettings(InitFile& t)
 {
-    // Read into the remembered place; written from the window's bounds,
-    // shown or hidden.
+    // Read into the remembered place; written from the window's bounds once
+    // it was shown or placed in this run, else the remembered place stays.
     t.SetGroup(SettingsGroup::DecoderStatusWindow);
     WindowRect& r = statusPlace_;
     auto bounds = [this](int WindowRect::*field, int (QWidget::*get)() const) {
-        return [this, field, get] { return statusWindow_ ? (statusWindow_->*get)() : statusPlace_.*field; };
+        return [this, field, get] {
+            return statusWindow_ && statusWatch_ && statusWatch_->Placed() ? (statusWindow_->*get)()
+                                                                             : statusPlace_.*field;
+        };
     };
     auto mainWindow = [this](int (QWidget::*get)() const) { return [this, get] { return (window_->*get)(); }; };
     t.AddIntDefault(QStringLiteral("HeartBeatFormLeft"), bounds(&WindowRect::Left, &QWidget::x),

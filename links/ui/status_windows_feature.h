@@ -51,6 +51,7 @@ private:
     DecoderStatusWindow* statusWindow_ = nullptr;   // exists from start to end
     FramerateWindow* framerateWindow_ = nullptr;        // made by its first request
     WindowRect statusPlace_;
+    PlacementWatch* statusWatch_ = nullptr;   // belongs to the status window
     bool framerateWindowOpen_ = false;
     QAction* statusItem_ = nullptr;
     QAction* framerateItem_ = nullptr;

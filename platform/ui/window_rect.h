@@ -1,6 +1,8 @@
 #pragma once
 // Remembered places of the tool windows and the rule by which they are shown
 // and hidden.
+#include <QEvent>
+#include <QPointer>
 #include <QWidget>
 #include <cstdint>
 
@@ -28,3 +30,29 @@ inline void ShowHideToolWindow(QWidget& w, bool show, WindowRect& rect)
         w.move(rect.Left, rect.Top);
     w.setVisible(show);
 }
+
+// Whether a window was shown or placed during the run: only then do its
+// bounds say where it belongs, and only then do the settings take its
+// remembered place from it.  Watches from the moment it is made; it belongs
+// to the window.
+class PlacementWatch : public QObject {
+public:
+    explicit PlacementWatch(QWidget& window) : QObject(&window), window_(&window), made_(window.geometry())
+    {
+        window.installEventFilter(this);
+    }
+    bool Placed() const { return shown_ || (window_ && window_->geometry() != made_); }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (o == window_ && e->type() == QEvent::Show)
+            shown_ = true;
+        return false;
+    }
+
+private:
+    QPointer<QWidget> window_;
+    QRect made_;
+    bool shown_ = false;
+};

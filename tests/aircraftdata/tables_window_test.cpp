@@ -314,7 +314,7 @@ TEST_F(TablesSettingsFile, TheFileSetsThePlaceAndTheMainWindowStandsForMissingKe
                       WriteInitInt(QStringLiteral("TableFormLeft"), 11),  WriteInitInt(QStringLiteral("TableFormWidth"), 900),
                       WriteInitBool(QStringLiteral("TableFormLocked"), false),
                       WriteInitBool(QStringLiteral("AircraftDrop30min"), true)};
-    file.write((lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1());
+    file.write((lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n#end of ini-file\r\n")).toLatin1());
     file.close();
     auto w = Start();
     auto* f = w->Find<AircraftTablesFeature>();

@@ -184,7 +184,8 @@ void WriteSettings(const QString& root)
           "CustomBaudRate                = fast\r\n"
           "I2C_Data0                     = 300\r\n"
           "RAWServerPort                 = $FFFFFFFFF\r\n"
-          "ClientPort                    = -\r\n");
+          "ClientPort                    = -\r\n"
+          "#end of ini-file\r\n");
     // Lines the reader passes over: unknown keys, comments, short lines,
     // lines with no or two "=", a line starting with a blank.
     Write(dir, QStringLiteral("ignored-lines"),
@@ -196,22 +197,27 @@ void WriteSettings(const QString& root)
           "FormWidth                       640\r\n"
           " FormWidth                    = 640\r\n"
           "#FormWidth                    = 640\r\n"
-          "\r\n=\r\n");
+          "\r\n=\r\n"
+          "#end of ini-file\r\n");
     // Binary junk, NULs, CR-only line ends, no line end at the very end.
     static const char start[] = "\x00\xff\r\r\n=\r\nFormWidth                     = 99999999999999\r\nFormLeft";
-    QByteArray junk(start, sizeof start - 1);
+    // (The end line first, so the file counts as whole.)
+    QByteArray junk = "#end of ini-file\r\n";
+    junk += QByteArray(start, sizeof start - 1);
     junk += Garbage(5, 2000);
     Write(dir, QStringLiteral("binary-junk"), junk);
     // One line of a hundred thousand characters, then a good one.
     Write(dir, QStringLiteral("overlong-line"),
           "HtmlPath                      = \"" + QByteArray(100000, 'x') + "\"\r\n" +
-              "FormTop                       = 12\r\n");
+              "FormTop                       = 12\r\n"
+          "#end of ini-file\r\n");
     // Quotes and blanks in texts.
     Write(dir, QStringLiteral("quotes"),
           "HtmlPath                      = \"/a b\tc\"\r\n"
           "ClientHost                    = \"\r\n"
           "RawPeerHost                   = \"x\"y\"\r\n"
-          "ClientHost                    =  \"host with = sign\"\r\n");
+          "ClientHost                    =  \"host with = sign\"\r\n"
+          "#end of ini-file\r\n");
 }
 
 void WriteCommandLines(const QString& root)

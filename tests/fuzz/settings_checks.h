@@ -3,7 +3,8 @@
 // shared by the fuzz target and the replay in the test suite:
 //  - it neither crashes nor throws;
 //  - every line it puts into the info list is "##error init file:" + a line
-//    whose key the program knows;
+//    whose key the program knows; a file without its end line is not read
+//    and gives the one line that says so;
 //  - lines with keys it does not know change nothing: the file with only its
 //    known-key lines gives the same settings and the same info lines;
 //  - what the writer then writes reads back without an error line to the
@@ -44,7 +45,8 @@ inline QStringList LoadSettings(MainWindow& form, const QByteArray& bytes)
 }
 
 // The lines of bytes (cut as the reader cuts them) whose key, after the
-// reader's normalising, is one the table knows; the rest dropped.
+// reader's normalising, is one the table knows, and the end line; the rest
+// dropped.
 inline QByteArray KnownKeyLines(const InitFile& table, const QByteArray& bytes)
 {
     QByteArray out;
@@ -57,11 +59,30 @@ inline QByteArray KnownKeyLines(const InitFile& table, const QByteArray& bytes)
         if (stop > start && bytes[stop - 1] == '\r')
             --stop;
         QString line = QString::fromUtf8(bytes.constData() + start, stop - start);
-        if (NormalizeInitLine(line) == 1 && table.Has(InitKey(line)))
+        const bool endLine = line == QLatin1String("#end of ini-file");
+        if (endLine || (NormalizeInitLine(line) == 1 && table.Has(InitKey(line))))
             out += bytes.mid(start, end - start) + '\n';
         start = end + 1;
     }
     return out;
+}
+
+// Whether the file has its end line, cut into lines as the reader cuts it.
+inline bool HasEndLine(const QByteArray& bytes)
+{
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        qsizetype end = bytes.indexOf('\n', start);
+        if (end < 0)
+            end = bytes.size();
+        qsizetype stop = end;
+        if (stop > start && bytes[stop - 1] == '\r')
+            --stop;
+        if (QString::fromUtf8(bytes.constData() + start, stop - start) == QLatin1String("#end of ini-file"))
+            return true;
+        start = end + 1;
+    }
+    return false;
 }
 
 inline std::string Text(const QStringList& l) { return l.join(QStringLiteral(" | ")).toStdString(); }
@@ -100,7 +121,13 @@ inline std::string CheckSettings(MainWindow& form, const QByteArray& input, cons
         fail("the defaults read with info lines: " + Text(m));
     const QStringList memoAll = LoadSettings(form, input);
     const QByteArray all = table.Render(SettingsDate());
-    for (const QString& l : memoAll) {
+    // A file without its end line is not read at all, and says so.
+    const bool whole = HasEndLine(input);
+    if (!whole && (memoAll.size() != 1 || !memoAll[0].startsWith(QStringLiteral("## init file not read: "))))
+        fail("a file without its end line gave: " + Text(memoAll));
+    if (!whole && all != defaults)
+        fail("a file without its end line changed the settings: " + FirstDifference(defaults, all));
+    for (const QString& l : whole ? memoAll : QStringList()) {
         static const QString prefix = QStringLiteral("##error init file:");
         if (!l.startsWith(prefix) || !table.Has(InitKey(l.mid(prefix.size()))))
             fail("unexpected info line: " + l.toStdString());

@@ -438,7 +438,7 @@ TEST_F(HeartBeatMain, SettingsKeysInTheirPlace)
     EXPECT_EQ(StatusOf(f).DecoderStatusPlace().Height, f.height());   // a parse error takes the main window's value
     EXPECT_EQ(memo.size(), 1);
 
-    // Written from the window's bounds, hidden or shown.
+    // Placed in this run (moved while hidden), written from the window's bounds.
     StatusOf(f).StatusWindow()->move(71, 62);
     StatusOf(f).StatusWindow()->resize(700, 760);
     const QString text = QString::fromLatin1(f.Settings().Render("d"));

@@ -5,6 +5,8 @@
 #include "tests/qt_printers.h"
 
 #include "links/ui/port_setup_dialog.h"
+#include "platform/settings_file.h"
+#include "platform/ui/message_box.h"
 
 namespace {
 
@@ -94,6 +96,27 @@ TEST(ComSetupForm, AnEmptyPortBoxKeepsThePort)
     d->PortComboBox->lineEdit()->setText("   ");
     d->AcceptSettings();
     EXPECT_EQ(s.Port, "/dev/ttyUSB0");
+}
+
+TEST(ComSetupForm, APortNameTheSettingsCannotHoldIsRefused)
+{
+    QStringList boxes;
+    const MessageBoxHandler old = SetMessageBoxHandler([&](MsgKind, const QString&, const QString& text) {
+        boxes << text;
+        return MsgButton::Ok;
+    });
+    SerialSettings s;
+    s.Port = "/dev/ttyUSB0";
+    std::unique_ptr<PortSetupDialog> d(MakeDialog(s, {"/dev/ttyUSB0"}));
+    for (const char* bad : {"/dev/a=b", "/dev/\"x\""}) {
+        d->setResult(QDialog::Rejected);
+        d->PortComboBox->lineEdit()->setText(QString::fromLatin1(bad));
+        d->AcceptSettings();
+        EXPECT_EQ(s.Port, "/dev/ttyUSB0") << bad;
+        EXPECT_NE(d->result(), QDialog::Accepted) << bad;   // the dialog stays for a better name
+    }
+    EXPECT_EQ(boxes, (QStringList{InitTextRefusal(), InitTextRefusal()}));
+    SetMessageBoxHandler(old);
 }
 
 }  // namespace

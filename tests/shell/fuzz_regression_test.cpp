@@ -114,12 +114,13 @@ TEST_F(SettingsCorpus, EachFileGivesWhatItSays)
     EXPECT_EQ(Written(Now(), "HtmlPath"), QLatin1Char('"') + QString(100000, QLatin1Char('x')) + QLatin1Char('"'));
     EXPECT_EQ(Written(Now(), "FormTop"), "12");
 
-    // Blanks inside quotes stay; a lone quote is an empty text; a line with
-    // a second "=" is passed over, so the empty host stays.
-    EXPECT_EQ(Load(corpus["quotes"]), QStringList());
+    // Blanks inside quotes stay; a lone quote is no text (its error line,
+    // the host kept), so the host follows the new default peer; a line with
+    // a second "=" is passed over.
+    EXPECT_EQ(Load(corpus["quotes"]), QStringList{err + "ClientHost=\""});
     EXPECT_EQ(Written(Now(), "HtmlPath"), "\"/a b\tc\"");
     EXPECT_EQ(Written(Now(), "RawPeerHost"), "\"x\"y\"");
-    EXPECT_EQ(Written(Now(), "ClientHost"), "\"\"");
+    EXPECT_EQ(Written(Now(), "ClientHost"), "\"x\"y\"");
 }
 
 // The flags each command line of the corpus must give, by letter.

@@ -158,7 +158,7 @@ TEST(SettingsFile, LaterLineWinsAndLineEndsOfEitherKindRead)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write((Pad("ServerPort", "1") + QStringLiteral("\r\n") + Pad("ServerPort", "2") + QStringLiteral("\n") +
-             Pad("FullScreen", "1") + QStringLiteral("\r\n"))
+             Pad("FullScreen", "1") + QStringLiteral("\r\n#end of ini-file\r\n"))
                 .toUtf8());
     f.close();
     Model m;

@@ -64,73 +64,24 @@ TEST_F(StartupTest, FirstStartMakesFoldersAndRunsWithDefaults)
     for (const QByteArray& l : lines)
         if (!l.startsWith('#') && !l.isEmpty())
             keys << QString::fromUtf8(l.left(l.indexOf(' ')));
-    EXPECT_EQ(keys, (QStringList{QStringLiteral("FormLeft"), QStringLiteral("FormTop"), QStringLiteral("FormWidth"),
-                                 QStringLiteral("FormHeight"), QStringLiteral("FullScreen"),
-                                 QStringLiteral("WinMaximized"), QStringLiteral("TableFormLeft"),
-                                 QStringLiteral("TableFormTop"), QStringLiteral("TableFormWidth"),
-                                 QStringLiteral("TableFormHeight"), QStringLiteral("TableFormLocked"),
-                                 QStringLiteral("HeartBeatFormLeft"),
-                                 QStringLiteral("HeartBeatFormTop"), QStringLiteral("HeartBeatFormWidth"),
-                                 QStringLiteral("HeartBeatFormHeight"),
-                                 QStringLiteral("ViewAircraft"),
-                                 QStringLiteral("ViewGrid"),
-                                 QStringLiteral("ViewCrosshair"),
-                                 QStringLiteral("ViewStates"),
-                                 QStringLiteral("ViewStatenames"),
-                                 QStringLiteral("ViewTowns"),
-                                 QStringLiteral("ViewDetailedmaps"),
-                                 QStringLiteral("ViewAirports"),
-                                 QStringLiteral("ViewAirportILS"),
-                                 QStringLiteral("ViewAirportAltitude"),
-                                 QStringLiteral("ViewRangeCircles"),
-                                 QStringLiteral("ViewReceiver"),
-                                 QStringLiteral("ViewRangeMax"),
-                                 QStringLiteral("ViewGroundRADAR"),
-                                 QStringLiteral("ViewATSRoutes"),
-                                 QStringLiteral("ViewGPX"),
-                                 QStringLiteral("ViewOSMbackground"),
-                                 QStringLiteral("ViewSRTMbackground"),
-                                 QStringLiteral("ColorGrid"),
-                                 QStringLiteral("ColorCrosshair"),
-                                 QStringLiteral("ColorBorder"),
-                                 QStringLiteral("ColorStatename"),
-                                 QStringLiteral("ColorTowns"),
-                                 QStringLiteral("ColorReceiver"),
-                                 QStringLiteral("ColorRangemax"),
-                                 QStringLiteral("ColorAirport"),
-                                 QStringLiteral("ColorATS"),
-                                 QStringLiteral("ColorGPX"),
-                                 QStringLiteral("ColorRangeCircles"),
-                                 QStringLiteral("ColorIFF"),
-                                 QStringLiteral("ColorBack"),
-                                 QStringLiteral("ColorLabel"),
-                                 QStringLiteral("ColorOverlay"),
-                                 QStringLiteral("OverlayBackTrans"),
-                                 QStringLiteral("ShowPredictedPosition"),
-                                 QStringLiteral("ColorByAltitude"),
-                                 QStringLiteral("SingleFrameDetectAir"),
-                                 QStringLiteral("SingleFrameDetectSurface"),
-                                 QStringLiteral("TransAlt6000ft"),
-                                 QStringLiteral("TrackLabel2Lines"),
-                                 QStringLiteral("TrackLabeColorRandom"),
-                                 QStringLiteral("SymbolAircraft"),
-                                 QStringLiteral("ColorOsmPale2"),
-                                 QStringLiteral("Rr50NM"),
-                                 QStringLiteral("AirportNameIATA"),
-                                 QStringLiteral("AircraftDrop5min"),
-                                 QStringLiteral("Coordinates1"),
-                                 QStringLiteral("Tag12MHz"),
-                                 QStringLiteral("Heading360"),
-                                 QStringLiteral("RangeMaxMax"),
-                                 QStringLiteral("Background_MPQ"),
-                                 QStringLiteral("Town_100k"),
-                                 QStringLiteral("DecoderOrvex"), QStringLiteral("DefaultPosition"),
-                                 QStringLiteral("LastPosition"), QStringLiteral("ComPort"),
-                                 QStringLiteral("CustomBaudRate"), QStringLiteral("ServerPort"),
-                                 QStringLiteral("RAWServerPort"), QStringLiteral("NetUseBinFormat"),
-                                 QStringLiteral("ClientPort"), QStringLiteral("RawPeerHost"),
-                                 QStringLiteral("ClientHost"), QStringLiteral("LocalRawOnly"),
-                                 QStringLiteral("I2C_off"), QStringLiteral("HtmlPath")}));
+    // Every key of the file, those of features not built yet with their
+    // defaults; the switches and radio items only where set.
+    const QString expected = QStringLiteral(
+        "FormLeft FormTop FormWidth FormHeight FullScreen WinMaximized TableFormLeft TableFormTop TableFormWidth "
+        "TableFormHeight TableFormLocked FilterFormLeft FilterFormTop FilterFormWidth FilterFormHeight "
+        "WatchListFormLeft WatchListFormTop WatchListFormWidth WatchListFormHeight AAmanagerLeft AAmanagerTop "
+        "AAmanagerWidth AAmanagerHeight HeartBeatFormLeft HeartBeatFormTop HeartBeatFormWidth HeartBeatFormHeight "
+        "ViewAircraft ViewGrid ViewCrosshair ViewStates ViewStatenames ViewTowns ViewDetailedmaps ViewAirports "
+        "ViewAirportILS ViewAirportAltitude ViewRangeCircles ViewReceiver ViewRangeMax ViewGroundRADAR "
+        "ViewATSRoutes ViewGPX ViewOSMbackground ViewSRTMbackground ColorGrid ColorCrosshair ColorBorder "
+        "ColorStatename ColorTowns ColorReceiver ColorRangemax ColorAirport ColorATS ColorGPX ColorRangeCircles "
+        "ColorIFF ColorBack ColorLabel ColorOverlay OverlayBackTrans ShowPredictedPosition ColorByAltitude "
+        "SingleFrameDetectAir SingleFrameDetectSurface TransAlt6000ft TrackLabel2Lines TrackLabeColorRandom "
+        "SymbolAircraft ColorOsmPale2 Rr50NM AirportNameIATA AircraftDrop5min Coordinates1 Tag12MHz Heading360 "
+        "RangeMaxMax Background_MPQ Town_100k DecoderOrvex LogSelect LogDetected DefaultPosition LastPosition "
+        "ComPort CustomBaudRate ComPort2 BaudRate2 ServerPort RAWServerPort NetUseBinFormat ClientPort "
+        "RawPeerHost ClientHost LocalRawOnly I2C_off HtmlPath");
+    EXPECT_EQ(keys, expected.split(QLatin1Char(' ')));
 }
 
 TEST_F(StartupTest, SettingsSurviveARestart)
@@ -171,10 +122,11 @@ TEST_F(StartupTest, BadAndUnknownLinesDoNotStopTheStart)
               "FormWidth                     = abc\r\n"
               "SomeFutureKey                 = 1\r\n"
               "fullscreen                    = 1\r\n"
-              "FullScreen                    = 1\r\n");
+              "FullScreen                    = 1\r\n"
+              "#end of ini-file\r\n");
     auto f = Start();
     EXPECT_EQ(f->LastStartStep(), kStartStepCount - 1);
-    EXPECT_TRUE(InfoListText(*f).contains(QStringLiteral("##error init file:FormWidth=abc")));
+    EXPECT_TRUE(InfoListText(*f).contains(QStringLiteral("##error init file:FormWidth=abc"))) << InfoListText(*f).toStdString();
     EXPECT_TRUE(f->Core().intake.Listing.FullScreen);
     EXPECT_TRUE(Child<QWidget>(*f, "Panel1")->isHidden());
     f->close();
@@ -248,7 +200,8 @@ TEST_F(StartupTest, AfterTheFirstTimeTagTheSettingsHeaderIsDatedAsTheTags)
 
 TEST_F(StartupTest, AStartEndedBeforeTheSettingsLeavesThemUntouched)
 {
-    const QByteArray saved = "#Korvantis-InitFile    x\r\nHtmlPath                      = \"/keep/\"\r\n";
+    const QByteArray saved =
+        "#Korvantis-InitFile    x\r\nHtmlPath                      = \"/keep/\"\r\n#end of ini-file\r\n";
     WriteInit(saved);
     QFile blocker(dir + QStringLiteral("log"));   // a file where a folder must go
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
