@@ -73,10 +73,12 @@ public:
     // The item with this object name (also for tests).
     QAction* Item(const char* objectName) const;
 
+    // The map's layer switches and options these menus set.
+    MapLayers& Layers();
+
 private:
     // The picture an item asks for: none, repaint (false, true) or (true, true).
     enum class Paint { None, Redraw, Reproject };
-    MapLayers& Layers();
     MapColours& Colours();
     void Repaint(Paint how);
     // A submenu of parent, placed before the action (at the end when none).

@@ -1083,7 +1083,7 @@ TEST_F(ViewMenusTest, StartUpLoadsTheTownsWithTheThresholdRead)
     w.reset();
     QFile f(dir + QStringLiteral("initfile.txt"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write((WriteInitBool(QStringLiteral("Town_3M"), true) + QStringLiteral("\r\n")).toLatin1());
+    f.write((WriteInitBool(QStringLiteral("Town_3M"), true) + QStringLiteral("\r\n#end of ini-file\r\n")).toLatin1());
     f.close();
     // The hook is set before the start-up runs.
     auto g = std::make_unique<MainWindow>(256, QStringLiteral("small"));
