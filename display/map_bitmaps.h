@@ -7,6 +7,16 @@
 #include "display/view_state.h"
 #include "platform/canvas.h"
 
+// Where a background picture was made and how far the map was panned since.
+struct PictureView {
+    double Lat = 0.0;       // centre it was made for, radians
+    double Lon = 0.0;
+    double Zoom = 0.0;      // zoom it was made for; 0 none made yet
+    int TrackBarPos = 0;    // zoom position stored with a saved view
+    int OffsetX = 0;        // shift since it was made, pixels
+    int OffsetY = 0;
+};
+
 struct MapBitmaps {
     QImage Map;       // painted, then stretched onto the map image
     QImage Cache;     // copy of the static layers
@@ -14,6 +24,8 @@ struct MapBitmaps {
     QImage Terrain;   // terrain background picture
     bool TilesPresent = false;
     bool TerrainPresent = false;
+    PictureView TilesView;
+    PictureView TerrainView;
     Canvas MapCanvas;   // draws on Map
 };
 

@@ -21,6 +21,7 @@
 #include "aircraftdata/ui/aircraft_tables_feature.h"
 #include "display/projection.h"
 #include "display/ui/map_feature.h"
+#include "display/ui/navigation_feature.h"
 #include "intake/ui/lists_feature.h"
 #include "links/ui/decoder_feature.h"
 #include "links/ui/network_feature.h"
@@ -29,6 +30,17 @@
 #include "platform/programdir.h"
 #include "platform/ui/message_box.h"
 #include "shell/folders.h"
+
+namespace {
+// The window's layout: its smallest size, the map image's width as the
+// window's less these, the side panel's width.
+constexpr int kMinimumWidth = 1280;
+constexpr int kMinimumHeight = 800;
+constexpr int kMapMarginNormal = 647;
+constexpr int kMapMarginFull = 24;
+constexpr int kMapMarginHeight = 137;
+constexpr int kSidePanelWidth = 617;
+} // namespace
 
 QString MainCaption()
 {
@@ -97,7 +109,8 @@ void MainWindow::AddFeatures()
     Add<AircraftTablesFeature>(*c.planes, c.decoder, c.loop, aircraftData.Countries());
     Add<NetworkFeature>(c.intake, c.decoder, *c.planes, c.logs, c.timer, decoder.Link(), c.switches);
     Add<StatusWindowsFeature>(c.decoder, c.loop, decoder);
-    Add<MapFeature>(c.view, *c.planes, c.receiver, c.decoder);
+    auto& map = Add<MapFeature>(c.view, *c.planes, c.receiver, c.decoder);
+    Add<NavigationFeature>(map, c.intake.Listing);
 }
 
 template <class T, class... Args>
@@ -204,6 +217,8 @@ void MainWindow::BuildFrame()
         else
             timer_->stop();
     };
+    // The smallest the window may be; the design size is below it.
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
     resize(1272, 754);
 }
 
@@ -277,9 +292,17 @@ bool MainWindow::event(QEvent* e)
 
 void MainWindow::Relayout()
 {
-    // The full layout comes with the window layout; for now the two flags
-    // decide what is shown.
-    sidePanel_->setVisible(!core_->intake.Listing.FullScreen);
+    // The map image takes the window's width less the side panel's place
+    // (the whole width in full-graphic mode) and its height less the bars;
+    // its size change makes the map bitmaps anew and repaints.
+    const bool full = core_->intake.Listing.FullScreen;
+    const int w = std::max(width(), kMinimumWidth), h = std::max(height(), kMinimumHeight);
+    if (auto* image = mapArea_->findChild<QWidget*>(QStringLiteral("Image1"))) {
+        image->setFixedWidth(full ? w - kMapMarginFull : w - kMapMarginNormal);
+        image->setMaximumHeight(h - kMapMarginHeight);
+    }
+    sidePanel_->setFixedWidth(kSidePanelWidth);
+    sidePanel_->setVisible(!full);
     if (lists_)
         lists_->Relayout();
 }
