@@ -24,6 +24,7 @@
 #include "display/ui/navigation_feature.h"
 #include "intake/ui/lists_feature.h"
 #include "links/ui/decoder_feature.h"
+#include "links/network_links.h"
 #include "links/ui/network_feature.h"
 #include "links/ui/status_windows_feature.h"
 #include "platform/guard.h"
@@ -107,10 +108,12 @@ void MainWindow::AddFeatures()
     auto& aircraftData = Add<AircraftDataFeature>();
     auto& decoder = Add<DecoderFeature>(c.intake, c.logs, c.loop, c.timer, c.switches);
     Add<AircraftTablesFeature>(*c.planes, c.decoder, c.loop, aircraftData.Countries());
-    Add<NetworkFeature>(c.intake, c.decoder, *c.planes, c.logs, c.timer, decoder.Link(), c.switches);
+    auto& network = Add<NetworkFeature>(c.intake, c.decoder, *c.planes, c.logs, c.timer, decoder.Link(), c.switches);
     Add<StatusWindowsFeature>(c.decoder, c.loop, decoder);
     auto& map = Add<MapFeature>(c.view, *c.planes, c.receiver, c.decoder);
-    Add<NavigationFeature>(map, c.intake.Listing);
+    auto& navigation = Add<NavigationFeature>(map, c.intake.Listing);
+    // The RAW-data client fed from the default host shows Prague.
+    network.Links().GoToPrague = [&navigation] { navigation.Navigation().GotoPrague(); };
 }
 
 template <class T, class... Args>

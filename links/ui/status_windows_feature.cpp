@@ -39,7 +39,7 @@ void StatusWindowsFeature::Build(MainFrame& frame)
     // shown or not.
     statusWindow_ = new DecoderStatusWindow(window_);
     statusTool_ = new ToolWindow(*statusWindow_, this);
-    statusTool_->Guard = [&frame](const std::function<void()>& work) { frame.RunGuarded(work); };
+    statusTool_->GuardWith(frame);
     statusWindow_->OnCloseClicked = [this] { ToggleDecoderStatus(); };
     statusWindow_->VisibilityChanged = [this](bool visible) { decoder_.StatusWindowShown = visible; };
 

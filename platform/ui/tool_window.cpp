@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "platform/settings_file.h"
+#include "platform/ui/feature.h"
 
 ToolWindow::ToolWindow(QWidget& window, QObject* parent) : QObject(parent), window_(&window)
 {
@@ -35,6 +36,12 @@ void ToolWindow::SetItem(QAction* item)
 void ToolWindow::AddButton(QAbstractButton* button)
 {
     connect(button, &QAbstractButton::clicked, this, [this] { RunGuarded([this] { Toggle(); }); });
+}
+
+void ToolWindow::GuardWith(MainFrame& frame)
+{
+    MainFrame* f = &frame;
+    Guard = [f](const std::function<void()>& work) { f->RunGuarded(work); };
 }
 
 void ToolWindow::RunGuarded(const std::function<void()>& work)

@@ -5,6 +5,7 @@
 // menu item and any tool buttons, remembering where it stood.
 //
 //   ToolWindow t(window);             // window: a top-level QWidget of the run
+//   t.GuardWith(frame);               // toggles run under the frame's guard
 //   t.SetItem(menuItem);              // checkable; its mark follows the window
 //   t.AddButton(toolButton);          // a click is the toggle
 //   t.AddPlaceSettings(settings, "HeartBeatForm", mainWindow);
@@ -21,6 +22,7 @@
 #include "platform/ui/window_rect.h"
 
 class InitFile;
+class MainFrame;
 class QAbstractButton;
 class QAction;
 class QWidget;
@@ -66,6 +68,8 @@ public:
     // Runs a toggle of the item or a button; the frame passes its guard so
     // a failure goes to the error log.  Without one the toggle runs as is.
     std::function<void(const std::function<void()>&)> Guard;
+    // The same with the frame's guard.
+    void GuardWith(MainFrame& frame);
     // Told after every change of what is shown, by whatever way.
     std::function<void(bool shown)> VisibilityChanged;
 
