@@ -243,10 +243,10 @@ void SituationDisplay::DrawLayer(StaticLayer layer)
         ClearScreen(c, Bitmaps.Map, Colours.Back);
         break;
     case StaticLayer::TilePicture:
-        if (Layers.TilePicture && Bitmaps.TilesPresent) DrawPicture(Bitmaps.Tiles, View.Zoom, 0, 0);
+        if (Layers.TilePicture && Bitmaps.TilesPresent) DrawPicture(Bitmaps.Tiles, Bitmaps.TilesView);
         break;
     case StaticLayer::TerrainPicture:
-        if (Layers.TerrainPicture && Bitmaps.TerrainPresent) DrawPicture(Bitmaps.Terrain, View.Zoom, 0, 0);
+        if (Layers.TerrainPicture && Bitmaps.TerrainPresent) DrawPicture(Bitmaps.Terrain, Bitmaps.TerrainView);
         break;
     case StaticLayer::Grid:
         if (Layers.Grid && Grid.Points) {
@@ -328,6 +328,12 @@ void SituationDisplay::DrawLayer(StaticLayer layer)
         if (Layers.Receiver && Receiver.Point().Visible) DrawReceiver();
         break;
     }
+}
+
+void SituationDisplay::DrawPicture(const QImage& picture, const PictureView& made)
+{
+    // A picture set present without its record stands for the view as it is.
+    DrawPicture(picture, made.Zoom != 0.0 ? made.Zoom : View.Zoom, made.OffsetX, made.OffsetY);
 }
 
 void SituationDisplay::DrawPicture(const QImage& picture, double pictureZoom, int ox, int oy)

@@ -97,6 +97,7 @@ public:
 private:
     void DrawStaticLayers(bool& complete);
     void DrawLayer(StaticLayer layer);
+    void DrawPicture(const QImage& picture, const PictureView& made);
     void DrawPicture(const QImage& picture, double pictureZoom, int offsetX, int offsetY);
     void DrawPolyline(const GeoPoint* points, int first, int last);
     void DrawRangeRings();

@@ -23,9 +23,11 @@
 #include "display/projection.h"
 #include "display/ui/map_feature.h"
 #include "display/ui/map_tools_feature.h"
+#include "display/ui/navigation_feature.h"
 #include "display/ui/saved_views_feature.h"
 #include "display/ui/view_menus_feature.h"
 #include "intake/ui/lists_feature.h"
+#include "links/network_links.h"
 #include "links/ui/decoder_feature.h"
 #include "links/ui/gps_feature.h"
 #include "links/ui/network_feature.h"
@@ -35,6 +37,17 @@
 #include "platform/ui/message_box.h"
 #include "shell/folders.h"
 #include "shell/settings_keys.h"
+
+namespace {
+// The window's layout: its smallest size, the map image's width as the
+// window's less these, the side panel's width.
+constexpr int kMinimumWidth = 1280;
+constexpr int kMinimumHeight = 800;
+constexpr int kMapMarginNormal = 647;
+constexpr int kMapMarginFull = 24;
+constexpr int kMapMarginHeight = 137;
+constexpr int kSidePanelWidth = 617;
+} // namespace
 
 QString MainCaption()
 {
@@ -101,18 +114,14 @@ void MainWindow::AddFeatures()
     auto& aircraftData = Add<AircraftDataFeature>();
     auto& decoder = Add<DecoderFeature>(c.intake, c.logs, c.loop, c.timer, c.switches);
     auto& tables = Add<AircraftTablesFeature>(*c.planes, c.decoder, c.loop, aircraftData.Countries());
-    Add<NetworkFeature>(c.intake, c.decoder, *c.planes, c.logs, c.timer, decoder.Link(), c.switches);
+    auto& network = Add<NetworkFeature>(c.intake, c.decoder, *c.planes, c.logs, c.timer, decoder.Link(), c.switches);
     Add<StatusWindowsFeature>(c.decoder, c.loop, decoder);
     auto& map = Add<MapFeature>(c.view, *c.planes, c.receiver, c.decoder);
     auto& viewMenus = Add<ViewMenusFeature>(map, tables.Tables(), c.receiver, c.view, c.decoder);
-    Add<GpsFeature>([&map, &c](double lat, double lon) {
-        // Centre the map on a position; one at the centre changes nothing.
-        const double latRad = lat * M_PI / 180.0, lonRad = lon * M_PI / 180.0;
-        if (std::fabs(c.view.CenterLat - latRad) + std::fabs(c.view.CenterLon - lonRad) < 0.0001)
-            return;
-        c.view.SetCenter(latRad, lonRad);
-        map.Repaint(true, true);
-    });
+    auto& navigation = Add<NavigationFeature>(map, c.intake.Listing);
+    // The RAW-data client fed from the default host shows Prague.
+    network.Links().GoToPrague = [&navigation] { navigation.Navigation().GotoPrague(); };
+    Add<GpsFeature>([&navigation](double lat, double lon) { navigation.Navigation().GotoPlace(lat, lon); });
     Add<MapToolsFeature>(map, c.view, c.airportGrid, c.logs, [] { return QString(); });
     Add<SavedViewsFeature>(map, c.view, c.receiver,
                            [&viewMenus] { return viewMenus.Layers().Startup == StartupPosition::Last; });
@@ -225,6 +234,8 @@ void MainWindow::BuildFrame()
         else
             timer_->stop();
     };
+    // The smallest the window may be; the design size is below it.
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
     resize(1272, 754);
 }
 
@@ -298,9 +309,17 @@ bool MainWindow::event(QEvent* e)
 
 void MainWindow::Relayout()
 {
-    // The full layout comes with the window layout; for now the two flags
-    // decide what is shown.
-    sidePanel_->setVisible(!core_->intake.Listing.FullScreen);
+    // The map image takes the window's width less the side panel's place
+    // (the whole width in full-graphic mode) and its height less the bars;
+    // its size change makes the map bitmaps anew and repaints.
+    const bool full = core_->intake.Listing.FullScreen;
+    const int w = std::max(width(), kMinimumWidth), h = std::max(height(), kMinimumHeight);
+    if (auto* image = mapArea_->findChild<QWidget*>(QStringLiteral("Image1"))) {
+        image->setFixedWidth(full ? w - kMapMarginFull : w - kMapMarginNormal);
+        image->setMaximumHeight(h - kMapMarginHeight);
+    }
+    sidePanel_->setFixedWidth(kSidePanelWidth);
+    sidePanel_->setVisible(!full);
     if (lists_)
         lists_->Relayout();
 }

@@ -38,7 +38,7 @@ public:
     void Tick();
     // Lays the window out after a change of the full-graphic mode or of the
     // decoded-data list.
-    void Relayout();
+    void Relayout() override;
 
     // A hint in the status bar's single panel; an empty hint brings the six
     // panels back.

@@ -91,7 +91,7 @@ void FramerateWindow::ReadOutSample(int index)
 void FramerateWindow::CloseWindow()
 {
     open_ = false;
-    hide();
+    close();
 }
 
 void FramerateWindow::EraseHistory()

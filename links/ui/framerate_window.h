@@ -1,7 +1,7 @@
 #pragma once
 // FramerateWindow "Framerate": the graph of the frame-rate history with the read-out
-// of the sample under the mouse.  The main window keeps one instance and
-// shows it again on every request.
+// of the sample under the mouse.  The main window makes a new one at every
+// request and frees it when it is closed.
 #include <QWidget>
 
 #include "links/framerate_plot.h"

@@ -38,20 +38,16 @@ void StatusWindowsFeature::Build(MainFrame& frame)
     // The decoder status window collects status samples from the start,
     // shown or not.
     statusWindow_ = new DecoderStatusWindow(window_);
-    statusWatch_ = new PlacementWatch(*statusWindow_);
+    statusTool_ = new ToolWindow(*statusWindow_, this);
+    statusTool_->GuardWith(frame);
     statusWindow_->OnCloseClicked = [this] { ToggleDecoderStatus(); };
     statusWindow_->VisibilityChanged = [this](bool visible) { decoder_.StatusWindowShown = visible; };
 
     QMenu* other = frame.Menu("other1", "other");
     statusItem_ = other->addAction(QStringLiteral("decoder status"));
     statusItem_->setObjectName(QStringLiteral("decoderstatus1"));
-    statusItem_->setCheckable(true);
     statusItem_->setStatusTip(QStringLiteral("show the heartbeat-data"));
-    // The check mark changes only through the toggle.
-    connect(statusItem_, &QAction::triggered, this, [this, &frame] {
-        statusItem_->setChecked(!statusItem_->isChecked());
-        frame.RunGuarded([this] { ToggleDecoderStatus(); });
-    });
+    statusTool_->SetItem(statusItem_);
     framerateItem_ = other->addAction(QStringLiteral("Famerate history"));
     framerateItem_->setObjectName(QStringLiteral("frameratehistory1"));
     framerateItem_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
@@ -62,7 +58,7 @@ void StatusWindowsFeature::Build(MainFrame& frame)
     framerateButton_ = AddButton(bar, "ToolButton11", "Framerate", "show frame-rate-diagram");
     connect(framerateButton_, &QToolButton::clicked, this, frame.Guard([this] { ShowFramerateWindow(); }));
     statusButton_ = AddButton(bar, "ToolButton24", "Status", "show Decoder status (hear beat)");
-    connect(statusButton_, &QToolButton::clicked, this, frame.Guard([this] { ToggleDecoderStatus(); }));
+    statusTool_->AddButton(statusButton_);
 
     // The detection shows the status items for the firmware that sends
     // status frames.
@@ -79,21 +75,27 @@ void StatusWindowsFeature::ShowItems()
 
 void StatusWindowsFeature::ToggleDecoderStatus()
 {
-    statusItem_->setChecked(!statusItem_->isChecked());
-    statusWindow_->ShowOrHide(statusItem_->isChecked(), statusPlace_);
+    statusTool_->Toggle();
+}
+
+FramerateWindow* StatusWindowsFeature::RateWindow() const
+{
+    return framerateWindow_.Get();
 }
 
 void StatusWindowsFeature::ShowFramerateWindow()
 {
-    // One window for the run: asked for again, it starts afresh and comes to
-    // the front.
-    if (!framerateWindow_)
-        framerateWindow_ = new FramerateWindow(loop_.FramerateHistory, loop_.FramerateIndex, framerateWindowOpen_, window_);
-    else
-        framerateWindow_->Restart();
-    framerateWindow_->show();
-    framerateWindow_->raise();
-    framerateWindow_->activateWindow();
+    // A new window at every request; the newest takes the updates over.
+    auto* w = framerateWindow_.Take(
+        new FramerateWindow(loop_.FramerateHistory, loop_.FramerateIndex, framerateWindowOpen_, window_));
+    // An older window closing leaves the newest one registered.
+    const QObject* made = w;
+    connect(w, &QObject::destroyed, this, [this, made] {
+        if (framerateWindow_ && !framerateWindow_.Holds(made)) framerateWindowOpen_ = true;
+    });
+    w->show();
+    w->raise();
+    w->activateWindow();
 }
 
 void StatusWindowsFeature::AddHeartBeat(const HeartBeatSample& sample)
@@ -116,23 +118,8 @@ void StatusWindowsFeature::UpdateFramerateChart()
 
 void StatusWindowsFeature::AddSettings(InitFile& t)
 {
-    // Read into the remembered place; written from the window's bounds once
-    // it was shown or placed in this run, else the remembered place stays.
+    // Read into the remembered place; written from the window's bounds when
+    // it was shown or placed during the run.
     t.SetGroup(SettingsGroup::DecoderStatusWindow);
-    WindowRect& r = statusPlace_;
-    auto bounds = [this](int WindowRect::*field, int (QWidget::*get)() const) {
-        return [this, field, get] {
-            return statusWindow_ && statusWatch_ && statusWatch_->Placed() ? (statusWindow_->*get)()
-                                                                             : statusPlace_.*field;
-        };
-    };
-    auto mainWindow = [this](int (QWidget::*get)() const) { return [this, get] { return (window_->*get)(); }; };
-    t.AddIntDefault(QStringLiteral("HeartBeatFormLeft"), bounds(&WindowRect::Left, &QWidget::x),
-                    [&r](int v) { r.Left = v; }, mainWindow(&QWidget::x));
-    t.AddIntDefault(QStringLiteral("HeartBeatFormTop"), bounds(&WindowRect::Top, &QWidget::y),
-                    [&r](int v) { r.Top = v; }, mainWindow(&QWidget::y));
-    t.AddIntDefault(QStringLiteral("HeartBeatFormWidth"), bounds(&WindowRect::Width, &QWidget::width),
-                    [&r](int v) { r.Width = v; }, mainWindow(&QWidget::width));
-    t.AddIntDefault(QStringLiteral("HeartBeatFormHeight"), bounds(&WindowRect::Height, &QWidget::height),
-                    [&r](int v) { r.Height = v; }, mainWindow(&QWidget::height));
+    statusTool_->AddPlaceSettings(t, QStringLiteral("HeartBeatForm"), window_);
 }

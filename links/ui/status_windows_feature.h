@@ -7,6 +7,7 @@
 #include "intake/decoder.h"
 #include "intake/main_loop.h"
 #include "platform/ui/feature.h"
+#include "platform/ui/tool_window.h"
 #include "platform/ui/window_rect.h"
 
 class DecoderFeature;
@@ -27,12 +28,15 @@ public:
 
     // "decoder status" and its tool button: shows or hides the window.
     void ToggleDecoderStatus();
-    // "Famerate history" and its tool button.
+    // "Famerate history" and its tool button: a new window at every click,
+    // which takes the updates over; each is freed when it is closed.
     void ShowFramerateWindow();
 
     DecoderStatusWindow* StatusWindow() const { return statusWindow_; }
-    FramerateWindow* RateWindow() const { return framerateWindow_; }
-    WindowRect& DecoderStatusPlace() { return statusPlace_; }
+    ToolWindow& StatusTool() { return *statusTool_; }
+    // The newest frame-rate window, none once it is closed.
+    FramerateWindow* RateWindow() const;
+    WindowRect& DecoderStatusPlace() { return statusTool_->Place; }
     bool FramerateWindowOpen() const { return framerateWindowOpen_; }
 
     // MainLoopDuties
@@ -49,9 +53,8 @@ private:
     DecoderFeature& decoderFeature_;
     QWidget* window_ = nullptr;
     DecoderStatusWindow* statusWindow_ = nullptr;   // exists from start to end
-    FramerateWindow* framerateWindow_ = nullptr;        // made by its first request
-    WindowRect statusPlace_;
-    PlacementWatch* statusWatch_ = nullptr;   // belongs to the status window
+    ToolWindow* statusTool_ = nullptr;
+    NewestWindow<FramerateWindow> framerateWindow_;
     bool framerateWindowOpen_ = false;
     QAction* statusItem_ = nullptr;
     QAction* framerateItem_ = nullptr;

@@ -133,6 +133,9 @@ public:
     virtual void AddInfoLine(const QString& line) = 0;
     // A line for the error log.
     virtual void LogError(const QString& text) = 0;
+    // Lays the window out again (after a change of the full-graphic mode or
+    // of the decoded-data list).
+    virtual void Relayout() {}
     // Runs a handler of a menu item, button or socket so that nothing it
     // throws reaches the event loop; a failure goes to the error log.
     void RunGuarded(const std::function<void()>& handler);

@@ -13,14 +13,16 @@ MsgButton ShowMessageBox(MsgKind kind, const QString& caption, const QString& te
         return g_handler(kind, caption, text);
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return kind == MsgKind::Question ? MsgButton::No
-               : kind == MsgKind::WarningOkCancel ? MsgButton::Cancel
+               : kind == MsgKind::WarningOkCancel || kind == MsgKind::QuestionOkCancel ? MsgButton::Cancel
                                                   : MsgButton::Ok;
     const QString cap = caption.isEmpty() ? QCoreApplication::applicationName() : caption;
     switch (kind) {
     case MsgKind::Question:
         return QMessageBox::question(nullptr, cap, text) == QMessageBox::Yes ? MsgButton::Yes : MsgButton::No;
-    case MsgKind::WarningOkCancel: {
-        QMessageBox box(QMessageBox::Warning, cap, text, QMessageBox::Ok | QMessageBox::Cancel);
+    case MsgKind::WarningOkCancel:
+    case MsgKind::QuestionOkCancel: {
+        QMessageBox box(kind == MsgKind::WarningOkCancel ? QMessageBox::Warning : QMessageBox::Question, cap, text,
+                        QMessageBox::Ok | QMessageBox::Cancel);
         box.setDefaultButton(QMessageBox::Cancel);
         box.raise();
         box.activateWindow();

@@ -7,7 +7,8 @@
 // button pressed.
 enum class MsgButton { Ok, Cancel, Yes, No };
 // WarningOkCancel: exclamation icon, buttons OK and Cancel.
-enum class MsgKind { Information, Warning, WarningOkCancel, Error, Question };
+// QuestionOkCancel: question icon, buttons OK and Cancel.
+enum class MsgKind { Information, Warning, WarningOkCancel, Error, Question, QuestionOkCancel };
 
 using MessageBoxHandler = std::function<MsgButton(MsgKind, const QString& caption, const QString& text)>;
 

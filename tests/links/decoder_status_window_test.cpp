@@ -393,17 +393,24 @@ TEST_F(HeartBeatMain, TheMenuItemTogglesTheWindowAndTheDecoderKnows)
     EXPECT_TRUE(StatusOf(f).StatusWindow()->isVisible());
     EXPECT_EQ(StatusOf(f).StatusWindow()->pos(), at);
 
-    // Closed by its frame: hidden, the item stays checked, so the next click
-    // only unchecks it and the one after shows the window again.
+    // Closed by its frame: hidden, and the item follows (mended: it used to
+    // stay checked, so the next click only unchecked it and showed nothing);
+    // the place it had is kept, and the next click shows it there again.
+    StatusOf(f).StatusWindow()->move(210, 120);
+    const QPoint closedAt = StatusOf(f).StatusWindow()->pos();
     StatusOf(f).StatusWindow()->close();
     EXPECT_FALSE(StatusOf(f).StatusWindow()->isVisible());
     EXPECT_FALSE(f.Core().decoder.StatusWindowShown);
-    EXPECT_TRUE(Child<QAction>(f, "decoderstatus1")->isChecked());
-    Child<QAction>(f, "decoderstatus1")->trigger();
     EXPECT_FALSE(Child<QAction>(f, "decoderstatus1")->isChecked());
-    EXPECT_FALSE(StatusOf(f).StatusWindow()->isVisible());
+    EXPECT_EQ(StatusOf(f).DecoderStatusPlace().Left, closedAt.x());
+    EXPECT_EQ(StatusOf(f).DecoderStatusPlace().Top, closedAt.y());
+    StatusOf(f).StatusWindow()->move(0, 0);
     Child<QAction>(f, "decoderstatus1")->trigger();
+    EXPECT_TRUE(Child<QAction>(f, "decoderstatus1")->isChecked());
     EXPECT_TRUE(StatusOf(f).StatusWindow()->isVisible());
+    EXPECT_EQ(StatusOf(f).StatusWindow()->pos(), closedAt);
+    Child<QAction>(f, "decoderstatus1")->trigger();
+    EXPECT_FALSE(StatusOf(f).StatusWindow()->isVisible());
 }
 
 TEST_F(HeartBeatMain, StatusFramesReachTheRingShownOrNot)

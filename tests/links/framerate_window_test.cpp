@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -347,7 +348,7 @@ protected:
     MainWindow f{256, QStringLiteral("small")};
 };
 
-TEST_F(FramerateMain, OneWindowReusedAndRedrawnByTheMainLoop)
+TEST_F(FramerateMain, ANewWindowPerRequestTheNewestRedrawnByTheMainLoop)
 {
     EXPECT_EQ(Child<QAction>(f, "frameratehistory1")->text(), "Famerate history");
     EXPECT_EQ(Child<QAction>(f, "frameratehistory1")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
@@ -359,45 +360,64 @@ TEST_F(FramerateMain, OneWindowReusedAndRedrawnByTheMainLoop)
     // Samples from the main loop before any window exists.
     MainLoop& loop = f.Core().loop;
     loop.RateStart = fake.Now();
-    for (int i = 0; i < 3; ++i) {
-        f.Core().intake.FrameCount = 400 * (i + 1);
+    auto sample = [&](int frames) {
+        f.Core().intake.FrameCount = frames;
         fake.AdvanceSeconds(24);
         loop.FramerateStep();
-    }
+    };
+    for (int i = 0; i < 3; ++i) sample(400 * (i + 1));
     ASSERT_EQ(loop.FramerateIndex, 3);
 
     Child<QAction>(f, "frameratehistory1")->trigger();
     ASSERT_NE(StatusOf(f).RateWindow(), nullptr);
-    FramerateWindow* first = StatusOf(f).RateWindow();
+    QPointer<FramerateWindow> first = StatusOf(f).RateWindow();
     EXPECT_TRUE(first->isVisible());
     EXPECT_TRUE(StatusOf(f).FramerateWindowOpen());
     EXPECT_EQ(first->SampleRateLabel->text(), QString::number(loop.FramerateHistory[2].FramesPerMin) + " fpm");
     EXPECT_EQ(first->SampleTimeLabel->text(), FormatDateTime("hh:nn:ss", loop.FramerateHistory[2].Time));
 
     // The main loop's next sample redraws the shown window.
-    f.Core().intake.FrameCount = 100000;
-    fake.AdvanceSeconds(24);
-    loop.FramerateStep();
+    sample(100000);
     EXPECT_EQ(first->SampleRateLabel->text(), QString::number(loop.FramerateHistory[3].FramesPerMin) + " fpm");
 
-    // Asked for again: the same window, to the front; closed and asked for
-    // again: the same window, registered and drawn afresh.
+    // Asked for again: a second window, which takes the updates over.
     Child<QToolButton>(f, "ToolButton11")->click();
-    EXPECT_EQ(StatusOf(f).RateWindow(), first);
-    EXPECT_EQ(Windows(), 1);
-    first->closeButton->click();
-    EXPECT_FALSE(StatusOf(f).FramerateWindowOpen());
-    const QString shown = first->SampleRateLabel->text();
-    f.Core().intake.FrameCount = 5;
-    fake.AdvanceSeconds(24);
-    loop.FramerateStep();
-    EXPECT_EQ(first->SampleRateLabel->text(), shown);   // closed: not redrawn
-    Child<QAction>(f, "frameratehistory1")->trigger();
-    EXPECT_EQ(StatusOf(f).RateWindow(), first);
-    EXPECT_EQ(Windows(), 1);
-    EXPECT_TRUE(first->isVisible());
+    QPointer<FramerateWindow> second = StatusOf(f).RateWindow();
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(Windows(), 2);
+    const QString firstShows = first->SampleRateLabel->text();
+    sample(7);
+    EXPECT_EQ(second->SampleRateLabel->text(), QString::number(loop.FramerateHistory[4].FramesPerMin) + " fpm");
+    EXPECT_EQ(first->SampleRateLabel->text(), firstShows);
+
+    // The older one closed by its frame is freed; the newest stays registered.
+    first->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+    EXPECT_EQ(StatusOf(f).RateWindow(), second);
     EXPECT_TRUE(StatusOf(f).FramerateWindowOpen());
-    EXPECT_EQ(first->SampleRateLabel->text(), QString::number(loop.FramerateHistory[4].FramesPerMin) + " fpm");
+    sample(9);
+    EXPECT_EQ(second->SampleRateLabel->text(), QString::number(loop.FramerateHistory[5].FramesPerMin) + " fpm");
+
+    // "Close" on the newest: freed, nobody takes updates, and the main loop
+    // calls into no freed window.
+    second->closeButton->click();
+    EXPECT_FALSE(StatusOf(f).FramerateWindowOpen());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(second.isNull());
+    EXPECT_EQ(StatusOf(f).RateWindow(), nullptr);
+    EXPECT_EQ(Windows(), 0);
+    sample(5);
+    for (int i = 0; i < 3; ++i) f.Core().loop.Tick();
+
+    // Asked for again: a fresh window, registered and drawn.
+    Child<QAction>(f, "frameratehistory1")->trigger();
+    ASSERT_NE(StatusOf(f).RateWindow(), nullptr);
+    EXPECT_TRUE(StatusOf(f).RateWindow()->isVisible());
+    EXPECT_TRUE(StatusOf(f).FramerateWindowOpen());
+    EXPECT_EQ(StatusOf(f).RateWindow()->SampleRateLabel->text(),
+              QString::number(loop.FramerateHistory[6].FramesPerMin) + " fpm");
 }
 
 } // namespace

@@ -1,0 +1,295 @@
+#include "tests/shell/shell_fixture.h"
+
+#include "tests/qt_printers.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <cmath>
+
+#include "display/map_navigation.h"
+#include "display/ui/goto_window.h"
+#include "display/ui/map_feature.h"
+#include "display/ui/navigation_feature.h"
+#include "display/zoom.h"
+#include "shell/main_window.h"
+#include "tests/test_support.h"
+
+namespace {
+
+constexpr double kRad = 3.14159265358979323846 / 180.0;
+
+class NavigationWindowTest : public ShellFixture {
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        w = Start();
+        w->show();
+        map = w->Find<MapFeature>();
+        nav = w->Find<NavigationFeature>();
+        ASSERT_NE(map, nullptr);
+        ASSERT_NE(nav, nullptr);
+        image = Child<MapImage>(*w, "Image1");
+        ASSERT_NE(image, nullptr);
+        ASSERT_TRUE(testsupport::WaitFor([&] { return image->isVisible(); }));
+    }
+    ViewState& View() { return map->Display().View; }
+    QString Panel(int i) { return w->StatusPanel(i)->text(); }
+    void Move(Qt::MouseButtons held, QPoint at)
+    {
+        QMouseEvent e(QEvent::MouseMove, at, image->mapToGlobal(at), Qt::NoButton, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(image, &e);
+    }
+
+    std::unique_ptr<MainWindow> w;
+    MapFeature* map = nullptr;
+    NavigationFeature* nav = nullptr;
+    MapImage* image = nullptr;
+};
+
+TEST_F(NavigationWindowTest, TheMouseReadsOutUnderTheCursor)
+{
+    const QPoint centre(image->width() / 2, image->height() / 2);
+    QTest::mouseMove(image, centre);
+    Move(Qt::NoButton, centre);
+    EXPECT_EQ(Panel(1), "Range: 0 NM = 0 km");
+    EXPECT_TRUE(Panel(2).startsWith("Coord: ")) << Panel(2).toStdString();
+    map->ZoomBar()->setValue(16);
+    Move(Qt::NoButton, QPoint(1, 1));
+    Move(Qt::NoButton, centre + QPoint(image->width() / 2 - 1, 0));
+    const double rho = (image->width() / 2 - 1 + (image->width() % 2 ? 0.5 : 0.0)) * 57 / View().Zoom;
+    if (rho >= 3424) {
+        EXPECT_EQ(Panel(1), "Range: --");
+        EXPECT_EQ(Panel(2), "Koord: --");
+    } else {
+        EXPECT_TRUE(Panel(1).endsWith(" km"));
+    }
+}
+
+TEST_F(NavigationWindowTest, DraggingTheMapPansAndRightDraggingZooms)
+{
+    View().SetCenter(50 * kRad, 10 * kRad);
+    const double zoom = View().Zoom;
+    const int passes = map->Display().StaticPasses;
+    QTest::mousePress(image, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+    EXPECT_TRUE(nav->Navigation().Dragging);
+    Move(Qt::LeftButton, QPoint(160, 100));
+    QTest::mouseRelease(image, Qt::LeftButton, Qt::NoModifier, QPoint(160, 100));
+    EXPECT_FALSE(nav->Navigation().Dragging);
+    EXPECT_NEAR(View().CenterLon / kRad, 10 - 60 * 57 / zoom / 60 / std::cos(50 * kRad), 1e-9);
+    EXPECT_GT(map->Display().StaticPasses, passes);
+
+    const int at = map->ZoomBar()->value();
+    QTest::mousePress(image, Qt::RightButton, Qt::NoModifier, QPoint(100, 300));
+    Move(Qt::RightButton, QPoint(100, 282));   // 18 pixels up: 3 steps in
+    QTest::mouseRelease(image, Qt::RightButton, Qt::NoModifier, QPoint(100, 282));
+    EXPECT_EQ(map->ZoomBar()->value(), at + 3);
+}
+
+TEST_F(NavigationWindowTest, AClickPicksTheAircraftUnderTheCursor)
+{
+    AircraftTable& planes = map->Display().Planes;
+    AircraftRecord& a = planes.Planes[4];
+    a.InUse = 1;
+    a.Icao24 = 0x4CA123;
+    a.TrackLast = 0;
+    a.Track[0].X = 30;
+    a.Track[0].Y = -20;
+    a.Track[0].Visible = true;
+    a.Airborne = 0;
+    planes.MaxPlaneIndex = std::max(planes.MaxPlaneIndex, 4);
+    const QImage& bm = map->Display().Bitmaps.Map;
+    const QPoint on(bm.width() / 2 + 30 + 3, bm.height() / 2 - 20 - 3);
+    QTest::mousePress(image, Qt::LeftButton, Qt::NoModifier, on);
+    QTest::mouseRelease(image, Qt::LeftButton, Qt::NoModifier, on);
+    EXPECT_EQ(View().SelectedPlane, 4);
+    EXPECT_FALSE(nav->Navigation().Dragging);
+    QTest::mousePress(image, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_EQ(View().SelectedPlane, -1);
+    EXPECT_TRUE(nav->Navigation().Dragging);
+    QTest::mouseRelease(image, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+}
+
+TEST_F(NavigationWindowTest, ToolButtonsPanAndZoom)
+{
+    View().SetCenter(40 * kRad, 5 * kRad);
+    const double zoom = View().Zoom, step = 285 / zoom / 60;
+    EXPECT_EQ(Child<QToolButton>(*w, "ToolButton1")->toolTip(), "move world down");
+    Child<QToolButton>(*w, "ToolButton1")->click();
+    EXPECT_NEAR(View().CenterLat / kRad, 40 + step, 1e-9);
+    Child<QToolButton>(*w, "ToolButton2")->click();
+    EXPECT_NEAR(View().CenterLat / kRad, 40, 1e-9);
+    Child<QToolButton>(*w, "ToolButton3")->click();
+    EXPECT_NEAR(View().CenterLon / kRad, 5 + step / std::cos(View().CenterLat), 1e-9);
+    Child<QToolButton>(*w, "ToolButton4")->click();
+    EXPECT_NEAR(View().CenterLon / kRad, 5, 1e-9);
+
+    auto* bar = map->ZoomBar();
+    const int at = bar->value();
+    Child<QToolButton>(*w, "ToolButton5")->click();
+    EXPECT_EQ(bar->value(), at + 1);
+    EXPECT_NEAR(View().Zoom, zoom * 1.1, 1e-9);
+    Child<QToolButton>(*w, "ToolButton6")->click();
+    Child<QToolButton>(*w, "ToolButton6")->click();
+    EXPECT_EQ(bar->value(), at - 1);
+    bar->setValue(110);
+    Child<QToolButton>(*w, "ToolButton5")->click();
+    EXPECT_EQ(bar->value(), 110);   // clamped
+}
+
+TEST_F(NavigationWindowTest, TheNavigationMenu)
+{
+    EXPECT_EQ(Child<QAction>(*w, "gotoPrague1")->text(), "goto Prague");
+    EXPECT_EQ(Child<QAction>(*w, "gotoPrague1")->statusTip(), "move map center to Prague");
+    Child<QAction>(*w, "gotoPrague1")->trigger();
+    EXPECT_EQ(View().CenterLat, kPragueLat);
+    EXPECT_EQ(View().CenterLon, kPragueLon);
+    Child<QAction>(*w, "N001")->trigger();
+    EXPECT_EQ(View().CenterLat, 0.0);
+    EXPECT_EQ(View().CenterLon, 0.0);
+    const GeoPoint rx = map->Display().Receiver.Point();
+    Child<QAction>(*w, "gotoReceiverlocation1")->trigger();
+    EXPECT_EQ(View().CenterLat, rx.Lat);
+    EXPECT_EQ(View().CenterLon, rx.Lon);
+    Child<QAction>(*w, "N001")->trigger();
+    Child<QToolButton>(*w, "ToolButton26")->click();
+    EXPECT_EQ(View().CenterLat, rx.Lat);
+
+    // "set Receiver Location" asks first; the recorded box answers OK.
+    View().SetCenter(0.3, 0.4);
+    Child<QAction>(*w, "setReceiverLocation1")->trigger();
+    ASSERT_FALSE(boxes.isEmpty());
+    EXPECT_EQ(boxes.last(), "This will change the position of the ADS-B receiver !\nAre you sure ?");
+    EXPECT_EQ(map->Display().Receiver.Point().Lat, 0.3);
+    EXPECT_EQ(map->Display().Receiver.Point().Lon, 0.4);
+
+    SetMessageBoxHandler([this](MsgKind, const QString&, const QString& text) {
+        boxes << text;
+        return MsgButton::Cancel;
+    });
+    View().SetCenter(0.1, 0.2);
+    Child<QToolButton>(*w, "ToolButton25")->click();
+    EXPECT_EQ(map->Display().Receiver.Point().Lat, 0.3);
+}
+
+TEST_F(NavigationWindowTest, TheRawClientGoesToPrague)
+{
+    View().SetCenter(0.1, 0.1);
+    ASSERT_TRUE(static_cast<bool>(NetOf(*w).GoToPrague));
+    NetOf(*w).GoToPrague();
+    EXPECT_EQ(View().CenterLat, kPragueLat);
+    EXPECT_EQ(View().CenterLon, kPragueLon);
+}
+
+Town TownAt(const char* name, double lat, double lon)
+{
+    Town t{};
+    t.Name.Set(QString::fromLatin1(name));
+    t.Position = MakeGeoPoint(lat * kRad, lon * kRad);
+    return t;
+}
+
+TEST_F(NavigationWindowTest, TheGotoWindowCentresOnTownsAndAirportsAndGoesBack)
+{
+    MapTables& t = map->Display().Tables;
+    t.Towns.Append(TownAt("Praha", 50.08, 14.43));
+    t.Towns.Append(TownAt("Paris", 48.86, 2.35));
+    t.Towns.Append(TownAt("Berlin", 52.52, 13.40));
+    Airport port{};
+    port.Icao.Set(QStringLiteral("EDDF"));
+    port.Iata.Set(QStringLiteral("FRA"));
+    port.Name.Set(QStringLiteral("Frankfurt"));
+    port.Position = MakeGeoPoint(50.03 * kRad, 8.57 * kRad);
+    t.Airports.Append(port);
+    port.Iata.Set(QStringLiteral("N/A"));
+    port.Icao.Set(QStringLiteral("EDFE"));
+    t.Airports.Append(port);
+    map->Display().Layers.AirportNames = AirportLabel::Iata;
+
+    View().SetCenter(45 * kRad, 7 * kRad);
+    Child<QAction>(*w, "gotoTown1")->trigger();
+    QPointer<GotoWindow> g = nav->NewestGotoWindow();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->windowTitle(), "goto Town or Airport");
+    EXPECT_TRUE(g->isVisible());
+    EXPECT_EQ(g->TownList->count(), 3);
+    EXPECT_EQ(g->TownList->item(0)->text(), "Berlin");   // sorted
+    EXPECT_EQ(g->PortList->count(), 1);                   // "N/A" left out
+    EXPECT_EQ(g->BackLat, 45 * kRad);
+
+    QTest::keyClicks(g->TownBox, "p");
+    EXPECT_EQ(g->TownList->count(), 2);   // Praha, Paris
+    QTest::keyClicks(g->TownBox, "a");
+    EXPECT_EQ(g->TownList->count(), 1);
+    EXPECT_EQ(View().CenterLat, 45 * kRad);   // no town named "pa"
+    QTest::keyClicks(g->TownBox, "RIS");
+    EXPECT_NEAR(View().CenterLat / kRad, 48.86, 1e-9);
+    EXPECT_NEAR(View().CenterLon / kRad, 2.35, 1e-9);
+
+    g->TownList->setCurrentRow(0);
+    EXPECT_EQ(g->TownBox->text(), g->TownList->item(0)->text());
+    QTest::keyClicks(g->PortBox, "fra");
+    EXPECT_NEAR(View().CenterLat / kRad, 50.03, 1e-9);
+    EXPECT_NEAR(View().CenterLon / kRad, 8.57, 1e-9);
+
+    g->BackButton->click();
+    EXPECT_NEAR(View().CenterLat, 45 * kRad, 1e-12);
+    EXPECT_NEAR(View().CenterLon, 7 * kRad, 1e-12);
+
+    // Another request makes another window; closing frees it.
+    Child<QAction>(*w, "gotoTown1")->trigger();
+    QPointer<GotoWindow> second = nav->NewestGotoWindow();
+    EXPECT_NE(second, g);
+    EXPECT_TRUE(g->isVisible());
+    second->CloseButton->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(second.isNull());
+    EXPECT_EQ(nav->NewestGotoWindow(), nullptr);
+    g->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(g.isNull());
+}
+
+// ---- layout ----
+
+TEST_F(NavigationWindowTest, TheLayoutInNormalAndFullGraphicMode)
+{
+    w->resize(1280, 800);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return w->size() == QSize(1280, 800) && image->width() == 633; }));
+    EXPECT_LE(image->height(), 800 - 137);
+    EXPECT_FALSE(Child<QWidget>(*w, "Panel1")->isHidden());
+    ASSERT_TRUE(testsupport::WaitFor([&] { return map->Display().Bitmaps.Map.size() == image->size(); }));
+
+    QTest::mouseDClick(image, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+    EXPECT_TRUE(w->Core().intake.Listing.FullScreen);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return image->width() == 1256; }));
+    EXPECT_TRUE(Child<QWidget>(*w, "Panel1")->isHidden());
+    // The bitmaps follow the new size and the span label with them.
+    ASSERT_TRUE(testsupport::WaitFor([&] { return map->Display().Bitmaps.Map.width() == 1256; }));
+    EXPECT_EQ(Child<QLabel>(*w, "Label2")->text(), EastWestText(1256, View().Zoom));
+
+    QTest::mouseDClick(image, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+    EXPECT_FALSE(w->Core().intake.Listing.FullScreen);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return image->width() == 633; }));
+    EXPECT_FALSE(Child<QWidget>(*w, "Panel1")->isHidden());
+
+    EXPECT_EQ(Child<QToolButton>(*w, "ToolButton12")->toolTip(), "maximize/normalize graphic display");
+    Child<QToolButton>(*w, "ToolButton12")->click();
+    EXPECT_TRUE(w->Core().intake.Listing.FullScreen);
+    Child<QToolButton>(*w, "ToolButton12")->click();
+    EXPECT_FALSE(w->Core().intake.Listing.FullScreen);
+}
+
+TEST_F(NavigationWindowTest, TheWindowKeepsItsMinimumSize)
+{
+    w->resize(1000, 600);
+    EXPECT_EQ(w->size(), QSize(1280, 800));
+    w->resize(1500, 900);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return image->width() == 1500 - 647; }));
+}
+
+} // namespace
