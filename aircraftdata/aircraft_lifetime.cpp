@@ -24,38 +24,43 @@ AircraftLifetime::AircraftLifetime(AircraftTable& planes, int& highlightCount, i
 {
 }
 
-std::vector<TableRowValues> AircraftLifetime::Collect(TDateTime now, bool markFromStale)
+void AircraftLifetime::Collect(TDateTime now, bool markFromStale)
 {
-    std::vector<TableRowValues> rows;
     const int top = std::min(planes_.MaxPlaneIndex, planes_.Capacity() - 1);
-    rows.reserve(static_cast<size_t>(std::max(top + 1, 0)));
+    size_t n = 0;
     for (int slot = top; slot >= 0; --slot) {
         const AircraftRecord& a = planes_.Planes[slot];
         if (!a.InUse)
             continue;
+        if (n == rows_.size())
+            rows_.emplace_back();
         // The country text is looked up once per row and pass: the row, the
         // sort and the drop report all use this one.
-        rows.push_back(MakeRow(a, slot, CountryOf(slot, a.Icao24), now, markFromStale && a.Stale != 0));
+        FillRow(rows_[n++], a, slot, CountryOf(slot, a.Icao24), now, markFromStale && a.Stale != 0);
     }
-    return rows;
+    rows_.resize(n);
 }
 
 const QString& AircraftLifetime::CountryOf(int slot, int address)
 {
     CountryCache& c = countries_[static_cast<size_t>(slot)];
     if (c.Pass != pass_ || c.Address != address) {
-        c.Text = events_.CountryOfAddress(address);
+        // An unchanged text keeps its storage, which the rows share, so
+        // the tables see an unchanged cell without comparing characters.
+        QString text = events_.CountryOfAddress(address);
+        if (c.Address != address || text != c.Text)
+            c.Text = std::move(text);
         c.Address = address;
         c.Pass = pass_;
     }
     return c.Text;
 }
 
-void AircraftLifetime::SetTableRows(const std::vector<TableRowValues>& rows)
+void AircraftLifetime::SetTableRows()
 {
     int k = 0;
-    for (const TableRowValues& r : rows)
-        planes_.Planes[r.Slot].TableRow = ++k;
+    for (int i : order_)
+        planes_.Planes[rows_[static_cast<size_t>(i)].Slot].TableRow = ++k;
 }
 
 int AircraftLifetime::RefreshTable()
@@ -65,17 +70,19 @@ int AircraftLifetime::RefreshTable()
     passRowsValid_ = false;
     // The main table marks an age with " M" when the aircraft was stale
     // before this pass.
-    std::vector<TableRowValues> collected = Collect(now, true);
-    std::vector<TableRowValues> rows = collected;
-    SortRows(rows, SortColumn, SortReverse);
-    SetTableRows(rows);
+    Collect(now, true);
+    SortOrder(rows_, SortColumn, SortReverse, order_);
+    SetTableRows();
     // The row of an aircraft dropped below stays until the next pass.
-    mainModel_.SetRows(std::move(rows));
+    mainModel_.SetRowsInOrder(rows_, order_);
 
-    passRows_.clear();
-    passRows_.reserve(collected.size());
+    // The rows of the aircraft that stay are kept, in their order, for the
+    // big table's fill after this pass.
     int heard = 0;
-    for (TableRowValues& r : collected) {
+    size_t kept = 0;
+    newPos_.resize(rows_.size());
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        TableRowValues& r = rows_[i];
         AircraftRecord& a = planes_.Planes[r.Slot];
         const int64_t age = r.Age;
         if (age > kStaleSeconds) {
@@ -87,11 +94,22 @@ int AircraftLifetime::RefreshTable()
         }
         if (AircraftDrop > 0 && age > AircraftDrop) {
             Drop(r.Slot, r.Country);
+            newPos_[i] = -1;
         } else {
+            newPos_[i] = static_cast<int>(kept);
             r.StaleMark = a.Stale != 0;
-            passRows_.push_back(std::move(r));
+            if (kept != i)
+                std::swap(rows_[kept], r);
+            ++kept;
         }
     }
+    rows_.resize(kept);
+    // Sorting is by key, then position; the kept rows keep their relative
+    // positions, so their sorted order is the main order without the others.
+    keptOrder_.clear();
+    for (int i : order_)
+        if (newPos_[static_cast<size_t>(i)] >= 0)
+            keptOrder_.push_back(newPos_[static_cast<size_t>(i)]);
     passRowsValid_ = true;
     return heard;
 }
@@ -126,7 +144,8 @@ int AircraftLifetime::FillTable()
 {
     passRowsValid_ = false;
     // The big table marks an age with the stale flag as it is now.
-    return ShowBigRows(Collect(Now(), true));
+    Collect(Now(), true);
+    return ShowBigRows(false);
 }
 
 int AircraftLifetime::FillTableAfterPass()
@@ -134,19 +153,20 @@ int AircraftLifetime::FillTableAfterPass()
     if (!passRowsValid_)
         return FillTable();
     passRowsValid_ = false;
-    return ShowBigRows(std::move(passRows_));
+    order_.swap(keptOrder_);
+    return ShowBigRows(true);
 }
 
-int AircraftLifetime::ShowBigRows(std::vector<TableRowValues> rows)
+int AircraftLifetime::ShowBigRows(bool sorted)
 {
     int heard = 0;
-    for (const TableRowValues& r : rows)
+    for (const TableRowValues& r : rows_)
         if (r.Age <= kStaleSeconds)
             ++heard;
-    SortRows(rows, SortColumn, SortReverse);
-    SetTableRows(rows);
-    bigModel_.SetRows(std::move(rows));
-    passRows_.clear();
+    if (!sorted)
+        SortOrder(rows_, SortColumn, SortReverse, order_);
+    SetTableRows();
+    bigModel_.SetRowsInOrder(rows_, order_);
     return heard;
 }
 

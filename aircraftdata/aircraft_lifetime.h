@@ -75,13 +75,16 @@ public:
     AircraftTableModel& Model(TableKind kind) { return kind == TableKind::Main ? mainModel_ : bigModel_; }
 
 private:
-    // The rows of every aircraft in use, in descending slot order.
-    std::vector<TableRowValues> Collect(TDateTime now, bool markFromStale);
+    // The rows of every aircraft in use, in descending slot order, into
+    // rows_ (its storage used again from pass to pass).
+    void Collect(TDateTime now, bool markFromStale);
     // The country text of the aircraft in slot, looked up at most once per
     // main pass; the big table's fill after it uses the same texts.
     const QString& CountryOf(int slot, int address);
-    void SetTableRows(const std::vector<TableRowValues>& rows);
-    int ShowBigRows(std::vector<TableRowValues> rows);
+    // TableRow of each aircraft: its row in the order given.
+    void SetTableRows();
+    // The big table from rows_ (sorted first unless sorted).
+    int ShowBigRows(bool sorted);
     void Drop(int slot, const QString& country);
 
     AircraftTable& planes_;
@@ -95,9 +98,15 @@ private:
     };
     std::vector<CountryCache> countries_;
     unsigned pass_ = 1;
-    // The last main pass's rows of the aircraft still in the table, in
-    // descending slot order, with their stale flags after the pass.
-    std::vector<TableRowValues> passRows_;
+    // The rows of a pass in descending slot order; after a main pass those
+    // of the aircraft still in the table, with their stale flags after the
+    // pass (valid for the big table's fill while passRowsValid_).
+    std::vector<TableRowValues> rows_;
+    std::vector<int> order_;   // the sorted order of rows_
+    // After a main pass: the big table's order of the rows kept (the main
+    // order without the rows dropped), so the fill after it sorts nothing.
+    std::vector<int> keptOrder_;
+    std::vector<int> newPos_;
     bool passRowsValid_ = false;
     AircraftTableModel mainModel_;
     AircraftTableModel bigModel_;

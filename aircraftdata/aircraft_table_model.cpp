@@ -61,45 +61,62 @@ QString AircraftTableModel::Cell(int row, int column) const
 
 void AircraftTableModel::SetRows(std::vector<TableRowValues> rows)
 {
+    if (identity_.size() != rows.size()) {
+        identity_.resize(rows.size());
+        for (size_t i = 0; i < identity_.size(); ++i)
+            identity_[i] = static_cast<int>(i);
+    }
+    SetRowsInOrder(rows, identity_);
+}
+
+void AircraftTableModel::SetRowsInOrder(const std::vector<TableRowValues>& source, const std::vector<int>& order)
+{
     const int oldCount = static_cast<int>(rows_.size());
-    const int newCount = static_cast<int>(rows.size());
+    const int newCount = static_cast<int>(order.size());
     const int common = std::min(oldCount, newCount);
 
-    // Runs of changed cells among the rows that stay, column by column.
-    struct Run {
-        int first, last, column;
-    };
-    std::vector<Run> runs;
+    // Runs of changed cells among the rows that stay, column by column; the
+    // rows are walked once, each compared with its successor and replaced.
+    runs_.resize(static_cast<size_t>(columns_));
+    for (std::vector<Run>& r : runs_)
+        r.clear();
+    std::vector<int> start(static_cast<size_t>(columns_), -1);
     changedCells_ = 0;
-    for (int c = 0; c < columns_; ++c) {
-        int start = -1;
-        for (int i = 0; i < common; ++i) {
-            const bool same = SameCell(kind_, rows_[static_cast<size_t>(i)], rows[static_cast<size_t>(i)], c);
-            if (!same) {
+    for (int i = 0; i < common; ++i) {
+        TableRowValues& old = rows_[static_cast<size_t>(i)];
+        const TableRowValues& now = source[static_cast<size_t>(order[static_cast<size_t>(i)])];
+        for (int c = 0; c < columns_; ++c) {
+            int& s = start[static_cast<size_t>(c)];
+            if (!SameCell(kind_, old, now, c)) {
                 ++changedCells_;
-                if (start < 0)
-                    start = i;
-            } else if (start >= 0) {
-                runs.push_back({start, i - 1, c});
-                start = -1;
+                if (s < 0)
+                    s = i;
+            } else if (s >= 0) {
+                runs_[static_cast<size_t>(c)].push_back({s, i - 1});
+                s = -1;
             }
         }
-        if (start >= 0)
-            runs.push_back({start, common - 1, c});
+        AssignRow(old, now);
     }
+    for (int c = 0; c < columns_; ++c)
+        if (start[static_cast<size_t>(c)] >= 0)
+            runs_[static_cast<size_t>(c)].push_back({start[static_cast<size_t>(c)], common - 1});
 
     if (newCount < oldCount) {
         beginRemoveRows(QModelIndex(), newCount, oldCount - 1);
-        rows_ = std::move(rows);
+        rows_.resize(static_cast<size_t>(newCount));
         endRemoveRows();
     } else if (newCount > oldCount) {
         beginInsertRows(QModelIndex(), oldCount, newCount - 1);
-        rows_ = std::move(rows);
+        rows_.reserve(static_cast<size_t>(newCount));
+        for (int i = oldCount; i < newCount; ++i)
+            rows_.push_back(source[static_cast<size_t>(order[static_cast<size_t>(i)])]);
         endInsertRows();
-    } else {
-        rows_ = std::move(rows);
     }
-    changeSignals_ = static_cast<int>(runs.size());
-    for (const Run& r : runs)
-        emit dataChanged(index(r.first, r.column), index(r.last, r.column), {Qt::DisplayRole});
+    changeSignals_ = 0;
+    for (const std::vector<Run>& r : runs_)
+        changeSignals_ += static_cast<int>(r.size());
+    for (int c = 0; c < columns_; ++c)
+        for (const Run& r : runs_[static_cast<size_t>(c)])
+            emit dataChanged(index(r.first, c), index(r.last, c), {Qt::DisplayRole});
 }

@@ -24,6 +24,9 @@ public:
 
     // Shows the rows of a pass, top to bottom.
     void SetRows(std::vector<TableRowValues> rows);
+    // The same with the rows source[order[0]], source[order[1]], ...: they
+    // are copied straight into the model's own rows.
+    void SetRowsInOrder(const std::vector<TableRowValues>& source, const std::vector<int>& order);
     // The row shown at a position, or none.
     const TableRowValues* RowAt(int row) const;
     const std::vector<TableRowValues>& Rows() const { return rows_; }
@@ -38,6 +41,13 @@ private:
     TableKind kind_;
     int columns_;
     std::vector<TableRowValues> rows_;
+    struct Run {
+        int first, last;
+    };
+    // Per column: the runs of changed cells of the last pass (kept for
+    // their storage).
+    std::vector<std::vector<Run>> runs_;
+    std::vector<int> identity_;
     int changedCells_ = 0;
     int changeSignals_ = 0;
 };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <string_view>
 
 #include "intake/text_helpers.h"
@@ -65,21 +67,26 @@ Shows WhatColumnShows(TableKind kind, int column)
     return column >= 0 && column < kBigCount ? kBig[column] : Shows::Nothing;
 }
 
-QString Text(const char* s, int len)
-{
-    return QString::fromLatin1(s, len);
-}
-
 template <int N>
 std::string_view View(const FixedText<N>& t)
 {
     return std::string_view(t.s, static_cast<size_t>(t.Length()));
 }
 
+// Equal up to the end of the shorter text, one walk over both.
 template <int N>
 bool SameText(const FixedText<N>& a, const FixedText<N>& b)
 {
-    return View(a) == View(b);
+    return std::strncmp(a.s, b.s, N) == 0;
+}
+
+// Country texts of a pass are mostly one shared string per aircraft: the
+// same storage is the same text without a look at the characters.
+bool SameString(const QString& a, const QString& b)
+{
+    if (a.size() != b.size())
+        return false;
+    return a.constData() == b.constData() || a == b;
 }
 
 // Reals compared so that the order is total even for a NaN.
@@ -108,9 +115,24 @@ int64_t AgeSeconds(TDateTime now, TDateTime lastSeen)
 TableRowValues MakeRow(const AircraftRecord& a, int slot, const QString& country, TDateTime now, bool staleMark)
 {
     TableRowValues r;
+    FillRow(r, a, slot, country, now, staleMark);
+    return r;
+}
+
+void AssignRow(TableRowValues& to, const TableRowValues& from)
+{
+    static_cast<TableRowFields&>(to) = from;
+    if (to.Country.constData() != from.Country.constData() || to.Country.size() != from.Country.size())
+        to.Country = from.Country;
+}
+
+void FillRow(TableRowValues& r, const AircraftRecord& a, int slot, const QString& country, TDateTime now,
+             bool staleMark)
+{
     r.Slot = slot;
     r.Icao24 = a.Icao24;
-    r.Country = country;
+    if (r.Country.constData() != country.constData() || r.Country.size() != country.size())
+        r.Country = country;
     r.Ident = a.Ident;
     r.Known = a.DbEntry.Known != 0;
     if (r.Known) {
@@ -139,7 +161,6 @@ TableRowValues MakeRow(const AircraftRecord& a, int slot, const QString& country
     r.Bearing = a.Bearing;
     r.IffCode = a.IffCode;
     r.PosQuality = a.PosQuality;
-    return r;
 }
 
 int ColumnCount(TableKind kind)
@@ -232,11 +253,11 @@ bool SameCell(TableKind kind, const TableRowValues& a, const TableRowValues& b, 
     case Shows::RegOrCountry:
         if (a.Known != b.Known)
             return false;
-        return a.Known ? SameText(a.Registration, b.Registration) : a.Country == b.Country;
+        return a.Known ? SameText(a.Registration, b.Registration) : SameString(a.Country, b.Country);
     case Shows::Ident:
         return SameText(a.Ident, b.Ident);
     case Shows::Country:
-        return a.Country == b.Country;
+        return SameString(a.Country, b.Country);
     case Shows::Altitude:
         return a.Airborne == b.Airborne && (!a.Airborne || a.Altitude == b.Altitude);
     case Shows::LatFixed:
@@ -315,21 +336,165 @@ bool KeyLess(int key, const TableRowValues& a, const TableRowValues& b)
     }
 }
 
-void SortRows(std::vector<TableRowValues>& rows, int key, bool reverse)
+namespace {
+
+// A row's sort key packed into four words that order as the key does
+// (words compared first to last), with the row's position as the last
+// word of the comparison: equal keys keep the given order.
+struct SortItem {
+    uint64_t k[4];
+    int len;   // the country's length in UTF-16 units (country key only)
+    int pos;
+};
+
+uint64_t IntKey(int64_t v)
 {
-    if (key >= 0 && key < kSortKeyCount && rows.size() >= 2) {
-        // Sorting positions keeps the rows in place until their order is known.
-        std::vector<int> order(rows.size());
-        for (size_t i = 0; i < order.size(); ++i)
-            order[i] = static_cast<int>(i);
-        std::stable_sort(order.begin(), order.end(),
-                         [&rows, key](int a, int b) { return KeyLess(key, rows[b], rows[a]); });
-        std::vector<TableRowValues> sorted;
-        sorted.reserve(rows.size());
-        for (int i : order)
-            sorted.push_back(std::move(rows[i]));
-        rows.swap(sorted);
+    return static_cast<uint64_t>(v) ^ (uint64_t{1} << 63);
+}
+
+// RealLess as an unsigned order: a NaN below every number, -0 equal to +0.
+uint64_t RealKey(double d)
+{
+    if (std::isnan(d))
+        return 0;
+    if (d == 0.0)
+        d = 0.0;
+    uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    constexpr uint64_t kSign = uint64_t{1} << 63;
+    return (bits & kSign) ? ~bits : (bits | kSign);
+}
+
+// Bytes in unsigned order, as string_view compares them; the texts hold no
+// NUL before their end, so the zeros behind a shorter text order it first.
+template <int N>
+void PackText(const FixedText<N>& t, uint64_t (&k)[4])
+{
+    static_assert(N <= 32, "four words hold 32 bytes");
+    const int len = t.Length();
+    for (int i = 0; i < len; ++i)
+        k[i / 8] |= static_cast<uint64_t>(static_cast<unsigned char>(t.s[i])) << (8 * (7 - i % 8));
+}
+
+constexpr int kPackedUnits = 16;
+
+void PackUnits(const QString& t, uint64_t (&k)[4])
+{
+    const int len = std::min(static_cast<int>(t.size()), kPackedUnits);
+    const ushort* u = t.utf16();
+    for (int i = 0; i < len; ++i)
+        k[i / 4] |= static_cast<uint64_t>(u[i]) << (16 * (3 - i % 4));
+}
+
+void MakeItem(int key, const TableRowValues& r, SortItem& it)
+{
+    it.k[0] = it.k[1] = it.k[2] = it.k[3] = 0;
+    it.len = 0;
+    switch (key) {
+    case kSortSlot: it.k[0] = IntKey(r.Slot); break;
+    case kSortAddress: it.k[0] = IntKey(r.Icao24); break;
+    case kSortCountry:
+        PackUnits(r.Country, it.k);
+        it.len = static_cast<int>(std::min<qsizetype>(r.Country.size(), std::numeric_limits<int>::max()));
+        break;
+    case kSortIdent: PackText(r.Ident, it.k); break;
+    case kSortAltitude: it.k[0] = IntKey(r.Altitude); break;
+    case kSortLat: it.k[0] = RealKey(r.Lat); break;
+    case kSortLon: it.k[0] = RealKey(r.Lon); break;
+    case kSortSpeed: it.k[0] = RealKey(r.Speed); break;
+    case kSortHeading: it.k[0] = RealKey(r.Heading); break;
+    case kSortVertRate: it.k[0] = IntKey(r.VertRate); break;
+    case kSortTypeCode: PackText(r.TypeCode, it.k); break;
+    case kSortTypeText: PackText(r.TypeText, it.k); break;
+    case kSortLastSeen: it.k[0] = RealKey(r.LastSeen); break;
+    case kSortModeA: it.k[0] = IntKey(r.ModeA); break;
+    case kSortDistance: it.k[0] = RealKey(r.Distance); break;
+    default: break;
+    }
+}
+
+// -1, 0, 1: the key of a below, equal to, above that of b.
+int CompareKeys(int key, const SortItem& a, const SortItem& b, const std::vector<TableRowValues>& rows)
+{
+    for (int i = 0; i < 4; ++i)
+        if (a.k[i] != b.k[i])
+            return a.k[i] < b.k[i] ? -1 : 1;
+    if (key == kSortCountry) {
+        if (a.len > kPackedUnits && b.len > kPackedUnits) {
+            const int c = QStringView(rows[static_cast<size_t>(a.pos)].Country)
+                              .compare(QStringView(rows[static_cast<size_t>(b.pos)].Country), Qt::CaseSensitive);
+            return c < 0 ? -1 : (c > 0 ? 1 : 0);
+        }
+        // One is a prefix of the other: the shorter is smaller.
+        if (a.len != b.len)
+            return a.len < b.len ? -1 : 1;
+    }
+    return 0;
+}
+
+// A numeric key alone: a smaller item, one word to compare.
+struct NumberItem {
+    uint64_t k;
+    int pos;
+};
+
+bool TextKey(int key)
+{
+    return key == kSortCountry || key == kSortIdent || key == kSortTypeCode || key == kSortTypeText;
+}
+
+thread_local std::vector<SortItem> tItems;
+thread_local std::vector<NumberItem> tNumbers;
+
+} // namespace
+
+void SortOrder(const std::vector<TableRowValues>& rows, int key, bool reverse, std::vector<int>& order)
+{
+    const int n = static_cast<int>(rows.size());
+    order.resize(static_cast<size_t>(n));
+    if (key >= 0 && key < kSortKeyCount && n >= 2 && !TextKey(key)) {
+        std::vector<NumberItem>& items = tNumbers;
+        items.resize(static_cast<size_t>(n));
+        SortItem it;
+        for (int i = 0; i < n; ++i) {
+            MakeItem(key, rows[static_cast<size_t>(i)], it);
+            items[static_cast<size_t>(i)] = {it.k[0], i};
+        }
+        std::sort(items.begin(), items.end(), [](const NumberItem& a, const NumberItem& b) {
+            return a.k != b.k ? a.k > b.k : a.pos < b.pos;
+        });
+        for (int i = 0; i < n; ++i)
+            order[static_cast<size_t>(i)] = items[static_cast<size_t>(i)].pos;
+    } else if (key >= 0 && key < kSortKeyCount && n >= 2) {
+        std::vector<SortItem>& items = tItems;
+        items.resize(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            MakeItem(key, rows[static_cast<size_t>(i)], items[static_cast<size_t>(i)]);
+            items[static_cast<size_t>(i)].pos = i;
+        }
+        // Descending keys; the position as the last key makes the order the
+        // one a stable sort gives, without a stable sort's buffer.
+        std::sort(items.begin(), items.end(), [&rows, key](const SortItem& a, const SortItem& b) {
+            const int c = CompareKeys(key, a, b, rows);
+            return c != 0 ? c > 0 : a.pos < b.pos;
+        });
+        for (int i = 0; i < n; ++i)
+            order[static_cast<size_t>(i)] = items[static_cast<size_t>(i)].pos;
+    } else {
+        for (int i = 0; i < n; ++i)
+            order[static_cast<size_t>(i)] = i;
     }
     if (reverse)
-        std::reverse(rows.begin(), rows.end());
+        std::reverse(order.begin(), order.end());
+}
+
+void SortRows(std::vector<TableRowValues>& rows, int key, bool reverse)
+{
+    std::vector<int> order;
+    SortOrder(rows, key, reverse, order);
+    std::vector<TableRowValues> sorted;
+    sorted.reserve(rows.size());
+    for (int i : order)
+        sorted.push_back(std::move(rows[static_cast<size_t>(i)]));
+    rows.swap(sorted);
 }

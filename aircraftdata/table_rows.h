@@ -37,11 +37,11 @@ enum class TableKind { Main, Big };
 // Seconds of silence after which an aircraft is stale.
 constexpr int kStaleSeconds = 10;
 
-// One aircraft as a table pass saw it.
-struct TableRowValues {
+// One aircraft as a table pass saw it: the plain values, and the country
+// text below.
+struct TableRowFields {
     int Slot = 0;
     int32_t Icao24 = 0;
-    QString Country;            // the padded country text of the address
     FixedText<8> Ident{};
     FixedText<16> Registration{};
     FixedText<16> TypeCode{};
@@ -65,11 +65,22 @@ struct TableRowValues {
     int32_t PosQuality = 0;
 };
 
+struct TableRowValues : TableRowFields {
+    QString Country;            // the padded country text of the address
+};
+
+// to := from; a country text in the same storage is left alone (the copy of
+// a row costs no reference count then).
+void AssignRow(TableRowValues& to, const TableRowValues& from);
+
 // Age in whole seconds between lastSeen and now, a half to the even neighbour.
 int64_t AgeSeconds(TDateTime now, TDateTime lastSeen);
 
 // The row of aircraft a in slot slot; country is its country text.
 TableRowValues MakeRow(const AircraftRecord& a, int slot, const QString& country, TDateTime now, bool staleMark);
+// The same, written over an existing row (its storage used again).
+void FillRow(TableRowValues& r, const AircraftRecord& a, int slot, const QString& country, TDateTime now,
+             bool staleMark);
 
 // ---- columns ----
 int ColumnCount(TableKind kind);
@@ -92,3 +103,6 @@ bool KeyLess(int sortKey, const TableRowValues& a, const TableRowValues& b);
 // equal keys keep descending slot order.  With reverse the order is turned
 // round.  A stable sort: the same order as an exchange sort on KeyLess.
 void SortRows(std::vector<TableRowValues>& rows, int sortKey, bool reverse);
+// The same order as positions into rows, which stay as they are: order[i]
+// is the row shown i-th.  The keys are taken from the rows once.
+void SortOrder(const std::vector<TableRowValues>& rows, int sortKey, bool reverse, std::vector<int>& order);

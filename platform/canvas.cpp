@@ -3,6 +3,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
+#include <cstdlib>
+#include <utility>
 
 QColor ColorFromBgr(uint32_t bgr)
 {
@@ -30,8 +32,157 @@ void Canvas::SetTarget(QImage* target)
     target_ = target;
 }
 
+// ---- the polyline stroker ----------------------------------------------
+//
+// Lines are walked along their major axis in 26.6 fixed point, with the
+// position on the minor axis in 16.16.  Square caps lengthen the first and
+// last segment by half a pixel.  Between segments a pixel already set by the
+// previous segment is not set again, and a pixel is added where a change of
+// direction would leave a gap; these are the rules of the raster engine's
+// cosmetic stroker, whose pixels the map's tests pin.
+
+namespace {
+
+enum StrokeCaps { kCapBegin = 1, kCapEnd = 2 };
+enum StrokeDir { kDown = 1, kUp = 2, kRight = 4, kLeft = 8, kVertical = 3, kHorizontal = 12 };
+
+int SwapCaps(int caps)
+{
+    return ((caps & kCapBegin) << 1) | ((caps & kCapEnd) >> 1);
+}
+
+struct Stroker {
+    uint32_t* pixels;
+    int ppl, width, height;
+    uint32_t colour;
+    int lastDir = 0;
+    int lastX = -1, lastY = -1;   // the last pixel set; x < 0: none
+    bool lastAxisAligned = false;
+
+    void Plot(int x, int y) const
+    {
+        if (x < 0 || y < 0 || x >= width || y >= height) return;
+        pixels[static_cast<ptrdiff_t>(y) * ppl + x] = colour;
+    }
+
+    // One segment between pixel positions; major is the walked axis.
+    template <bool Vertical>
+    void Segment(int64_t a1, int64_t b1, int64_t a2, int64_t b2, int caps)
+    {
+        // a: the major axis, b: the minor one, both 26.6.
+        int dir = Vertical ? kDown : kRight;
+        const bool swapped = a1 > a2;
+        if (swapped) {
+            std::swap(a1, a2);
+            std::swap(b1, b2);
+            caps = SwapCaps(caps);
+            dir = Vertical ? kUp : kLeft;
+        }
+        const int64_t inc = ((b2 - b1) * 65536) / (a2 - a1);
+        int64_t b = b1 * 1024;
+        if ((lastDir ^ (Vertical ? kVertical : kHorizontal)) == dir) caps |= swapped ? kCapEnd : kCapBegin;
+        if (caps & kCapBegin) {
+            a1 -= 32;
+            b -= inc >> 1;
+        }
+        if (caps & kCapEnd) a2 += 32;
+
+        int64_t a = (a1 + 32) >> 6;
+        int64_t as = (a2 + 32) >> 6;
+        const int64_t round = inc > 0 ? 32 : 0;
+        if (a == as) return;
+        b += (((a * 64) + round - a1) * inc) >> 6;
+
+        int firstA = static_cast<int>(a), firstB = static_cast<int>(b >> 16);
+        int endA = static_cast<int>(as - 1), endB = static_cast<int>((b + (as - a - 1) * inc) >> 16);
+        if (swapped) {
+            std::swap(firstA, endA);
+            std::swap(firstB, endB);
+        }
+        const int firstX = Vertical ? firstB : firstA, firstY = Vertical ? firstA : firstB;
+        const bool axisAligned = (inc < 0 ? -inc : inc) < (1 << 14);
+        if (lastX >= 0) {
+            if (firstX == lastX && firstY == lastY) {
+                // Set by the segment before.
+                if (swapped) {
+                    --as;
+                } else {
+                    ++a;
+                    b += inc;
+                }
+            } else if (lastDir != dir &&
+                       ((axisAligned && lastAxisAligned && lastX != firstX && lastY != firstY) ||
+                        std::abs(lastX - firstX) > 1 || std::abs(lastY - firstY) > 1)) {
+                // A gap at the turn: one pixel more.
+                if (swapped) {
+                    ++as;
+                } else {
+                    --a;
+                    b -= inc;
+                }
+            }
+        }
+        lastDir = dir;
+        lastAxisAligned = axisAligned;
+        do {
+            if (Vertical)
+                Plot(static_cast<int>(b >> 16), static_cast<int>(a));
+            else
+                Plot(static_cast<int>(a), static_cast<int>(b >> 16));
+            b += inc;
+        } while (++a < as);
+        lastX = Vertical ? endB : endA;
+        lastY = Vertical ? endA : endB;
+    }
+
+    void Line(const QPoint& p, const QPoint& q, int caps)
+    {
+        const int64_t x1 = int64_t{p.x()} * 64, y1 = int64_t{p.y()} * 64;
+        const int64_t x2 = int64_t{q.x()} * 64, y2 = int64_t{q.y()} * 64;
+        const int64_t dx = x2 > x1 ? x2 - x1 : x1 - x2;
+        const int64_t dy = y2 > y1 ? y2 - y1 : y1 - y2;
+        if (dx < dy)
+            Segment<true>(y1, x1, y2, x2, caps);
+        else if (dx != 0)
+            Segment<false>(x1, y1, x2, y2, caps);
+    }
+};
+
+} // namespace
+
+bool StrokeSolidPolyline(uint32_t* pixels, int pixelsPerLine, int width, int height, const QPoint* points,
+                         int count, uint32_t argb)
+{
+    if (!pixels || count < 2 || points[0] == points[count - 1]) return false;
+    for (int i = 0; i < count; ++i) {
+        const QPoint& p = points[i];
+        if (p.x() < 0 || p.y() < 0 || p.x() >= width || p.y() >= height) return false;
+    }
+    {
+        // A last segment walked backwards along its major axis is left to
+        // the painter: its rules for that end differ from the others'.
+        const QPoint& p = points[count - 2];
+        const QPoint& q = points[count - 1];
+        const int dx = std::abs(q.x() - p.x()), dy = std::abs(q.y() - p.y());
+        if (dx < dy ? q.y() < p.y() : q.x() < p.x()) return false;
+    }
+    Stroker s{pixels, pixelsPerLine, width, height, argb};
+    // The caps go with the first and the last call: a first segment of no
+    // length takes the start's cap with it.
+    int caps = kCapBegin;
+    for (int i = 1; i < count; ++i) {
+        if (i == count - 1) caps |= kCapEnd;
+        s.Line(points[i - 1], points[i], caps);
+        caps = 0;
+    }
+    return true;
+}
+
+// ---- the canvas ------------------------------------------------------------
+
 void Canvas::End()
 {
+    pixels_ = nullptr;
     if (painter_) {
         painter_->end();
         painter_.reset();
@@ -48,6 +199,13 @@ QPainter* Canvas::Painter()
         painter_->setRenderHint(QPainter::SmoothPixmapTransform, false);
         painter_->setFont(font_);
         penDirty_ = brushDirty_ = true;
+        // The painter holds the image unshared until End(): its pixels stay
+        // where they are.
+        const QImage::Format f = target_->format();
+        if (f == QImage::Format_RGB32 || f == QImage::Format_ARGB32_Premultiplied) {
+            pixels_ = reinterpret_cast<uint32_t*>(target_->bits());
+            pixelsPerLine_ = static_cast<int>(target_->bytesPerLine() / 4);
+        }
     }
     return painter_.get();
 }
@@ -138,11 +296,16 @@ void Canvas::Polyline(const QPoint* points, int count)
 {
     if (count <= 0) return;
     if (QPainter* p = Painter()) {
-        ApplyPen();
-        if (count == 1)
-            p->drawPoint(points[0]);
-        else
-            p->drawPolyline(points, count);
+        const bool fast = penStyle_ == PenStyle::Solid && penWidth_ <= 1 && pixels_ &&
+                          StrokeSolidPolyline(pixels_, pixelsPerLine_, target_->width(), target_->height(), points,
+                                              count, 0xFF000000u | ColorFromBgr(penColor_).rgb());
+        if (!fast) {
+            ApplyPen();
+            if (count == 1)
+                p->drawPoint(points[0]);
+            else
+                p->drawPolyline(points, count);
+        }
     }
     penPos_ = points[count - 1];
 }

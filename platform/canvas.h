@@ -30,6 +30,15 @@ QColor ColorFromBgr(uint32_t bgr);
 uint32_t BgrFromRgb(QRgb rgb);
 
 enum class PenStyle { Solid, Dot };
+
+// A solid one-pixel polyline (square caps, no antialiasing) through
+// points[0..count-1], set pixel by pixel into an RGB32 or premultiplied
+// ARGB32 image: the pixels QPainter's raster engine sets for the same
+// polyline, without its cost per call.  Handles count >= 2 with every point
+// inside the image and the last point not the first; answers false (and
+// draws nothing) otherwise, and the caller draws with the painter.
+bool StrokeSolidPolyline(uint32_t* pixels, int pixelsPerLine, int width, int height, const QPoint* points,
+                         int count, uint32_t argb);
 enum class BrushStyle { Solid, Clear };
 
 class Canvas {
@@ -100,6 +109,10 @@ private:
     int fontSize_ = 8;
     QFont font_;
     QPoint penPos_;
+    // The target's pixels while the painter is open (formats the polyline
+    // stroker writes), else null.
+    uint32_t* pixels_ = nullptr;
+    int pixelsPerLine_ = 0;
     bool penDirty_ = true;
     bool brushDirty_ = true;
 };

@@ -1,0 +1,128 @@
+// The polyline stroker sets the pixels the painter sets for the same
+// polyline: the map's tracks are drawn with it and their pixels must not
+// depend on which of the two drew them.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <algorithm>
+#include <random>
+#include <vector>
+
+#include "platform/canvas.h"
+
+namespace {
+
+constexpr int kW = 61, kH = 47;
+
+QImage White()
+{
+    QImage i(kW, kH, QImage::Format_RGB32);
+    i.fill(Qt::white);
+    return i;
+}
+
+QImage ByPainter(const std::vector<QPoint>& pts)
+{
+    QImage i = White();
+    QPainter p(&i);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(QPen(QColor(10, 20, 30), 1));
+    p.drawPolyline(pts.data(), static_cast<int>(pts.size()));
+    return i;
+}
+
+// Null when the stroker leaves the polyline to the painter.
+QImage ByStroker(const std::vector<QPoint>& pts)
+{
+    QImage i = White();
+    if (!StrokeSolidPolyline(reinterpret_cast<uint32_t*>(i.bits()), static_cast<int>(i.bytesPerLine() / 4), kW, kH,
+                             pts.data(), static_cast<int>(pts.size()), 0xFF0A141Eu))
+        return QImage();
+    return i;
+}
+
+std::string Describe(const std::vector<QPoint>& pts)
+{
+    std::string s;
+    for (const QPoint& q : pts) s += "(" + std::to_string(q.x()) + "," + std::to_string(q.y()) + ")";
+    return s;
+}
+
+} // namespace
+
+TEST(PolylineStroker, SetsThePaintersPixelsForRandomPolylines)
+{
+    std::mt19937 rng(20261216);
+    int handled = 0;
+    for (int t = 0; t < 20000; ++t) {
+        const int n = 2 + static_cast<int>(rng() % 12);
+        const int step = rng() % 4 == 0 ? 25 : 3;   // track-like steps and long lines
+        std::vector<QPoint> pts;
+        int x = static_cast<int>(rng() % kW), y = static_cast<int>(rng() % kH);
+        for (int i = 0; i < n; ++i) {
+            pts.emplace_back(x, y);
+            x = std::clamp(x + static_cast<int>(rng() % (2 * step + 1)) - step, 0, kW - 1);
+            y = std::clamp(y + static_cast<int>(rng() % (2 * step + 1)) - step, 0, kH - 1);
+        }
+        const QImage mine = ByStroker(pts);
+        if (mine.isNull()) continue;
+        ++handled;
+        ASSERT_EQ(mine, ByPainter(pts)) << Describe(pts);
+    }
+    // Most polylines are the stroker's own.
+    EXPECT_GT(handled, 8000);
+}
+
+TEST(PolylineStroker, TurnsAndRepeatedPoints)
+{
+    const std::vector<std::vector<QPoint>> cases = {
+        {{10, 10}, {11, 10}, {12, 10}},            // right, one pixel a step
+        {{10, 10}, {10, 11}, {10, 12}, {10, 13}},  // down
+        {{10, 10}, {10, 10}, {13, 12}},            // a first segment of no length
+        {{10, 10}, {15, 10}, {15, 14}},            // a right angle
+        {{20, 20}, {15, 20}, {15, 25}},            // left, then down
+        {{5, 5}, {9, 7}, {9, 7}, {14, 9}},         // a repeated point inside
+        {{30, 30}, {20, 25}, {25, 40}},            // long lines across
+    };
+    for (const auto& pts : cases) {
+        const QImage mine = ByStroker(pts);
+        ASSERT_FALSE(mine.isNull()) << Describe(pts);
+        EXPECT_EQ(mine, ByPainter(pts)) << Describe(pts);
+    }
+}
+
+TEST(PolylineStroker, LeavesToThePainterWhatItDoesNotDraw)
+{
+    // A point outside the image, a closed polyline, a single point, and a
+    // last segment walked backwards.
+    EXPECT_TRUE(ByStroker({{10, 10}, {kW, 10}}).isNull());
+    EXPECT_TRUE(ByStroker({{10, 10}, {-1, 10}}).isNull());
+    EXPECT_TRUE(ByStroker({{10, 10}, {15, 12}, {10, 10}}).isNull());
+    EXPECT_TRUE(ByStroker({{10, 10}}).isNull());
+    EXPECT_TRUE(ByStroker({{10, 10}, {15, 10}, {14, 10}}).isNull());
+    EXPECT_TRUE(ByStroker({{10, 10}, {10, 15}, {10, 12}}).isNull());
+}
+
+TEST(PolylineStroker, CanvasPolylineGivesThePaintersPixels)
+{
+    // Through the canvas, in runs of colours, as the tracks are drawn.
+    QImage a = White(), b = White();
+    const std::vector<QPoint> pts = {{3, 3}, {6, 4}, {9, 6}, {12, 9}, {12, 14}, {20, 20}, {30, 21}};
+    {
+        Canvas c(&a);
+        c.SetPenColor(0x0000FF);
+        c.Polyline(pts.data(), 4);
+        c.SetPenColor(0x00FF00);
+        c.Polyline(pts.data() + 3, 4);
+        c.End();
+    }
+    {
+        QPainter p(&b);
+        p.setPen(QPen(QColor(255, 0, 0), 1));
+        p.drawPolyline(pts.data(), 4);
+        p.setPen(QPen(QColor(0, 255, 0), 1));
+        p.drawPolyline(pts.data() + 3, 4);
+    }
+    EXPECT_EQ(a, b);
+}
