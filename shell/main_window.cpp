@@ -29,6 +29,7 @@
 #include "platform/programdir.h"
 #include "platform/ui/message_box.h"
 #include "shell/folders.h"
+#include "shell/shipped_data.h"
 
 QString MainCaption()
 {
@@ -316,7 +317,10 @@ void MainWindow::AddOwnSteps(ProgramSteps& steps)
     });
     // Numbers are written and read with "." whatever the locale.
     steps.OnStart(StartStep::Locale, [] { QLocale::setDefault(QLocale::c()); });
-    steps.OnStart(StartStep::ProgramFolders, [] { CreateProgramFolders(ProgramDir()); });
+    steps.OnStart(StartStep::ProgramFolders, [] {
+        CreateProgramFolders(ProgramDir());
+        InstallShippedFiles(ProgramDir());
+    });
     steps.OnStart(StartStep::MapRegionsAndLogs, [this] {
         RunLogFiles& logs = core_->logs;
         logs.Caption = windowTitle();
