@@ -8,7 +8,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include "shell/shell_fixture.h"
+#include "tests/shell/shell_fixture.h"
 #include "shell/shipped_data.h"
 
 namespace {

@@ -488,12 +488,19 @@ def airports(out, airports_dir):
     # smaller one is left out and the grid stays unambiguous.
     ports.sort(key=lambda p: (p["type"] != "large_airport", p["ident"]))
     grid = {}
+    used = set()
     chosen = []
     dropped = 0
     for p in ports:
         lat, lon = float(p["latitude_deg"]), float(p["longitude_deg"])
-        icao = p["gps_code"] if len(p["gps_code"]) == 4 and p["gps_code"].isalnum() else p["ident"]
-        icao = ascii_text(icao).replace(":", "")[:7]
+        # The ICAO code, else the data set's own identifier; each code once
+        # (the program finds an airport by it).
+        icao = None
+        for code in (p["gps_code"] if len(p["gps_code"]) == 4 else "", p["ident"]):
+            code = ascii_text(code).replace(":", "")
+            if code and len(code) <= 7 and code not in used and all(ch.isalnum() or ch == "-" for ch in code):
+                icao = code
+                break
         if not icao or dms(lat) == (0, 0, 0):
             dropped += 1
             continue
@@ -511,6 +518,7 @@ def airports(out, airports_dir):
             dropped += 1
             continue
         grid[(lc, ac)] = grid.get((lc, ac), 0) | (1 << bit)
+        used.add(icao)
         chosen.append((icao, p, lat, lon))
     chosen.sort(key=lambda t: t[0])
     assert len(chosen) <= AIRPORT_CAPACITY
