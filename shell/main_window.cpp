@@ -37,6 +37,7 @@
 #include "platform/ui/message_box.h"
 #include "shell/folders.h"
 #include "shell/settings_keys.h"
+#include "shell/shipped_data.h"
 
 namespace {
 // The window's layout: its smallest size, the map image's width as the
@@ -356,7 +357,10 @@ void MainWindow::AddOwnSteps(ProgramSteps& steps)
     });
     // Numbers are written and read with "." whatever the locale.
     steps.OnStart(StartStep::Locale, [] { QLocale::setDefault(QLocale::c()); });
-    steps.OnStart(StartStep::ProgramFolders, [] { CreateProgramFolders(ProgramDir()); });
+    steps.OnStart(StartStep::ProgramFolders, [] {
+        CreateProgramFolders(ProgramDir());
+        InstallShippedFiles(ProgramDir());
+    });
     steps.OnStart(StartStep::MapRegionsAndLogs, [this] {
         RunLogFiles& logs = core_->logs;
         logs.Caption = windowTitle();

@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include "tests/qt_printers.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "tests/shell/shell_fixture.h"
+#include "shell/shipped_data.h"
+
+namespace {
+
+const QString kSourceData = QStringLiteral(KV_FIXTURES "/../../data/");
+
+// Every file of data/ that is built into the program, relative to data/.
+QStringList SourceFiles()
+{
+    QStringList out;
+    for (const char* folder : {"extra", "maps", "ssb1"}) {
+        QDirIterator it(kSourceData + QLatin1String(folder), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString rel = QDir(kSourceData).relativeFilePath(it.next());
+            if (rel != QLatin1String("extra/state_icao24.txt"))
+                out << rel;
+        }
+    }
+    out.sort();
+    return out;
+}
+
+QByteArray Read(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void Write(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+class ShippedData : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tmp.isValid());
+        dir = tmp.path() + QLatin1Char('/');
+    }
+    QTemporaryDir tmp;
+    QString dir;
+};
+
+}  // namespace
+
+TEST_F(ShippedData, TheResourceHoldsEveryFileOfTheDataFolderByteForByte)
+{
+    const QStringList files = SourceFiles();
+    ASSERT_FALSE(files.isEmpty());
+    for (const QString& rel : files)
+        EXPECT_EQ(Read(ShippedDataRoot() + QLatin1Char('/') + rel), Read(kSourceData + rel)) << rel.toStdString();
+    // The country file is installed by the country table, not here.
+    EXPECT_FALSE(QFileInfo::exists(ShippedDataRoot() + QStringLiteral("/extra/state_icao24.txt")));
+}
+
+TEST_F(ShippedData, AFreshFolderGetsEveryFileAndASecondRunWritesNothing)
+{
+    const QStringList written = InstallShippedFiles(dir);
+    EXPECT_EQ(written, SourceFiles());
+    for (const QString& rel : SourceFiles())
+        EXPECT_EQ(Read(dir + rel), Read(kSourceData + rel)) << rel.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(dir + QStringLiteral("extra/world1.txt")));
+    EXPECT_TRUE(QFileInfo::exists(dir + QStringLiteral("maps/europe/west/europe_west_borders.map")));
+
+    // A file the user changed afterwards stays as it is.
+    Write(dir + QStringLiteral("extra/citys.txt"), "Z1 2 0 9\tMine\n%\n");
+    EXPECT_TRUE(InstallShippedFiles(dir).isEmpty());
+    EXPECT_EQ(Read(dir + QStringLiteral("extra/citys.txt")), QByteArray("Z1 2 0 9\tMine\n%\n"));
+}
+
+TEST_F(ShippedData, AUsersOwnFileIsNeverOverwrittenWhateverItsLetterCase)
+{
+    Write(dir + QStringLiteral("extra/GlobalAirportDatabase_dos.txt"), "my airports\r\n");
+    Write(dir + QStringLiteral("extra/WORLD1.TXT"), "mine\r\n");
+    const QStringList written = InstallShippedFiles(dir);
+    EXPECT_FALSE(written.contains(QStringLiteral("extra/GlobalAirportDatabase_dos.txt")));
+    EXPECT_FALSE(written.contains(QStringLiteral("extra/world1.txt")));
+    EXPECT_EQ(Read(dir + QStringLiteral("extra/GlobalAirportDatabase_dos.txt")), QByteArray("my airports\r\n"));
+    EXPECT_EQ(Read(dir + QStringLiteral("extra/WORLD1.TXT")), QByteArray("mine\r\n"));
+    EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("extra/world1.txt")));
+    // The rest is there.
+    EXPECT_EQ(Read(dir + QStringLiteral("extra/citys.txt")), Read(kSourceData + QStringLiteral("extra/citys.txt")));
+}
+
+TEST_F(ShippedData, ARegionWithTheUsersOwnMapFilesGetsNoneOfOurs)
+{
+    Write(dir + QStringLiteral("maps/europe/west/alps_borders.map"), QByteArray(8, '\0'));
+    Write(dir + QStringLiteral("maps/africa/NilePts.txt"), "nile\r\nE\r\n");
+    InstallShippedFiles(dir);
+    EXPECT_EQ(QDir(dir + QStringLiteral("maps/europe/west")).entryList(QDir::Files),
+              QStringList{QStringLiteral("alps_borders.map")});
+    EXPECT_EQ(QDir(dir + QStringLiteral("maps/africa")).entryList(QDir::Files),
+              QStringList{QStringLiteral("NilePts.txt")});
+    // Other regions are filled.
+    EXPECT_TRUE(QFileInfo::exists(dir + QStringLiteral("maps/europe/uk/europe_uk_borders.map")));
+    EXPECT_TRUE(QFileInfo::exists(dir + QStringLiteral("maps/europe/uk/europe_uk_states.txt")));
+}
+
+TEST_F(ShippedData, OurOwnRegionFileLeftThereDoesNotBlockItsPartner)
+{
+    InstallShippedFiles(dir);
+    ASSERT_TRUE(QFile::remove(dir + QStringLiteral("maps/gus/gus_states.txt")));
+    EXPECT_EQ(InstallShippedFiles(dir), QStringList{QStringLiteral("maps/gus/gus_states.txt")});
+}
+
+TEST_F(ShippedData, TheUsersOwnRouteFilesKeepOursOutOfTheirKindOnly)
+{
+    Write(dir + QStringLiteral("ssb1/mine_ATS.OUT"), "; mine\r\n-1\r\n;\r\n");
+    Write(dir + QStringLiteral("ssb1/radarsites.txt"), "header\r\n");
+    InstallShippedFiles(dir);
+    EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("ssb1/europe_ats.out")));
+    EXPECT_TRUE(QFileInfo::exists(dir + QStringLiteral("ssb1/world_apt.out")));
+    EXPECT_TRUE(QFileInfo::exists(dir + QStringLiteral("ssb1/world_ils.out")));
+    EXPECT_EQ(Read(dir + QStringLiteral("ssb1/radarsites.txt")), QByteArray("header\r\n"));
+}
+
+TEST_F(ShippedData, AFolderInTheWayOfAFileIsLeftAndTheRestIsInstalled)
+{
+    ASSERT_TRUE(QDir().mkpath(dir + QStringLiteral("extra/citys.txt")));
+    const QStringList written = InstallShippedFiles(dir);
+    EXPECT_FALSE(written.contains(QStringLiteral("extra/citys.txt")));
+    EXPECT_TRUE(QFileInfo(dir + QStringLiteral("extra/citys.txt")).isDir());
+    EXPECT_TRUE(written.contains(QStringLiteral("extra/world1.txt")));
+}
+
+TEST_F(ShippedData, AMissingSourceFolderInstallsNothing)
+{
+    EXPECT_TRUE(InstallShippedFiles(dir, QStringLiteral(":/no/such/folder")).isEmpty());
+    EXPECT_TRUE(QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
+using ShippedDataAtStart = ShellFixture;
+
+TEST_F(ShippedDataAtStart, AFirstStartInstallsTheMapDataAndKeepsTheUsersFiles)
+{
+    Write(dir + QStringLiteral("extra/citys.txt"), "A1 2 0 9\tOwn\n%\n");
+    auto w = Start();
+    for (const QString& rel : SourceFiles()) {
+        if (rel == QLatin1String("extra/citys.txt"))
+            continue;
+        EXPECT_EQ(Read(dir + rel), Read(kSourceData + rel)) << rel.toStdString();
+    }
+    EXPECT_EQ(Read(dir + QStringLiteral("extra/citys.txt")), QByteArray("A1 2 0 9\tOwn\n%\n"));
+}
