@@ -19,6 +19,8 @@
 
 #include "aircraftdata/ui/aircraft_data_feature.h"
 #include "aircraftdata/ui/aircraft_tables_feature.h"
+#include "aircraftdata/ui/reports_feature.h"
+#include "aircraftdata/ui/watch_feature.h"
 #include "display/projection.h"
 #include "display/ui/map_feature.h"
 #include "intake/ui/lists_feature.h"
@@ -94,10 +96,12 @@ void MainWindow::AddFeatures()
     lists_ = &Add<ListsFeature>(c.intake, c.logs, c.loop, c.switches);
     auto& aircraftData = Add<AircraftDataFeature>();
     auto& decoder = Add<DecoderFeature>(c.intake, c.logs, c.loop, c.timer, c.switches);
-    Add<AircraftTablesFeature>(*c.planes, c.decoder, c.loop, aircraftData.Countries());
+    auto& tables = Add<AircraftTablesFeature>(*c.planes, c.decoder, c.loop, aircraftData.Countries());
     Add<NetworkFeature>(c.intake, c.decoder, *c.planes, c.logs, c.timer, decoder.Link(), c.switches);
     Add<StatusWindowsFeature>(c.decoder, c.loop, decoder);
-    Add<MapFeature>(c.view, *c.planes, c.receiver, c.decoder);
+    auto& map = Add<MapFeature>(c.view, *c.planes, c.receiver, c.decoder);
+    Add<WatchFeature>(*c.planes, c.decoder, c.headerDates, aircraftData.Database(), aircraftData.Countries(), tables);
+    Add<ReportsFeature>(c.decoder, c.view, c.logs, [&map](bool reproject, bool redraw) { map.Repaint(reproject, redraw); });
 }
 
 template <class T, class... Args>

@@ -5,6 +5,7 @@
 // table's place.  The main loop runs the table passes through it; the
 // passes age the aircraft and drop the silent ones.
 #include <QObject>
+#include <functional>
 #include <memory>
 
 #include "aircraftdata/aircraft_lifetime.h"
@@ -45,6 +46,10 @@ public:
     void ShowTable(const WindowRect& rect);
     // Chooses the drop time of choice i of kDropChoices.
     void ChooseDropTime(int i);
+
+    // Where a row click sends the filter address (the filter window); unset,
+    // the decoder's filter address is set directly.
+    std::function<void(int)> FilterAddressSink;
 
     // MainLoopDuties
     int RefreshTable() override;
