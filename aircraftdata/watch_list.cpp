@@ -59,14 +59,19 @@ void WatchList::CheckNewPlane(int address, int slot)
 {
     if (address == 0)
         return;
+    bool matched = false;
     for (int n = 1; n <= kWatchEntries; ++n) {
         WatchEntry& e = Entries[n];
         if (e.Icao24 == address) {
             e.Present = true;
             e.PlaneNo = slot;
+            matched = true;
         }
     }
-    Notify();
+    // Only a change is shown: a burst of new aircraft does not refill the
+    // window for each of them.
+    if (matched)
+        Notify();
 }
 
 void WatchList::CheckAllFlights()

@@ -38,7 +38,9 @@ WatchFeature::WatchFeature(AircraftTable& planes, Decoder& decoder, HeaderDateFo
 
 WatchFeature::~WatchFeature()
 {
-    CloseLogs();
+    // Normally closed by the close step already; the main window may be
+    // half gone here, so nothing is reported.
+    filter_.StopLog();
     delete watchWindow_;
     delete filterWindow_;
 }
@@ -233,6 +235,12 @@ void WatchFeature::CloseLogs()
 
 // ---- the watch list ----
 
+void WatchFeature::RefreshWatchWindow()
+{
+    if (watchWindow_)
+        watchWindow_->UpdateGrid();
+}
+
 void WatchFeature::WatchlistCheckIdents()
 {
     watch_.CheckAllFlights();
@@ -314,7 +322,7 @@ void WatchFeature::AddSettings(InitFile& t)
             key + QStringLiteral("ident"),
             [this, n](const QString& v, const InitFile::Reader&) {
                 watch_.Entries[n].Ident = InitString(v).left(8);
-                watch_.Changed ? watch_.Changed() : void();
+                RefreshWatchWindow();
             },
             [this, n, key, used](QStringList& lines) {
                 if (used())
@@ -326,7 +334,7 @@ void WatchFeature::AddSettings(InitFile& t)
                 int a = 0;
                 if (r.Int(v, a))
                     watch_.Entries[n].Icao24 = a;
-                watch_.Changed ? watch_.Changed() : void();
+                RefreshWatchWindow();
             },
             [this, n, key, used](QStringList& lines) {
                 if (used())
@@ -336,7 +344,7 @@ void WatchFeature::AddSettings(InitFile& t)
             key + QStringLiteral("activ"),
             [this, n](const QString& v, const InitFile::Reader&) {
                 watch_.Entries[n].Active = InitBool(v);
-                watch_.Changed ? watch_.Changed() : void();
+                RefreshWatchWindow();
             },
             [this, n, key, used](QStringList& lines) {
                 if (used())

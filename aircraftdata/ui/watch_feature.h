@@ -81,6 +81,7 @@ public:
 private:
     void AddPlaceRows(InitFile& t, const char* prefix, QWidget* const& window, WindowRect& rect);
     void CloseLogs();
+    void RefreshWatchWindow();
 
     AircraftTable& planes_;
     Decoder& decoder_;

@@ -337,6 +337,10 @@ TEST_F(WatchListTest, EveryChangeRefillsTheWindow)
     list.CheckNewPlane(1, 0);
     list.CheckAllPlanes();
     EXPECT_EQ(changes - before, 6);
+    // A new aircraft no entry watches changes nothing to show.
+    const int now = changes;
+    list.CheckNewPlane(0x999, 1);
+    EXPECT_EQ(changes, now);
     // Entry 0 and numbers outside 1..16 are never touched.
     list.SetIdent(0, "X");
     list.SetIdent(17, "X");
