@@ -20,6 +20,8 @@
 
 #include "aircraftdata/ui/aircraft_data_feature.h"
 #include "aircraftdata/ui/aircraft_tables_feature.h"
+#include "aircraftdata/ui/reports_feature.h"
+#include "aircraftdata/ui/watch_feature.h"
 #include "display/projection.h"
 #include "display/ui/map_feature.h"
 #include "display/ui/map_tools_feature.h"
@@ -126,6 +128,13 @@ void MainWindow::AddFeatures()
     Add<MapToolsFeature>(map, c.view, c.airportGrid, c.logs, [] { return QString(); });
     Add<SavedViewsFeature>(map, c.view, c.receiver,
                            [&viewMenus] { return viewMenus.Layers().Startup == StartupPosition::Last; });
+    Add<WatchFeature>(*c.planes, c.decoder, c.headerDates, aircraftData.Database(), aircraftData.Countries(), tables);
+    auto& reports = Add<ReportsFeature>(c.decoder, c.view, c.logs,
+                                        [&map](bool reproject, bool redraw) { map.Repaint(reproject, redraw); });
+    navigation.SelectReport = [&reports](int address, const QString& registration, const QString& typeCode,
+                                         const QString& typeText) {
+        reports.ReportSelect(address, registration, typeCode, typeText);
+    };
 }
 
 template <class T, class... Args>

@@ -229,6 +229,10 @@ void AircraftTablesFeature::ReportLost(const AircraftRecord& a, const QString& c
 
 void AircraftTablesFeature::SetFilterAddress(int address)
 {
+    if (FilterAddressSink) {
+        FilterAddressSink(address);
+        return;
+    }
     decoder_.FilterAddress = address;
 }
 

@@ -5,6 +5,7 @@
 // is chosen in the Config menu).  The main loop runs the table passes through it; the
 // passes age the aircraft and drop the silent ones.
 #include <QObject>
+#include <functional>
 #include <memory>
 
 #include "aircraftdata/aircraft_lifetime.h"
@@ -42,6 +43,10 @@ public:
     // Places the big table over the main window (while locked) or at rect,
     // shows and fills it.
     void ShowTable(const WindowRect& rect);
+
+    // Where a row click sends the filter address (the filter window); unset,
+    // the decoder's filter address is set directly.
+    std::function<void(int)> FilterAddressSink;
 
     // MainLoopDuties
     int RefreshTable() override;

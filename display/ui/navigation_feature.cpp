@@ -178,3 +178,10 @@ bool NavigationFeature::ConfirmNewReceiver()
                           QStringLiteral("This will change the position of the ADS-B receiver !\nAre you sure ?")) ==
            MsgButton::Ok;
 }
+
+void NavigationFeature::ReportSelect(int address, const QString& registration, const QString& typeCode,
+                                     const QString& typeText)
+{
+    if (SelectReport)
+        SelectReport(address, registration, typeCode, typeText);
+}

@@ -5,6 +5,7 @@
 // bar, the Navigation menu with its fixed places and the window "goto Town
 // or Airport".
 #include <QObject>
+#include <functional>
 
 #include "display/map_navigation.h"
 #include "platform/ui/feature.h"
@@ -39,6 +40,11 @@ public:
     void SetZoomPosition(int position) override;
     void PictureDropped(bool tiles) override;
     bool ConfirmNewReceiver() override;
+    void ReportSelect(int address, const QString& registration, const QString& typeCode,
+                      const QString& typeText) override;
+
+    // Where a picked aircraft is reported (the "select" day report).
+    std::function<void(int, const QString&, const QString&, const QString&)> SelectReport;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;

@@ -151,8 +151,10 @@ TEST_F(StartupTest, SwitchesActAtTheirSteps)
     f->LogError(QStringLiteral("Decode"));
     f->close();
     // Logs with nothing but their header are gone; the error log and the
-    // main log (which names the RAW-data peer "/C" started) stay.
+    // main log (which names the RAW-data peer "/C" started) stay, beside
+    // the interrogator statistics written at every close.
     EXPECT_EQ(LogFolder(), (QStringList{QStringLiteral("errorlog-240131-0905.txt"),
+                                        QStringLiteral("interogatoren.txt"),
                                         QStringLiteral("logfile-240131-0905.txt")}));
     QFile e(dir + QStringLiteral("log/errorlog-240131-0905.txt"));
     ASSERT_TRUE(e.open(QIODevice::ReadOnly));

@@ -1,0 +1,45 @@
+#include "aircraftdata/interrogator_stats.h"
+
+#include <QSaveFile>
+
+#include "intake/text_helpers.h"
+
+IffRanking RankInterrogators(const int (&counts)[kIffCodes])
+{
+    IffRanking codes = {0, 1, 2, 3, 4};
+    std::array<int, kIffMenuItems> best = {1, 1, 1, 1, 1};
+    for (int c = 0; c < kIffCodes; ++c) {
+        for (int p = 0; p < kIffMenuItems; ++p) {
+            if (best[p] < counts[c]) {
+                for (int q = kIffMenuItems - 1; q > p; --q) {
+                    best[q] = best[q - 1];
+                    codes[q] = codes[q - 1];
+                }
+                best[p] = counts[c];
+                codes[p] = c;
+                break;
+            }
+        }
+    }
+    return codes;
+}
+
+QByteArray InterrogatorStatsText(const int (&counts)[kIffCodes])
+{
+    QByteArray text;
+    for (int c = 1; c < kIffCodes; ++c)
+        if (counts[c] > 0)
+            text += (FormatInterrogator(c) + QStringLiteral(" : ") + QString::number(counts[c])).toLatin1() + "\r\n";
+    return text;
+}
+
+bool SaveInterrogatorStats(const QString& path, const int (&counts)[kIffCodes], QString* error)
+{
+    QSaveFile f(path);
+    const QByteArray text = InterrogatorStatsText(counts);
+    if (f.open(QIODevice::WriteOnly) && f.write(text) == text.size() && f.commit())
+        return true;
+    if (error)
+        *error = path + QStringLiteral(" (") + f.errorString() + QLatin1Char(')');
+    return false;
+}

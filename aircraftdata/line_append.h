@@ -1,0 +1,22 @@
+#pragma once
+// Appending whole lines to the program's small text files (the day reports,
+// the watch log).  A write either lands completely or not at all: when the
+// disk fills or the file cannot be written halfway through, the file is cut
+// back to the length it had, so no earlier line is lost and no half line
+// stays behind.
+#include <QByteArray>
+#include <QString>
+#include <functional>
+
+class QFile;
+
+// Appends lines to the file at path, creating it when missing; a file that
+// is new or empty gets header in front.  Answers false with error set (the
+// file's name and the system's reason) when nothing could be written.
+bool AppendLines(const QString& path, const QByteArray& header, const QByteArray& lines, QString* error = nullptr);
+
+// The writer AppendLines uses: answers the bytes written, -1 on a failure.
+// Tests put one in that fails part of the way through; nullptr puts the
+// plain write back.
+using LineWriter = std::function<qint64(QFile& file, const QByteArray& bytes)>;
+void SetLineWriter(LineWriter writer);

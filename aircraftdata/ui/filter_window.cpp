@@ -1,0 +1,91 @@
+#include "aircraftdata/ui/filter_window.h"
+
+#include <QCloseEvent>
+#include <QFont>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "aircraftdata/filter_follow.h"
+
+FilterWindow::FilterWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint)
+{
+    setObjectName(QStringLiteral("FilterForm"));
+    setWindowTitle(QStringLiteral("Filter"));
+
+    bar_ = new QProgressBar(this);
+    bar_->setObjectName(QStringLiteral("ProgressBar1"));
+    bar_->setRange(0, FilterFollow::kAgeBarMax);
+    bar_->setValue(0);
+    bar_->setTextVisible(false);
+
+    memoF_ = new QPlainTextEdit(this);
+    memoF_->setObjectName(QStringLiteral("MemoF"));
+    memoF_->setReadOnly(true);
+    QFont mono(QStringLiteral("Courier New"));
+    mono.setStyleHint(QFont::Monospace);
+    mono.setPixelSize(19);
+    memoF_->setFont(mono);
+    memoF_->setPlainText(QStringLiteral("filtered data"));
+
+    memoFL_ = new QPlainTextEdit(this);
+    memoFL_->setObjectName(QStringLiteral("MemoFL"));
+    memoFL_->setReadOnly(true);
+    memoFL_->setPlainText(QStringLiteral("Logfile-data"));
+
+    logButton_ = new QPushButton(QStringLiteral("start log to file"), this);
+    logButton_->setObjectName(QStringLiteral("FilterLogButton"));
+    edit_ = new QLineEdit(QStringLiteral("000000"), this);
+    edit_->setObjectName(QStringLiteral("Edit1"));
+    edit_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9A-Fa-f]{0,6}")), edit_));
+    closeButton_ = new QPushButton(QStringLiteral("Close"), this);
+    closeButton_->setObjectName(QStringLiteral("FilterCloseButton"));
+
+    timer_ = new QTimer(this);
+    timer_->setObjectName(QStringLiteral("Timer1"));
+    timer_->setInterval(1000);
+
+    auto* row = new QHBoxLayout;
+    row->addWidget(logButton_);
+    row->addWidget(edit_);
+    row->addWidget(closeButton_);
+    auto* l = new QVBoxLayout(this);
+    l->addWidget(bar_);
+    l->addWidget(memoF_, 3);
+    l->addWidget(memoFL_, 1);
+    l->addLayout(row);
+    resize(420, 420);
+
+    connect(logButton_, &QPushButton::clicked, this, [this] { Run([this] { if (OnLogClicked) OnLogClicked(); }); });
+    connect(closeButton_, &QPushButton::clicked, this,
+            [this] { Run([this] { if (OnCloseClicked) OnCloseClicked(); }); });
+    connect(edit_, &QLineEdit::textEdited, this,
+            [this](const QString& t) { Run([this, t] { if (OnAddressEdited) OnAddressEdited(t); }); });
+    connect(edit_, &QLineEdit::editingFinished, this, [this] { Run([this] { if (OnAddressLeft) OnAddressLeft(); }); });
+    connect(timer_, &QTimer::timeout, this, [this] { Run([this] { if (OnTimer) OnTimer(); }); });
+}
+
+void FilterWindow::Run(const std::function<void()>& f)
+{
+    if (Guard)
+        Guard(f);
+    else
+        f();
+}
+
+void FilterWindow::closeEvent(QCloseEvent* e)
+{
+    // The close box hides the window as the menu item does.
+    e->ignore();
+    Run([this] {
+        if (OnCloseBox)
+            OnCloseBox();
+        else
+            hide();
+    });
+}

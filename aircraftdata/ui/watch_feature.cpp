@@ -1,0 +1,376 @@
+#include "aircraftdata/ui/watch_feature.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "aircraftdata/aircraft_database.h"
+#include "aircraftdata/country_table.h"
+#include "aircraftdata/ui/aircraft_tables_feature.h"
+#include "aircraftdata/ui/filter_window.h"
+#include "aircraftdata/ui/watch_list_window.h"
+#include "platform/settings_file.h"
+#include "platform/ui/message_box.h"
+
+WatchFeature::WatchFeature(AircraftTable& planes, Decoder& decoder, HeaderDateFormat& headerDates,
+                           const AircraftDatabase& database, const CountryTable& countries,
+                           AircraftTablesFeature& tables)
+    : planes_(planes),
+      decoder_(decoder),
+      database_(database),
+      countries_(countries),
+      watch_(planes, *this),
+      filter_(decoder.FilterAddress)
+{
+    watch_.HeaderDates = &headerDates;
+    filter_.HeaderDates = &headerDates;
+    // A click on a row of either table follows that aircraft here.
+    tables.FilterAddressSink = [this](int address) { SetFilterAddress(address); };
+}
+
+WatchFeature::~WatchFeature()
+{
+    // Normally closed by the close step already; the main window may be
+    // half gone here, so nothing is reported.
+    filter_.StopLog();
+    delete watchWindow_;
+    delete filterWindow_;
+}
+
+std::function<void()>& WatchFeature::Beeper()
+{
+    static std::function<void()> beep = [] { QApplication::beep(); };
+    return beep;
+}
+
+void WatchFeature::Build(MainFrame& frame)
+{
+    frame_ = &frame;
+    auto guard = [&frame](const std::function<void()>& f) { frame.RunGuarded(f); };
+
+    // Windows of their own, made at start and kept for the run.
+    watchWindow_ = new WatchListWindow(watch_, &database_);
+    watchWidget_ = watchWindow_;
+    watchWindow_->Guard = guard;
+    watchWindow_->OnCloseClicked = [this] { ToggleWatchlist(); };
+    watch_.Changed = [this] {
+        if (watchWindow_)
+            watchWindow_->UpdateGrid();
+    };
+
+    filterWindow_ = new FilterWindow();
+    filterWidget_ = filterWindow_;
+    filterWindow_->Guard = guard;
+    filterWindow_->OnLogClicked = [this] { FilterLogClicked(); };
+    filterWindow_->OnCloseClicked = [this] { FilterCloseClicked(); };
+    filterWindow_->OnCloseBox = [this] {
+        if (filterItem_->isChecked())
+            ToggleFilter();
+        else
+            filterWindow_->hide();
+    };
+    filterWindow_->OnAddressEdited = [this](const QString& t) { FilterAddressEdited(t); };
+    filterWindow_->OnAddressLeft = [this] { FilterAddressLeft(); };
+    filterWindow_->OnTimer = [this] { FilterTimer(); };
+    SetFilterAddress(0);
+    filter_.LastUpdate = Now();
+
+    QMenu* other = frame.Menu("other1", "other");
+    filterItem_ = other->addAction(QStringLiteral("Filter"));
+    filterItem_->setObjectName(QStringLiteral("filter1"));
+    filterItem_->setCheckable(true);
+    // The check mark changes only through the toggle.
+    connect(filterItem_, &QAction::triggered, this, [this, &frame] {
+        filterItem_->setChecked(!filterItem_->isChecked());
+        frame.RunGuarded([this] { ToggleFilter(); });
+    });
+    watchItem_ = other->addAction(QStringLiteral("Watchlist"));
+    watchItem_->setObjectName(QStringLiteral("Watchlist1"));
+    watchItem_->setCheckable(true);
+    watchItem_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+    connect(watchItem_, &QAction::triggered, this, [this, &frame] {
+        watchItem_->setChecked(!watchItem_->isChecked());
+        frame.RunGuarded([this] { ToggleWatchlist(); });
+    });
+
+    QToolBar* bar = frame.ToolBar();
+    watchButton_ = new QToolButton(bar);
+    watchButton_->setObjectName(QStringLiteral("ToolButton20"));
+    watchButton_->setText(QStringLiteral("Watch"));
+    watchButton_->setToolTip(QStringLiteral("show Watchlist"));
+    watchButton_->setStatusTip(QStringLiteral("show Watchlist"));
+    bar->addWidget(watchButton_);
+    connect(watchButton_, &QToolButton::clicked, this, frame.Guard([this] { ToggleWatchlist(); }));
+}
+
+// ---- toggles ----
+
+void WatchFeature::ToggleWatchlist()
+{
+    watchItem_->setChecked(!watchItem_->isChecked());
+    ShowHideToolWindow(*watchWindow_, watchItem_->isChecked(), watchPlace_);
+}
+
+void WatchFeature::ToggleFilter()
+{
+    filterItem_->setChecked(!filterItem_->isChecked());
+    const bool on = filterItem_->isChecked();
+    ShowHideToolWindow(*filterWindow_, on, filterPlace_);
+    decoder_.FilterOn = on;
+    filter_.LastUpdate = Now();
+    filterWindow_->AgeBar()->setValue(0);
+    // The age clock runs exactly while the window is shown.
+    if (filterWindow_->isVisible())
+        filterWindow_->AgeTimer()->start();
+    else
+        filterWindow_->AgeTimer()->stop();
+}
+
+// ---- the filter window ----
+
+void WatchFeature::SetFilterAddress(int address)
+{
+    if (!filter_.SetAddress(address))
+        return;
+    if (filterWindow_) {
+        filterWindow_->StateMemo()->clear();
+        filterWindow_->AddressField()->setText(WatchList::AddressText(address));
+    }
+}
+
+void WatchFeature::FilterAddressEdited(const QString& text)
+{
+    int v = 0;
+    if (FilterFollow::ParseAddress(text, v)) {
+        // A typed address is followed at once; the state text stays.
+        filter_.SetAddress(v);
+    } else {
+        filterWindow_->AddressField()->setText(WatchList::AddressText(filter_.Address()));
+    }
+    filter_.LastUpdate = Now();
+}
+
+void WatchFeature::FilterAddressLeft()
+{
+    filterWindow_->AddressField()->setText(WatchList::AddressText(filter_.Address()));
+}
+
+void WatchFeature::FilterTimer()
+{
+    // Clamped: a late tick past 20 s still fills the bar.
+    filterWindow_->AgeBar()->setValue(filter_.AgeBarValue(Now()));
+}
+
+void WatchFeature::FilterLogClicked()
+{
+    QPlainTextEdit* memo = filterWindow_->LogMemo();
+    if (!filter_.LogOn()) {
+        QStringList messages;
+        QString error;
+        const bool ok = filter_.StartLog(WallNow(), messages, &error);
+        for (const QString& m : messages)
+            memo->appendPlainText(m);
+        if (!ok) {
+            // The log stays off; the user is told why.
+            const QString text = QStringLiteral("log file not created: ") + error;
+            memo->appendPlainText(text);
+            WriteErrorLog(QStringLiteral("filter log: ") + error);
+            ShowMessageBox(MsgKind::Error, QString(), text);
+            return;
+        }
+        filterWindow_->LogButton()->setText(QStringLiteral("stop log to file"));
+    } else {
+        QString error;
+        if (!filter_.StopLog(&error))
+            WriteErrorLog(QStringLiteral("filter log: ") + error);
+        filterWindow_->LogButton()->setText(QStringLiteral("start log to file"));
+        memo->appendPlainText(QStringLiteral("logfile closed"));
+    }
+}
+
+void WatchFeature::FilterCloseClicked()
+{
+    SetFilterAddress(0);
+    if (filterItem_->isChecked())
+        ToggleFilter();
+    else
+        filterWindow_->hide();
+}
+
+void WatchFeature::ShowFiltered(int slot, const QString& text)
+{
+    if (!filterWindow_ || slot < 0 || slot >= planes_.Capacity())
+        return;
+    const AircraftRecord& a = planes_.Planes[slot];
+    if (a.Icao24 != filter_.Address())
+        return;
+    filterWindow_->StateMemo()->setPlainText(filter_.StateLines(slot, a).join(QLatin1Char('\n')));
+    if (filter_.LogOn()) {
+        QString error;
+        if (!filter_.LogFrame(decoder_.Frame, text, &error)) {
+            // One line for the failure; the log is off from here on.
+            WriteErrorLog(QStringLiteral("filter log: ") + error);
+            filterWindow_->LogButton()->setText(QStringLiteral("start log to file"));
+            filterWindow_->LogMemo()->appendPlainText(QStringLiteral("logfile closed"));
+            return;
+        }
+        filterWindow_->LogMemo()->appendPlainText(text);
+    }
+}
+
+void WatchFeature::CloseLogs()
+{
+    QString error;
+    if (!filter_.StopLog(&error))
+        WriteErrorLog(QStringLiteral("filter log: ") + error);
+}
+
+// ---- the watch list ----
+
+void WatchFeature::RefreshWatchWindow()
+{
+    if (watchWindow_)
+        watchWindow_->UpdateGrid();
+}
+
+void WatchFeature::WatchlistCheckIdents()
+{
+    watch_.CheckAllFlights();
+}
+
+QString WatchFeature::WatchlistCheckPlanes()
+{
+    return watch_.CheckAllPlanes();
+}
+
+void WatchFeature::CheckNewPlane(int address, int slot)
+{
+    watch_.CheckNewPlane(address, slot);
+}
+
+void WatchFeature::Beep()
+{
+    if (Beeper())
+        Beeper()();
+}
+
+Airframe WatchFeature::FindAirframe(int address)
+{
+    return database_.Find(address);
+}
+
+QString WatchFeature::CountryOfAddress(int address)
+{
+    return countries_.AA2Land(address);
+}
+
+void WatchFeature::WriteErrorLog(const QString& text)
+{
+    if (frame_)
+        frame_->LogError(text);
+}
+
+// ---- settings and steps ----
+
+void WatchFeature::AddPlaceRows(InitFile& t, const char* prefix, QWidget* const& window, WindowRect& rect)
+{
+    struct Field {
+        const char* suffix;
+        int32_t WindowRect::*field;
+        int (QWidget::*get)() const;
+    };
+    static const Field fields[4] = {
+        {"Left", &WindowRect::Left, &QWidget::x},
+        {"Top", &WindowRect::Top, &QWidget::y},
+        {"Width", &WindowRect::Width, &QWidget::width},
+        {"Height", &WindowRect::Height, &QWidget::height},
+    };
+    QWidget* main = &frame_->Window();
+    for (const Field& f : fields) {
+        // Written from the window's bounds, shown or hidden; a value that is
+        // no number takes the main window's.
+        t.AddIntDefault(
+            QLatin1String(prefix) + QLatin1String(f.suffix),
+            [&window, &rect, f] { return window ? (window->*f.get)() : rect.*f.field; },
+            [&rect, f](int v) { rect.*f.field = v; }, [main, f] { return (main->*f.get)(); });
+    }
+}
+
+void WatchFeature::AddSettings(InitFile& t)
+{
+    t.SetGroup(SettingsGroup::ToolWindowPlaces);
+    AddPlaceRows(t, "FilterForm", filterWidget_, filterPlace_);
+    AddPlaceRows(t, "WatchListForm", watchWidget_, watchPlace_);
+
+    // For every entry with an address or an ident: ident, address, active.
+    t.SetGroup(SettingsGroup::Watchlist);
+    for (int n = 1; n <= kWatchEntries; ++n) {
+        const QString key = QStringLiteral("Watchlist") + QString::number(n);
+        auto used = [this, n] {
+            const WatchEntry& e = watch_.Entries[n];
+            return e.Icao24 != 0 || !e.Ident.isEmpty();
+        };
+        t.Add(
+            key + QStringLiteral("ident"),
+            [this, n](const QString& v, const InitFile::Reader&) {
+                watch_.Entries[n].Ident = InitString(v).left(8);
+                RefreshWatchWindow();
+            },
+            [this, n, key, used](QStringList& lines) {
+                if (used())
+                    lines << WriteInitString(key + QStringLiteral("ident"), watch_.Entries[n].Ident);
+            });
+        t.Add(
+            key + QStringLiteral("AA"),
+            [this, n](const QString& v, const InitFile::Reader& r) {
+                int a = 0;
+                if (r.Int(v, a))
+                    watch_.Entries[n].Icao24 = a;
+                RefreshWatchWindow();
+            },
+            [this, n, key, used](QStringList& lines) {
+                if (used())
+                    lines << WriteInitHex8(key + QStringLiteral("AA"), static_cast<uint32_t>(watch_.Entries[n].Icao24));
+            });
+        t.Add(
+            key + QStringLiteral("activ"),
+            [this, n](const QString& v, const InitFile::Reader&) {
+                watch_.Entries[n].Active = InitBool(v);
+                RefreshWatchWindow();
+            },
+            [this, n, key, used](QStringList& lines) {
+                if (used())
+                    lines << WriteInitBool(key + QStringLiteral("activ"), watch_.Entries[n].Active);
+            });
+    }
+}
+
+void WatchFeature::AddSteps(ProgramSteps& steps)
+{
+    steps.OnStart(StartStep::WindowPlaces, [this] {
+        watchPlace_ = WindowRect();
+        filterPlace_ = WindowRect();
+    });
+    steps.OnStart(StartStep::ClearTables, [this] { watch_.Clear(); });
+    // The places the settings file gave: the windows open there.
+    steps.OnStart(StartStep::Settings, [this] {
+        if (watchPlace_.Width > 0)
+            watchWindow_->move(watchPlace_.Left, watchPlace_.Top);
+        if (filterPlace_.Width > 0)
+            filterWindow_->move(filterPlace_.Left, filterPlace_.Top);
+    });
+    // The filter log's last lines out and the file closed.
+    steps.OnClose(CloseStep::CloseWatchLog, [this] {
+        CloseLogs();
+        if (filterWindow_)
+            filterWindow_->AgeTimer()->stop();
+    });
+}

@@ -1,0 +1,102 @@
+#pragma once
+// The watch list and the filter window as a feature of the main window:
+// the windows "Watchlist" and "Filter", the items "other" > "Filter" and
+// "other" > "Watchlist" with the tool button "show Watchlist", the watch
+// passes of the main loop, the new aircraft's check, the filtered frames of
+// the decoding, the windows' places and the watch entries in the settings
+// file, and the filter log closed at program close.
+#include <QObject>
+#include <functional>
+#include <memory>
+
+#include "aircraftdata/filter_follow.h"
+#include "aircraftdata/watch_list.h"
+#include "intake/aircraft_table.h"
+#include "intake/decoder.h"
+#include "intake/main_loop.h"
+#include "platform/ui/feature.h"
+#include "platform/ui/window_rect.h"
+
+class AircraftDatabase;
+class AircraftTablesFeature;
+class CountryTable;
+class FilterWindow;
+class QAction;
+class QToolButton;
+class WatchListWindow;
+
+class WatchFeature : public QObject,
+                     public Feature,
+                     public MainLoopDuties,
+                     public DecodeEvents,
+                     public AircraftEvents,
+                     public WatchHost {
+    Q_OBJECT
+public:
+    WatchFeature(AircraftTable& planes, Decoder& decoder, HeaderDateFormat& headerDates,
+                 const AircraftDatabase& database, const CountryTable& countries, AircraftTablesFeature& tables);
+    ~WatchFeature() override;
+
+    void Build(MainFrame& frame) override;
+    void AddSettings(InitFile& settings) override;
+    void AddSteps(ProgramSteps& steps) override;
+    MainLoopDuties* LoopDuties() override { return this; }
+    DecodeEvents* DecodeListener() override { return this; }
+    AircraftEvents* AircraftListener() override { return this; }
+
+    WatchList& Watch() { return watch_; }
+    FilterFollow& Filter() { return filter_; }
+    WatchListWindow* WatchWindow() const { return watchWindow_; }
+    FilterWindow* FilterWin() const { return filterWindow_; }
+    QAction* FilterItem() const { return filterItem_; }
+    QAction* WatchItem() const { return watchItem_; }
+
+    // The menu toggles.
+    void ToggleFilter();
+    void ToggleWatchlist();
+    // The filter window's address; a change clears the state text.
+    void SetFilterAddress(int address);
+    void FilterLogClicked();
+    void FilterCloseClicked();
+    void FilterAddressEdited(const QString& text);
+    void FilterAddressLeft();
+    void FilterTimer();
+
+    // The system beep; tests put a counter in.
+    static std::function<void()>& Beeper();
+
+    // MainLoopDuties
+    void WatchlistCheckIdents() override;
+    QString WatchlistCheckPlanes() override;
+    // DecodeEvents
+    void ShowFiltered(int slot, const QString& text) override;
+    // AircraftEvents
+    void CheckNewPlane(int address, int slot) override;
+    // WatchHost
+    void Beep() override;
+    Airframe FindAirframe(int address) override;
+    QString CountryOfAddress(int address) override;
+    void WriteErrorLog(const QString& text) override;
+
+private:
+    void AddPlaceRows(InitFile& t, const char* prefix, QWidget* const& window, WindowRect& rect);
+    void CloseLogs();
+    void RefreshWatchWindow();
+
+    AircraftTable& planes_;
+    Decoder& decoder_;
+    const AircraftDatabase& database_;
+    const CountryTable& countries_;
+    WatchList watch_;
+    FilterFollow filter_;
+    MainFrame* frame_ = nullptr;
+    WatchListWindow* watchWindow_ = nullptr;
+    FilterWindow* filterWindow_ = nullptr;
+    QWidget* watchWidget_ = nullptr;
+    QWidget* filterWidget_ = nullptr;
+    WindowRect watchPlace_;
+    WindowRect filterPlace_;
+    QAction* filterItem_ = nullptr;
+    QAction* watchItem_ = nullptr;
+    QToolButton* watchButton_ = nullptr;
+};

@@ -1,0 +1,55 @@
+#pragma once
+// The "Watchlist" window: the grid of the 16 watch entries, the editor
+// fields "Flight" and "ICAO24" and the button "Close".  Thin: every edit
+// goes to the watch list.
+#include <QWidget>
+#include <functional>
+
+#include "aircraftdata/watch_list.h"
+
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+class AircraftDatabase;
+
+class WatchListWindow : public QWidget {
+    Q_OBJECT
+public:
+    WatchListWindow(WatchList& list, const AircraftDatabase* database, QWidget* parent = nullptr);
+
+    // "Close" and the window's close box: the menu toggle.
+    std::function<void()> OnCloseClicked;
+    // Runs a handler so that nothing it throws leaves it.
+    std::function<void(const std::function<void()>&)> Guard;
+
+    // Refills the grid from the entries.
+    void UpdateGrid();
+    // A click on the grid's cell (row 1..16 an entry).
+    void CellClicked(int row, int column);
+    int Selected() const { return selected_; }
+
+    QTableWidget* Grid() const { return grid_; }
+    QLineEdit* IdentField() const { return editId_; }
+    QLineEdit* AddressField() const { return editAa_; }
+
+    // The field handlers (also run by the focus changes).
+    void IdentEntered();
+    void IdentLeft();
+    void AddressEntered();
+    void AddressLeft();
+    void AddressEdited(const QString& text);
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void Run(const std::function<void()>& f);
+    WatchList& list_;
+    const AircraftDatabase* database_;
+    int selected_ = 0;
+    QTableWidget* grid_ = nullptr;
+    QLineEdit* editId_ = nullptr;
+    QLineEdit* editAa_ = nullptr;
+    QPushButton* close_ = nullptr;
+};
