@@ -18,13 +18,16 @@
 #include <algorithm>
 
 #include "aircraftdata/ui/aircraft_data_feature.h"
+#include "aircraftdata/ui/aircraft_manager_feature.h"
 #include "aircraftdata/ui/aircraft_tables_feature.h"
 #include "display/projection.h"
 #include "display/ui/map_feature.h"
 #include "intake/ui/lists_feature.h"
 #include "links/ui/decoder_feature.h"
+#include "links/ui/map_download_feature.h"
 #include "links/ui/network_feature.h"
 #include "links/ui/status_windows_feature.h"
+#include "links/ui/web_links_feature.h"
 #include "platform/guard.h"
 #include "platform/programdir.h"
 #include "platform/ui/message_box.h"
@@ -98,6 +101,10 @@ void MainWindow::AddFeatures()
     Add<NetworkFeature>(c.intake, c.decoder, *c.planes, c.logs, c.timer, decoder.Link(), c.switches);
     Add<StatusWindowsFeature>(c.decoder, c.loop, decoder);
     Add<MapFeature>(c.view, *c.planes, c.receiver, c.decoder);
+    Add<MapDownloadFeature>(c.downloader, c.endpoints);
+    auto& web = Add<WebLinksFeature>(c.endpoints);
+    auto& manager = Add<AircraftManagerFeature>(aircraftData, c.downloader, c.endpoints, c.htmlPath);
+    manager.OpenVellmark = [&web] { web.OpenVellmark(); };
 }
 
 template <class T, class... Args>
@@ -144,6 +151,16 @@ MainWindow::MainWindow(int capacity, const QString& variant, QWidget* parent)
     settings_.SetGroup(SettingsGroup::Folders);
     settings_.AddText(QStringLiteral("HtmlPath"), [this] { return core_->htmlPath; },
                       [this](const QString& v) { core_->htmlPath = v; });
+    // The outside addresses, always written.
+    Endpoints& e = core_->endpoints;
+    for (auto [key, value] : {std::pair{"DownloadServerUrl", &e.DownloadServer}, {"OsmTileServerUrl", &e.OsmTileServer},
+                              {"MapQuestTileServerUrl", &e.MapQuestTileServer},
+                              {"MapQuestAerialServerUrl", &e.MapQuestAerialServer}, {"VellmarkUrl", &e.Vellmark},
+                              {"HomepageUrl", &e.Homepage}}) {
+        QString* v = value;
+        settings_.AddText(QLatin1String(key), [v] { return *v; }, [v](const QString& text) { *v = text; });
+    }
+    core_->downloader.LogError = [this](const QString& s) { LogError(s); };
 
     core_->intake.ClearRing();
     core_->intake.ClearBuffers();
