@@ -5,8 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "aircraftdata/aircraft_manager.h"
 #include "tests/test_support.h"
@@ -80,13 +78,11 @@ TEST_F(ManagerTest, ReportUfoReadsTheFirstSixCharactersAsHex)
 
 TEST_F(ManagerTest, ReportUfoFailureIsAnsweredNotThrown)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes anywhere";
-    ASSERT_EQ(chmod(QFile::encodeName(dir + "extra").constData(), 0500), 0);
+    // A folder where the list should be: neither read nor written.
+    ASSERT_TRUE(QDir().mkpath(Unknown()));
     QString err;
     EXPECT_FALSE(files.reportufo(0x123456, "ufo       ", &err));
     EXPECT_FALSE(err.isEmpty());
-    chmod(QFile::encodeName(dir + "extra").constData(), 0700);
 }
 
 TEST_F(ManagerTest, LoadListTellsMissingFromLoaded)
@@ -115,18 +111,20 @@ TEST_F(ManagerTest, EraseAllUfosWithoutAListSaysSo)
     EXPECT_FALSE(QFile::exists(dir + "extra/airframesunknown.tmp"));
 }
 
-TEST_F(ManagerTest, ReplacingFailsSafelyInAReadOnlyFolder)
+TEST_F(ManagerTest, ReplacingFailsSafelyWhenTheTemporaryFileCannotBeMade)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes anywhere";
     const QByteArray list = "000001:ufo       :::\r\n";
     Write(Unknown(), list);
-    ASSERT_EQ(chmod(QFile::encodeName(dir + "extra").constData(), 0500), 0);
+    Write(Known(), "000001\tA\r\n000001\tB\r\n");
+    // Folders where the temporary files should go.
+    ASSERT_TRUE(QDir().mkpath(dir + "extra/airframesunknown.tmp"));
+    ASSERT_TRUE(QDir().mkpath(dir + "extra/icao24plus1.tmp"));
     files.eraseAllUfos();
     files.eraseufo("000001");
-    chmod(QFile::encodeName(dir + "extra").constData(), 0700);
-    EXPECT_EQ(info, (QStringList{"can not create temp-file", "can not create temp-file"}));
+    files.CleanExtrafile();
+    EXPECT_EQ(info, (QStringList{"can not create temp-file", "can not create temp-file", "can not create temp-file"}));
     EXPECT_EQ(ReadAll(Unknown()), list);
+    EXPECT_EQ(ReadAll(Known()), QByteArray("000001\tA\r\n000001\tB\r\n"));
 }
 
 TEST_F(ManagerTest, EraseUfoRemovesTheMatchingLine)
@@ -301,10 +299,8 @@ TEST_F(ManagerTest, UnusablePageIsMovedAsideAndDoesNotBlockTheNext)
 
 TEST_F(ManagerTest, PageStaysWhenItsLineCannotBeWritten)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes anywhere";
-    Write(Known(), "");
-    ASSERT_EQ(chmod(QFile::encodeName(Known()).constData(), 0400), 0);
+    // A folder where the known-aircraft file should be.
+    ASSERT_TRUE(QDir().mkpath(Known()));
     Write(dir + "html/VELLMARK_D-AIBA.htm", kPage);
     EXPECT_FALSE(files.HtmlToExtra(false));
     EXPECT_EQ(info, QStringList{"can not open file of known aircraft"});
@@ -313,7 +309,7 @@ TEST_F(ManagerTest, PageStaysWhenItsLineCannotBeWritten)
     EXPECT_FALSE(files.HtmlToExtra(true));
     EXPECT_EQ(info.size(), 1);
     // Once it can be written, a click imports it.
-    chmod(QFile::encodeName(Known()).constData(), 0600);
+    ASSERT_TRUE(QDir(Known()).removeRecursively());
     EXPECT_TRUE(files.HtmlToExtra(false));
     EXPECT_FALSE(QFile::exists(dir + "html/VELLMARK_D-AIBA.htm"));
 }

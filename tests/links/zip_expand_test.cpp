@@ -100,8 +100,9 @@ TEST_F(ZipExpandTest, MemberNamesAreChecked)
     for (const Case& c : cases) {
         QString why;
         EXPECT_EQ(SafeMemberName(c.raw, &why), QString::fromLatin1(c.safe)) << c.raw;
-        if (!*c.safe)
+        if (!*c.safe) {
             EXPECT_FALSE(why.isEmpty()) << c.raw;
+        }
     }
 }
 
