@@ -9,6 +9,12 @@ MapDownloadFeature::MapDownloadFeature(Downloader& downloader, const Endpoints& 
 {
 }
 
+MapDownloadFeature::~MapDownloadFeature()
+{
+    if (cursorSet_)
+        QApplication::restoreOverrideCursor();
+}
+
 void MapDownloadFeature::Build(MainFrame& frame)
 {
     download_.InfoLine = [&frame](const QString& s) { frame.AddInfoLine(s); };

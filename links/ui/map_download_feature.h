@@ -15,6 +15,7 @@ class MapDownloadFeature : public QObject, public Feature {
     Q_OBJECT
 public:
     MapDownloadFeature(Downloader& downloader, const Endpoints& endpoints);
+    ~MapDownloadFeature() override;
 
     void Build(MainFrame& frame) override;
     void AddSteps(ProgramSteps& steps) override;
