@@ -78,7 +78,10 @@ TEST_F(StartupTest, FirstStartMakesFoldersAndRunsWithDefaults)
                                  QStringLiteral("RAWServerPort"), QStringLiteral("NetUseBinFormat"),
                                  QStringLiteral("ClientPort"), QStringLiteral("RawPeerHost"),
                                  QStringLiteral("ClientHost"), QStringLiteral("LocalRawOnly"),
-                                 QStringLiteral("I2C_off"), QStringLiteral("HtmlPath")}));
+                                 QStringLiteral("I2C_off"), QStringLiteral("HtmlPath"),
+                                 QStringLiteral("DownloadServerUrl"), QStringLiteral("OsmTileServerUrl"),
+                                 QStringLiteral("MapQuestTileServerUrl"), QStringLiteral("MapQuestAerialServerUrl"),
+                                 QStringLiteral("VellmarkUrl"), QStringLiteral("HomepageUrl")}));
 }
 
 TEST_F(StartupTest, SettingsSurviveARestart)
