@@ -40,6 +40,16 @@ void ReportOutside(const QUrl& url)
 }
 }  // namespace download_guard
 
+namespace {
+// A body sent compressed (and unpacked by the network layer) has another
+// length than the one announced.
+bool Encoded(const QNetworkReply& r)
+{
+    const QByteArray e = r.rawHeader("Content-Encoding").trimmed().toLower();
+    return !e.isEmpty() && e != "identity";
+}
+}  // namespace
+
 Downloader::Downloader(QObject* parent) : QObject(parent)
 {
     answerTimer_.setSingleShot(true);
@@ -192,7 +202,7 @@ void Downloader::OnFinished()
         out.Reason = r->errorString();
     else if (status < 200 || status > 299)
         out.Reason = QStringLiteral("HTTP status %1").arg(status);
-    else if (length.isValid() && length.toLongLong() != received_)
+    else if (length.isValid() && !Encoded(*r) && length.toLongLong() != received_)
         out.Reason = QStringLiteral("incomplete transfer: %1 of %2 bytes").arg(received_).arg(length.toLongLong());
     reply_ = nullptr;
     r->disconnect(this);
