@@ -55,4 +55,7 @@ void CreateProgramFolders(const QString& programDir)
 {
     for (const QString& f : ProgramFolders())
         MakeFolder(programDir + f);
+    // The data files, the unknown-aircraft list and the downloaded database
+    // live in "extra".
+    MakeFolder(programDir + QStringLiteral("extra"));
 }

@@ -12,5 +12,5 @@ const QStringList& ProgramFolders();
 void MakeFolder(const QString& dir);
 
 // MakeFolder for every program folder, in order, below programDir (which ends
-// with "/").
+// with "/"), then for "extra".
 void CreateProgramFolders(const QString& programDir);

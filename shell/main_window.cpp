@@ -19,6 +19,7 @@
 #include <cmath>
 
 #include "aircraftdata/ui/aircraft_data_feature.h"
+#include "aircraftdata/ui/aircraft_manager_feature.h"
 #include "aircraftdata/ui/aircraft_tables_feature.h"
 #include "aircraftdata/ui/reports_feature.h"
 #include "aircraftdata/ui/watch_feature.h"
@@ -32,8 +33,10 @@
 #include "links/network_links.h"
 #include "links/ui/decoder_feature.h"
 #include "links/ui/gps_feature.h"
+#include "links/ui/map_download_feature.h"
 #include "links/ui/network_feature.h"
 #include "links/ui/status_windows_feature.h"
+#include "links/ui/web_links_feature.h"
 #include "platform/guard.h"
 #include "platform/programdir.h"
 #include "platform/ui/message_box.h"
@@ -135,6 +138,10 @@ void MainWindow::AddFeatures()
                                          const QString& typeText) {
         reports.ReportSelect(address, registration, typeCode, typeText);
     };
+    Add<MapDownloadFeature>(c.downloader, c.endpoints);
+    auto& web = Add<WebLinksFeature>(c.endpoints);
+    auto& manager = Add<AircraftManagerFeature>(aircraftData, c.downloader, c.endpoints, c.htmlPath);
+    manager.OpenVellmark = [&web] { web.OpenVellmark(); };
 }
 
 template <class T, class... Args>
@@ -184,6 +191,16 @@ MainWindow::MainWindow(int capacity, const QString& variant, QWidget* parent)
     settings_.SetGroup(SettingsGroup::Folders);
     settings_.AddText(QStringLiteral("HtmlPath"), [this] { return core_->htmlPath; },
                       [this](const QString& v) { core_->htmlPath = v; });
+    // The outside addresses, always written.
+    Endpoints& e = core_->endpoints;
+    for (auto [key, value] : {std::pair{"DownloadServerUrl", &e.DownloadServer}, {"OsmTileServerUrl", &e.OsmTileServer},
+                              {"MapQuestTileServerUrl", &e.MapQuestTileServer},
+                              {"MapQuestAerialServerUrl", &e.MapQuestAerialServer}, {"VellmarkUrl", &e.Vellmark},
+                              {"HomepageUrl", &e.Homepage}}) {
+        QString* v = value;
+        settings_.AddText(QLatin1String(key), [v] { return *v; }, [v](const QString& text) { *v = text; });
+    }
+    core_->downloader.LogError = [this](const QString& s) { LogError(s); };
 
     core_->intake.ClearRing();
     core_->intake.ClearBuffers();

@@ -12,6 +12,8 @@
 #include "intake/main_timer.h"
 #include "intake/airport_grid.h"
 #include "intake/receiver.h"
+#include "links/downloader.h"
+#include "links/endpoints.h"
 #include "intake/run_log_files.h"
 #include "platform/command_line.h"
 
@@ -37,4 +39,7 @@ struct ProgramCore {
     CommandLineFlags switches;
     // The folder of the HTML output.
     QString htmlPath;
+    // The outside addresses (settings) and the one download at a time.
+    Endpoints endpoints;
+    Downloader downloader;
 };

@@ -1,5 +1,7 @@
 #include "shell/settings_keys.h"
 
+#include "links/endpoints.h"
+
 #include "platform/ui/feature.h"
 
 namespace {
@@ -239,6 +241,14 @@ std::vector<InitKeySpec> MakeTable()
 
     t.Group(SettingsGroup::Folders);
     t.Text("HtmlPath", QString());
+    // The outside addresses, after the folder.
+    const Endpoints defaults;
+    t.Text("DownloadServerUrl", defaults.DownloadServer);
+    t.Text("OsmTileServerUrl", defaults.OsmTileServer);
+    t.Text("MapQuestTileServerUrl", defaults.MapQuestTileServer);
+    t.Text("MapQuestAerialServerUrl", defaults.MapQuestAerialServer);
+    t.Text("VellmarkUrl", defaults.Vellmark);
+    t.Text("HomepageUrl", defaults.Homepage);
     return t.Keys;
 }
 

@@ -6,6 +6,8 @@
 //   korvantis-sim rawpeer [--port 7777] [--binary] [--lat D --lon D] [--aircraft N]
 //   korvantis-sim gps [--lat D --lon D] [--baud 4800] [--talker GN] [--nochecksum]
 //                 [--noise] [--invalid] [--stop S]
+//   korvantis-sim http --root DIR [--port 8480] [--404 PATH] [--truncate PATH] [--stall PATH]
+//                 [--silent PATH] [--hostile PATH]
 #include <QCoreApplication>
 #include <QTimer>
 #include <algorithm>
@@ -18,6 +20,8 @@
 
 #include "sim/decoder_sim.h"
 #include "sim/gps_sim.h"
+#include "sim/http_server.h"
+#include "sim/zip_builder.h"
 #include "sim/pty.h"
 #include "sim/raw_peer.h"
 
@@ -33,7 +37,9 @@ void Usage()
                  "                     [--seed N] [--baud N]\n"
                  "       korvantis-sim rawpeer [--port 7777] [--binary] [--lat D --lon D] [--aircraft N]\n"
                  "       korvantis-sim gps [--lat D --lon D] [--baud 4800] [--talker GN] [--nochecksum]\n"
-                 "                     [--noise] [--invalid] [--stop S]\n");
+                 "                     [--noise] [--invalid] [--stop S]\n"
+                 "       korvantis-sim http --root DIR [--port 8480] [--404 PATH] [--truncate PATH] [--stall PATH]\n"
+                 "                     [--silent PATH] [--hostile PATH]\n");
 }
 
 struct Args {
@@ -114,10 +120,68 @@ QByteArray HexBytes(const QByteArray& b)
     return out.trimmed();
 }
 
+// The download server on loopback: files below --root, and the failures
+// asked for on single paths.
+int RunHttp(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    sim::HttpServer server;
+    int port = 8480;
+    for (int i = 2; i < argc; ++i) {
+        const std::string opt = argv[i];
+        if (i + 1 >= argc) {
+            std::fprintf(stderr, "korvantis-sim: option %s needs a value\n", opt.c_str());
+            return 2;
+        }
+        const QString v = QString::fromLocal8Bit(argv[++i]);
+        if (opt == "--root") {
+            server.SetRoot(v);
+        } else if (opt == "--port") {
+            port = v.toInt();
+        } else if (opt == "--404") {
+            server.NotFound(v);
+        } else if (opt == "--truncate") {
+            server.Truncate(v, 100);
+        } else if (opt == "--stall") {
+            server.Stall(v, 100);
+        } else if (opt == "--silent") {
+            server.Silent(v);
+        } else if (opt == "--hostile") {
+            server.SetBody(v, sim::ZipBytes(sim::HostileMembers()));
+        } else {
+            std::fprintf(stderr, "korvantis-sim: unknown option %s\n", opt.c_str());
+            return 2;
+        }
+    }
+    if (!server.Listen(static_cast<quint16>(port))) {
+        std::fprintf(stderr, "korvantis-sim: cannot listen on port %d\n", port);
+        return 1;
+    }
+    QObject::connect(&server, &sim::HttpServer::requested, [](const QString& path) {
+        std::printf("GET %s\n", path.toLocal8Bit().constData());
+        std::fflush(stdout);
+    });
+    std::printf("korvantis-sim: HTTP server at %s (loopback only)\n", server.BaseUrl().toLatin1().constData());
+    std::printf("set DownloadServerUrl (and the other endpoint keys) in initfile.txt to it. Ctrl-C ends.\n");
+    std::fflush(stdout);
+    QTimer stopper;
+    QObject::connect(&stopper, &QTimer::timeout, [&] {
+        if (g_stop)
+            app.quit();
+    });
+    stopper.start(100);
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    app.exec();
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc >= 2 && std::strcmp(argv[1], "http") == 0)
+        return RunHttp(argc, argv);
     Args args;
     if (!Parse(argc, argv, args)) {
         Usage();

@@ -50,3 +50,12 @@ TEST(ProgramFolders, AFolderThatCannotBeMadeNamesItself)
     // The folders before it were made.
     EXPECT_TRUE(QFileInfo(dir + QStringLiteral("gpx")).isDir());
 }
+
+TEST(ProgramFolders, ExtraIsMadeAfterTheList)
+{
+    QTemporaryDir tmp;
+    const QString dir = tmp.path() + QLatin1Char('/');
+    CreateProgramFolders(dir);
+    EXPECT_TRUE(QFileInfo(dir + QStringLiteral("extra")).isDir());
+    EXPECT_NO_THROW(CreateProgramFolders(dir));
+}

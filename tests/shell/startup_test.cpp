@@ -80,7 +80,8 @@ TEST_F(StartupTest, FirstStartMakesFoldersAndRunsWithDefaults)
         "SymbolAircraft ColorOsmPale2 Rr50NM AirportNameIATA AircraftDrop5min Coordinates1 Tag12MHz Heading360 "
         "RangeMaxMax Background_MPQ Town_100k DecoderOrvex LogSelect LogDetected DefaultPosition LastPosition "
         "ComPort CustomBaudRate ComPort2 BaudRate2 ServerPort RAWServerPort NetUseBinFormat ClientPort "
-        "RawPeerHost ClientHost LocalRawOnly I2C_off HtmlPath");
+        "RawPeerHost ClientHost LocalRawOnly I2C_off HtmlPath DownloadServerUrl OsmTileServerUrl MapQuestTileServerUrl "
+        "MapQuestAerialServerUrl VellmarkUrl HomepageUrl");
     EXPECT_EQ(keys, expected.split(QLatin1Char(' ')));
 }
 

@@ -1,0 +1,161 @@
+#include "aircraftdata/ui/aircraft_manager_feature.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QMenu>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "aircraftdata/ui/aircraft_data_feature.h"
+#include "aircraftdata/ui/aircraft_manager_window.h"
+#include "platform/guard.h"
+#include "platform/ui/message_box.h"
+
+AircraftManagerFeature::AircraftManagerFeature(AircraftDataFeature& data, Downloader& downloader,
+                                               const Endpoints& endpoints, QString& htmlPath)
+    : data_(data), htmlPath_(htmlPath), download_(downloader, endpoints, data)
+{
+    files_.HtmlPath = [this] { return htmlPath_; };
+}
+
+AircraftManagerFeature::~AircraftManagerFeature()
+{
+    if (cursorSet_)
+        QApplication::restoreOverrideCursor();
+}
+
+void AircraftManagerFeature::Build(MainFrame& frame)
+{
+    frame_ = &frame;
+    window_ = new AircraftManagerWindow(&frame.Window());
+    AircraftManagerWindow& w = *window_;
+    files_.Info = [&w](const QString& s) { w.AddInfo(s); };
+    files_.MainInfo = [&frame](const QString& s) { frame.AddInfoLine(s); };
+    files_.KnownChanged = [this] { LoadExtrafile(); };
+    files_.UnknownChanged = [this] { Loadufofile(); };
+    download_.Info = [&w](const QString& s) { w.AddInfo(s); };
+    download_.Busy = [this](bool on) {
+        if (on && !cursorSet_)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else if (!on && cursorSet_)
+            QApplication::restoreOverrideCursor();
+        cursorSet_ = on;
+    };
+
+    w.EraseUfos = frame.Guard([this] { files_.eraseAllUfos(); });
+    w.EraseAll = frame.Guard([this] { EraseAll(); });
+    w.CheckKnown = frame.Guard([this] { files_.CleanExtrafile(); });
+    w.OpenVellmark = frame.Guard([this] {
+        if (OpenVellmark)
+            OpenVellmark();
+    });
+    w.SelectHtmlFolder = frame.Guard([this] { SelectHtmlFolder(); });
+    w.ReadHtml = frame.Guard([this] { ReadHtml(); });
+    w.Download = frame.Guard([this] { download_.Downloadicao24plus(); });
+    w.CloseClicked = frame.Guard([this] { ToggleWindow(); });
+    connect(w.ImportTimer(), &QTimer::timeout, this, frame.Guard([this] { files_.HtmlToExtra(true); }));
+
+    QMenu* other = frame.Menu("other1", "other");
+    item_ = other->addAction(QStringLiteral("manage unknown aircraft"));
+    item_->setObjectName(QStringLiteral("manageunknownaircraft1"));
+    item_->setCheckable(true);
+    item_->setStatusTip(QStringLiteral("open the Aircraft-Manager"));
+    // The check mark changes only through the toggle.
+    connect(item_, &QAction::triggered, this, [this, &frame] {
+        item_->setChecked(!item_->isChecked());
+        frame.RunGuarded([this] { ToggleWindow(); });
+    });
+    button_ = new QToolButton(frame.ToolBar());
+    button_->setObjectName(QStringLiteral("ToolButton23"));
+    button_->setText(QStringLiteral("Aircraft Manager"));
+    button_->setToolTip(QStringLiteral("Aircraft Manager"));
+    button_->setStatusTip(QStringLiteral("Aircraft Manager"));
+    frame.ToolBar()->addWidget(button_);
+    connect(button_, &QToolButton::clicked, this, frame.Guard([this] { ToggleWindow(); }));
+}
+
+void AircraftManagerFeature::AddSteps(ProgramSteps& steps)
+{
+    // The window's lists as the files are at start.
+    steps.OnStart(StartStep::DataFiles, [this] {
+        Loadufofile();
+        LoadExtrafile();
+    });
+}
+
+void AircraftManagerFeature::ReportUnknownAircraft(int address)
+{
+    QString error;
+    bool ok = false;
+    const QString country = data_.Countries().AA2Land(address);
+    Guarded([&] { ok = files_.reportufo(address, country, &error); }, [&](const QString& what) { error = what; });
+    if (!ok && frame_)
+        frame_->LogError(QStringLiteral("reportufo ") +
+                         QString::number(address & 0xFFFFFF, 16).toUpper().rightJustified(6, QLatin1Char('0')) +
+                         QStringLiteral(": ") + error);
+}
+
+void AircraftManagerFeature::ToggleWindow()
+{
+    if (!window_)
+        return;
+    item_->setChecked(!item_->isChecked());
+    if (item_->isChecked()) {
+        window_->show();
+        window_->raise();
+    } else {
+        window_->ImportTimer()->stop();
+        window_->hide();
+    }
+}
+
+void AircraftManagerFeature::Loadufofile()
+{
+    if (window_)
+        window_->ShowUnknown(files_.LoadUnknown());
+}
+
+void AircraftManagerFeature::LoadExtrafile()
+{
+    if (window_)
+        window_->ShowKnown(files_.LoadKnown());
+}
+
+void AircraftManagerFeature::ReadHtml()
+{
+    files_.HtmlToExtra(false);
+    if (window_)
+        window_->ImportTimer()->start();
+}
+
+void AircraftManagerFeature::EraseAll()
+{
+    if (ShowMessageBox(MsgKind::WarningOkCancel, QStringLiteral("Warning"),
+                       QStringLiteral("Do you really want to erase the list of unknown aircraft?")) != MsgButton::Ok)
+        return;
+    files_.EraseUnknownList();
+}
+
+void AircraftManagerFeature::SelectHtmlFolder()
+{
+    QString file;
+    if (AskPageFile) {
+        file = AskPageFile(htmlPath_);
+    } else {
+        QFileDialog dialog(window_, QString(), htmlPath_, QStringLiteral("VELLMARK (*.htm *.html)"));
+        dialog.setObjectName(QStringLiteral("HtmlOpenDialog"));
+        dialog.setDefaultSuffix(QStringLiteral("htm"));
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            file = dialog.selectedFiles().first();
+    }
+    if (file.isEmpty())
+        return;
+    htmlPath_ = QFileInfo(file).absolutePath() + QLatin1Char('/');
+    if (window_)
+        window_->AddInfo(QStringLiteral("Path: ") + htmlPath_);
+}

@@ -1,0 +1,45 @@
+#pragma once
+// The "Aircraftmanager" window: the list of unknown aircraft next to the
+// user's known-aircraft file, the log of its operations and the buttons.
+// The window only shows; its buttons call what the feature sets.
+#include <QWidget>
+#include <functional>
+
+#include "aircraftdata/aircraft_manager.h"
+
+class QGroupBox;
+class QPlainTextEdit;
+class QPushButton;
+class QTimer;
+
+class AircraftManagerWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit AircraftManagerWindow(QWidget* parent = nullptr);
+
+    // Shows a list as loaded; kind: "unknown" or "known".
+    void ShowUnknown(const ListText& t) { ShowList(t, unknownBox_, unknownMemo_, QStringLiteral("unknown")); }
+    void ShowKnown(const ListText& t) { ShowList(t, knownBox_, knownMemo_, QStringLiteral("known")); }
+    void AddInfo(const QString& line);
+    QTimer* ImportTimer() const { return timer_; }
+
+    // The buttons.
+    std::function<void()> EraseUfos, EraseAll, CheckKnown, OpenVellmark, SelectHtmlFolder, ReadHtml, Download,
+        CloseClicked;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
+
+private:
+    static void ShowList(const ListText& t, QGroupBox* box, QPlainTextEdit* memo, const QString& kind);
+    QPushButton* Button(const char* name, const QString& caption, const QString& hint,
+                        std::function<void()> AircraftManagerWindow::*handler);
+
+    QGroupBox* unknownBox_ = nullptr;
+    QGroupBox* knownBox_ = nullptr;
+    QPlainTextEdit* unknownMemo_ = nullptr;
+    QPlainTextEdit* knownMemo_ = nullptr;
+    QPlainTextEdit* infoMemo_ = nullptr;
+    QTimer* timer_ = nullptr;
+};

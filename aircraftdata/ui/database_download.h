@@ -1,0 +1,50 @@
+#pragma once
+// The download of a new aircraft database: the archive "icao24plus.zip"
+// from the download server into "extra/", unpacked into a folder of its own
+// there, and only when it held a database with aircraft in it is that file
+// put in the place of the old one and both database files loaded again.
+// Until then the old database stays in use; every failure is reported with
+// "## download failed" and its reason.
+#include <QString>
+#include <functional>
+
+#include "links/downloader.h"
+#include "links/endpoints.h"
+
+class AircraftDataFeature;
+
+class DatabaseDownload {
+public:
+    DatabaseDownload(Downloader& downloader, const Endpoints& endpoints, AircraftDataFeature& data);
+
+    static const char* const kArchive;     // "extra/icao24plus.zip"
+    static const char* const kUnpackDir;   // "extra/icao24plus.unpacked/"
+
+    // The manager's log (InfoMemo).
+    std::function<void(const QString&)> Info;
+    // True while the archive comes (the hourglass), false at its end.
+    std::function<void(bool)> Busy;
+    // Called at the end, whatever happened.
+    std::function<void()> Finished;
+    // The program folder, "/" at the end (ProgramDir() when empty).
+    QString ProgramFolder;
+
+    // Starts the download (a leftover archive is used without one).  False,
+    // with a line in the log, when a download is under way already.
+    bool Downloadicao24plus();
+    bool Running() const { return running_; }
+
+private:
+    void Install(const DownloadOutcome& fetched);
+    void Say(const QString& s) const
+    {
+        if (Info)
+            Info(s);
+    }
+    QString Folder() const;
+
+    Downloader& downloader_;
+    const Endpoints& endpoints_;
+    AircraftDataFeature& data_;
+    bool running_ = false;
+};

@@ -1,0 +1,258 @@
+#include "links/downloader.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <atomic>
+#include <filesystem>
+#include <system_error>
+
+#include "links/endpoints.h"
+
+namespace download_guard {
+namespace {
+std::atomic<bool> g_loopbackOnly{qEnvironmentVariableIntValue("KORVANTIS_LOOPBACK_ONLY") == 1};
+std::function<void(const QUrl&)>& Hook()
+{
+    static std::function<void(const QUrl&)> hook;
+    return hook;
+}
+}  // namespace
+
+void SetLoopbackOnly(bool on) { g_loopbackOnly = on; }
+bool LoopbackOnly() { return g_loopbackOnly; }
+void SetOutsideRequestHook(std::function<void(const QUrl&)> hook) { Hook() = std::move(hook); }
+
+bool IsLoopbackHost(const QString& host)
+{
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    QHostAddress a;
+    return a.setAddress(host) && a.isLoopback();
+}
+
+void ReportOutside(const QUrl& url)
+{
+    if (Hook())
+        Hook()(url);
+}
+}  // namespace download_guard
+
+namespace {
+// A body sent compressed (and unpacked by the network layer) has another
+// length than the one announced.
+bool Encoded(const QNetworkReply& r)
+{
+    const QByteArray e = r.rawHeader("Content-Encoding").trimmed().toLower();
+    return !e.isEmpty() && e != "identity";
+}
+}  // namespace
+
+Downloader::Downloader(QObject* parent) : QObject(parent)
+{
+    answerTimer_.setSingleShot(true);
+    stallTimer_.setSingleShot(true);
+    connect(&answerTimer_, &QTimer::timeout, this, [this] { Fail(QStringLiteral("no answer from the server")); });
+    connect(&stallTimer_, &QTimer::timeout, this, [this] { Fail(QStringLiteral("transfer stalled")); });
+}
+
+Downloader::~Downloader()
+{
+    if (reply_) {
+        reply_->disconnect(this);
+        reply_->abort();
+        delete reply_;
+    }
+    if (part_.isOpen()) {
+        part_.close();
+        part_.remove();
+    }
+}
+
+QString Downloader::Refusal(const QUrl& url)
+{
+    if (!url.isValid() || url.host().isEmpty())
+        return QStringLiteral("not a web address");
+    const QString scheme = url.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        return QStringLiteral("only http and https are fetched");
+    if (download_guard::LoopbackOnly() && !download_guard::IsLoopbackHost(url.host())) {
+        download_guard::ReportOutside(url);
+        return QStringLiteral("refused: ") + url.host() + QStringLiteral(" is not on the loopback interface");
+    }
+    return {};
+}
+
+bool Downloader::Start(const QString& url, const QString& file, Done done)
+{
+    if (busy_)
+        return false;
+    busy_ = true;
+    url_ = url;
+    file_ = file;
+    done_ = std::move(done);
+    failure_.clear();
+    received_ = 0;
+
+    const QUrl u(url);
+    const QString refused = Refusal(u);
+    if (!refused.isEmpty()) {
+        // Told from the event loop, like every other outcome.
+        QTimer::singleShot(0, this, [this, refused] { Finish({false, refused, 0, 0}); });
+        return true;
+    }
+    part_.setFileName(PartName(file));
+    if (!part_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        const QString why = QStringLiteral("cannot write ") + part_.fileName();
+        QTimer::singleShot(0, this, [this, why] { Finish({false, why, 0, 0}); });
+        return true;
+    }
+
+    QNetworkRequest req(u);
+    req.setHeader(QNetworkRequest::UserAgentHeader, ProgramUserAgent());
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    req.setMaximumRedirectsAllowed(10);
+    reply_ = net_.get(req);
+    connect(reply_, &QNetworkReply::redirected, this, &Downloader::OnRedirected);
+    connect(reply_, &QNetworkReply::metaDataChanged, this, [this] {
+        answerTimer_.stop();
+        stallTimer_.start(StallTimeoutMs);
+    });
+    connect(reply_, &QNetworkReply::readyRead, this, &Downloader::OnReadyRead);
+    connect(reply_, &QNetworkReply::finished, this, &Downloader::OnFinished);
+    answerTimer_.start(AnswerTimeoutMs);
+    return true;
+}
+
+void Downloader::Cancel()
+{
+    if (busy_ && reply_)
+        Fail(QStringLiteral("cancelled"));
+}
+
+void Downloader::OnRedirected(const QUrl& to)
+{
+    const QUrl from = reply_ ? reply_->url() : QUrl();
+    QString refused = Refusal(to);
+    if (refused.isEmpty() && from.scheme().toLower() == QLatin1String("https") &&
+        to.scheme().toLower() != QLatin1String("https"))
+        refused = QStringLiteral("redirect from https to http refused");
+    if (!refused.isEmpty()) {
+        Fail(refused);
+        return;
+    }
+    // What came before the redirect is no part of the file.
+    part_.resize(0);
+    part_.seek(0);
+    received_ = 0;
+    answerTimer_.start(AnswerTimeoutMs);
+    stallTimer_.stop();
+    emit reply_->redirectAllowed();
+}
+
+void Downloader::OnReadyRead()
+{
+    if (!reply_)
+        return;
+    const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray data = reply_->readAll();
+    answerTimer_.stop();
+    stallTimer_.start(StallTimeoutMs);
+    // The body of a redirect or an error answer is not stored.
+    if (status < 200 || status > 299)
+        return;
+    if (part_.write(data) != data.size()) {
+        Fail(QStringLiteral("cannot write ") + part_.fileName());
+        return;
+    }
+    received_ += data.size();
+}
+
+void Downloader::Fail(const QString& reason)
+{
+    if (!busy_)
+        return;
+    failure_ = reason;
+    if (reply_)
+        reply_->abort();   // finished() follows, with failure_ set
+    else
+        Finish({false, reason, 0, 0});
+}
+
+void Downloader::OnFinished()
+{
+    QNetworkReply* r = reply_;
+    if (!r)
+        return;
+    if (r->error() == QNetworkReply::NoError && failure_.isEmpty())
+        OnReadyRead();
+    answerTimer_.stop();
+    stallTimer_.stop();
+    const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QVariant length = r->header(QNetworkRequest::ContentLengthHeader);
+    DownloadOutcome out;
+    out.Status = status;
+    if (!failure_.isEmpty())
+        out.Reason = failure_;
+    else if (r->error() != QNetworkReply::NoError && (status < 200 || status > 299) && status != 0)
+        out.Reason = QStringLiteral("HTTP status %1").arg(status);
+    else if (r->error() != QNetworkReply::NoError)
+        out.Reason = r->errorString();
+    else if (status < 200 || status > 299)
+        out.Reason = QStringLiteral("HTTP status %1").arg(status);
+    else if (length.isValid() && !Encoded(*r) && length.toLongLong() != received_)
+        out.Reason = QStringLiteral("incomplete transfer: %1 of %2 bytes").arg(received_).arg(length.toLongLong());
+    reply_ = nullptr;
+    r->disconnect(this);
+    r->deleteLater();
+
+    if (out.Reason.isEmpty()) {
+        if (!part_.flush()) {
+            out.Reason = QStringLiteral("cannot write ") + part_.fileName();
+        } else {
+            part_.close();
+            // One rename over the old file: it is either the old or the new.
+            std::error_code ec;
+            std::filesystem::rename(QFile::encodeName(part_.fileName()).toStdString(),
+                                    QFile::encodeName(file_).toStdString(), ec);
+            if (ec)
+                out.Reason = QStringLiteral("cannot rename to ") + file_ + QStringLiteral(": ") +
+                             QString::fromStdString(ec.message());
+        }
+    }
+    out.Ok = out.Reason.isEmpty();
+    out.Bytes = out.Ok ? received_ : 0;
+    Finish(out);
+}
+
+void Downloader::Finish(DownloadOutcome outcome)
+{
+    if (part_.isOpen())
+        part_.close();
+    if (!outcome.Ok) {
+        QFile::remove(PartName(file_));
+        if (LogError)
+            LogError(QStringLiteral("DownloadFile ") + url_ + QStringLiteral(" -> ") + file_);
+    }
+    busy_ = false;
+    Done done = std::move(done_);
+    done_ = nullptr;
+    if (done)
+        done(outcome);
+}
+
+bool FetchIfMissing(Downloader& downloader, const QString& url, const QString& file, Downloader::Done done)
+{
+    if (downloader.Busy())
+        return false;
+    if (QFileInfo(file).isFile()) {
+        DownloadOutcome present;
+        present.Ok = true;
+        present.Bytes = QFileInfo(file).size();
+        done(present);
+        return true;
+    }
+    return downloader.Start(url, file, std::move(done));
+}

@@ -1,0 +1,94 @@
+#pragma once
+// Fetches one web address into a file without blocking the main loop: the
+// transfer runs on the event loop while the timer keeps reading and decoding,
+// and the caller is told the outcome through a callback.  The file appears
+// only after a complete transfer with a 2xx answer: the body goes into
+// "<file>.part" in the same folder, which is renamed over the file at the
+// end and deleted on every failure, so an older file stays as it was.
+// A transfer that gets no answer within the answer time-out, or no data for
+// the stall time-out, fails.  One transfer at a time: a start while one is
+// under way is refused.  Only http and https are fetched; redirects are
+// followed (up to ten, never from https to http).
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QUrl>
+#include <functional>
+#include <memory>
+
+class QNetworkReply;
+
+struct DownloadOutcome {
+    bool Ok = false;
+    QString Reason;      // why it failed, for the info list
+    int Status = 0;      // the HTTP status, 0 when none came
+    qint64 Bytes = 0;    // bytes stored
+};
+
+// The guard of the test runs: while it is on, a request to any host other
+// than the loopback interface is refused, and the hook hears of it (the
+// tests make it a failure).  KORVANTIS_LOOPBACK_ONLY=1 in the environment
+// turns it on too.
+namespace download_guard {
+void SetLoopbackOnly(bool on);
+bool LoopbackOnly();
+void SetOutsideRequestHook(std::function<void(const QUrl&)> hook);
+// True for 127.0.0.0/8, ::1 and "localhost".
+bool IsLoopbackHost(const QString& host);
+}  // namespace download_guard
+
+class Downloader : public QObject {
+    Q_OBJECT
+public:
+    using Done = std::function<void(const DownloadOutcome&)>;
+
+    explicit Downloader(QObject* parent = nullptr);
+    ~Downloader() override;
+
+    // Starts fetching url into file (a full name).  False, with nothing
+    // started and done not called, when a transfer is under way; else done
+    // is called once, later, from the event loop.
+    bool Start(const QString& url, const QString& file, Done done);
+    bool Busy() const { return busy_; }
+    // Ends a transfer under way as a failure ("cancelled").
+    void Cancel();
+
+    // Time-outs in milliseconds: until the answer's header, and without data.
+    int AnswerTimeoutMs = 15000;
+    int StallTimeoutMs = 30000;
+    // The error log: "DownloadFile <url> -> <file>" for every failed fetch.
+    std::function<void(const QString&)> LogError;
+
+    static QString PartName(const QString& file) { return file + QStringLiteral(".part"); }
+
+private:
+    void OnRedirected(const QUrl& to);
+    void OnReadyRead();
+    void OnFinished();
+    void Fail(const QString& reason);
+    void Finish(DownloadOutcome outcome);
+    // A reason to refuse the address, or empty.
+    static QString Refusal(const QUrl& url);
+
+    QNetworkAccessManager net_;
+    QPointer<QNetworkReply> reply_;
+    QFile part_;
+    QString url_;
+    QString file_;
+    Done done_;
+    bool busy_ = false;
+    QString failure_;         // set before an abort of our own
+    QTimer answerTimer_;
+    QTimer stallTimer_;
+    qint64 received_ = 0;
+};
+
+// Fetches url into file only when file is not there yet (a file left from
+// an earlier attempt is used as it is, and done is called at once).  False
+// when a transfer is under way.
+bool FetchIfMissing(Downloader& downloader, const QString& url, const QString& file, Downloader::Done done);

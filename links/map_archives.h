@@ -1,0 +1,53 @@
+#pragma once
+// The map archives of the seven continents on the download server, and the
+// download that fetches one, unpacks it into its region folder below "maps/"
+// and lets the region items find the new files.
+#include <QString>
+#include <functional>
+#include <vector>
+
+#include "links/downloader.h"
+#include "links/endpoints.h"
+
+struct MapContinent {
+    const char* Item;      // the menu item's object name
+    const char* Caption;
+    const char* Archive;   // on the server and in the region folder
+    const char* Region;    // the folder below "maps/"
+};
+const std::vector<MapContinent>& MapContinents();
+
+class MapArchiveDownload {
+public:
+    MapArchiveDownload(Downloader& downloader, const Endpoints& endpoints);
+
+    // Lines for the info list.
+    std::function<void(const QString&)> InfoLine;
+    // Sets the region items' enabled state from the folders (after every
+    // download, failed or not).
+    std::function<void()> CheckContinents;
+    // True while the download runs (the hourglass), false at its end.
+    std::function<void(bool)> Busy;
+    // The program folder, "/" at the end (ProgramDir() when empty).
+    QString ProgramFolder;
+
+    // Downloads "/img/maps/" + archive unless it is in the region folder
+    // already, unpacks it there and deletes it.  Reports "<n> files
+    // downloaded for <region>", or "## download failed" and the reason; an
+    // archive that cannot be read is reported and deleted.  False (and the
+    // line "## a download is under way") when another download runs.
+    bool DownloadMaps(const QString& archive, const QString& region);
+    bool Running() const { return running_; }
+
+private:
+    void Unpack(const QString& local, const QString& folder, const QString& region, const DownloadOutcome& fetched);
+    void Line(const QString& s)
+    {
+        if (InfoLine)
+            InfoLine(s);
+    }
+
+    Downloader& downloader_;
+    const Endpoints& endpoints_;
+    bool running_ = false;
+};

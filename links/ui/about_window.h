@@ -1,0 +1,21 @@
+#pragma once
+// The About window: what the program is for, whose data and components it
+// uses, and a button to the maker's home page.
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+class QPlainTextEdit;
+class QPushButton;
+
+class AboutWindow : public QWidget {
+    Q_OBJECT
+public:
+    // homepage: the address the button shows and opens.
+    AboutWindow(const QString& homepage, QWidget* parent = nullptr);
+
+    // The fixed text, line by line.
+    static QStringList AboutLines(const QString& homepage);
+    // Opens the home page (the button).
+    std::function<void()> OpenHomepage;
+};

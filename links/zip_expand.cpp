@@ -1,0 +1,182 @@
+#include "links/zip_expand.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <filesystem>
+#include <memory>
+#include <sys/stat.h>
+#include <system_error>
+#include <zip.h>
+
+QString SafeMemberName(const QByteArray& raw, QString* reason)
+{
+    auto refuse = [&](const char* why) {
+        if (reason)
+            *reason = QLatin1String(why);
+        return QString();
+    };
+    if (raw.isEmpty())
+        return refuse("empty name");
+    if (raw.contains('\0'))
+        return refuse("name with a NUL character");
+    QString name = QString::fromUtf8(raw);
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (name.startsWith(QLatin1Char('/')))
+        return refuse("absolute name");
+    if (name.size() >= 2 && name[1] == QLatin1Char(':') && name[0].isLetter())
+        return refuse("drive letter");
+    QStringList parts;
+    for (const QString& p : name.split(QLatin1Char('/'))) {
+        if (p.isEmpty() || p == QLatin1String("."))
+            continue;
+        if (p == QLatin1String(".."))
+            return refuse("\"..\" in the name");
+        for (QChar c : p)
+            if (c.unicode() < 0x20)
+                return refuse("control character in the name");
+        parts << p;
+    }
+    if (parts.isEmpty())
+        return refuse("empty name");
+    return parts.join(QLatin1Char('/'));
+}
+
+namespace {
+
+struct ZipCloser {
+    void operator()(zip_t* z) const { zip_discard(z); }
+};
+
+// Writes one member to target through "<target>.part" and a rename.
+bool WriteMember(zip_t* z, zip_uint64_t index, const QString& target, QString& reason)
+{
+    zip_file_t* zf = zip_fopen_index(z, index, 0);
+    if (!zf) {
+        reason = QString::fromUtf8(zip_strerror(z));
+        return false;
+    }
+    const QString partName = target + QStringLiteral(".part");
+    QFile part(partName);
+    bool ok = part.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    if (!ok)
+        reason = QStringLiteral("cannot write ") + partName;
+    char buf[65536];
+    while (ok) {
+        const zip_int64_t n = zip_fread(zf, buf, sizeof buf);
+        if (n < 0) {
+            reason = QString::fromUtf8(zip_file_strerror(zf));
+            ok = false;
+        } else if (n == 0) {
+            break;
+        } else if (part.write(buf, n) != n) {
+            reason = QStringLiteral("cannot write ") + partName;
+            ok = false;
+        }
+    }
+    zip_fclose(zf);
+    if (ok && !part.flush()) {
+        reason = QStringLiteral("cannot write ") + partName;
+        ok = false;
+    }
+    part.close();
+    if (ok) {
+        std::error_code ec;
+        std::filesystem::rename(QFile::encodeName(partName).toStdString(), QFile::encodeName(target).toStdString(),
+                                ec);
+        if (ec) {
+            reason = QStringLiteral("cannot replace ") + target;
+            ok = false;
+        }
+    }
+    if (!ok)
+        QFile::remove(partName);
+    return ok;
+}
+
+}  // namespace
+
+ZipExpandResult ZipExpand(const QString& archive, const QString& folder, qint64 maxMemberBytes)
+{
+    ZipExpandResult r;
+    if (!QFileInfo(archive).isFile())
+        return r;
+    r.Exists = true;
+    int err = 0;
+    std::unique_ptr<zip_t, ZipCloser> z(zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &err));
+    if (!z) {
+        zip_error_t ze;
+        zip_error_init_with_code(&ze, err);
+        r.Error = QString::fromUtf8(zip_error_strerror(&ze));
+        zip_error_fini(&ze);
+        return r;
+    }
+    r.Readable = true;
+    QString base = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    const QString root = base + QLatin1Char('/');
+
+    const zip_int64_t count = zip_get_num_entries(z.get(), 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const zip_uint64_t idx = static_cast<zip_uint64_t>(i);
+        const char* rawName = zip_get_name(z.get(), idx, ZIP_FL_ENC_RAW);
+        const QByteArray raw = rawName ? QByteArray(rawName) : QByteArray();
+        const QString shown = QString::fromUtf8(raw);
+        auto refuse = [&](const QString& why) { r.Refused << shown + QStringLiteral(": ") + why; };
+
+        QString why;
+        const QString rel = SafeMemberName(raw, &why);
+        if (rel.isEmpty()) {
+            refuse(why);
+            continue;
+        }
+        zip_uint8_t opsys = 0;
+        zip_uint32_t attr = 0;
+        zip_file_get_external_attributes(z.get(), idx, 0, &opsys, &attr);
+        const bool isFolder = raw.endsWith('/') || raw.endsWith('\\');
+        if (opsys == ZIP_OPSYS_UNIX) {
+            const mode_t mode = static_cast<mode_t>(attr >> 16);
+            const mode_t type = mode & S_IFMT;
+            if (type == S_IFLNK) {
+                refuse(QStringLiteral("link"));
+                continue;
+            }
+            if (type != 0 && type != S_IFREG && type != S_IFDIR) {
+                refuse(QStringLiteral("not a plain file"));
+                continue;
+            }
+        }
+        const QString target = QDir::cleanPath(root + rel);
+        if (!target.startsWith(root)) {
+            refuse(QStringLiteral("outside the folder"));
+            continue;
+        }
+        if (isFolder) {
+            if (!QDir().mkpath(target))
+                refuse(QStringLiteral("cannot make the folder"));
+            continue;
+        }
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(z.get(), idx, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) &&
+            st.size > static_cast<zip_uint64_t>(maxMemberBytes)) {
+            refuse(QStringLiteral("too large"));
+            continue;
+        }
+        const QString parent = QFileInfo(target).path();
+        if (!QDir().mkpath(parent)) {
+            refuse(QStringLiteral("cannot make the folder ") + parent);
+            continue;
+        }
+        if (QFileInfo(target).isDir() || QFileInfo(target).isSymLink()) {
+            refuse(QStringLiteral("a folder or link of that name is there"));
+            continue;
+        }
+        if (!WriteMember(z.get(), idx, target, why)) {
+            refuse(why);
+            continue;
+        }
+        ++r.Files;
+        r.Written << rel;
+    }
+    return r;
+}

@@ -1,0 +1,317 @@
+// The aircraft manager's files: the unknown list, the known-aircraft file
+// and the import of saved registration pages.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "aircraftdata/aircraft_manager.h"
+#include "tests/test_support.h"
+
+namespace {
+
+QByteArray ReadAll(const QString& name)
+{
+    QFile f(name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void Write(const QString& name, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(name).absolutePath());
+    QFile f(name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+const QByteArray kPage =
+    "<html><body><table><tr><th>Registration</th><th>Type</th><th>Model</th><th>ICAO24</th></tr>"
+    "<tr><td><a href=\"x\">D-AIBA</a></td><td>A319</td><td>A319-112</td><td>3C6441</td></tr></table></body></html>";
+
+class ManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tmp.isValid());
+        dir = tmp.path() + QLatin1Char('/');
+        QDir().mkpath(dir + "extra");
+        QDir().mkpath(dir + "html");
+        files.ProgramFolder = dir;
+        files.HtmlPath = [this] { return dir + "html/"; };
+        files.Info = [this](const QString& s) { info << s; };
+        files.MainInfo = [this](const QString& s) { memo1 << s; };
+        files.KnownChanged = [this] { ++knownChanged; };
+        files.UnknownChanged = [this] { ++unknownChanged; };
+    }
+    QString Unknown() { return dir + "extra/airframesunknown.txt"; }
+    QString Known() { return dir + "extra/icao24plus1.txt"; }
+
+    QTemporaryDir tmp;
+    QString dir;
+    AircraftManagerFiles files;
+    QStringList info, memo1;
+    int knownChanged = 0, unknownChanged = 0;
+};
+
+TEST_F(ManagerTest, ReportUfoAppendsOnceAndCreatesTheList)
+{
+    QString err;
+    ASSERT_TRUE(files.reportufo(0x000001, "ufo       ", &err));
+    ASSERT_TRUE(files.reportufo(0x3C6441, "Germany   ", &err));
+    ASSERT_TRUE(files.reportufo(0x000001, "ufo       ", &err));
+    EXPECT_EQ(ReadAll(Unknown()), QByteArray("000001:ufo       :::\r\n3C6441:Germany   :::\r\n"));
+}
+
+
+}  // namespace
+namespace {
+
+TEST_F(ManagerTest, ReportUfoReadsTheFirstSixCharactersAsHex)
+{
+    // Lower case, and a non-digit counting as 0.
+    Write(Unknown(), "3c6441:Germany   :::\r\nAB-DEF:x:::\r\n");
+    ASSERT_TRUE(files.reportufo(0x3C6441, "Germany   ", nullptr));
+    ASSERT_TRUE(files.reportufo(0xAB0DEF, "x", nullptr));
+    EXPECT_EQ(ReadAll(Unknown()), QByteArray("3c6441:Germany   :::\r\nAB-DEF:x:::\r\n"));
+}
+
+TEST_F(ManagerTest, ReportUfoFailureIsAnsweredNotThrown)
+{
+    // A folder where the list should be: neither read nor written.
+    ASSERT_TRUE(QDir().mkpath(Unknown()));
+    QString err;
+    EXPECT_FALSE(files.reportufo(0x123456, "ufo       ", &err));
+    EXPECT_FALSE(err.isEmpty());
+}
+
+TEST_F(ManagerTest, LoadListTellsMissingFromLoaded)
+{
+    EXPECT_EQ(files.LoadUnknown().Status, ListText::NoFile);
+    Write(Unknown(), "A:1\r\nB:2\nC:3");
+    const ListText t = files.LoadUnknown();
+    EXPECT_EQ(t.Status, ListText::Loaded);
+    EXPECT_EQ(t.Lines, (QStringList{"A:1", "B:2", "C:3"}));
+}
+
+TEST_F(ManagerTest, EraseAllUfosRemovesExactlyTheUfoLines)
+{
+    Write(Unknown(), "000001:ufo       :::\r\n3C6441:Germany   :::\r\n444444:ufo       :::\r\n4CA000:Ireland ufo:::\r\n");
+    files.eraseAllUfos();
+    EXPECT_EQ(info, QStringList{"2 ufos removed"});
+    EXPECT_EQ(ReadAll(Unknown()), QByteArray("3C6441:Germany   :::\r\n4CA000:Ireland ufo:::\r\n"));
+    EXPECT_FALSE(QFile::exists(dir + "extra/airframesunknown.tmp"));
+    EXPECT_EQ(unknownChanged, 1);
+}
+
+TEST_F(ManagerTest, EraseAllUfosWithoutAListSaysSo)
+{
+    files.eraseAllUfos();
+    EXPECT_EQ(info, QStringList{"can not open file of unknown aircraft"});
+    EXPECT_FALSE(QFile::exists(dir + "extra/airframesunknown.tmp"));
+}
+
+TEST_F(ManagerTest, ReplacingFailsSafelyWhenTheTemporaryFileCannotBeMade)
+{
+    const QByteArray list = "000001:ufo       :::\r\n";
+    Write(Unknown(), list);
+    Write(Known(), "000001\tA\r\n000001\tB\r\n");
+    // Folders where the temporary files should go.
+    ASSERT_TRUE(QDir().mkpath(dir + "extra/airframesunknown.tmp"));
+    ASSERT_TRUE(QDir().mkpath(dir + "extra/icao24plus1.tmp"));
+    files.eraseAllUfos();
+    files.eraseufo("000001");
+    files.CleanExtrafile();
+    EXPECT_EQ(info, (QStringList{"can not create temp-file", "can not create temp-file", "can not create temp-file"}));
+    EXPECT_EQ(ReadAll(Unknown()), list);
+    EXPECT_EQ(ReadAll(Known()), QByteArray("000001\tA\r\n000001\tB\r\n"));
+}
+
+TEST_F(ManagerTest, EraseUfoRemovesTheMatchingLine)
+{
+    Write(Unknown(), "000001:ufo       :::\r\n3C6441:Germany   :::\r\n");
+    files.eraseufo("3C6441");
+    EXPECT_EQ(info, QStringList{"1 entry removed from list of unknown aircraft"});
+    EXPECT_EQ(ReadAll(Unknown()), QByteArray("000001:ufo       :::\r\n"));
+}
+
+TEST_F(ManagerTest, EraseUfoWithoutAListIsNothingToRemove)
+{
+    files.eraseufo("3C6441");
+    EXPECT_TRUE(info.isEmpty());
+    EXPECT_FALSE(QFile::exists(Unknown()));
+}
+
+TEST_F(ManagerTest, EraseWholeList)
+{
+    Write(Unknown(), "000001:ufo       :::\r\n");
+    EXPECT_TRUE(files.EraseUnknownList());
+    EXPECT_FALSE(QFile::exists(Unknown()));
+    EXPECT_EQ(files.LoadUnknown().Status, ListText::NoFile);
+}
+
+TEST_F(ManagerTest, CleanKeepsTheFirstLineOfEachAddress)
+{
+    Write(Known(), "3C6441\ta\r\n4CA001\tb\r\n3C6442\tc\r\nxyz\td\r\nqqq\te\r\n3c6442\tf\r\n3C6442\tg\r\n");
+    files.CleanExtrafile();
+    EXPECT_EQ(info, QStringList{"3 entry(s) removed from list of known aircraft"});
+    EXPECT_EQ(ReadAll(Known()), QByteArray("3C6441\ta\r\n4CA001\tb\r\n3C6442\tc\r\nxyz\td\r\n"));
+    EXPECT_EQ(knownChanged, 1);
+}
+
+TEST_F(ManagerTest, CleanHasNoCapOnTheKeys)
+{
+    QByteArray text;
+    for (int a = 1; a <= 150000; ++a)
+        text += QByteArray::number(a, 16).toUpper().rightJustified(6, '0') + "\tR\r\n";
+    text += "000001\tdup\r\n";
+    Write(Known(), text);
+    files.CleanExtrafile();
+    EXPECT_EQ(info, QStringList{"1 entry(s) removed from list of known aircraft"});
+    EXPECT_EQ(ReadAll(Known()).size(), text.size() - 12);
+}
+
+TEST_F(ManagerTest, CleanWithoutTheFile)
+{
+    files.CleanExtrafile();
+    EXPECT_EQ(info, QStringList{"can not open file of known aircraft"});
+}
+
+// ---- the cell reader ----
+
+struct PageCase {
+    const char* name;
+    QByteArray page;
+    int icao;
+    const char* reg;
+    const char* type;
+    const char* text;
+};
+
+TEST(PageImportTest, CellReaderTable)
+{
+    const PageCase cases[] = {
+        {"plain", kPage, 0x3C6441, "D-AIBA", "A319", "A319-112"},
+        {"reordered",
+         "<table><tr><th>ICAO24</th><th>Model</th><th>Registration</th><th>Type</th></tr>"
+         "<tr><td>4CA1B2</td><td>Boeing 737-8AS</td><td>EI-DCL</td><td>B738</td></tr></table>",
+         0x4CA1B2, "EI-DCL", "B738", "Boeing 737-8AS"},
+        {"td before th ignored",
+         "<td>zzz</td><table><tr><th>ICAO24</th><th>Registration</th></tr><tr><td>3C6441</td><td>D-AIBA</td></tr>",
+         0x3C6441, "D-AIBA", "", ""},
+        {"no ICAO24", "<tr><th>Registration</th></tr><tr><td>D-AIBA</td></tr>", 0, "D-AIBA", "", ""},
+        {"not hex", "<tr><th>ICAO24</th></tr><tr><td>3C64G1</td></tr>", 0, "", "", ""},
+        {"beyond 24 bits", "<tr><th>ICAO24</th></tr><tr><td>1000000</td></tr>", 0, "", "", ""},
+        {"minus one", "<tr><th>ICAO24</th></tr><tr><td>FFFFFFFF</td></tr>", 0, "", "", ""},
+        {"zero", "<tr><th>ICAO24</th></tr><tr><td>000000</td></tr>", 0, "", "", ""},
+        {"upper-case tags are no cells", "<TR><TH>ICAO24</TH></TR><TR><TD>3C6441</TD></TR>", 0, "", "", ""},
+        {"inner line end and TAB",
+         "<tr><th>ICAO24</th><th>Model</th><th>Registration</th></tr><tr><td> 3C6441\r\n</td><td>Airbus<br>\nA320\tneo</td>"
+         "<td>D-\tX</td></tr>",
+         0x3C6441, "D- X", "", "Airbus A320 neo"},
+        {"fewer data cells", "<tr><th>ICAO24</th><th>Registration</th></tr><tr><td>3C6441</td></tr>", 0x3C6441, "", "",
+         ""},
+        {"cut to length",
+         "<tr><th>ICAO24</th><th>Registration</th><th>Model</th></tr><tr><td>3C6441</td><td>ABCDEFGHIJKLMNOPQRSTU</td><td>" +
+             QByteArray(50, 'm') + "</td></tr>",
+         0x3C6441, "ABCDEFGHIJKLMNOP", "", "mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm"},
+        {"end of file inside a cell", "<tr><th>ICAO24</th></tr><tr><td>3C6441", 0x3C6441, "", "", ""},
+        {"entities", "<tr><th>ICAO24</th><th>Model</th></tr><tr><td>3C6441</td><td>A&amp;B&nbsp;C</td></tr>", 0x3C6441,
+         "", "", "A&B C"},
+    };
+    for (const PageCase& c : cases) {
+        const PageResult r = PageFromCells(ReadHtmlCells(c.page));
+        EXPECT_EQ(r.Icao24, c.icao) << c.name;
+        EXPECT_EQ(r.Known, c.icao != 0) << c.name;
+        EXPECT_EQ(r.Registration, QString::fromLatin1(c.reg)) << c.name;
+        EXPECT_EQ(r.TypeCode, QString::fromLatin1(c.type)) << c.name;
+        EXPECT_EQ(r.TypeText, QString::fromLatin1(c.text)) << c.name;
+    }
+}
+
+TEST(PageImportTest, AtMostTwentyOneHeaderCellsAndCellsAreCapped)
+{
+    QByteArray page;
+    for (int i = 0; i < 30; ++i)
+        page += "<th>h" + QByteArray::number(i) + "</th>";
+    page += "<td>" + QByteArray(100000, 'x');
+    PageCells c = ReadHtmlCells(page);
+    EXPECT_EQ(c.Header.size(), 21);
+    EXPECT_TRUE(c.Data.isEmpty());
+    c = ReadHtmlCells("<th>ICAO24</th><td>" + QByteArray(100000, 'x'));
+    ASSERT_EQ(c.Data.size(), 1);
+    EXPECT_EQ(c.Data[0].size(), AircraftManagerFiles::kMaxCell);
+}
+
+// ---- the import ----
+
+TEST_F(ManagerTest, PageIsImportedThenDeletedAndTheAddressLeavesTheUnknownList)
+{
+    Write(Unknown(), "3C6441:Germany   :::\r\n000001:ufo       :::\r\n");
+    Write(dir + "html/VELLMARK_D-AIBA.htm", kPage);
+    EXPECT_TRUE(files.HtmlToExtra(false));
+    EXPECT_EQ(ReadAll(Known()), QByteArray("3C6441\tD-AIBA\tA319\tA319-112\r\n"));
+    EXPECT_FALSE(QFile::exists(dir + "html/VELLMARK_D-AIBA.htm"));
+    EXPECT_EQ(ReadAll(Unknown()), QByteArray("000001:ufo       :::\r\n"));
+    EXPECT_EQ(info, QStringList{"1 entry removed from list of unknown aircraft"});
+    EXPECT_EQ(knownChanged, 1);
+}
+
+TEST_F(ManagerTest, ImportWithoutAnUnknownListGivesNoError)
+{
+    Write(dir + "html/VELLMARK_D-AIBA.htm", kPage);
+    EXPECT_TRUE(files.HtmlToExtra(true));
+    EXPECT_TRUE(info.isEmpty());
+    EXPECT_TRUE(memo1.isEmpty());
+    EXPECT_TRUE(QFile::exists(Known()));
+}
+
+TEST_F(ManagerTest, OnePagePerCallInNameOrder)
+{
+    Write(dir + "html/VELLMARK_b.htm", "<th>ICAO24</th><td>000002</td>");
+    Write(dir + "html/vellmark_a.html", "<th>ICAO24</th><td>000001</td>");
+    EXPECT_TRUE(files.HtmlToExtra(true));
+    EXPECT_EQ(ReadAll(Known()), QByteArray("000002\t\t\t\r\n"));
+    EXPECT_TRUE(files.HtmlToExtra(true));
+    EXPECT_EQ(ReadAll(Known()), QByteArray("000002\t\t\t\r\n000001\t\t\t\r\n"));
+    EXPECT_FALSE(files.HtmlToExtra(true));
+    EXPECT_TRUE(info.isEmpty());
+    EXPECT_FALSE(files.HtmlToExtra(false));
+    EXPECT_EQ(info, QStringList{"no usabele HTML-file"});
+}
+
+TEST_F(ManagerTest, UnusablePageIsMovedAsideAndDoesNotBlockTheNext)
+{
+    Write(dir + "html/VELLMARK_1.htm", "<th>Registration</th><td>D-AIBA</td>");
+    Write(dir + "html/VELLMARK_2.htm", kPage);
+    EXPECT_FALSE(files.HtmlToExtra(true));
+    EXPECT_TRUE(info.isEmpty());
+    ASSERT_EQ(memo1.size(), 1);
+    EXPECT_TRUE(memo1[0].startsWith("## page not usable"));
+    EXPECT_TRUE(QFile::exists(dir + "html/VELLMARK_1.bad"));
+    EXPECT_FALSE(QFile::exists(dir + "html/VELLMARK_1.htm"));
+    EXPECT_TRUE(files.HtmlToExtra(true));
+    EXPECT_EQ(ReadAll(Known()), QByteArray("3C6441\tD-AIBA\tA319\tA319-112\r\n"));
+    // The moved page is not read again.
+    EXPECT_FALSE(files.HtmlToExtra(true));
+    EXPECT_EQ(memo1.size(), 1);
+}
+
+TEST_F(ManagerTest, PageStaysWhenItsLineCannotBeWritten)
+{
+    // A folder where the known-aircraft file should be.
+    ASSERT_TRUE(QDir().mkpath(Known()));
+    Write(dir + "html/VELLMARK_D-AIBA.htm", kPage);
+    EXPECT_FALSE(files.HtmlToExtra(false));
+    EXPECT_EQ(info, QStringList{"can not open file of known aircraft"});
+    EXPECT_TRUE(QFile::exists(dir + "html/VELLMARK_D-AIBA.htm"));
+    // The timer does not repeat the failure every second.
+    EXPECT_FALSE(files.HtmlToExtra(true));
+    EXPECT_EQ(info.size(), 1);
+    // Once it can be written, a click imports it.
+    ASSERT_TRUE(QDir(Known()).removeRecursively());
+    EXPECT_TRUE(files.HtmlToExtra(false));
+    EXPECT_FALSE(QFile::exists(dir + "html/VELLMARK_D-AIBA.htm"));
+}
+
+}  // namespace

@@ -1,0 +1,171 @@
+// The map download of a continent against the local HTTP server.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "links/map_archives.h"
+#include "sim/http_server.h"
+#include "sim/zip_builder.h"
+#include "tests/test_support.h"
+
+using testsupport::WaitFor;
+
+namespace {
+
+class MapArchivesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tmp.isValid());
+        ASSERT_TRUE(server.Listen());
+        dir = tmp.path() + QLatin1Char('/');
+        for (const char* f : {"maps/europe/west", "maps/europe/uk", "maps/africa"})
+            QDir().mkpath(dir + f);
+        endpoints.SetAll(server.BaseUrl());
+        dl.StallTimeoutMs = 400;
+        maps.ProgramFolder = dir;
+        maps.InfoLine = [this](const QString& s) { lines << s; };
+        maps.CheckContinents = [this] {
+            ++checks;
+            westAtCheck = QFile::exists(dir + "maps/europe/west/westpts.txt");
+        };
+        maps.Busy = [this](bool b) { busy << b; };
+    }
+    bool Run(const char* archive, const char* region)
+    {
+        const int before = checks;
+        if (!maps.DownloadMaps(archive, region))
+            return false;
+        return WaitFor([&] { return checks > before; }, 5000);
+    }
+    QByteArray Europe()
+    {
+        return sim::ZipBytes({{"west/westpts.txt", "w\r\n", false, false}, {"uk/ukpts.txt", "u\r\n", false, false}});
+    }
+
+    QTemporaryDir tmp;
+    QString dir;
+    sim::HttpServer server;
+    Endpoints endpoints;
+    Downloader dl;
+    MapArchiveDownload maps{dl, endpoints};
+    QStringList lines;
+    QList<bool> busy;
+    int checks = 0;
+    bool westAtCheck = false;
+};
+
+TEST_F(MapArchivesTest, TheSevenContinents)
+{
+    ASSERT_EQ(MapContinents().size(), 7u);
+    EXPECT_STREQ(MapContinents()[3].Item, "Europe2");
+    EXPECT_STREQ(MapContinents()[4].Caption, "Russia");
+    EXPECT_STREQ(MapContinents()[4].Archive, "gus.zip");
+    EXPECT_STREQ(MapContinents()[4].Region, "gus");
+}
+
+TEST_F(MapArchivesTest, ContinentDownloadsUnpacksAndTheRegionsAreCheckedAfterwards)
+{
+    server.SetBody("/img/maps/europe.zip", Europe());
+    ASSERT_TRUE(Run("europe.zip", "europe"));
+    EXPECT_EQ(lines, QStringList{"2 files downloaded for europe"});
+    EXPECT_TRUE(westAtCheck);
+    EXPECT_TRUE(QFile::exists(dir + "maps/europe/uk/ukpts.txt"));
+    EXPECT_FALSE(QFile::exists(dir + "maps/europe/europe.zip"));
+    EXPECT_EQ(server.Requests(), QStringList{"/img/maps/europe.zip"});
+    EXPECT_EQ(busy, (QList<bool>{true, false}));
+    EXPECT_FALSE(maps.Running());
+}
+
+TEST_F(MapArchivesTest, NotFoundIsReportedAndTheRegionsAreStillChecked)
+{
+    ASSERT_TRUE(Run("africa.zip", "africa"));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], QStringLiteral("## download failed"));
+    EXPECT_TRUE(lines[1].contains("404"));
+    EXPECT_EQ(checks, 1);
+    EXPECT_TRUE(QDir(dir + "maps/africa").entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(busy, (QList<bool>{true, false}));
+}
+
+TEST_F(MapArchivesTest, TruncatedAndStalledArchivesLeaveNothing)
+{
+    server.SetBody("/img/maps/europe.zip", Europe());
+    server.Truncate("/img/maps/europe.zip", 40);
+    ASSERT_TRUE(Run("europe.zip", "europe"));
+    EXPECT_EQ(lines.value(0), QStringLiteral("## download failed"));
+    server.Stall("/img/maps/europe.zip", 40);
+    ASSERT_TRUE(Run("europe.zip", "europe"));
+    EXPECT_EQ(lines.value(2), QStringLiteral("## download failed"));
+    EXPECT_TRUE(lines.value(3).contains("stalled"));
+    EXPECT_TRUE(QDir(dir + "maps/europe").entryList(QDir::Files).isEmpty());
+    EXPECT_FALSE(QFile::exists(dir + "maps/europe/west/westpts.txt"));
+}
+
+TEST_F(MapArchivesTest, LeftoverArchiveIsUnpackedWithoutContactingTheServer)
+{
+    QFile f(dir + "maps/europe/europe.zip");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(Europe());
+    f.close();
+    ASSERT_TRUE(Run("europe.zip", "europe"));
+    EXPECT_EQ(lines, QStringList{"2 files downloaded for europe"});
+    EXPECT_TRUE(server.Requests().isEmpty());
+    EXPECT_FALSE(QFile::exists(dir + "maps/europe/europe.zip"));
+}
+
+TEST_F(MapArchivesTest, CorruptLeftoverIsReportedDeletedAndTheNextAttemptDownloads)
+{
+    QFile f(dir + "maps/europe/europe.zip");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<html>an error page stored as the archive</html>");
+    f.close();
+    ASSERT_TRUE(Run("europe.zip", "europe"));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], QStringLiteral("## download failed"));
+    EXPECT_TRUE(lines[1].startsWith("## archive cannot be read: "));
+    EXPECT_EQ(checks, 1);
+    EXPECT_FALSE(QFile::exists(dir + "maps/europe/europe.zip"));
+
+    lines.clear();
+    server.SetBody("/img/maps/europe.zip", Europe());
+    ASSERT_TRUE(Run("europe.zip", "europe"));
+    EXPECT_EQ(lines, QStringList{"2 files downloaded for europe"});
+}
+
+TEST_F(MapArchivesTest, HostileArchiveWritesOnlyItsSafeMember)
+{
+    server.SetBody("/img/maps/africa.zip", sim::ZipBytes(sim::HostileMembers()));
+    ASSERT_TRUE(Run("africa.zip", "africa"));
+    EXPECT_EQ(lines.size(), 8);
+    EXPECT_EQ(lines.last(), QStringLiteral("1 files downloaded for africa"));
+    for (int i = 0; i < 7; ++i)
+        EXPECT_TRUE(lines[i].startsWith("## archive member refused: ")) << lines[i].toStdString();
+    EXPECT_TRUE(QFile::exists(dir + "maps/africa/good.txt"));
+    EXPECT_FALSE(QFile::exists(dir + "maps/evil.txt"));
+    EXPECT_FALSE(QFile::exists(dir + "evil2.txt"));
+    EXPECT_FALSE(QFile::exists(dir + "maps/evil2.txt"));
+}
+
+TEST_F(MapArchivesTest, EmptyArchiveCountsNoFilesAndIsDeleted)
+{
+    server.SetBody("/img/maps/africa.zip", QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0'));
+    ASSERT_TRUE(Run("africa.zip", "africa"));
+    EXPECT_EQ(lines, QStringList{"0 files downloaded for africa"});
+    EXPECT_FALSE(QFile::exists(dir + "maps/africa/africa.zip"));
+}
+
+TEST_F(MapArchivesTest, SecondDownloadWhileOneRunsIsRefused)
+{
+    server.SetBody("/img/maps/europe.zip", Europe());
+    server.Stall("/img/maps/europe.zip", 30);
+    ASSERT_TRUE(maps.DownloadMaps("europe.zip", "europe"));
+    EXPECT_FALSE(maps.DownloadMaps("africa.zip", "africa"));
+    EXPECT_EQ(lines, QStringList{"## a download is under way"});
+    ASSERT_TRUE(WaitFor([&] { return checks == 1; }, 5000));
+    EXPECT_EQ(server.RequestCount("/img/maps/africa.zip"), 0);
+}
+
+}  // namespace

@@ -1,0 +1,406 @@
+// The downloads, web links, About window and aircraft manager in the
+// started program, every endpoint set to the local HTTP server.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QGroupBox>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+
+#include "aircraftdata/ui/aircraft_data_feature.h"
+#include "aircraftdata/ui/aircraft_manager_feature.h"
+#include "aircraftdata/ui/aircraft_manager_window.h"
+#include "links/ui/about_window.h"
+#include "links/ui/map_download_feature.h"
+#include "links/ui/web_links_feature.h"
+#include "sim/http_server.h"
+#include "sim/raw_peer.h"
+#include "sim/zip_builder.h"
+#include "tests/links/web_test_support.h"
+#include "tests/shell/shell_fixture.h"
+#include "tests/test_support.h"
+
+using testsupport::WaitFor;
+
+namespace {
+
+QByteArray ReadAll(const QString& name)
+{
+    QFile f(name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void Write(const QString& name, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(name).absolutePath());
+    QFile f(name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+const QByteArray kOldDatabase = "000000\told version\r\n3C6441\tD-AIBA\tA319\tA319-112\r\n";
+const QByteArray kNewDatabase =
+    "000000\tversion 2026-12\r\n3C6441\tD-AIBA\tA319\tA319-112\r\n3C6442\tD-AIBB\tA319\tA319-112\r\n"
+    "4CA1B2\tEI-DCL\tB738\tBoeing 737-8AS\r\n";
+
+class DownloadsShellTest : public ShellFixture {
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        ASSERT_TRUE(server.Listen());
+        websupport::OpenedPages().clear();
+        websupport::SetBrowserWorks(true);
+        Write(dir + "extra/icao24plus.txt", kOldDatabase);
+        w = Start({QStringLiteral("/E")});
+        ASSERT_TRUE(StartedUp(*w));
+        // Every endpoint on the local server.
+        w->Core().endpoints.SetAll(server.BaseUrl());
+        w->Core().downloader.StallTimeoutMs = 500;
+        w->Core().downloader.AnswerTimeoutMs = 2000;
+        manager = w->Find<AircraftManagerFeature>();
+        ASSERT_NE(manager, nullptr);
+    }
+    void TearDown() override
+    {
+        w.reset();
+        ShellFixture::TearDown();
+    }
+    QString InfoMemo() { return Child<QPlainTextEdit>(*manager->Window(), "InfoMemo")->toPlainText(); }
+    void Click(const char* name) { Child<QPushButton>(*manager->Window(), name)->click(); }
+    int Aircraft() { return w->Find<AircraftDataFeature>()->Database().AirframeCount; }
+    QString ErrorLog()
+    {
+        QString all;
+        for (const QString& f : QDir(dir + "log").entryList({"errorlog*"}, QDir::Files))
+            all += QString::fromUtf8(ReadAll(dir + "log/" + f));
+        return all;
+    }
+
+    sim::HttpServer server;
+    std::unique_ptr<MainWindow> w;
+    AircraftManagerFeature* manager = nullptr;
+};
+
+TEST_F(DownloadsShellTest, EndpointKeysFollowHtmlPathAndAreAlwaysWritten)
+{
+    const QStringList keys = w->Settings().Keys();
+    const int html = static_cast<int>(keys.indexOf("HtmlPath"));
+    ASSERT_GE(html, 0);
+    EXPECT_EQ(keys.mid(html + 1, 6), (QStringList{"DownloadServerUrl", "OsmTileServerUrl", "MapQuestTileServerUrl",
+                                                  "MapQuestAerialServerUrl", "VellmarkUrl", "HomepageUrl"}));
+    w->Core().endpoints.Vellmark = server.BaseUrl() + "/vellmark/";
+    ASSERT_TRUE(w->close());
+    const QByteArray init = InitText();
+    EXPECT_TRUE(init.contains("DownloadServerUrl             = \"" + server.BaseUrl().toLatin1() + "\"\r\n"))
+        << init.constData();
+    EXPECT_TRUE(init.contains("VellmarkUrl                   = \"" + server.BaseUrl().toLatin1() + "/vellmark/\"\r\n"));
+    // Read back at the next start.
+    w = Start();
+    EXPECT_EQ(w->Core().endpoints.Vellmark, server.BaseUrl() + "/vellmark/");
+    EXPECT_EQ(w->Core().endpoints.OsmTileServer, server.BaseUrl());
+}
+
+TEST_F(DownloadsShellTest, DefaultsAreWrittenAtTheFirstClose)
+{
+    w.reset();
+    QFile::remove(dir + "initfile.txt");
+    w = Start();
+    ASSERT_TRUE(w->close());
+    const QByteArray init = InitText();
+    EXPECT_TRUE(init.contains("OsmTileServerUrl              = \"https://tile.openstreetmap.org\"\r\n"));
+    EXPECT_TRUE(init.contains("DownloadServerUrl             = \"http://download.korvantis.invalid\"\r\n"));
+}
+
+TEST_F(DownloadsShellTest, ContinentArchiveDownloadsUnpacksAndItsRegionIsChecked)
+{
+    MapDownloadFeature* maps = w->Find<MapDownloadFeature>();
+    ASSERT_NE(maps, nullptr);
+    EXPECT_TRUE(maps->DownloadMenu()->isEnabled());
+    bool westThere = false;
+    int checks = 0;
+    maps->CheckContinents = [&] {
+        ++checks;
+        westThere = QFile::exists(dir + "maps/europe/west/westpts.txt");
+    };
+    server.SetBody("/img/maps/europe.zip", sim::ZipBytes({{"west/westpts.txt", "w\r\n", false, false},
+                                                          {"uk/ukpts.txt", "u\r\n", false, false}}));
+    Child(*w, "Europe2")->trigger();
+    ASSERT_TRUE(WaitFor([&] { return checks == 1; }, 5000));
+    EXPECT_TRUE(westThere);
+    EXPECT_TRUE(InfoText(*w).contains("2 files downloaded for europe"));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(DownloadsShellTest, FailedMapDownloadIsReportedAndLogged)
+{
+    int checks = 0;
+    w->Find<MapDownloadFeature>()->CheckContinents = [&] { ++checks; };
+    Child(*w, "Gus2")->trigger();
+    ASSERT_TRUE(WaitFor([&] { return checks == 1; }, 5000));
+    EXPECT_TRUE(InfoText(*w).contains("## download failed"));
+    EXPECT_EQ(server.Requests(), QStringList{"/img/maps/gus.zip"});
+    ASSERT_TRUE(w->close());
+    EXPECT_TRUE(ErrorLog().contains("DownloadFile " + server.BaseUrl() + "/img/maps/gus.zip -> " + dir +
+                                    "maps/gus/gus.zip"))
+        << ErrorLog().toStdString();
+}
+
+TEST_F(DownloadsShellTest, IntakeGoesOnWhileADownloadStalls)
+{
+    sim::RawPeer peer;
+    ASSERT_TRUE(peer.Listen());
+    NetworkLinks& net = NetOf(*w);
+    net.ClientSocket.Host = QStringLiteral("127.0.0.1");
+    net.ClientSocket.Port = peer.Port();
+    net.RawClientStartStop();
+    ASSERT_TRUE(WaitFor([&] { return peer.ClientCount() == 1; }));
+
+    w->Core().downloader.StallTimeoutMs = 1500;
+    server.SetBody("/img/maps/asia.zip", QByteArray(50000, 'z'));
+    server.Stall("/img/maps/asia.zip", 100);
+    int checks = 0;
+    w->Find<MapDownloadFeature>()->CheckContinents = [&] { ++checks; };
+    Child(*w, "Asia2")->trigger();
+    ASSERT_TRUE(WaitFor([&] { return server.RequestCount("/img/maps/asia.zip") == 1; }));
+    // Frames sent while the transfer hangs are read and decoded.
+    const int before = w->Core().intake.FrameCount;
+    for (int i = 0; i < 10; ++i) {
+        peer.SendFrames(5);
+        testsupport::Spin(50);
+    }
+    EXPECT_EQ(checks, 0) << "the download ended before the frames were checked";
+    EXPECT_TRUE(WaitFor([&] { return w->Core().intake.FrameCount >= before + 45; }, 3000))
+        << w->Core().intake.FrameCount - before << " frames";
+    ASSERT_TRUE(WaitFor([&] { return checks == 1; }, 5000));
+    EXPECT_TRUE(InfoText(*w).contains("## transfer stalled"));
+    net.RawClientStartStop();
+}
+
+TEST_F(DownloadsShellTest, DatabaseDownloadReplacesAndReloadsTheDatabase)
+{
+    EXPECT_EQ(Aircraft(), 1);
+    server.SetBody("/img/files/icao24plus.zip", sim::ZipBytes({{"icao24plus.txt", kNewDatabase, false, false}}));
+    bool finished = false;
+    manager->Download().Finished = [&] { finished = true; };
+    Click("BitBtn1");
+    ASSERT_TRUE(WaitFor([&] { return finished; }, 5000));
+    EXPECT_TRUE(InfoMemo().contains("1 file downloaded")) << InfoMemo().toStdString();
+    EXPECT_TRUE(InfoMemo().contains("      \tversion 2026-12"));
+    EXPECT_EQ(Aircraft(), 3);
+    EXPECT_EQ(ReadAll(dir + "extra/icao24plus.txt"), kNewDatabase);
+    EXPECT_FALSE(QFile::exists(dir + "extra/icao24plus.zip"));
+    EXPECT_FALSE(QFileInfo(dir + "extra/icao24plus.unpacked").exists());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(DownloadsShellTest, FailedDatabaseDownloadsKeepTheOldDatabase)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> serve;
+    };
+    const Case cases[] = {
+        {"404", [&] { server.NotFound("/img/files/icao24plus.zip"); }},
+        {"truncated",
+         [&] {
+             server.SetBody("/img/files/icao24plus.zip", sim::ZipBytes({{"icao24plus.txt", kNewDatabase, false, false}}));
+             server.Truncate("/img/files/icao24plus.zip", 30);
+         }},
+        {"stalled", [&] { server.Stall("/img/files/icao24plus.zip", 30); }},
+        {"not an archive",
+         [&] {
+             server.ClearRule("/img/files/icao24plus.zip");
+             server.SetBody("/img/files/icao24plus.zip", "<html>oops</html>");
+         }},
+        {"no database inside",
+         [&] { server.SetBody("/img/files/icao24plus.zip", sim::ZipBytes({{"readme.txt", "x", false, false}})); }},
+        {"empty database",
+         [&] { server.SetBody("/img/files/icao24plus.zip", sim::ZipBytes({{"icao24plus.txt", "\r\n", false, false}})); }},
+        {"hostile",
+         [&] { server.SetBody("/img/files/icao24plus.zip", sim::ZipBytes(sim::HostileMembers())); }},
+    };
+    for (const Case& c : cases) {
+        c.serve();
+        bool finished = false;
+        manager->Download().Finished = [&] { finished = true; };
+        Click("BitBtn1");
+        ASSERT_TRUE(WaitFor([&] { return finished; }, 5000)) << c.name;
+        EXPECT_TRUE(InfoMemo().endsWith(QString()) && InfoMemo().contains("## download failed")) << c.name;
+        EXPECT_EQ(Aircraft(), 1) << c.name;
+        EXPECT_EQ(ReadAll(dir + "extra/icao24plus.txt"), kOldDatabase) << c.name;
+        EXPECT_FALSE(QFile::exists(dir + "extra/icao24plus.zip")) << c.name;
+        EXPECT_FALSE(QFile::exists(dir + "extra/icao24plus.zip.part")) << c.name;
+        EXPECT_FALSE(QFile::exists(dir + "extra/evil.txt")) << c.name;
+        EXPECT_FALSE(QFile::exists(dir + "evil.txt")) << c.name;
+    }
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(DownloadsShellTest, CorruptLeftoverDatabaseArchiveIsUsedOnceThenDownloadedAnew)
+{
+    Write(dir + "extra/icao24plus.zip", "left over, broken");
+    server.SetBody("/img/files/icao24plus.zip", sim::ZipBytes({{"icao24plus.txt", kNewDatabase, false, false}}));
+    bool finished = false;
+    manager->Download().Finished = [&] { finished = true; };
+    Click("BitBtn1");
+    ASSERT_TRUE(WaitFor([&] { return finished; }, 5000));
+    EXPECT_TRUE(server.Requests().isEmpty());
+    EXPECT_TRUE(InfoMemo().contains("## download failed"));
+    EXPECT_EQ(Aircraft(), 1);
+    finished = false;
+    Click("BitBtn1");
+    ASSERT_TRUE(WaitFor([&] { return finished; }, 5000));
+    EXPECT_EQ(Aircraft(), 3);
+}
+
+TEST_F(DownloadsShellTest, OneDownloadAtATimeAcrossMapsAndDatabase)
+{
+    server.SetBody("/img/maps/europe.zip", QByteArray(50000, 'z'));
+    server.Stall("/img/maps/europe.zip", 100);
+    int checks = 0;
+    w->Find<MapDownloadFeature>()->CheckContinents = [&] { ++checks; };
+    Child(*w, "Europe2")->trigger();
+    Click("BitBtn1");
+    EXPECT_TRUE(InfoMemo().contains("## a download is under way"));
+    Child(*w, "Africa1")->trigger();
+    EXPECT_TRUE(InfoText(*w).contains("## a download is under way"));
+    ASSERT_TRUE(WaitFor([&] { return checks == 1; }, 5000));
+    EXPECT_EQ(server.Requests(), QStringList{"/img/maps/europe.zip"});
+}
+
+TEST_F(DownloadsShellTest, WebLinksOpenTheirPagesOnlyOverHttp)
+{
+    w->Core().endpoints.Homepage = server.BaseUrl() + "/home";
+    w->Core().endpoints.Vellmark = server.BaseUrl() + "/vellmark";
+    Child(*w, "Harlund1")->trigger();
+    Child(*w, "Vellmark1")->trigger();
+    Click("Button5");
+    ASSERT_EQ(websupport::OpenedPages().size(), 3);
+    EXPECT_EQ(websupport::OpenedPages()[0], QUrl(server.BaseUrl() + "/home"));
+    EXPECT_EQ(websupport::OpenedPages()[1], QUrl(server.BaseUrl() + "/vellmark"));
+    EXPECT_EQ(websupport::OpenedPages()[2], QUrl(server.BaseUrl() + "/vellmark"));
+
+    for (const char* bad : {"file:///etc/passwd", "/usr/share/applications/x.desktop", "javascript:alert(1)", ""}) {
+        w->Core().endpoints.Homepage = QLatin1String(bad);
+        Child(*w, "Harlund1")->trigger();
+        EXPECT_TRUE(InfoText(*w).contains(QStringLiteral("## cannot open ") + QLatin1String(bad))) << bad;
+    }
+    EXPECT_EQ(websupport::OpenedPages().size(), 3);
+
+    websupport::SetBrowserWorks(false);
+    w->Core().endpoints.Homepage = server.BaseUrl() + "/home";
+    Child(*w, "Harlund1")->trigger();
+    EXPECT_TRUE(InfoText(*w).contains("## cannot open " + server.BaseUrl() + "/home"));
+}
+
+TEST_F(DownloadsShellTest, AboutWindows)
+{
+    w->Core().endpoints.Homepage = server.BaseUrl() + "/home";
+    Child(*w, "about1")->trigger();
+    Child(*w, "about1")->trigger();
+    const QList<AboutWindow*> abouts = w->findChildren<AboutWindow*>();
+    ASSERT_EQ(abouts.size(), 2);
+    AboutWindow* a = abouts[0];
+    EXPECT_TRUE(a->isVisible());
+    EXPECT_EQ(a->windowTitle(), QStringLiteral("About Korvantis"));
+    EXPECT_EQ(a->size(), QSize(567, 565));
+    const QStringList lines = AboutWindow::AboutLines("h");
+    EXPECT_EQ(lines.size(), 31);
+    EXPECT_EQ(lines[0], QStringLiteral("Tool to list and visualize ADS-B-data."));
+    EXPECT_TRUE(lines.contains("  Data, imagery and map information provided by MapQuest, Open Street Map"));
+    auto* home = Child<QPushButton>(*a, "Button1");
+    EXPECT_EQ(home->text(), server.BaseUrl() + "/home");
+    home->click();
+    ASSERT_EQ(websupport::OpenedPages().size(), 1);
+    EXPECT_EQ(websupport::OpenedPages()[0], QUrl(server.BaseUrl() + "/home"));
+    Child<QPushButton>(*a, "Button2")->click();
+    EXPECT_FALSE(a->isVisible());
+    EXPECT_TRUE(abouts[1]->isVisible());
+}
+
+TEST_F(DownloadsShellTest, ManagerWindowToggles)
+{
+    QAction* item = Child(*w, "manageunknownaircraft1");
+    AircraftManagerWindow* win = manager->Window();
+    EXPECT_FALSE(win->isVisible());
+    item->trigger();
+    EXPECT_TRUE(item->isChecked());
+    EXPECT_TRUE(win->isVisible());
+    EXPECT_EQ(win->windowTitle(), QStringLiteral("Aircraftmanager"));
+    Click("Button6");
+    EXPECT_TRUE(win->ImportTimer()->isActive());
+    Click("Button3");
+    EXPECT_FALSE(item->isChecked());
+    EXPECT_FALSE(win->isVisible());
+    EXPECT_FALSE(win->ImportTimer()->isActive());
+    Child<QToolButton>(*w, "ToolButton23")->click();
+    EXPECT_TRUE(win->isVisible());
+    win->close();
+    EXPECT_FALSE(win->isVisible());
+    EXPECT_FALSE(item->isChecked());
+}
+
+TEST_F(DownloadsShellTest, ManagerListsAndImportFromTheWindow)
+{
+    Write(dir + "extra/airframesunknown.txt", "3C6441:Germany   :::\r\n000001:ufo       :::\r\n");
+    manager->Loadufofile();
+    manager->LoadExtrafile();
+    AircraftManagerWindow* win = manager->Window();
+    EXPECT_EQ(Child<QGroupBox>(*win, "UfoGroupBox")->title(), QStringLiteral("my list of 2 unknown aircraft"));
+    EXPECT_EQ(Child<QPlainTextEdit>(*win, "ExtraMemo")->toPlainText(), QStringLiteral("##  no File ##"));
+
+    Child(*w, "manageunknownaircraft1")->trigger();
+    const QString html = dir + "html/";
+    w->Core().htmlPath = html;
+    Write(html + "VELLMARK_a.htm", "<th>ICAO24</th><th>Registration</th><td>3C6441</td><td>D-AIBA</td>");
+    Write(html + "VELLMARK_b.htm", "<th>ICAO24</th><th>Registration</th><td>3C6442</td><td>D-AIBB</td>");
+    Click("Button6");
+    EXPECT_EQ(ReadAll(dir + "extra/icao24plus1.txt"), QByteArray("3C6441\tD-AIBA\t\t\r\n"));
+    EXPECT_EQ(Child<QGroupBox>(*win, "ExtraGroupBox")->title(), QStringLiteral("my list of 1 known aircraft"));
+    EXPECT_EQ(Child<QGroupBox>(*win, "UfoGroupBox")->title(), QStringLiteral("my list of 1 unknown aircraft"));
+    // The second a second later, by the timer.
+    ASSERT_TRUE(WaitFor([&] { return !QFile::exists(html + "VELLMARK_b.htm"); }, 3000));
+    EXPECT_EQ(ReadAll(dir + "extra/icao24plus1.txt"), QByteArray("3C6441\tD-AIBA\t\t\r\n3C6442\tD-AIBB\t\t\r\n"));
+
+    Click("Button1");
+    EXPECT_TRUE(InfoMemo().contains("1 ufos removed"));
+    EXPECT_EQ(Child<QPlainTextEdit>(*win, "UfoMemo")->toPlainText(), QString());
+
+    // "Erase ALL" asks first.
+    Write(dir + "extra/airframesunknown.txt", "3C6441:Germany   :::\r\n");
+    boxes.clear();
+    Click("Button2");
+    EXPECT_EQ(boxes, QStringList{"Do you really want to erase the list of unknown aircraft?"});
+    EXPECT_FALSE(QFile::exists(dir + "extra/airframesunknown.txt"));
+    EXPECT_EQ(Child<QPlainTextEdit>(*win, "UfoMemo")->toPlainText(), QStringLiteral("##  no File ##"));
+
+    manager->AskPageFile = [&](const QString&) { return dir + "gpx/VELLMARK_x.htm"; };
+    Click("BitBtn2");
+    EXPECT_EQ(w->Core().htmlPath, dir + "gpx/");
+    EXPECT_TRUE(InfoMemo().contains("Path: " + dir + "gpx/"));
+}
+
+TEST_F(DownloadsShellTest, NewUnknownAircraftIsListedAndAFailureIsContained)
+{
+    AircraftTable& planes = *w->Core().planes;
+    planes.NewAircraft(0x000001);
+    EXPECT_EQ(ReadAll(dir + "extra/airframesunknown.txt"), QByteArray("000001:ufo       :::\r\n"));
+    // Known to the database: not listed.
+    planes.NewAircraft(0x3C6441);
+    EXPECT_EQ(ReadAll(dir + "extra/airframesunknown.txt"), QByteArray("000001:ufo       :::\r\n"));
+
+    // A list that cannot be read or written: one error-log line, and the
+    // aircraft still enters the table.
+    QFile::remove(dir + "extra/airframesunknown.txt");
+    QDir().mkpath(dir + "extra/airframesunknown.txt");
+    const int slot = planes.NewAircraft(0x000002);
+    EXPECT_LT(slot, planes.Capacity());
+    EXPECT_EQ(planes.FindAircraft(0x000002), slot);
+    ASSERT_TRUE(w->close());
+    EXPECT_TRUE(ErrorLog().contains("reportufo 000002: ")) << ErrorLog().toStdString();
+}
+
+}  // namespace
