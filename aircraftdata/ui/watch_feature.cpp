@@ -117,6 +117,7 @@ void WatchFeature::ToggleWatchlist()
 {
     watchItem_->setChecked(!watchItem_->isChecked());
     ShowHideToolWindow(*watchWindow_, watchItem_->isChecked(), watchPlace_);
+    watchShown_ = watchShown_ || watchItem_->isChecked();
 }
 
 void WatchFeature::ToggleFilter()
@@ -124,6 +125,7 @@ void WatchFeature::ToggleFilter()
     filterItem_->setChecked(!filterItem_->isChecked());
     const bool on = filterItem_->isChecked();
     ShowHideToolWindow(*filterWindow_, on, filterPlace_);
+    filterShown_ = filterShown_ || on;
     decoder_.FilterOn = on;
     filter_.LastUpdate = Now();
     filterWindow_->AgeBar()->setValue(0);
@@ -280,7 +282,8 @@ void WatchFeature::WriteErrorLog(const QString& text)
 
 // ---- settings and steps ----
 
-void WatchFeature::AddPlaceRows(InitFile& t, const char* prefix, QWidget* const& window, WindowRect& rect)
+void WatchFeature::AddPlaceRows(InitFile& t, const char* prefix, QWidget* const& window, WindowRect& rect,
+                                const bool& shown)
 {
     struct Field {
         const char* suffix;
@@ -295,11 +298,12 @@ void WatchFeature::AddPlaceRows(InitFile& t, const char* prefix, QWidget* const&
     };
     QWidget* main = &frame_->Window();
     for (const Field& f : fields) {
-        // Written from the window's bounds, shown or hidden; a value that is
-        // no number takes the main window's.
+        // Written from the window's bounds once it was shown in this run,
+        // else the place read stays; a value that is no number takes the
+        // main window's.
         t.AddIntDefault(
             QLatin1String(prefix) + QLatin1String(f.suffix),
-            [&window, &rect, f] { return window ? (window->*f.get)() : rect.*f.field; },
+            [&window, &rect, &shown, f] { return window && shown ? (window->*f.get)() : rect.*f.field; },
             [&rect, f](int v) { rect.*f.field = v; }, [main, f] { return (main->*f.get)(); });
     }
 }
@@ -307,8 +311,8 @@ void WatchFeature::AddPlaceRows(InitFile& t, const char* prefix, QWidget* const&
 void WatchFeature::AddSettings(InitFile& t)
 {
     t.SetGroup(SettingsGroup::ToolWindowPlaces);
-    AddPlaceRows(t, "FilterForm", filterWidget_, filterPlace_);
-    AddPlaceRows(t, "WatchListForm", watchWidget_, watchPlace_);
+    AddPlaceRows(t, "FilterForm", filterWidget_, filterPlace_, filterShown_);
+    AddPlaceRows(t, "WatchListForm", watchWidget_, watchPlace_, watchShown_);
 
     // For every entry with an address or an ident: ident, address, active.
     t.SetGroup(SettingsGroup::Watchlist);

@@ -79,7 +79,7 @@ public:
     void WriteErrorLog(const QString& text) override;
 
 private:
-    void AddPlaceRows(InitFile& t, const char* prefix, QWidget* const& window, WindowRect& rect);
+    void AddPlaceRows(InitFile& t, const char* prefix, QWidget* const& window, WindowRect& rect, const bool& shown);
     void CloseLogs();
     void RefreshWatchWindow();
 
@@ -96,6 +96,9 @@ private:
     QWidget* filterWidget_ = nullptr;
     WindowRect watchPlace_;
     WindowRect filterPlace_;
+    // Shown during this run: only then is a place written from its window.
+    bool watchShown_ = false;
+    bool filterShown_ = false;
     QAction* filterItem_ = nullptr;
     QAction* watchItem_ = nullptr;
     QToolButton* watchButton_ = nullptr;

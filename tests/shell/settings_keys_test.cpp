@@ -97,14 +97,14 @@ TEST(SettingsKeyTable, EveryKeyOnceInGroupOrder)
     // The file's first and last keys, and the odd spellings kept as they are.
     ASSERT_FALSE(table.empty());
     EXPECT_EQ(table.front().Key, QStringLiteral("FormLeft"));
-    EXPECT_EQ(table.back().Key, QStringLiteral("HtmlPath"));
+    EXPECT_EQ(table.back().Key, QStringLiteral("HomepageUrl"));   // the outside addresses follow HtmlPath
     for (const char* k : {"TrackLabeColorRandom", "AircraftDrop10houre", "Rr5000f", "Watchlist16activ",
                           "MapsAsiaCentre", "I2C_Data16", "BaudRate2", "ComPort2", "ColorOverlay"})
         EXPECT_TRUE(seen.contains(QLatin1String(k))) << k;
     EXPECT_FALSE(seen.contains(QStringLiteral("ColorCenter")));
     // 16 window places, 18 view items, 15 colours, 16 regions, 17 code bytes
-    // and 48 watch-list keys among them.
-    EXPECT_EQ(table.size(), 235u);
+    // and 48 watch-list keys among them, and the six outside addresses.
+    EXPECT_EQ(table.size(), 241u);
 }
 
 TEST(SettingsKeyTable, SomeKeysInTheirOrder)

@@ -53,6 +53,7 @@ protected:
         QFile f(dir + QStringLiteral("initfile.txt"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(text);
+        f.write("#end of ini-file\r\n");
     }
     QStringList Keys()
     {
@@ -292,7 +293,7 @@ TEST_F(WatchFeatureTest, SettingsRowsInTheirGroupsAndBack)
     const QStringList keys = Keys();
     const QStringList places = {"TableFormLocked", "FilterFormLeft", "FilterFormTop", "FilterFormWidth",
                                 "FilterFormHeight", "WatchListFormLeft", "WatchListFormTop", "WatchListFormWidth",
-                                "WatchListFormHeight", "HeartBeatFormLeft"};
+                                "WatchListFormHeight", "AAmanagerLeft"};
     const int at = keys.indexOf("TableFormLocked");
     ASSERT_GE(at, 0);
     EXPECT_EQ(keys.mid(at, places.size()), places);
