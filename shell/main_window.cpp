@@ -25,6 +25,7 @@
 #include "links/ui/decoder_feature.h"
 #include "links/ui/network_feature.h"
 #include "links/ui/status_windows_feature.h"
+#include "mapdata/ui/map_data_feature.h"
 #include "platform/guard.h"
 #include "platform/programdir.h"
 #include "platform/ui/message_box.h"
@@ -97,7 +98,8 @@ void MainWindow::AddFeatures()
     Add<AircraftTablesFeature>(*c.planes, c.decoder, c.loop, aircraftData.Countries());
     Add<NetworkFeature>(c.intake, c.decoder, *c.planes, c.logs, c.timer, decoder.Link(), c.switches);
     Add<StatusWindowsFeature>(c.decoder, c.loop, decoder);
-    Add<MapFeature>(c.view, *c.planes, c.receiver, c.decoder);
+    auto& map = Add<MapFeature>(c.view, *c.planes, c.receiver, c.decoder);
+    Add<MapDataFeature>(map, c.airportGrid);
 }
 
 template <class T, class... Args>
