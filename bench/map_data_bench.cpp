@@ -64,7 +64,7 @@ struct Folder {
         QByteArray towns;
         for (int i = 0; i < 4200; ++i)
             towns += "A" + QByteArray::number(-179 + (i * 7) % 358) + "." + QByteArray::number(i % 100) + " " +
-                     QByteArray::number(-80 + (i * 13) % 160) + ".5 0 " + QByteArray::number(10.0 / (1 + i), 'f', 4) +
+                     QByteArray::number(-80 + (i * 13) % 160) + ".5 0 " + QByteArray::number(10.0 - i * 0.002, 'f', 4) +
                      "\tTown number " + QByteArray::number(i) + "\n";
         towns += "%\n";
         Write(base + "extra/citys.txt", towns);
@@ -91,13 +91,20 @@ Folder& TheFolder()
     return f;
 }
 
-void LoadEverything(benchmark::State& state)
+// fresh: new tables every time, as at start-up, so the first writes into
+// their memory are counted; else the tables of the last round are reused.
+void LoadEverything(benchmark::State& state, bool fresh)
 {
     TheFolder();
     NoHost host;
     auto tables = std::make_unique<MapTables>();
     auto grid = std::make_unique<AirportGrid>();
     for (auto _ : state) {
+        if (fresh) {
+            state.PauseTiming();
+            tables = std::make_unique<MapTables>();
+            state.ResumeTiming();
+        }
         tables->MapPoints.Clear();
         tables->StateNames.Clear();
         OutlineLoader loader(*tables, host);
@@ -114,7 +121,37 @@ void LoadEverything(benchmark::State& state)
     state.counters["airports"] = tables->Airports.Count();
     state.counters["towns"] = tables->Towns.Count();
 }
-BENCHMARK(LoadEverything)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadEverything, fresh_tables, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadEverything, reused_tables, false)->Unit(benchmark::kMillisecond);
+
+// The parts, for finding where the time goes.
+void LoadRegionsOnly(benchmark::State& state)
+{
+    TheFolder();
+    NoHost host;
+    auto tables = std::make_unique<MapTables>();
+    for (auto _ : state) {
+        tables->MapPoints.Clear();
+        tables->StateNames.Clear();
+        OutlineLoader loader(*tables, host);
+        MapRegions regions(loader, *tables, nullptr);
+        for (int r = 0; r < kMapRegionCount; ++r) regions.LoadRegion(r);
+    }
+}
+BENCHMARK(LoadRegionsOnly)->Unit(benchmark::kMillisecond);
+
+void LoadAirportsOnly(benchmark::State& state)
+{
+    TheFolder();
+    NoHost host;
+    auto tables = std::make_unique<MapTables>();
+    auto grid = std::make_unique<AirportGrid>();
+    for (auto _ : state) {
+        LoadPorts(QStringLiteral("extra/GlobalAirportDatabase_dos.txt"), tables->Airports, *grid, host);
+        LoadAllRunwayFiles(tables->Airports, host);
+    }
+}
+BENCHMARK(LoadAirportsOnly)->Unit(benchmark::kMillisecond);
 
 // Reading the same files' bytes only.
 void ReadTheBytes(benchmark::State& state)
@@ -138,4 +175,4 @@ BENCHMARK(ReadTheBytes)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-KV_BENCH_MAIN([](RatioReporter& r) { r.AddPair("LoadEverything", "ReadTheBytes", "map data load vs reading its bytes"); })
+KV_BENCH_MAIN([](RatioReporter& r) { r.AddPair("LoadEverything/fresh_tables", "ReadTheBytes", "start-up map data load vs reading its bytes"); })

@@ -52,7 +52,14 @@ class MapLoaderWorld {
 public:
     MapLoaderWorld()
     {
-        base_ = dir_.path() + QLatin1Char('/');
+        // A fixed folder when asked for one (the deterministic pass).
+        const QByteArray fixed = qgetenv("KORVANTIS_FUZZ_HOME");
+        if (!fixed.isEmpty()) {
+            QDir().mkpath(QString::fromLocal8Bit(fixed));
+            base_ = QString::fromLocal8Bit(fixed) + QLatin1Char('/');
+        } else {
+            base_ = dir_.path() + QLatin1Char('/');
+        }
         SetProgramDir(base_);
         tables_ = std::make_unique<MapTables>();
         grid_ = std::make_unique<AirportGrid>();
@@ -131,9 +138,7 @@ public:
             Put("ssb1/b_ats.out", input);
             LoadAllAtsFiles(t.AtsPoints, host);
             if (t.AtsPoints.Count() > kAtsLimit) return "past the ATS limit";
-            if (!Ends(host, QString::number(t.AtsPoints.Count()) + " ATS-points loaded") &&
-                !host.lines.last().startsWith("###table full"))
-                return "no count line";
+            if (!Ends(host, QString::number(t.AtsPoints.Count()) + " ATS-points loaded")) return "no count line";
             return CheckPoints(t.AtsPoints, "ATS", false);
         }
         if (target == "fuzz_radar_sites") {
