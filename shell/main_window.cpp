@@ -37,6 +37,7 @@
 #include "links/ui/network_feature.h"
 #include "links/ui/status_windows_feature.h"
 #include "links/ui/web_links_feature.h"
+#include "mapdata/ui/map_data_feature.h"
 #include "platform/guard.h"
 #include "platform/programdir.h"
 #include "platform/ui/message_box.h"
@@ -123,12 +124,14 @@ void MainWindow::AddFeatures()
     auto& network = Add<NetworkFeature>(c.intake, c.decoder, *c.planes, c.logs, c.timer, decoder.Link(), c.switches);
     Add<StatusWindowsFeature>(c.decoder, c.loop, decoder);
     auto& map = Add<MapFeature>(c.view, *c.planes, c.receiver, c.decoder);
+    auto& mapData = Add<MapDataFeature>(map, c.airportGrid);
     auto& viewMenus = Add<ViewMenusFeature>(map, tables.Tables(), c.receiver, c.view, c.decoder);
+    viewMenus.LoadTowns = [&mapData, &map] { mapData.LoadTownsOver(map.Display().Layers.TownThreshold); };
     auto& navigation = Add<NavigationFeature>(map, c.intake.Listing);
     // The RAW-data client fed from the default host shows Prague.
     network.Links().GoToPrague = [&navigation] { navigation.Navigation().GotoPrague(); };
     Add<GpsFeature>([&navigation](double lat, double lon) { navigation.Navigation().GotoPlace(lat, lon); });
-    Add<MapToolsFeature>(map, c.view, c.airportGrid, c.logs, [] { return QString(); });
+    Add<MapToolsFeature>(map, c.view, c.airportGrid, c.logs, [&mapData] { return mapData.Outlines().BordersFileName; });
     Add<SavedViewsFeature>(map, c.view, c.receiver,
                            [&viewMenus] { return viewMenus.Layers().Startup == StartupPosition::Last; });
     Add<WatchFeature>(*c.planes, c.decoder, c.headerDates, aircraftData.Database(), aircraftData.Countries(), tables);
@@ -138,7 +141,11 @@ void MainWindow::AddFeatures()
                                          const QString& typeText) {
         reports.ReportSelect(address, registration, typeCode, typeText);
     };
-    Add<MapDownloadFeature>(c.downloader, c.endpoints);
+    auto& mapDownload = Add<MapDownloadFeature>(c.downloader, c.endpoints);
+    mapDownload.CheckContinents = [&mapData] {
+        mapData.Regions().CheckContinents();
+        mapData.ShowRegions();
+    };
     auto& web = Add<WebLinksFeature>(c.endpoints);
     auto& manager = Add<AircraftManagerFeature>(aircraftData, c.downloader, c.endpoints, c.htmlPath);
     manager.OpenVellmark = [&web] { web.OpenVellmark(); };

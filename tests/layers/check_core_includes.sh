@@ -6,7 +6,7 @@ set -u
 root=${1:?source folder}
 cd "$root" || exit 2
 hits=$(grep -rnE '#[[:space:]]*include[[:space:]]*(<QtWidgets/|"(\.\./|ui/|shell/))' \
-       --include='*.cpp' --include='*.h' platform intake display aircraftdata links sim 2>/dev/null \
+       --include='*.cpp' --include='*.h' platform intake display mapdata aircraftdata links sim 2>/dev/null \
        | grep -vE '^[a-z]+/ui/')
 if [ -n "$hits" ]; then
   echo "includes against the layers:"

@@ -1,0 +1,65 @@
+#pragma once
+// The map data: the world outline, the region maps of the "load Maps" menu
+// with "unload all Maps", the towns with the population choice of
+// Config > Towns, the airports with their runways and ILS (and the airport
+// grid), ATS routes, radar sites and GPX files, each loaded at its start-up
+// step into the situation display's tables.
+#include <QObject>
+#include <array>
+#include <memory>
+
+#include "intake/airport_grid.h"
+#include "mapdata/map_regions.h"
+#include "mapdata/outlines.h"
+#include "mapdata/places.h"
+#include "platform/ui/feature.h"
+
+class MapFeature;
+class QAction;
+class QMenu;
+
+class MapDataFeature : public QObject, public Feature, public MapDataHost {
+    Q_OBJECT
+public:
+    MapDataFeature(MapFeature& map, AirportGrid& grid);
+    ~MapDataFeature() override;
+
+    void Build(MainFrame& frame) override;
+    void AddSettings(InitFile& settings) override;
+    void AddSteps(ProgramSteps& steps) override;
+
+    // The start-up steps' work.
+    void LoadWorldOutline();
+    void LoadDataFiles();
+    void LoadTowns();
+    // The towns of at least this many millions (the Towns items of Config).
+    void LoadTownsOver(double millions);
+
+    // A region's handler, by its index in kMapRegions (also for the RAW-data
+    // client's default peer); a loaded region is left as it is.
+    void LoadRegion(int index);
+    void UnloadAllMaps();
+    void SetTownThreshold(TownThreshold t);
+    TownThreshold Threshold() const { return threshold_; }
+
+    MapTables& Tables();
+    OutlineLoader& Outlines() { return outlines_; }
+    MapRegions& Regions() { return regions_; }
+
+    // MapDataHost
+    void AddInfoLine(const QString& line) override;
+    void Warn(const QString& text) override;
+
+private:
+    void ShowRegions();
+    void Repaint();
+
+    MapFeature& map_;
+    AirportGrid& grid_;
+    OutlineLoader outlines_;
+    MapRegions regions_;
+    TownThreshold threshold_ = TownThreshold::Over100k;
+    MainFrame* frame_ = nullptr;
+    std::array<QAction*, kMapRegionCount> regionItems_{};
+    std::array<QAction*, 4> townItems_{};
+};
