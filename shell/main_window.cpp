@@ -125,6 +125,7 @@ void MainWindow::AddFeatures()
     Add<StatusWindowsFeature>(c.decoder, c.loop, decoder);
     auto& map = Add<MapFeature>(c.view, *c.planes, c.receiver, c.decoder);
     auto& mapData = Add<MapDataFeature>(map, c.airportGrid);
+    mapData.LoadAllAtFirstStart = ShippedDataInstallOn();
     auto& viewMenus = Add<ViewMenusFeature>(map, tables.Tables(), c.receiver, c.view, c.decoder);
     viewMenus.LoadTowns = [&mapData, &map] { mapData.LoadTownsOver(map.Display().Layers.TownThreshold); };
     auto& navigation = Add<NavigationFeature>(map, c.intake.Listing);
@@ -392,7 +393,8 @@ void MainWindow::AddOwnSteps(ProgramSteps& steps)
     steps.OnStart(StartStep::Locale, [] { QLocale::setDefault(QLocale::c()); });
     steps.OnStart(StartStep::ProgramFolders, [] {
         CreateProgramFolders(ProgramDir());
-        InstallShippedFiles(ProgramDir());
+        if (ShippedDataInstallOn())
+            InstallShippedFiles(ProgramDir());
     });
     steps.OnStart(StartStep::MapRegionsAndLogs, [this] {
         RunLogFiles& logs = core_->logs;

@@ -97,3 +97,10 @@ QStringList InstallShippedFiles(const QString& programDir, const QString& from)
     written.sort();
     return written;
 }
+
+namespace {
+bool g_installShipped = true;
+}
+
+bool ShippedDataInstallOn() { return g_installShipped; }
+void SetShippedDataInstall(bool on) { g_installShipped = on; }

@@ -17,3 +17,8 @@ inline QString ShippedDataRoot() { return QStringLiteral(":/shipped"); }
 // ILS "*ils.out"; ATS routes "*ats.out") gets none of the shipped files of
 // that kind, so they do not mix with the user's.
 QStringList InstallShippedFiles(const QString& programDir, const QString& from = ShippedDataRoot());
+
+// Whether the start-up installs the shipped data (on in the program; tests
+// that start a window in an empty folder switch it off).
+bool ShippedDataInstallOn();
+void SetShippedDataInstall(bool on);

@@ -98,7 +98,7 @@ void MapDataFeature::AddSteps(ProgramSteps& steps)
     // The very first start has no settings file yet: every region there is
     // loaded, so a new user sees the borders at once.
     steps.OnStart(StartStep::ServerSwitches, [this] {
-        if (!QFileInfo::exists(ProgramDir() + QStringLiteral("initfile.txt")))
+        if (LoadAllAtFirstStart && !QFileInfo::exists(ProgramDir() + QStringLiteral("initfile.txt")))
             for (int i = 0; i < kMapRegionCount; ++i)
                 if (regions_.Enabled[i] && !regions_.Checked[i])
                     LoadRegion(i);

@@ -45,13 +45,16 @@ public:
     MapTables& Tables();
     OutlineLoader& Outlines() { return outlines_; }
     MapRegions& Regions() { return regions_; }
+    // The first start (no settings file yet) loads every region there is.
+    bool LoadAllAtFirstStart = true;
+    // The region items enabled and checked as the regions are.
+    void ShowRegions();
 
     // MapDataHost
     void AddInfoLine(const QString& line) override;
     void Warn(const QString& text) override;
 
 private:
-    void ShowRegions();
     void Repaint();
 
     MapFeature& map_;

@@ -139,11 +139,10 @@ TEST_F(MapDataStart, LoadedRegionsAreWrittenAndLoadedAgainAtTheNextStart)
     const QByteArray init = InitText();
     EXPECT_EQ(Values(init, "MapsEuEast"), QStringList{"1"}) << init.toStdString();
     EXPECT_TRUE(Values(init, "MapsEuWest").isEmpty());
-    // Regions without files are disabled, so they are written too.
-    EXPECT_EQ(Values(init, "MapsRussia"), QStringList{"1"});
+    // Written from the check marks: a region without files is not loaded.
+    EXPECT_TRUE(Values(init, "MapsRussia").isEmpty());
     // After the other option menus' rows, in the table's order.
-    EXPECT_LT(init.indexOf("Town_3M"), init.indexOf("MapsEuEast"));
-    EXPECT_LT(init.indexOf("MapsEuEast"), init.indexOf("MapsRussia"));
+    EXPECT_LT(init.indexOf("Town_100k"), init.indexOf("MapsEuEast"));
     auto w = Start();
     EXPECT_EQ(Tables(*w).MapPoints.Count(), 5);
     EXPECT_EQ(Tables(*w).StateNames.Count(), 2);
@@ -164,9 +163,10 @@ TEST_F(MapDataStart, TownChoiceReloadsTheTownsAndIsKept)
         EXPECT_TRUE(w->close());
     }
     const QByteArray init = InitText();
-    EXPECT_EQ(Values(init, "Town_100k"), QStringList{"0"}) << init.toStdString();
-    EXPECT_EQ(Values(init, "Town_300k"), QStringList{"0"});
-    EXPECT_EQ(Values(init, "Town_1M"), QStringList{"0"});
+    // A radio group writes its chosen item only.
+    EXPECT_TRUE(Values(init, "Town_100k").isEmpty()) << init.toStdString();
+    EXPECT_TRUE(Values(init, "Town_300k").isEmpty());
+    EXPECT_TRUE(Values(init, "Town_1M").isEmpty());
     EXPECT_EQ(Values(init, "Town_3M"), QStringList{"1"});
     EXPECT_LT(init.indexOf("Town_100k"), init.indexOf("Town_3M"));
     auto w = Start();

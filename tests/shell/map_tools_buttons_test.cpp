@@ -26,7 +26,9 @@ TEST_F(MapToolsButtonsTest, HiddenAfterStartAndDoWhatTheySay)
     EXPECT_EQ(points.Count(), before + 4);
     Child<QPushButton>(*w, "Button4")->click();   // "Mapout"
     EXPECT_TRUE(InfoText(*w).contains("0 nullzeilen entfernt"));
-    EXPECT_TRUE(QFile::exists(dir + "maps/borders"));
+    // Named after the loaded border file, in the maps folder itself.
+    EXPECT_TRUE(QFile::exists(dir + "maps/somewhere_borders.map"));
+    EXPECT_TRUE(QFile::exists(dir + "maps/somewhere_borders.map_states.txt"));
     Child<QPushButton>(*w, "Button5")->click();   // "shrink"
     EXPECT_TRUE(InfoText(*w).contains(QString::number(before + 4) + " Punkte")) << InfoText(*w).toStdString();
     // Both points lie at the same centre: a closed ring of no size, removed.

@@ -214,7 +214,9 @@ TEST_F(SettingsKeys, ACompleteFileRoundTripsByteForByte)
     replace("Coordinates1", Line("Coordinates3", "1"));
     replace("Heading360", Line("Heading180", "1"));
     replace("Town_100k", Line("Town_3M", "1"));
-    insertAfter("DecoderOrvex", {Line("BeastNoCRC", "1"), Line("MapsEuWest", "1"), Line("MapsAmericaSouth", "1")});
+    // (Region keys are written from the regions loaded, so they round-trip
+    // with their map files: see the map data's own tests.)
+    insertAfter("DecoderOrvex", {Line("BeastNoCRC", "1")});
     replace("LogDetected", Line("LogDetected", "1"));
     replace("DefaultPosition", Line("DefaultPosition", "0"));
     replace("LastPosition", Line("LastPosition", "1"));

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include "tests/shell/shell_fixture.h"
+#include "display/ui/map_feature.h"
 #include "shell/shipped_data.h"
 
 namespace {
@@ -149,11 +150,22 @@ using ShippedDataAtStart = ShellFixture;
 TEST_F(ShippedDataAtStart, AFirstStartInstallsTheMapDataAndKeepsTheUsersFiles)
 {
     Write(dir + QStringLiteral("extra/citys.txt"), "A1 2 0 9\tOwn\n%\n");
+    SetShippedDataInstall(true);
     auto w = Start();
+    SetShippedDataInstall(false);
     for (const QString& rel : SourceFiles()) {
         if (rel == QLatin1String("extra/citys.txt"))
             continue;
         EXPECT_EQ(Read(dir + rel), Read(kSourceData + rel)) << rel.toStdString();
     }
     EXPECT_EQ(Read(dir + QStringLiteral("extra/citys.txt")), QByteArray("A1 2 0 9\tOwn\n%\n"));
+    // A new user sees a map: the outline, every region's borders with their
+    // names (the first start loads them all), the airports.
+    const MapTables& t = w->Find<MapFeature>()->Display().Tables;
+    EXPECT_GT(t.WorldPoints.Count(), 10000);
+    EXPECT_GT(t.MapPoints.Count(), 200000);
+    EXPECT_GT(t.StateNames.Count(), 200);
+    EXPECT_GT(t.Airports.Count(), 5000);
+    EXPECT_GT(t.AtsPoints.Count(), 1000);
+    EXPECT_FALSE(InfoText(*w).contains("###table full"));
 }
