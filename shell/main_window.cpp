@@ -128,6 +128,9 @@ void MainWindow::AddFeatures()
     mapData.LoadAllAtFirstStart = ShippedDataInstallOn();
     auto& viewMenus = Add<ViewMenusFeature>(map, tables.Tables(), c.receiver, c.view, c.decoder);
     viewMenus.LoadTowns = [&mapData, &map] { mapData.LoadTownsOver(map.Display().Layers.TownThreshold); };
+    // The RAW-data client fed from the default host loads the maps around it.
+    network.Links().LoadEuropeEast = [&mapData] { mapData.LoadRegion(MapRegionIndex("europe/east")); };
+    network.Links().LoadEuropeSouth = [&mapData] { mapData.LoadRegion(MapRegionIndex("europe/south")); };
     auto& navigation = Add<NavigationFeature>(map, c.intake.Listing);
     // The RAW-data client fed from the default host shows Prague.
     network.Links().GoToPrague = [&navigation] { navigation.Navigation().GotoPrague(); };
