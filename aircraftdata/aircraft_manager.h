@@ -53,7 +53,7 @@ public:
     std::function<QString()> HtmlPath;
     // The manager's log (InfoMemo).
     std::function<void(const QString&)> Info;
-    // The info list of the main window (Memo1).
+    // The info list of the main window.
     std::function<void(const QString&)> MainInfo;
     // The known-aircraft file changed (ExtraMemo is reloaded).
     std::function<void()> KnownChanged;

@@ -30,7 +30,7 @@ public:
     GotoWindow* ShowGotoWindow();
     // The newest goto window, none once it is closed.
     GotoWindow* NewestGotoWindow() const;
-    // The full-graphic mode switched (double click on the map, ToolButton12).
+    // The full-graphic mode switched (double click on the map, or its tool button).
     void ToggleFullScreen();
 
     // NavigationHost
