@@ -114,7 +114,9 @@ bool Downloader::Start(const QString& url, const QString& file, Done done)
     req.setHeader(QNetworkRequest::UserAgentHeader, ProgramUserAgent());
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     req.setMaximumRedirectsAllowed(10);
-    reply_ = net_.get(req);
+    if (!net_)
+        net_ = std::make_unique<QNetworkAccessManager>();
+    reply_ = net_->get(req);
     connect(reply_, &QNetworkReply::redirected, this, &Downloader::OnRedirected);
     connect(reply_, &QNetworkReply::metaDataChanged, this, [this] {
         answerTimer_.stop();

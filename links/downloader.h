@@ -75,7 +75,9 @@ private:
     // A reason to refuse the address, or empty.
     static QString Refusal(const QUrl& url);
 
-    QNetworkAccessManager net_;
+    // Made at the first download: the manager starts its proxy and network
+    // status helpers when it is made, which a run without downloads never needs.
+    std::unique_ptr<QNetworkAccessManager> net_;
     QPointer<QNetworkReply> reply_;
     QFile part_;
     QString url_;

@@ -3,6 +3,14 @@
 
 #include "shell/shipped_data.h"
 
+// The leak checker's options, whoever starts the tests.  use_tls=0: its
+// thread suspender trips over the dynamic thread-local storage of libraries
+// loaded at run time; heap and stack roots are still scanned.
+extern "C" const char* __lsan_default_options()
+{
+    return "use_tls=0:suppressions=" KV_FIXTURES "/../lsan.supp";
+}
+
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
