@@ -172,6 +172,8 @@ bool RunwayCoordinate(const char* p, const char* end, GeoPoint& out)
 {
     out = MakeGeoPoint(0, 0);
     out.Visible = false;
+    if (!p || p >= end)
+        return false;
     const char* sign = nullptr;
     for (const char* q = p + 1; q < end; ++q) {
         if (*q == '+' || *q == '-') {

@@ -119,14 +119,17 @@ inline std::string CheckSettings(MainWindow& form, const QByteArray& input, cons
 
     if (const QStringList m = LoadSettings(form, defaults); !m.isEmpty())
         fail("the defaults read with info lines: " + Text(m));
+    // What the window holds now: keys written only when set keep what an
+    // earlier file set, so a file that must change nothing is held to this.
+    const QByteArray before = table.Render(SettingsDate());
     const QStringList memoAll = LoadSettings(form, input);
     const QByteArray all = table.Render(SettingsDate());
     // A file without its end line is not read at all, and says so.
     const bool whole = HasEndLine(input);
     if (!whole && (memoAll.size() != 1 || !memoAll[0].startsWith(QStringLiteral("## init file not read: "))))
         fail("a file without its end line gave: " + Text(memoAll));
-    if (!whole && all != defaults)
-        fail("a file without its end line changed the settings: " + FirstDifference(defaults, all));
+    if (!whole && all != before)
+        fail("a file without its end line changed the settings: " + FirstDifference(before, all));
     for (const QString& l : whole ? memoAll : QStringList()) {
         static const QString prefix = QStringLiteral("##error init file:");
         if (!l.startsWith(prefix) || !table.Has(InitKey(l.mid(prefix.size()))))
