@@ -19,6 +19,7 @@
 #include "aircraftdata/ui/watch_list_window.h"
 #include "platform/settings_file.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/tool_window.h"
 
 WatchFeature::WatchFeature(AircraftTable& planes, Decoder& decoder, HeaderDateFormat& headerDates,
                            const AircraftDatabase& database, const CountryTable& countries,
@@ -41,6 +42,9 @@ WatchFeature::~WatchFeature()
     // Normally closed by the close step already; the main window may be
     // half gone here, so nothing is reported.
     filter_.StopLog();
+    // The window rules first: a window going away must not call back here.
+    delete watchTool_;
+    delete filterTool_;
     delete watchWindow_;
     delete filterWindow_;
 }
@@ -58,7 +62,8 @@ void WatchFeature::Build(MainFrame& frame)
 
     // Windows of their own, made at start and kept for the run.
     watchWindow_ = new WatchListWindow(watch_, &database_);
-    watchWidget_ = watchWindow_;
+    watchTool_ = new ToolWindow(*watchWindow_, this);
+    watchTool_->GuardWith(frame);
     watchWindow_->Guard = guard;
     watchWindow_->OnCloseClicked = [this] { ToggleWatchlist(); };
     watch_.Changed = [this] {
@@ -67,16 +72,14 @@ void WatchFeature::Build(MainFrame& frame)
     };
 
     filterWindow_ = new FilterWindow();
-    filterWidget_ = filterWindow_;
+    filterTool_ = new ToolWindow(*filterWindow_, this);
+    filterTool_->GuardWith(frame);
+    // The decoder's filter and the age clock run exactly while the window
+    // is shown, however it was shown or hidden.
+    filterTool_->VisibilityChanged = [this](bool shown) { FilterShown(shown); };
     filterWindow_->Guard = guard;
     filterWindow_->OnLogClicked = [this] { FilterLogClicked(); };
     filterWindow_->OnCloseClicked = [this] { FilterCloseClicked(); };
-    filterWindow_->OnCloseBox = [this] {
-        if (filterItem_->isChecked())
-            ToggleFilter();
-        else
-            filterWindow_->hide();
-    };
     filterWindow_->OnAddressEdited = [this](const QString& t) { FilterAddressEdited(t); };
     filterWindow_->OnAddressLeft = [this] { FilterAddressLeft(); };
     filterWindow_->OnTimer = [this] { FilterTimer(); };
@@ -86,20 +89,11 @@ void WatchFeature::Build(MainFrame& frame)
     QMenu* other = frame.Menu("other1", "other");
     filterItem_ = other->addAction(QStringLiteral("Filter"));
     filterItem_->setObjectName(QStringLiteral("filter1"));
-    filterItem_->setCheckable(true);
-    // The check mark changes only through the toggle.
-    connect(filterItem_, &QAction::triggered, this, [this, &frame] {
-        filterItem_->setChecked(!filterItem_->isChecked());
-        frame.RunGuarded([this] { ToggleFilter(); });
-    });
+    filterTool_->SetItem(filterItem_);
     watchItem_ = other->addAction(QStringLiteral("Watchlist"));
     watchItem_->setObjectName(QStringLiteral("Watchlist1"));
-    watchItem_->setCheckable(true);
     watchItem_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
-    connect(watchItem_, &QAction::triggered, this, [this, &frame] {
-        watchItem_->setChecked(!watchItem_->isChecked());
-        frame.RunGuarded([this] { ToggleWatchlist(); });
-    });
+    watchTool_->SetItem(watchItem_);
 
     QToolBar* bar = frame.ToolBar();
     watchButton_ = new QToolButton(bar);
@@ -108,29 +102,28 @@ void WatchFeature::Build(MainFrame& frame)
     watchButton_->setToolTip(QStringLiteral("show Watchlist"));
     watchButton_->setStatusTip(QStringLiteral("show Watchlist"));
     bar->addWidget(watchButton_);
-    connect(watchButton_, &QToolButton::clicked, this, frame.Guard([this] { ToggleWatchlist(); }));
+    watchTool_->AddButton(watchButton_);
 }
 
 // ---- toggles ----
 
 void WatchFeature::ToggleWatchlist()
 {
-    watchItem_->setChecked(!watchItem_->isChecked());
-    ShowHideToolWindow(*watchWindow_, watchItem_->isChecked(), watchPlace_);
-    watchShown_ = watchShown_ || watchItem_->isChecked();
+    watchTool_->Toggle();
 }
 
 void WatchFeature::ToggleFilter()
 {
-    filterItem_->setChecked(!filterItem_->isChecked());
-    const bool on = filterItem_->isChecked();
-    ShowHideToolWindow(*filterWindow_, on, filterPlace_);
-    filterShown_ = filterShown_ || on;
+    filterTool_->Toggle();
+}
+
+void WatchFeature::FilterShown(bool on)
+{
     decoder_.FilterOn = on;
     filter_.LastUpdate = Now();
     filterWindow_->AgeBar()->setValue(0);
     // The age clock runs exactly while the window is shown.
-    if (filterWindow_->isVisible())
+    if (on)
         filterWindow_->AgeTimer()->start();
     else
         filterWindow_->AgeTimer()->stop();
@@ -282,37 +275,11 @@ void WatchFeature::WriteErrorLog(const QString& text)
 
 // ---- settings and steps ----
 
-void WatchFeature::AddPlaceRows(InitFile& t, const char* prefix, QWidget* const& window, WindowRect& rect,
-                                const bool& shown)
-{
-    struct Field {
-        const char* suffix;
-        int32_t WindowRect::*field;
-        int (QWidget::*get)() const;
-    };
-    static const Field fields[4] = {
-        {"Left", &WindowRect::Left, &QWidget::x},
-        {"Top", &WindowRect::Top, &QWidget::y},
-        {"Width", &WindowRect::Width, &QWidget::width},
-        {"Height", &WindowRect::Height, &QWidget::height},
-    };
-    QWidget* main = &frame_->Window();
-    for (const Field& f : fields) {
-        // Written from the window's bounds once it was shown in this run,
-        // else the place read stays; a value that is no number takes the
-        // main window's.
-        t.AddIntDefault(
-            QLatin1String(prefix) + QLatin1String(f.suffix),
-            [&window, &rect, &shown, f] { return window && shown ? (window->*f.get)() : rect.*f.field; },
-            [&rect, f](int v) { rect.*f.field = v; }, [main, f] { return (main->*f.get)(); });
-    }
-}
-
 void WatchFeature::AddSettings(InitFile& t)
 {
     t.SetGroup(SettingsGroup::ToolWindowPlaces);
-    AddPlaceRows(t, "FilterForm", filterWidget_, filterPlace_, filterShown_);
-    AddPlaceRows(t, "WatchListForm", watchWidget_, watchPlace_, watchShown_);
+    filterTool_->AddPlaceSettings(t, QStringLiteral("FilterForm"), &frame_->Window());
+    watchTool_->AddPlaceSettings(t, QStringLiteral("WatchListForm"), &frame_->Window());
 
     // For every entry with an address or an ident: ident, address, active.
     t.SetGroup(SettingsGroup::Watchlist);
@@ -359,18 +326,12 @@ void WatchFeature::AddSettings(InitFile& t)
 
 void WatchFeature::AddSteps(ProgramSteps& steps)
 {
+    // The windows open where the settings file placed them.
     steps.OnStart(StartStep::WindowPlaces, [this] {
-        watchPlace_ = WindowRect();
-        filterPlace_ = WindowRect();
+        watchTool_->Place = WindowRect();
+        filterTool_->Place = WindowRect();
     });
     steps.OnStart(StartStep::ClearTables, [this] { watch_.Clear(); });
-    // The places the settings file gave: the windows open there.
-    steps.OnStart(StartStep::Settings, [this] {
-        if (watchPlace_.Width > 0)
-            watchWindow_->move(watchPlace_.Left, watchPlace_.Top);
-        if (filterPlace_.Width > 0)
-            filterWindow_->move(filterPlace_.Left, filterPlace_.Top);
-    });
     // The filter log's last lines out and the file closed.
     steps.OnClose(CloseStep::CloseWatchLog, [this] {
         CloseLogs();

@@ -15,7 +15,6 @@
 #include "intake/decoder.h"
 #include "intake/main_loop.h"
 #include "platform/ui/feature.h"
-#include "platform/ui/window_rect.h"
 
 class AircraftDatabase;
 class AircraftTablesFeature;
@@ -23,6 +22,7 @@ class CountryTable;
 class FilterWindow;
 class QAction;
 class QToolButton;
+class ToolWindow;
 class WatchListWindow;
 
 class WatchFeature : public QObject,
@@ -79,7 +79,7 @@ public:
     void WriteErrorLog(const QString& text) override;
 
 private:
-    void AddPlaceRows(InitFile& t, const char* prefix, QWidget* const& window, WindowRect& rect, const bool& shown);
+    void FilterShown(bool shown);
     void CloseLogs();
     void RefreshWatchWindow();
 
@@ -92,13 +92,8 @@ private:
     MainFrame* frame_ = nullptr;
     WatchListWindow* watchWindow_ = nullptr;
     FilterWindow* filterWindow_ = nullptr;
-    QWidget* watchWidget_ = nullptr;
-    QWidget* filterWidget_ = nullptr;
-    WindowRect watchPlace_;
-    WindowRect filterPlace_;
-    // Shown during this run: only then is a place written from its window.
-    bool watchShown_ = false;
-    bool filterShown_ = false;
+    ToolWindow* watchTool_ = nullptr;
+    ToolWindow* filterTool_ = nullptr;
     QAction* filterItem_ = nullptr;
     QAction* watchItem_ = nullptr;
     QToolButton* watchButton_ = nullptr;
