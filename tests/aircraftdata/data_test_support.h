@@ -3,13 +3,10 @@
 // current folder of their own, so a test sees only the files it writes.
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include "aircraftdata/data_file_host.h"
-#include "platform/programdir.h"
+#include "tests/program_folders.h"
 #include "tests/qt_printers.h"
 
 struct RecordingDataHost : DataFileHost {
@@ -19,42 +16,9 @@ struct RecordingDataHost : DataFileHost {
     void Warn(const QString& text) override { boxes << text; }
 };
 
-inline QByteArray FixtureBytes(const char* name)
-{
-    QFile f(QStringLiteral(KV_FIXTURES "/aircraftdata/") + QLatin1String(name));
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
-    return f.readAll();
-}
+inline QByteArray FixtureBytes(const char* name) { return FixtureFileBytes("aircraftdata", name); }
 
-class DataFolders : public ::testing::Test {
+class DataFolders : public ProgramFolders {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(program.isValid());
-        ASSERT_TRUE(current.isValid());
-        dir = program.path() + QLatin1Char('/');
-        SetProgramDir(dir);
-        oldCurrent = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(current.path()));
-    }
-    void TearDown() override
-    {
-        QDir::setCurrent(oldCurrent);
-        SetProgramDir(QString());
-    }
-    // Writes a file below the program folder (or below the current folder).
-    void Put(const QString& relative, const QByteArray& bytes, bool inCurrent = false)
-    {
-        const QString base = inCurrent ? current.path() + QLatin1Char('/') : dir;
-        QDir().mkpath(QFileInfo(base + relative).absolutePath());
-        QFile f(base + relative);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(bytes);
-    }
-
-    QTemporaryDir program;
-    QTemporaryDir current;
-    QString dir;
-    QString oldCurrent;
     RecordingDataHost host;
 };
