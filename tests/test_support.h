@@ -1,9 +1,14 @@
 #pragma once
 // Shared test helpers: bounded waits that run the event loop, free loopback
 // ports, a recorder of the run logs, readable failure output for Qt texts,
-// allocation counting in the sanitizer builds, and widgets looked up by
-// their object names.
+// allocation counting in the sanitizer builds, widgets looked up by their
+// object names, and whole files read and written.
+#include <gtest/gtest.h>
+
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHostAddress>
@@ -202,6 +207,22 @@ template <class T>
 T* Find(const QObject& root, const char* name)
 {
     return Find<T>(&root, name);
+}
+
+// A file's bytes; empty when it cannot be read.
+inline QByteArray ReadAll(const QString& name)
+{
+    QFile f(name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Writes a file whole, making its folder first; a failure fails the test.
+inline void Write(const QString& name, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(name).absolutePath());
+    QFile f(name);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        ADD_FAILURE() << "cannot write " << name.toStdString();
 }
 
 } // namespace testsupport

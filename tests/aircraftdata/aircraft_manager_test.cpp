@@ -11,19 +11,9 @@
 
 namespace {
 
-QByteArray ReadAll(const QString& name)
-{
-    QFile f(name);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using testsupport::ReadAll;
 
-void Write(const QString& name, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(name).absolutePath());
-    QFile f(name);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
+using testsupport::Write;
 
 const QByteArray kPage =
     "<html><body><table><tr><th>Registration</th><th>Type</th><th>Model</th><th>ICAO24</th></tr>"

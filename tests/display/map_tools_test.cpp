@@ -8,6 +8,7 @@
 
 #include "display/map_tools.h"
 #include "display/view_state.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -19,11 +20,7 @@ double WordDegrees(uint16_t w) { return w * 360.0 / 65535.0; }
 GeoPoint Pt(double latDeg, double lonDeg) { return MakeGeoPoint(latDeg * kRad, lonDeg * kRad); }
 GeoPoint PenUp() { return MakeGeoPoint(0, 0); }
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using testsupport::ReadAll;
 
 // A square ring of side w x h radians at lat/lon (radians), closed.
 void AddRing(FixedTable<GeoPoint, 2000001>& t, double lat, double lon, double w, double h)

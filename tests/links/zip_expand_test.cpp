@@ -13,11 +13,7 @@
 
 namespace {
 
-QByteArray ReadAll(const QString& name)
-{
-    QFile f(name);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using testsupport::ReadAll;
 
 class ZipExpandTest : public ::testing::Test {
 protected:

@@ -26,19 +26,9 @@ using testsupport::WaitFor;
 
 namespace {
 
-QByteArray ReadAll(const QString& name)
-{
-    QFile f(name);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using testsupport::ReadAll;
 
-void Write(const QString& name, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(name).absolutePath());
-    QFile f(name);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
+using testsupport::Write;
 
 const QByteArray kOldDatabase = "000000\told version\r\n3C6441\tD-AIBA\tA319\tA319-112\r\n";
 const QByteArray kNewDatabase =
