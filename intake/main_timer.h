@@ -25,6 +25,13 @@ public:
         decoder_ = client_ = false;
         Apply();
     }
+    // The developer's switch: the window's timer on whatever the sources
+    // do, until the next change of theirs decides again.
+    void SwitchOn()
+    {
+        if (Switch)
+            Switch(true);
+    }
     bool Running() const { return decoder_ || client_; }
     bool DecoderStreaming() const { return decoder_; }
 

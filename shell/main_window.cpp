@@ -135,7 +135,9 @@ void MainWindow::AddFeatures()
     // The RAW-data client fed from the default host shows Prague.
     network.Links().GoToPrague = [&navigation] { navigation.Navigation().GotoPrague(); };
     Add<GpsFeature>([&navigation](double lat, double lon) { navigation.Navigation().GotoPlace(lat, lon); });
-    Add<MapToolsFeature>(map, c.view, c.airportGrid, c.logs, [&mapData] { return mapData.Outlines().BordersFileName; });
+    auto& mapTools =
+        Add<MapToolsFeature>(map, c.view, c.airportGrid, c.logs, [&mapData] { return mapData.Outlines().BordersFileName; });
+    mapTools.SwitchTimerOn = [&c] { c.timer.SwitchOn(); };
     Add<SavedViewsFeature>(map, c.view, c.receiver,
                            [&viewMenus] { return viewMenus.Layers().Startup == StartupPosition::Last; });
     Add<WatchFeature>(*c.planes, c.decoder, c.headerDates, aircraftData.Database(), aircraftData.Countries(), tables);

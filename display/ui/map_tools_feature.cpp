@@ -24,7 +24,8 @@ QPushButton* MapToolsFeature::AddButton(const char* objectName, const char* capt
     b->setObjectName(QString::fromLatin1(objectName));
     if (hint && *hint)
         b->setToolTip(QString::fromLatin1(hint));
-    connect(b, &QPushButton::clicked, this, frame_->Guard([this, handler] { (this->*handler)(); }));
+    if (handler)
+        connect(b, &QPushButton::clicked, this, frame_->Guard([this, handler] { (this->*handler)(); }));
     bar_->layout()->addWidget(b);
     return b;
 }
@@ -36,6 +37,11 @@ void MapToolsFeature::Build(MainFrame& frame)
     bar_->setObjectName(QStringLiteral("MapToolButtons"));
     auto* row = new QHBoxLayout(bar_);
     row->setContentsMargins(0, 0, 0, 0);
+    QPushButton* timerButton = AddButton("Button3", "Timer an", "", nullptr);
+    connect(timerButton, &QPushButton::clicked, this, frame.Guard([this] {
+        if (SwitchTimerOn)
+            SwitchTimerOn();
+    }));
     mapoutButton_ = AddButton("Button4", "Mapout", "", &MapToolsFeature::Mapout);
     shrinkButton_ = AddButton("Button5", "shrink", "", &MapToolsFeature::Shrink);
     AddButton("Button6", "Start", "start new border", &MapToolsFeature::StartNew);

@@ -1,7 +1,7 @@
 #pragma once
 // The map-making tools on their developer buttons below the map: border
 // file out, shrink, and the hand-digitising of a border along the display
-// centre.  Start-up hides the buttons; nothing else reaches them.
+// centre; and the switch that starts the main loop's timer by hand.  Start-up hides the buttons; nothing else reaches them.
 #include <QObject>
 #include <functional>
 
@@ -30,6 +30,9 @@ public:
     void Post();       // "Post" (and "PostOSM")
     void Erase();      // "Erase"
     void TestPort();   // "port ?"
+
+    // "Timer an": switches the main loop's timer on.  Set by the window.
+    std::function<void()> SwitchTimerOn;
 
 private:
     QPushButton* AddButton(const char* objectName, const char* caption, const char* hint, void (MapToolsFeature::*handler)());

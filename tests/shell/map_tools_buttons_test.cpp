@@ -35,3 +35,17 @@ TEST_F(MapToolsButtonsTest, HiddenAfterStartAndDoWhatTheySay)
     EXPECT_TRUE(InfoText(*w).contains("1 flecken gefunden"));
     EXPECT_TRUE(InfoText(*w).contains("2 fleckenpunkte entfernt"));
 }
+
+TEST_F(MapToolsButtonsTest, TimerButtonStartsTheMainLoopUntilTheSourcesDecideAgain)
+{
+    auto w = Start();
+    auto* button = Child<QPushButton>(*w, "Button3");
+    EXPECT_EQ(button->text(), QString("Timer an"));
+    EXPECT_TRUE(button->isHidden() || !button->isVisibleTo(w.get()));
+    ASSERT_FALSE(w->MainLoopTimer()->isActive());
+    button->click();
+    EXPECT_TRUE(w->MainLoopTimer()->isActive());
+    // The next change of a source applies the rule again.
+    w->Core().timer.SetRawClientOn(false);
+    EXPECT_FALSE(w->MainLoopTimer()->isActive());
+}
