@@ -110,6 +110,7 @@ bool Downloader::Start(const QString& url, const QString& file, Done done)
         return true;
     }
 
+    currentUrl_ = u;
     QNetworkRequest req(u);
     req.setHeader(QNetworkRequest::UserAgentHeader, ProgramUserAgent());
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
@@ -136,7 +137,9 @@ void Downloader::Cancel()
 
 void Downloader::OnRedirected(const QUrl& to)
 {
-    const QUrl from = reply_ ? reply_->url() : QUrl();
+    // The address that answered with the redirect: the reply's own may
+    // already name the new one.
+    const QUrl from = currentUrl_;
     QString refused = Refusal(to);
     if (refused.isEmpty() && from.scheme().toLower() == QLatin1String("https") &&
         to.scheme().toLower() != QLatin1String("https"))
@@ -149,6 +152,7 @@ void Downloader::OnRedirected(const QUrl& to)
     part_.resize(0);
     part_.seek(0);
     received_ = 0;
+    currentUrl_ = from.resolved(to);
     answerTimer_.start(AnswerTimeoutMs);
     stallTimer_.stop();
     emit reply_->redirectAllowed();

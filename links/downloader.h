@@ -81,6 +81,7 @@ private:
     QPointer<QNetworkReply> reply_;
     QFile part_;
     QString url_;
+    QUrl currentUrl_;         // the address asked last (after redirects)
     QString file_;
     Done done_;
     bool busy_ = false;
