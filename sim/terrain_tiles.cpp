@@ -13,7 +13,7 @@ namespace sim {
 double TerrainHeight(double lon, double lat)
 {
     const double r = M_PI / 180.0;
-    return 1400.0 * std::sin(lon * 2.3 * r) * std::cos(lat * 3.1 * r) + 900.0 * std::sin((lon * 0.7 + lat * 1.3) * 5 * r) +
+    return 1400.0 * std::sin((lon + 100) * 2.3 * r) * std::cos(lat * 3.1 * r) + 900.0 * std::sin((lon * 0.7 + lat * 1.3) * 5 * r) +
            350.0 * std::cos(lon * 11 * r) * std::sin(lat * 13 * r) + 200.0;
 }
 

@@ -324,7 +324,7 @@ TEST_F(TerrainBuildTest, TooLargeAnAreaGivesTheTwoLinesAndNoPicture)
     ServeAll();
     // A picture from before: gone once a build starts.
     display->Bitmaps.TerrainPresent = true;
-    view.Zoom = 20;   // far more than 40 degrees across
+    view.Zoom = 5;   // about 60 degrees across
     ASSERT_TRUE(TerrainAreaOf(ViewTerrainBounds(view, W, H)).TooLarge());
     bool done = false;
     EXPECT_TRUE(build->Start([&] { done = true; }));
@@ -397,20 +397,24 @@ TEST(TerrainSimulator, ServesLandTilesTheMasterAndNotFoundForTheSea)
     const QByteArray master = sim::TerrainLandMassMaster();
     ASSERT_EQ(master.size(), kLandMassBytes);
     int land = 0, sea = 0;
-    for (int lon = -180; lon <= 179; lon += 7)
-        for (int lat = -59; lat <= 59; lat += 5) {
+    for (int lon = -180; lon <= 179; ++lon)
+        for (int lat = -60; lat <= 60; ++lat) {
+            const bool isLand = sim::TerrainTileIsLand(lon, lat);
+            EXPECT_EQ(master[LandMass::Index(lon, lat)], isLand ? 1 : 0) << lon << " " << lat;
+            (isLand ? land : sea)++;
+        }
+    EXPECT_GT(land, 10000);
+    EXPECT_GT(sea, 10000);
+    // Land tiles are served as pictures, sea tiles are not found.
+    for (int lon = -180; lon <= 179; lon += 37)
+        for (int lat = -59; lat <= 59; lat += 23) {
             QByteArray body;
             const bool served = sim::TerrainBody(TerrainTilePath(lon, lat), body);
-            EXPECT_EQ(served, master[LandMass::Index(lon, lat)] == 1) << lon << " " << lat;
+            EXPECT_EQ(served, sim::TerrainTileIsLand(lon, lat)) << lon << " " << lat;
             if (served) {
-                ++land;
                 EXPECT_EQ(DecodeTerrainJpeg(body).size(), QSize(256, 256));
-            } else {
-                ++sea;
             }
         }
-    EXPECT_GT(land, 50);
-    EXPECT_GT(sea, 50);
     QByteArray body;
     EXPECT_TRUE(sim::TerrainBody(QLatin1String(kTerrainProbePath), body));
     EXPECT_FALSE(DecodeTerrainJpeg(body).isNull());
