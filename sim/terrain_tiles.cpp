@@ -14,7 +14,9 @@ double TerrainHeight(double lon, double lat)
 {
     const double r = M_PI / 180.0;
     return 1400.0 * std::sin((lon + 100) * 2.3 * r) * std::cos(lat * 3.1 * r) + 900.0 * std::sin((lon * 0.7 + lat * 1.3) * 5 * r) +
-           350.0 * std::cos(lon * 11 * r) * std::sin(lat * 13 * r) + 200.0;
+           350.0 * std::cos(lon * 11 * r) * std::sin(lat * 13 * r) +
+           // ridges a degree or two apart, so a tile shows some relief
+           300.0 * std::sin(lon * 170 * r) * std::sin(lat * 150 * r) + 200.0;
 }
 
 bool TerrainTileIsLand(int lon, int lat)

@@ -392,6 +392,38 @@ TEST_F(TerrainBuildTest, BuildsFromTheSimulatorsGeneratedTerrain)
     EXPECT_GT(colours.size(), 20);
 }
 
+TEST_F(TerrainBuildTest, WaitsWhileAnotherTransferHoldsTheDownloader)
+{
+    ServeAll();
+    server.SetBody(QStringLiteral("/other.bin"), QByteArray(100000, 'x'));
+    server.Stall(QStringLiteral("/other.bin"), 1000);
+    dl.StallTimeoutMs = 500;
+    bool otherDone = false;
+    ASSERT_TRUE(dl.Start(server.BaseUrl() + QStringLiteral("/other.bin"), program + QStringLiteral("other.bin"),
+                         [&](const DownloadOutcome&) { otherDone = true; }));
+    ASSERT_TRUE(Run());
+    EXPECT_TRUE(otherDone);
+    EXPECT_EQ(lines, QStringList({"SRTM-server: OK", "SRTM-masterfile: OK"}));
+    EXPECT_TRUE(display->Bitmaps.TerrainPresent);
+    EXPECT_EQ(server.RequestCount(QLatin1String(kTerrainProbePath)), 1);
+}
+
+TEST_F(TerrainBuildTest, EndedMidwayItLeavesTheDownloaderFreeAndNoPicture)
+{
+    ServeAll();
+    const TerrainTile hanging = ViewTiles()[2];
+    server.Silent(Path(hanging));
+    bool done = false;
+    build->Start([&] { done = true; });
+    ASSERT_TRUE(WaitFor([&] { return server.RequestCount(Path(hanging)) == 1; }, 10000));
+    build.reset();
+    EXPECT_TRUE(WaitFor([&] { return !dl.Busy(); }, 2000));
+    EXPECT_TRUE(testsupport::HoldsFor([&] { return !done; }, 200));
+    EXPECT_FALSE(display->Bitmaps.TerrainPresent);
+    EXPECT_FALSE(QFile::exists(File(hanging)));
+    EXPECT_FALSE(QFile::exists(File(hanging) + QStringLiteral(".new")));
+}
+
 TEST(TerrainSimulator, ServesLandTilesTheMasterAndNotFoundForTheSea)
 {
     const QByteArray master = sim::TerrainLandMassMaster();
