@@ -90,7 +90,9 @@ TerrainBounds ViewTerrainBounds(const ViewState& view, int width, int height)
 {
     GeoPoint p{};
     PixelToGeo(width / 2, height / 2, width, height, view, p);
-    TerrainBounds b = TerrainBoundsAt(p.Lat, p.Lon);
+    // The centre pixel always lies on the globe; should it not, the centre
+    // itself stands in (never the (0, 0) of a point off the globe).
+    TerrainBounds b = p.Visible ? TerrainBoundsAt(p.Lat, p.Lon) : TerrainBoundsAt(view.CenterLat, view.CenterLon);
     const int samples[6][2] = {{0, 0},      {width / 2, 0},      {width, 0},
                                {0, height}, {width / 2, height}, {width, height}};
     for (const auto& s : samples) {
