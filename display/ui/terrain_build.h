@@ -43,7 +43,11 @@ public:
 
     // Starts a build; finished is called once at its end, whatever the
     // outcome (also at once when a build is under way already: then nothing
-    // else happens and the answer is false).
+    // else happens and the answer is false; and at once, before Start
+    // returns, when the area is too large).  A build ended by destroying
+    // this object does not call it.  The area comes from the view at the
+    // start; the picture is made for the view (and map image size) at the
+    // end, and labelled with that view.
     bool Start(std::function<void()> finished);
     bool Running() const { return running_; }
     // Whether the last build that ended made a picture.
