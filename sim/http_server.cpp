@@ -89,6 +89,8 @@ bool HttpServer::Body(const QString& path, QByteArray& body) const
         body = *it;
         return true;
     }
+    for (const auto& [prefix, make] : generators_)
+        if (path.startsWith(prefix)) return make(path, body);
     if (root_.isEmpty() || path.contains(QStringLiteral("..")) || !path.startsWith(QLatin1Char('/')))
         return false;
     QFile f(root_ + path);

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 #include <QTcpServer>
+#include <functional>
+#include <utility>
 
 class QTcpSocket;
 
@@ -51,6 +53,11 @@ public:
     void SetRoot(const QString& folder) { root_ = folder; }
     // A body held in memory for a path; wins over the root folder.
     void SetBody(const QString& path, const QByteArray& body) { bodies_[path] = body; }
+    // Bodies made on request for the paths that start with prefix (after
+    // the bodies in memory, before the root folder); the generator answers
+    // false for a path it has nothing for, which is then not found.
+    using Generator = std::function<bool(const QString& path, QByteArray& body)>;
+    void SetGenerator(const QString& prefix, Generator make) { generators_.append({prefix, std::move(make)}); }
     void SetRule(const QString& path, Rule rule) { rules_[path] = rule; }
     void ClearRule(const QString& path) { rules_.remove(path); }
 
@@ -84,6 +91,7 @@ private:
     QString root_;
     QHash<QString, QByteArray> bodies_;
     QHash<QString, Rule> rules_;
+    QList<std::pair<QString, Generator>> generators_;
     QStringList requests_;
     QList<QByteArray> userAgents_;
     QList<QTcpSocket*> sockets_;

@@ -7,7 +7,7 @@
 //   korvantis-sim gps [--lat D --lon D] [--baud 4800] [--talker GN] [--nochecksum]
 //                 [--noise] [--invalid] [--stop S]
 //   korvantis-sim http --root DIR [--port 8480] [--404 PATH] [--truncate PATH] [--stall PATH]
-//                 [--silent PATH] [--hostile PATH]
+//                 [--silent PATH] [--hostile PATH] [--terrain]
 #include <QCoreApplication>
 #include <QTimer>
 #include <algorithm>
@@ -21,6 +21,7 @@
 #include "sim/decoder_sim.h"
 #include "sim/gps_sim.h"
 #include "sim/http_server.h"
+#include "sim/terrain_tiles.h"
 #include "sim/zip_builder.h"
 #include "sim/pty.h"
 #include "sim/raw_peer.h"
@@ -39,7 +40,7 @@ void Usage()
                  "       korvantis-sim gps [--lat D --lon D] [--baud 4800] [--talker GN] [--nochecksum]\n"
                  "                     [--noise] [--invalid] [--stop S]\n"
                  "       korvantis-sim http --root DIR [--port 8480] [--404 PATH] [--truncate PATH] [--stall PATH]\n"
-                 "                     [--silent PATH] [--hostile PATH]\n");
+                 "                     [--silent PATH] [--hostile PATH] [--terrain]\n");
 }
 
 struct Args {
@@ -129,6 +130,11 @@ int RunHttp(int argc, char** argv)
     int port = 8480;
     for (int i = 2; i < argc; ++i) {
         const std::string opt = argv[i];
+        if (opt == "--terrain") {
+            // Made-up terrain tiles and land-mass table under /img/srtm/.
+            sim::ServeTerrain(server);
+            continue;
+        }
         if (i + 1 >= argc) {
             std::fprintf(stderr, "korvantis-sim: option %s needs a value\n", opt.c_str());
             return 2;

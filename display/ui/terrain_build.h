@@ -1,0 +1,126 @@
+#pragma once
+// The build of the terrain background picture, run on the event loop so
+// the main loop goes on while the tiles come: the area of the view, the
+// land-mass table (the master from the download server, else the local
+// copy), the tiles from the cache or the server, the stitched bitmap, and
+// the resampling onto a new picture of the map image's size.  The picture
+// replaces the terrain picture only at the successful end; from the start
+// of a build until then no terrain picture is present.  One build at a time.
+//
+// Downloads land under a temporary name and are kept only when they decode
+// as JPEG.  A cached tile that does not decode is deleted and fetched
+// again.  Only a definite "not found" from a server that passed the test
+// marks a tile missing; a time-out, a server error or a full disk leaves it
+// to be asked for at the next build.  The server test ("srtm/test.jpg")
+// counts only when the probe decodes as JPEG, and is made at most once per
+// build and only when something must be fetched.  A land-mass file that is
+// not exactly 43560 bytes is deleted (the master is fetched again).
+//
+// Headless apart from QObject: the host's parts come in as hooks.
+#include <QElapsedTimer>
+#include <QImage>
+#include <QObject>
+#include <QSize>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "display/terrain_background.h"
+
+class Downloader;
+struct DownloadOutcome;
+struct Endpoints;
+class SituationDisplay;
+
+class TerrainBuild : public QObject {
+    Q_OBJECT
+public:
+    // programDir empty: ProgramDir().
+    TerrainBuild(SituationDisplay& display, Downloader& downloader, const Endpoints& endpoints,
+                 QString programDir = QString());
+    ~TerrainBuild() override;
+
+    // Starts a build; finished is called once at its end, whatever the
+    // outcome (also at once when a build is under way already: then nothing
+    // else happens and the answer is false; and at once, before Start
+    // returns, when the area is too large).  A build ended by destroying
+    // this object does not call it.  The area comes from the view at the
+    // start; the picture is made for the view (and map image size) at the
+    // end, and labelled with that view.
+    bool Start(std::function<void()> finished);
+    bool Running() const { return running_; }
+    // Whether the last build that ended made a picture.
+    bool LastBuildMadePicture() const { return lastOk_; }
+
+    // "cleanup srtm": CleanUpTerrainCache on the program folder; not while a
+    // build is under way (answers -1 then).
+    int CleanUp();
+
+    // ---- the host's parts ----
+    // A line for the info list ("Memo1").
+    std::function<void(const QString&)> InfoLine;
+    // The progress bar, 0..100: 0-50 while stitching, 50-100 while resampling.
+    std::function<void(int)> Progress;
+    // The size of the map image; by default that of the map bitmap.
+    std::function<QSize()> ImageSize;
+    // The picture is in place: the View items ("SRTM-Background" checked,
+    // "Background picture" unchecked) and the repaint (false, true).  By
+    // default the display's layer switches are set and it repaints.
+    std::function<void()> PictureMade;
+    // How long a fetch waits for the downloader when another transfer holds
+    // it, milliseconds.
+    int BusyWaitMs = 60000;
+
+private:
+    QString Dir() const;
+    QSize PictureSize() const;
+    // Runs a step of the build; an exception ends the build as a failure.
+    void Guarded(const std::function<void()>& work);
+    void Finish(bool ok);
+    void Line(const QString& s);
+    void SetProgress(int value);
+
+    void TestServer(std::function<void(bool)> then);
+    void LoadLandMass();
+    void AfterMaster();
+    void NextTile();
+    void FetchTile(const TerrainTile& tile);
+    void TileDone(const TerrainTile& tile, const DownloadOutcome& out);
+    bool DrawCachedTile(const TerrainTile& tile);
+    void AfterTiles();
+    // The progress after tiles_[done], when it ends its longitude column.
+    void ColumnProgress(size_t done);
+
+    // Downloader::Start, waiting while another transfer holds it (up to
+    // BusyWaitMs, then a failure).
+    void Fetch(const QString& url, const QString& file, std::function<void(const DownloadOutcome&)> done);
+    void TryFetch();
+    void Landed(const DownloadOutcome& out);
+
+    SituationDisplay& display_;
+    Downloader& downloader_;
+    const Endpoints& endpoints_;
+    QString programDir_;
+
+    bool running_ = false;
+    bool lastOk_ = false;
+    std::function<void()> finished_;
+    std::shared_ptr<bool> alive_;
+    bool fetching_ = false;
+    struct PendingFetch {
+        QString Url, File;
+        std::function<void(const DownloadOutcome&)> Done;
+    } pending_;
+    QElapsedTimer busySince_;
+
+    // One build's state.
+    bool serverTested_ = false;
+    bool serverOk_ = true;
+    TerrainArea area_;
+    QImage stitched_;
+    LandMass landMass_;
+    std::vector<TerrainTile> tiles_;
+    size_t nextTile_ = 0;
+    int lastProgress_ = -1;
+};

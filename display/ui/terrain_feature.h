@@ -1,0 +1,26 @@
+#pragma once
+// The terrain background's place in the main window: owns the terrain
+// build and sends its info lines to the frame.  It has no menu item or
+// button of its own: the picture button and the clean-up item belong to the
+// tile background, which calls Builder().Start and Builder().CleanUp when
+// the source "SRTM" is chosen.
+#include <memory>
+
+#include "display/ui/terrain_build.h"
+#include "platform/ui/feature.h"
+
+class MapFeature;
+
+class TerrainFeature : public Feature {
+public:
+    TerrainFeature(MapFeature& map, Downloader& downloader, const Endpoints& endpoints);
+    ~TerrainFeature() override;
+
+    void Build(MainFrame& frame) override;
+
+    TerrainBuild& Builder() { return *build_; }
+
+private:
+    MapFeature& map_;
+    std::unique_ptr<TerrainBuild> build_;
+};
