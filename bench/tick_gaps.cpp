@@ -12,21 +12,23 @@
 //   - 1000 aircraft with full tracks (--seconds-1000, default 15 s; --full
 //     makes it the minute the target names).
 // The painted aircraft are made as in display_paint_bench.cpp, round the
-// map's centre.  The box's traffic (2500 aircraft, enough to fill the line)
-// flies on the far side of the earth, so it is decoded and kept in the
-// table but not painted; with 16384 painted aircraft the table is full and
-// the box's frames are decoded without a slot.
+// map's centre.  The box sends the records of 200 aircraft flying on the far
+// side of the earth over and over, as many as the line carries, so they are
+// decoded and kept in the table but not painted.  In the big run they fill
+// the table: 16184 painted aircraft and the box's 200 make 16384.  (A full
+// table with frames of aircraft it has no slot for costs a search of every
+// slot per frame, which is another matter than the painting.)
 //
-// Frames lost: frames the box sent minus frames the intake split, less at
-// most the box's 512-byte output queue still under way at the end; the
-// pseudo-terminal's dropped bytes (unread bytes beyond its 16384-byte
-// input, as a UART overruns) are shown as well.  The frame-rate step is kept
+// Frames lost: frames the box handed to the line minus frames the intake
+// split; the pseudo-terminal's dropped bytes (unread bytes beyond its
+// 16384-byte input, as a UART overruns) are shown as well.  The frame-rate step is kept
 // from running (it clears the frame counter), as main_loop_bench.cpp does.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -42,14 +44,65 @@
 #include "platform/ui/message_box.h"
 #include "shell/main_window.h"
 #include "shell/program_core.h"
-#include "sim/decoder_sim.h"
+#include "sim/frame_builder.h"
 #include "sim/pty.h"
+#include "sim/traffic.h"
 
 namespace {
 
 constexpr double kDeg = M_PI / 180.0;
 constexpr int kBaud = 3000000;
-constexpr int kBoxAircraft = 2500;
+constexpr int kBoxAircraft = 200;
+
+// A Beast box that fills its line: binary records of the traffic, made
+// once and sent over and over, as many as the line carries.  It takes the
+// setting letters and ignores them (the stream is binary from the start).
+class SaturatingBeast : public sim::PtyDevice {
+public:
+    SaturatingBeast()
+    {
+        sim::TrafficOptions traffic;
+        traffic.CentreLat = -51.0;   // the far side of the earth: not painted
+        traffic.CentreLon = -174.0;
+        traffic.Aircraft = kBoxAircraft;
+        sim::TrafficGenerator gen(traffic);
+        uint64_t counter = 0;
+        for (int i = 0; i < 60000; ++i) {
+            const sim::TrafficFrame f = gen.Next();
+            bytes_ += sim::BinaryRecord(f.Data, f.Long, counter, 0x40);
+            counter += 12000;
+            ends_.push_back(bytes_.size());
+        }
+    }
+    void Received(const char*, qint64, double) override {}
+    QByteArray Produce(qint64 max, double) override
+    {
+        QByteArray out;
+        if (stopped.load())
+            return out;
+        while (out.size() < max) {
+            const qsizetype take = std::min<qsizetype>(max - out.size(), bytes_.size() - pos_);
+            out.append(bytes_.constData() + pos_, take);
+            pos_ += take;
+            while (next_ < ends_.size() && ends_[next_] <= pos_) {
+                ++next_;
+                sent.fetch_add(1);
+            }
+            if (pos_ == bytes_.size())
+                pos_ = next_ = 0;
+        }
+        return out;
+    }
+    // Frames handed to the line (their last byte included).
+    std::atomic<long> sent{0};
+    std::atomic<bool> stopped{false};
+
+private:
+    QByteArray bytes_;
+    std::vector<qsizetype> ends_;
+    qsizetype pos_ = 0;
+    size_t next_ = 0;
+};
 
 // n aircraft with full tracks round 51 N 6 E, as the paint bench makes them.
 void FillAircraft(AircraftTable& planes, int n)
@@ -72,7 +125,9 @@ void FillAircraft(AircraftTable& planes, int n)
         a.Heading = 2 * M_PI * rnd();
         a.VertRate = 0;
         a.LastPosTime = now;
-        a.LastSeen = now;
+        // Heard "in a day": never stale or dropped during the run, with no
+        // work in the ticks to keep them so.
+        a.LastSeen = now + 1;
         a.FirstSeen = now;
         a.PosQuality = 3;
         double lat = 51.0 + (rnd() - 0.5) * 3.0, lon = 6.0 + (rnd() - 0.5) * 5.0;
@@ -98,20 +153,30 @@ struct Result {
     std::string error;
     long ticks = 0;
     double longestGapMs = 0, meanGapMs = 0;
-    double longestPaintTickMs = 0;
+    long gapsOver50Ms = 0;
     long framesSent = 0, framesTaken = 0;
     long long droppedBytes = 0;
     int badFrames = 0;
 };
 
-Result Run(int aircraft, double seconds)
+// Where a run stands, on standard error when KORVANTIS_TRACE is set.
+void Trace(const char* what)
 {
+    if (qEnvironmentVariableIsSet("KORVANTIS_TRACE"))
+        std::fprintf(stderr, "bench_tick_gaps: %s\n", what);
+}
+
+Result Run(int inTable, double seconds)
+{
+    // Room in the table for the box's aircraft.
+    const int aircraft = std::min(inTable, 16384 - kBoxAircraft);
     Result r;
     QTemporaryDir dir;
     SetProgramDir(dir.path());
     SetMessageBoxHandler([](MsgKind, const QString&, const QString&) { return MsgButton::Ok; });
     auto form = std::make_unique<MainWindow>(16384, QStringLiteral("big"));
     form->Arguments = {QStringLiteral("korvantis")};
+    Trace("start-up");
     form->RunStartup();
     form->show();
     QApplication::processEvents();
@@ -122,11 +187,8 @@ Result Run(int aircraft, double seconds)
     // Project the tracks once, as a zoom or a pan would.
     form->Find<MapFeature>()->RepaintMap(true, true);
 
-    sim::TrafficOptions traffic;
-    traffic.CentreLat = -51.0;   // the far side of the earth: not painted
-    traffic.CentreLon = -174.0;
-    traffic.Aircraft = kBoxAircraft;
-    sim::BeastBox box(traffic);
+    Trace("aircraft filled");
+    SaturatingBeast box;
     sim::PtyHarness pty;
     pty.SetBaudRate(kBaud);
     if (!pty.Start(&box)) {
@@ -138,6 +200,7 @@ Result Run(int aircraft, double seconds)
     link.ComSettings.Port = pty.SlavePath();
     link.ComSettings.BaudRate = kBaud;
     link.ChooseBeast();
+    Trace("connect");
     link.connect();
     if (!link.PortOpen()) {
         r.error = "the decoder port did not open: " + link.InfoLines.join(QStringLiteral(" | ")).toStdString();
@@ -147,11 +210,6 @@ Result Run(int aircraft, double seconds)
     }
     if (!link.BeastBinaryFormat())
         link.ToggleBeastBinaryFormat();
-    // Until the box streams binary records; what came before is not counted.
-    QElapsedTimer wait;
-    wait.start();
-    while (!box.Binary() && wait.elapsed() < 3000)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
     QTimer* timer = form->MainLoopTimer();
     if (!timer->isActive())
         timer->start();
@@ -163,7 +221,7 @@ Result Run(int aircraft, double seconds)
     double totalGap = 0;
     long taken = 0;
     int lastCount = core.intake.FrameCount;
-    const int sentAtStart = box.FramesSent();
+    const long sentAtStart = box.sent.load();
     const qint64 droppedAtStart = pty.Overruns();
     const int badAtStart = core.intake.BadFrameCount;
     bool counting = true;
@@ -172,6 +230,8 @@ Result Run(int aircraft, double seconds)
         if (counting && last >= 0) {
             const double gap = (now - last) / 1e6;
             r.longestGapMs = std::max(r.longestGapMs, gap);
+            if (gap > 50)
+                ++r.gapsOver50Ms;
             totalGap += gap;
             ++r.ticks;
         }
@@ -180,50 +240,49 @@ Result Run(int aircraft, double seconds)
         lastCount = core.intake.FrameCount;
         // The frame-rate step would clear the counter.
         core.loop.RateTicks = 0;
-        // The painted aircraft stay current.
-        const TDateTime t = Now();
-        for (int i = 0; i < aircraft; ++i)
-            core.planes->Planes[i].LastSeen = t;
     });
 
+    Trace("running");
     QElapsedTimer run;
     run.start();
     while (run.elapsed() < seconds * 1000)
         QApplication::processEvents(QEventLoop::AllEvents, 50);
     counting = false;
     // The box stops; what it sent is worked off.
-    box.SetVanished(true);
+    box.stopped = true;
     QElapsedTimer drain;
     drain.start();
     while (drain.elapsed() < 1000)
         QApplication::processEvents(QEventLoop::AllEvents, 50);
 
-    r.framesSent = box.FramesSent() - sentAtStart;
+    r.framesSent = box.sent.load() - sentAtStart;
     r.framesTaken = taken;
     r.droppedBytes = pty.Overruns() - droppedAtStart;
     r.badFrames = core.intake.BadFrameCount - badAtStart;
     r.meanGapMs = r.ticks ? totalGap / r.ticks : 0;
     r.ok = true;
 
+    Trace("closing");
     link.disconnect();
     pty.Close();
     form->close();
     form.reset();
     SetProgramDir(QString());
+    Trace("closed");
     return r;
 }
 
-void Print(const char* what, int aircraft, double seconds, const Result& r)
+void Print(const char* what, int inTable, double seconds, const Result& r)
 {
     if (!r.ok) {
         std::printf("%s: %s\n", what, r.error.c_str());
         return;
     }
     const long lost = std::max(0L, r.framesSent - r.framesTaken);
-    std::printf("%s: %d aircraft painted, %.0f s, %ld ticks: longest tick gap %.1f ms (mean %.1f ms); "
+    std::printf("%s: %d aircraft with full tracks painted, %.0f s, %ld ticks: longest tick gap %.1f ms (mean %.1f ms, %ld over 50 ms); "
                 "frames sent %ld (%.0f/s), taken %ld, lost %ld; bytes the pseudo-terminal dropped unread %lld; "
                 "bad frames %d\n",
-                what, aircraft, seconds, r.ticks, r.longestGapMs, r.meanGapMs, r.framesSent,
+                what, std::min(inTable, 16384 - kBoxAircraft), seconds, r.ticks, r.longestGapMs, r.meanGapMs, r.gapsOver50Ms, r.framesSent,
                 r.framesSent / seconds, r.framesTaken, lost, r.droppedBytes, r.badFrames);
     std::fflush(stdout);
 }
@@ -250,7 +309,7 @@ int main(int argc, char** argv)
     }
     QApplication app(argc, argv);
     if (big > 0)
-        Print("tick gaps, 16384 aircraft", 16384, big, Run(16384, big));
+        Print("tick gaps, 16384 aircraft in the table", 16384, big, Run(16384, big));
     if (small > 0)
         Print("tick gaps, 1000 aircraft", 1000, small, Run(1000, small));
     return 0;
