@@ -138,9 +138,7 @@ void Decoder::LogFrameStart()
         line[2 + 2 * b] = kHexDigits[Frame.Data[b] & 15];
     }
     logs().WriteLog(QString::fromLatin1(line, 29));
-    // The reception time with its milliseconds.
-    static constexpr QStringView kLogTimePattern = u"hh:nn:ss (zzz)";
-    QString t = QStringLiteral("; ") + FormatDateTime(kLogTimePattern, Frame.Time) + QStringLiteral(" DF") +
+    QString t = QStringLiteral("; ") + logTime_.Text(Frame.Time) + QStringLiteral(" DF") +
                 QString::number(DF) + QLatin1Char(':');
     if (DF < 10) t += QLatin1Char(' ');
     logs().WriteLog(t);

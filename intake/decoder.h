@@ -13,6 +13,7 @@
 #include "intake/intake.h"
 #include "intake/receiver.h"
 #include "intake/run_logs.h"
+#include "platform/datetime_cache.h"
 
 class AirportGrid;
 
@@ -171,6 +172,8 @@ private:
     int lastURef_ = -1, lastUSignal_ = -1;   // none reported yet
     char rawLine_[32] = {};
     QString acMarker_;               // coding marker of the last altitude
+    // The reception time of the main log's frame lines, with its milliseconds.
+    DateTimeTextCache logTime_{u"hh:nn:ss (zzz)"};
     DecodeEvents nullEvents_;
     RunLogs nullLogs_;
 };

@@ -16,18 +16,30 @@ constexpr unsigned char kEsc = 0x1A;
 constexpr QStringView kTagDatePattern = u"yyyy/mm/dd";
 constexpr QStringView kTagTimePattern = u"hh:nn:ss.zzz";
 
+// The value of every character as a hexadecimal digit, -1 for none: one
+// look-up per character of every frame line.
+struct HexTable {
+    int8_t v[256];
+    constexpr HexTable() : v()
+    {
+        for (int c = 0; c < 256; ++c)
+            v[c] = static_cast<int8_t>(HexDigitValue(static_cast<unsigned char>(c)));
+    }
+};
+constexpr HexTable kHexTable;
+
 // Two digits make one byte, high nibble first; false when a character is not
 // a hexadecimal digit.
 bool ParseHexBytes(const char* s, int nbytes, uint8_t* out)
 {
+    int bad = 0;
     for (int k = 0; k < nbytes; ++k) {
-        const int hi = HexDigitValue(static_cast<unsigned char>(s[2 * k]));
-        const int lo = HexDigitValue(static_cast<unsigned char>(s[2 * k + 1]));
-        if ((hi | lo) < 0)
-            return false;
-        out[k] = static_cast<uint8_t>(hi << 4 | lo);
+        const int hi = kHexTable.v[static_cast<unsigned char>(s[2 * k])];
+        const int lo = kHexTable.v[static_cast<unsigned char>(s[2 * k + 1])];
+        bad |= hi | lo;
+        out[k] = static_cast<uint8_t>((hi & 15) << 4 | (lo & 15));
     }
-    return true;
+    return bad >= 0;
 }
 
 bool ParseHex6(const char* s, long long& v)

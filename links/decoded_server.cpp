@@ -104,8 +104,18 @@ void WriteDateTime(LineWriter& w, TDateTime t)
     w.Digits(msec, 3);
 }
 
+void WriteTime(LineWriter& w, TDateTime t, ServerDateTimeText* times)
+{
+    if (times) {
+        const std::string_view text = times->Text(t);
+        w.Text(text.data(), text.size());
+    } else {
+        WriteDateTime(w, t);
+    }
+}
+
 void WriteHead(LineWriter& w, const char* kind, int type, int slot, const AircraftRecord& a, TDateTime t1,
-               TDateTime t2)
+               TDateTime t2, ServerDateTimeText* times)
 {
     w.Text(kind);
     w.Char(',');
@@ -119,9 +129,9 @@ void WriteHead(LineWriter& w, const char* kind, int type, int slot, const Aircra
     w.Char(',');
     w.Int(slot);
     w.Char(',');
-    WriteDateTime(w, t1);
+    WriteTime(w, t1, times);
     w.Char(',');
-    WriteDateTime(w, t2);
+    WriteTime(w, t2, times);
 }
 
 }  // namespace
@@ -142,26 +152,27 @@ QString ServerDateTime(TDateTime t)
     return QString::fromLatin1(buf, ServerDateTime(t, buf));
 }
 
-int BuildAirLine(char* out, int slot, const AircraftRecord& a, TDateTime t1, TDateTime t2)
+int BuildAirLine(char* out, int slot, const AircraftRecord& a, TDateTime t1, TDateTime t2, ServerDateTimeText* times)
 {
     LineWriter w(out);
-    WriteHead(w, "AIR", 0, slot, a, t1, t2);
+    WriteHead(w, "AIR", 0, slot, a, t1, t2, times);
     return w.Length(out);
 }
 
-int BuildIdLine(char* out, int slot, const AircraftRecord& a, TDateTime t1, TDateTime t2)
+int BuildIdLine(char* out, int slot, const AircraftRecord& a, TDateTime t1, TDateTime t2, ServerDateTimeText* times)
 {
     LineWriter w(out);
-    WriteHead(w, "ID", 0, slot, a, t1, t2);
+    WriteHead(w, "ID", 0, slot, a, t1, t2, times);
     w.Char(',');
     w.Text(a.Ident.s, static_cast<size_t>(a.Ident.Length()));
     return w.Length(out);
 }
 
-int BuildMsgLine(char* out, int slot, int type, const AircraftRecord& a, TDateTime t1, TDateTime t2, bool heading180)
+int BuildMsgLine(char* out, int slot, int type, const AircraftRecord& a, TDateTime t1, TDateTime t2, bool heading180,
+                 ServerDateTimeText* times)
 {
     LineWriter w(out);
-    WriteHead(w, "MSG", type, slot, a, t1, t2);
+    WriteHead(w, "MSG", type, slot, a, t1, t2, times);
     // 11 callsign
     w.Char(',');
     if (type == 1)
@@ -227,18 +238,18 @@ void DecodedServer::SendLine(int slot, Build build)
 
 void DecodedServer::ServerSendAir(int slot)
 {
-    SendLine(slot, [&](const AircraftRecord& a, TDateTime t1, TDateTime t2) { return BuildAirLine(line_, slot, a, t1, t2); });
+    SendLine(slot, [&](const AircraftRecord& a, TDateTime t1, TDateTime t2) { return BuildAirLine(line_, slot, a, t1, t2, &times_); });
 }
 
 void DecodedServer::ServerSendId(int slot)
 {
-    SendLine(slot, [&](const AircraftRecord& a, TDateTime t1, TDateTime t2) { return BuildIdLine(line_, slot, a, t1, t2); });
+    SendLine(slot, [&](const AircraftRecord& a, TDateTime t1, TDateTime t2) { return BuildIdLine(line_, slot, a, t1, t2, &times_); });
 }
 
 void DecodedServer::ServerSendMsg(int slot, int type)
 {
     const bool heading180 = TheTextOptions().Heading180;
     SendLine(slot, [&](const AircraftRecord& a, TDateTime t1, TDateTime t2) {
-        return BuildMsgLine(line_, slot, type, a, t1, t2, heading180);
+        return BuildMsgLine(line_, slot, type, a, t1, t2, heading180, &times_);
     });
 }

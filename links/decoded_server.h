@@ -13,6 +13,7 @@
 
 #include "intake/aircraft.h"
 #include "links/line_server.h"
+#include "platform/datetime_cache.h"
 #include "platform/tdatetime.h"
 
 class AircraftTable;
@@ -24,14 +25,19 @@ constexpr int kServerLineMax = 255;
 // answers their number.
 int ServerDateTime(TDateTime t, char* out);
 QString ServerDateTime(TDateTime t);
+// The same text, made again only when the whole millisecond changes.
+using ServerDateTimeText = FixedDateTimeText<32, ServerDateTime>;
 
 // The three lines of one aircraft in slot `slot`, without CR LF; each
 // answers the line's length.  t1 gives fields 7/8, t2 fields 9/10.
-// heading180 selects the track range -179..180 instead of 0..359.
-int BuildAirLine(char* out, int slot, const AircraftRecord& a, TDateTime t1, TDateTime t2);
-int BuildIdLine(char* out, int slot, const AircraftRecord& a, TDateTime t1, TDateTime t2);
+// heading180 selects the track range -179..180 instead of 0..359.  With
+// times, the date and time fields come from it.
+int BuildAirLine(char* out, int slot, const AircraftRecord& a, TDateTime t1, TDateTime t2,
+                 ServerDateTimeText* times = nullptr);
+int BuildIdLine(char* out, int slot, const AircraftRecord& a, TDateTime t1, TDateTime t2,
+                ServerDateTimeText* times = nullptr);
 int BuildMsgLine(char* out, int slot, int type, const AircraftRecord& a, TDateTime t1, TDateTime t2,
-                 bool heading180);
+                 bool heading180, ServerDateTimeText* times = nullptr);
 
 class DecodedServer : public LineServer {
     Q_OBJECT
@@ -57,4 +63,5 @@ private:
     void SendLine(int slot, Build build);
     const AircraftTable& planes_;
     char line_[kServerLineMax + 1] = {};
+    ServerDateTimeText times_;
 };

@@ -11,7 +11,7 @@ std::optional<long long> ParseInt(const QString& s);
 std::optional<long long> ParseHex(const QString& s);   // hexadecimal digits only, no prefix
 
 // Value of one hexadecimal digit, or -1.
-inline int HexDigitValue(unsigned char c)
+constexpr int HexDigitValue(unsigned char c)
 {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;

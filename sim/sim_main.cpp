@@ -6,6 +6,8 @@
 //   korvantis-sim rawpeer [--port 7777] [--binary] [--lat D --lon D] [--aircraft N]
 //   korvantis-sim gps [--lat D --lon D] [--baud 4800] [--talker GN] [--nochecksum]
 //                 [--noise] [--invalid] [--stop S]
+//   korvantis-sim feed --listen P|--connect P [--rate F] [--frames N] [--binary] [--read P]
+//                 [--watch PID] [--aircraft N] [--seed N] [--lat D --lon D] [--settle S]
 //   korvantis-sim http --root DIR [--port 8480] [--404 PATH] [--truncate PATH] [--stall PATH]
 //                 [--silent PATH] [--hostile PATH] [--terrain]
 #include <QCoreApplication>
@@ -23,6 +25,7 @@
 #include "sim/http_server.h"
 #include "sim/terrain_tiles.h"
 #include "sim/zip_builder.h"
+#include "sim/paced_feed.h"
 #include "sim/pty.h"
 #include "sim/raw_peer.h"
 
@@ -39,6 +42,9 @@ void Usage()
                  "       korvantis-sim rawpeer [--port 7777] [--binary] [--lat D --lon D] [--aircraft N]\n"
                  "       korvantis-sim gps [--lat D --lon D] [--baud 4800] [--talker GN] [--nochecksum]\n"
                  "                     [--noise] [--invalid] [--stop S]\n"
+                 "       korvantis-sim feed --listen P|--connect P [--rate F] [--frames N] [--binary]\n"
+                 "                     [--read P] [--watch PID] [--aircraft N] [--seed N] [--lat D --lon D]\n"
+                 "                     [--settle S]\n"
                  "       korvantis-sim http --root DIR [--port 8480] [--404 PATH] [--truncate PATH] [--stall PATH]\n"
                  "                     [--silent PATH] [--hostile PATH] [--terrain]\n");
 }
@@ -182,12 +188,72 @@ int RunHttp(int argc, char** argv)
     return 0;
 }
 
+// The paced feed for measuring a receiver program from outside; prints one
+// "feed-result" line of key=value pairs at the end.
+int RunFeed(int argc, char** argv)
+{
+    sim::PacedFeedOptions o;
+    o.Traffic.Aircraft = 200;
+    for (int i = 2; i < argc; ++i) {
+        const std::string opt = argv[i];
+        if (opt == "--binary") {
+            o.Binary = true;
+            continue;
+        }
+        char* end = nullptr;
+        const double v = i + 1 < argc ? std::strtod(argv[i + 1], &end) : 0;
+        if (i + 1 >= argc || !end || *end != 0) {
+            std::fprintf(stderr, "korvantis-sim: option %s needs a number\n", opt.c_str());
+            return 2;
+        }
+        ++i;
+        if (opt == "--listen") o.ListenPort = static_cast<int>(v);
+        else if (opt == "--connect") o.ConnectPort = static_cast<int>(v);
+        else if (opt == "--rate") o.Rate = v;
+        else if (opt == "--frames") o.Frames = static_cast<long>(v);
+        else if (opt == "--read") o.ReadPort = static_cast<int>(v);
+        else if (opt == "--watch") o.WatchPid = static_cast<int>(v);
+        else if (opt == "--aircraft") o.Traffic.Aircraft = static_cast<int>(v);
+        else if (opt == "--seed") o.Traffic.Seed = static_cast<uint32_t>(v);
+        else if (opt == "--lat") o.Traffic.CentreLat = v;
+        else if (opt == "--lon") o.Traffic.CentreLon = v;
+        else if (opt == "--settle") o.SettleSeconds = v;
+        else {
+            std::fprintf(stderr, "korvantis-sim: unknown option %s\n", opt.c_str());
+            return 2;
+        }
+    }
+    if (o.ConnectPort <= 0 && o.ListenPort < 0) {
+        std::fprintf(stderr, "korvantis-sim: feed needs --listen or --connect\n");
+        return 2;
+    }
+    o.OnListening = [](int port) {
+        std::printf("korvantis-sim: feed listening on 127.0.0.1 port %d\n", port);
+        std::fflush(stdout);
+    };
+    o.OnStart = [] {
+        std::printf("korvantis-sim: feed connected, sending\n");
+        std::fflush(stdout);
+    };
+    const sim::PacedFeedResult r = sim::RunPacedFeed(o);
+    if (!r.Ok) {
+        std::fprintf(stderr, "korvantis-sim: feed: %s\n", r.Error.c_str());
+        return 1;
+    }
+    std::printf("feed-result frames=%ld feed_seconds=%.3f seconds=%.3f cpu=%.3f lines=%ld bytes=%lld\n",
+                r.FramesSent, r.FeedSeconds, r.Seconds, r.CpuSeconds, r.LinesRead, r.BytesRead);
+    std::fflush(stdout);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     if (argc >= 2 && std::strcmp(argv[1], "http") == 0)
         return RunHttp(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "feed") == 0)
+        return RunFeed(argc, argv);
     Args args;
     if (!Parse(argc, argv, args)) {
         Usage();

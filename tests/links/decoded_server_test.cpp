@@ -181,6 +181,55 @@ TEST(DecodedLines, DateAndTimeFields)
     }
 }
 
+namespace {
+QByteArray Bytes(std::string_view s) { return QByteArray(s.data(), static_cast<qsizetype>(s.size())); }
+}  // namespace
+
+TEST(DecodedLines, DateAndTimeMadeOncePerMillisecondReadAsMadeAfresh)
+{
+    constexpr double ms = 1.0 / 86400000.0;
+    const TDateTime boundaries[] = {
+        EncodeDateTime(2024, 5, 1, 12, 0, 1, 251),   // millisecond
+        EncodeDateTime(2024, 5, 1, 12, 0, 2, 0),     // second
+        EncodeDateTime(2024, 5, 1, 12, 1, 0, 0),     // minute
+        EncodeDateTime(2024, 5, 1, 13, 0, 0, 0),     // hour
+        EncodeDateTime(2024, 5, 2, 0, 0, 0, 0),      // day
+        EncodeDateTime(2024, 3, 1, 0, 0, 0, 0),      // after a leap day
+        EncodeDateTime(2025, 1, 1, 0, 0, 0, 0),      // year
+        EncodeDateTime(2000, 1, 1, 0, 0, 0, 0),      // century
+        0.0,
+    };
+    AircraftRecord a{};
+    a.InUse = 1;
+    a.Icao24 = 0x3C6586;
+    a.Altitude = 37000;
+    a.Lat = 51.5;
+    a.Lon = 6.25;
+    ServerDateTimeText times;
+    char cached[kServerLineMax + 1], fresh[kServerLineMax + 1];
+    for (TDateTime b : boundaries) {
+        for (double k = -3.0; k <= 3.0; k += 0.25) {
+            const TDateTime t1 = b + k * ms;
+            // Fields 9/10 a little later, sometimes in the next millisecond.
+            const TDateTime t2 = t1 + 0.6 * ms;
+            ASSERT_EQ(Bytes(times.Text(t1)), ServerDateTime(t1).toLatin1()) << t1;
+            ASSERT_EQ(QByteArray(cached, BuildMsgLine(cached, 5, 3, a, t1, t2, false, &times)),
+                      QByteArray(fresh, BuildMsgLine(fresh, 5, 3, a, t1, t2, false)))
+                << t1;
+            ASSERT_EQ(QByteArray(cached, BuildAirLine(cached, 5, a, t1, t1, &times)),
+                      QByteArray(fresh, BuildAirLine(fresh, 5, a, t1, t1)))
+                << t1;
+            ASSERT_EQ(QByteArray(cached, BuildIdLine(cached, 5, a, t2, t1, &times)),
+                      QByteArray(fresh, BuildIdLine(fresh, 5, a, t2, t1)))
+                << t1;
+        }
+    }
+    // The clock set back is formatted again.
+    const TDateTime t = T1();
+    for (TDateTime x : {t, t - 1, t, t - 2 * ms, t + 2 * ms})
+        ASSERT_EQ(Bytes(times.Text(x)), ServerDateTime(x).toLatin1()) << x;
+}
+
 // ---- over sockets ----
 
 namespace {

@@ -1,0 +1,243 @@
+#include "sim/paced_feed.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace sim {
+
+namespace {
+
+using SteadyTime = std::chrono::steady_clock;
+
+double SecondsSince(SteadyTime::time_point t)
+{
+    return std::chrono::duration<double>(SteadyTime::now() - t).count();
+}
+
+sockaddr_in Loopback(int port)
+{
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return a;
+}
+
+// Connects to 127.0.0.1:port, trying again until the deadline.
+int ConnectWithin(int port, double seconds)
+{
+    const auto start = SteadyTime::now();
+    while (SecondsSince(start) < seconds) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (fd < 0)
+            return -1;
+        sockaddr_in a = Loopback(port);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0)
+            return fd;
+        ::close(fd);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return -1;
+}
+
+void SetNonBlocking(int fd)
+{
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+}
+
+struct Fd {
+    int fd = -1;
+    ~Fd()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+}  // namespace
+
+QByteArray FeedBytes(TrafficGenerator& traffic, long n, bool binary, std::vector<qsizetype>& frameEnds)
+{
+    QByteArray out;
+    out.reserve(n * 31);
+    frameEnds.clear();
+    frameEnds.reserve(static_cast<size_t>(n));
+    uint64_t counter = 0;
+    for (long i = 0; i < n; ++i) {
+        const TrafficFrame f = traffic.Next();
+        if (binary) {
+            out += BinaryRecord(f.Data, f.Long, counter, 0x40);
+            counter += 12000;
+        } else {
+            out += TextLine(f.Data, f.Long);
+            out += "\r\n";
+        }
+        frameEnds.push_back(out.size());
+    }
+    return out;
+}
+
+double ProcessCpuSeconds(int pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The name in parentheses may hold spaces: the fields follow the last ")".
+    const size_t close = all.rfind(')');
+    if (close == std::string::npos)
+        return -1;
+    std::istringstream fields(all.substr(close + 2));
+    std::string f;
+    unsigned long long utime = 0, stime = 0;
+    // state is field 3, utime 14, stime 15.
+    for (int k = 3; k <= 15 && (fields >> f); ++k) {
+        if (k == 14)
+            utime = std::stoull(f);
+        else if (k == 15)
+            stime = std::stoull(f);
+    }
+    const long hz = ::sysconf(_SC_CLK_TCK);
+    return hz > 0 ? static_cast<double>(utime + stime) / static_cast<double>(hz) : -1;
+}
+
+PacedFeedResult RunPacedFeed(const PacedFeedOptions& o)
+{
+    PacedFeedResult r;
+    TrafficGenerator traffic(o.Traffic);
+    std::vector<qsizetype> ends;
+    const QByteArray bytes = FeedBytes(traffic, std::max(o.Frames, 0L), o.Binary, ends);
+
+    Fd feed, listener, reader;
+    if (o.ConnectPort > 0) {
+        feed.fd = ConnectWithin(o.ConnectPort, o.ConnectSeconds);
+        if (feed.fd < 0) {
+            r.Error = "cannot connect to port " + std::to_string(o.ConnectPort);
+            return r;
+        }
+    } else {
+        listener.fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int yes = 1;
+        ::setsockopt(listener.fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        sockaddr_in a = Loopback(std::max(o.ListenPort, 0));
+        if (::bind(listener.fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(listener.fd, 1) != 0) {
+            r.Error = "cannot listen on port " + std::to_string(o.ListenPort);
+            return r;
+        }
+        socklen_t len = sizeof a;
+        ::getsockname(listener.fd, reinterpret_cast<sockaddr*>(&a), &len);
+        if (o.OnListening)
+            o.OnListening(ntohs(a.sin_port));
+        pollfd p{listener.fd, POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(o.ConnectSeconds * 1000)) <= 0) {
+            r.Error = "nobody connected to port " + std::to_string(ntohs(a.sin_port));
+            return r;
+        }
+        feed.fd = ::accept(listener.fd, nullptr, nullptr);
+        if (feed.fd < 0) {
+            r.Error = "accept failed";
+            return r;
+        }
+    }
+    if (o.ReadPort > 0) {
+        reader.fd = ConnectWithin(o.ReadPort, o.ConnectSeconds);
+        if (reader.fd < 0) {
+            r.Error = "cannot connect the reading client to port " + std::to_string(o.ReadPort);
+            return r;
+        }
+        SetNonBlocking(reader.fd);
+    }
+    SetNonBlocking(feed.fd);
+    // Let the program take both connections before the clock starts.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+    char sink[65536];
+    auto drain = [&] {
+        bool got = false;
+        for (;;) {
+            const ssize_t n = ::read(reader.fd, sink, sizeof sink);
+            if (n <= 0)
+                return got;
+            got = true;
+            r.BytesRead += n;
+            r.LinesRead += std::count(sink, sink + n, '\n');
+        }
+    };
+    if (reader.fd >= 0)
+        drain();   // the welcome text is not the program's output
+    r.LinesRead = 0;
+    r.BytesRead = 0;
+
+    if (o.OnStart)
+        o.OnStart();
+    const double cpu0 = o.WatchPid > 0 ? ProcessCpuSeconds(o.WatchPid) : -1;
+    const auto start = SteadyTime::now();
+    const qsizetype total = bytes.size();
+    qsizetype written = 0;
+    size_t framesDone = 0;
+    while (written < total) {
+        qsizetype due = total;
+        if (o.Rate > 0) {
+            const long frames = std::min<long>(o.Frames, static_cast<long>(o.Rate * SecondsSince(start)));
+            due = frames > 0 ? ends[static_cast<size_t>(frames - 1)] : 0;
+        }
+        if (due > written) {
+            const ssize_t n = ::send(feed.fd, bytes.constData() + written, static_cast<size_t>(due - written),
+                                     MSG_NOSIGNAL);
+            if (n > 0) {
+                written += n;
+            } else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+                r.Error = std::string("the connection broke: ") + std::strerror(errno);
+                break;
+            }
+        }
+        while (framesDone < ends.size() && ends[framesDone] <= written)
+            ++framesDone;
+        pollfd p[2] = {{feed.fd, static_cast<short>(due > written ? POLLOUT : 0), 0}, {reader.fd, POLLIN, 0}};
+        ::poll(p, reader.fd >= 0 ? 2 : 1, 1);
+        if (reader.fd >= 0 && (p[1].revents & POLLIN))
+            drain();
+    }
+    r.FramesSent = static_cast<long>(framesDone);
+    r.FeedSeconds = SecondsSince(start);
+
+    // The program works off what it has; it is done when its output stops.
+    const auto settleStart = SteadyTime::now();
+    auto lastOutput = SteadyTime::now();
+    while (SecondsSince(settleStart) < o.SettleSeconds) {
+        if (reader.fd >= 0) {
+            pollfd p{reader.fd, POLLIN, 0};
+            ::poll(&p, 1, 10);
+            if ((p.revents & POLLIN) && drain())
+                lastOutput = SteadyTime::now();
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (SecondsSince(lastOutput) * 1000 >= o.QuietMs)
+            break;
+    }
+    // The quiet time itself is not the program's work.
+    const double quiet = std::min(SecondsSince(lastOutput), o.QuietMs / 1000.0);
+    r.Seconds = SecondsSince(start) - quiet;
+    if (o.WatchPid > 0) {
+        const double cpu1 = ProcessCpuSeconds(o.WatchPid);
+        if (cpu0 >= 0 && cpu1 >= 0)
+            r.CpuSeconds = cpu1 - cpu0;
+    }
+    r.Ok = r.Error.empty();
+    return r;
+}
+
+}  // namespace sim
