@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <utility>
 
@@ -10,6 +11,11 @@ QColor ColorFromBgr(uint32_t bgr)
 {
     return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
                   static_cast<int>((bgr >> 16) & 0xFF));
+}
+
+uint32_t ArgbFromBgr(uint32_t bgr)
+{
+    return 0xFF000000u | ((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF);
 }
 
 uint32_t BgrFromRgb(QRgb rgb)
@@ -56,7 +62,8 @@ struct Stroker {
     int ppl, width, height;
     uint32_t colour;
     int lastDir = 0;
-    int lastX = -1, lastY = -1;   // the last pixel set; x < 0: none
+    static constexpr int kNone = INT_MIN;
+    int lastX = kNone, lastY = kNone;   // the last pixel set; x = kNone: none
     bool lastAxisAligned = false;
 
     void Plot(int x, int y) const
@@ -90,6 +97,10 @@ struct Stroker {
         int64_t a = (a1 + 32) >> 6;
         int64_t as = (a2 + 32) >> 6;
         const int64_t round = inc > 0 ? 32 : 0;
+        // A cap at the low end that rounded the walk back onto the pixel the
+        // segment before ended on starts one pixel later: the end of a
+        // segment walked backwards lands on its own point.
+        if ((caps & kCapBegin) && (Vertical ? lastY : lastX) == a + 1) ++a;
         if (a == as) return;
         b += (((a * 64) + round - a1) * inc) >> 6;
 
@@ -101,7 +112,7 @@ struct Stroker {
         }
         const int firstX = Vertical ? firstB : firstA, firstY = Vertical ? firstA : firstB;
         const bool axisAligned = (inc < 0 ? -inc : inc) < (1 << 14);
-        if (lastX >= 0) {
+        if (lastX != kNone) {
             if (firstX == lastX && firstY == lastY) {
                 // Set by the segment before.
                 if (swapped) {
@@ -120,6 +131,11 @@ struct Stroker {
                     --a;
                     b -= inc;
                 }
+            } else if (lastDir == dir && std::abs(lastX - firstX) <= 1 && std::abs(lastY - firstY) > 1) {
+                // Going on the same way after a jump (an end cut at the
+                // margin): the walk moves half a step across.
+                b += inc >> 1;
+                endB = static_cast<int>((swapped ? b : b + (as - a - 1) * inc) >> 16);
             }
         }
         lastDir = dir;
@@ -135,10 +151,76 @@ struct Stroker {
         lastY = Vertical ? endA : endB;
     }
 
+    // A segment with an end outside the bitmap's margin of one pixel is cut
+    // to the margin first, in floating point as the raster engine does; the
+    // cut end then lies between pixel positions.  An end that was cut joins
+    // nothing: the segment starts without the pixel set before.
+    bool Clip(double& x1, double& y1, double& x2, double& y2)
+    {
+        const double xmin = -1, xmax = width + 1, ymin = -1, ymax = height + 1;
+        if (x1 < xmin) {
+            if (x2 <= xmin) return false;
+            y1 += (y2 - y1) / (x2 - x1) * (xmin - x1);
+            x1 = xmin;
+        } else if (x1 > xmax) {
+            if (x2 >= xmax) return false;
+            y1 += (y2 - y1) / (x2 - x1) * (xmax - x1);
+            x1 = xmax;
+        }
+        if (x2 < xmin) {
+            lastX = kNone;
+            y2 += (y2 - y1) / (x2 - x1) * (xmin - x2);
+            x2 = xmin;
+        } else if (x2 > xmax) {
+            lastX = kNone;
+            y2 += (y2 - y1) / (x2 - x1) * (xmax - x2);
+            x2 = xmax;
+        }
+        if (y1 < ymin) {
+            if (y2 <= ymin) return false;
+            x1 += (x2 - x1) / (y2 - y1) * (ymin - y1);
+            y1 = ymin;
+        } else if (y1 > ymax) {
+            if (y2 >= ymax) return false;
+            x1 += (x2 - x1) / (y2 - y1) * (ymax - y1);
+            y1 = ymax;
+        }
+        if (y2 < ymin) {
+            lastX = kNone;
+            x2 += (x2 - x1) / (y2 - y1) * (ymin - y2);
+            y2 = ymin;
+        } else if (y2 > ymax) {
+            lastX = kNone;
+            x2 += (x2 - x1) / (y2 - y1) * (ymax - y2);
+            y2 = ymax;
+        }
+        return true;
+    }
+
+    bool InMargin(const QPoint& p) const
+    {
+        return p.x() >= -1 && p.y() >= -1 && p.x() <= width + 1 && p.y() <= height + 1;
+    }
+
     void Line(const QPoint& p, const QPoint& q, int caps)
     {
-        const int64_t x1 = int64_t{p.x()} * 64, y1 = int64_t{p.y()} * 64;
-        const int64_t x2 = int64_t{q.x()} * 64, y2 = int64_t{q.y()} * 64;
+        int64_t x1, y1, x2, y2;
+        if (InMargin(p) && InMargin(q)) {
+            x1 = int64_t{p.x()} * 64;
+            y1 = int64_t{p.y()} * 64;
+            x2 = int64_t{q.x()} * 64;
+            y2 = int64_t{q.y()} * 64;
+        } else {
+            double rx1 = p.x(), ry1 = p.y(), rx2 = q.x(), ry2 = q.y();
+            if (!Clip(rx1, ry1, rx2, ry2)) {
+                lastX = kNone;
+                return;
+            }
+            x1 = static_cast<int>(rx1 * 64.);
+            y1 = static_cast<int>(ry1 * 64.);
+            x2 = static_cast<int>(rx2 * 64.);
+            y2 = static_cast<int>(ry2 * 64.);
+        }
         const int64_t dx = x2 > x1 ? x2 - x1 : x1 - x2;
         const int64_t dy = y2 > y1 ? y2 - y1 : y1 - y2;
         if (dx < dy)
@@ -154,18 +236,6 @@ bool StrokeSolidPolyline(uint32_t* pixels, int pixelsPerLine, int width, int hei
                          int count, uint32_t argb)
 {
     if (!pixels || count < 2 || points[0] == points[count - 1]) return false;
-    for (int i = 0; i < count; ++i) {
-        const QPoint& p = points[i];
-        if (p.x() < 0 || p.y() < 0 || p.x() >= width || p.y() >= height) return false;
-    }
-    {
-        // A last segment walked backwards along its major axis is left to
-        // the painter: its rules for that end differ from the others'.
-        const QPoint& p = points[count - 2];
-        const QPoint& q = points[count - 1];
-        const int dx = std::abs(q.x() - p.x()), dy = std::abs(q.y() - p.y());
-        if (dx < dy ? q.y() < p.y() : q.x() < p.x()) return false;
-    }
     Stroker s{pixels, pixelsPerLine, width, height, argb};
     // The caps go with the first and the last call: a first segment of no
     // length takes the start's cap with it.
@@ -298,7 +368,7 @@ void Canvas::Polyline(const QPoint* points, int count)
     if (QPainter* p = Painter()) {
         const bool fast = penStyle_ == PenStyle::Solid && penWidth_ <= 1 && pixels_ &&
                           StrokeSolidPolyline(pixels_, pixelsPerLine_, target_->width(), target_->height(), points,
-                                              count, 0xFF000000u | ColorFromBgr(penColor_).rgb());
+                                              count, ArgbFromBgr(penColor_));
         if (!fast) {
             ApplyPen();
             if (count == 1)

@@ -28,15 +28,17 @@ class QPainter;
 // $00BBGGRR into a QColor / a QImage pixel (0xAARRGGBB) into $00BBGGRR.
 QColor ColorFromBgr(uint32_t bgr);
 uint32_t BgrFromRgb(QRgb rgb);
+// $00BBGGRR into an opaque QImage pixel 0xFFRRGGBB.
+uint32_t ArgbFromBgr(uint32_t bgr);
 
 enum class PenStyle { Solid, Dot };
 
 // A solid one-pixel polyline (square caps, no antialiasing) through
 // points[0..count-1], set pixel by pixel into an RGB32 or premultiplied
 // ARGB32 image: the pixels QPainter's raster engine sets for the same
-// polyline, without its cost per call.  Handles count >= 2 with every point
-// inside the image and the last point not the first; answers false (and
-// draws nothing) otherwise, and the caller draws with the painter.
+// polyline, without its cost per call.  Handles count >= 2 with the last
+// point not the first, points outside the image included; answers false
+// (and draws nothing) otherwise, and the caller draws with the painter.
 bool StrokeSolidPolyline(uint32_t* pixels, int pixelsPerLine, int width, int height, const QPoint* points,
                          int count, uint32_t argb);
 enum class BrushStyle { Solid, Clear };
