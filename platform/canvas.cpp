@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <algorithm>
 #include <climits>
+#include <unordered_map>
+#include <vector>
 #include <cstdlib>
 #include <utility>
 
@@ -24,7 +26,109 @@ uint32_t BgrFromRgb(QRgb rgb)
            (static_cast<uint32_t>(qBlue(rgb)) << 16);
 }
 
-Canvas::Canvas(QImage* target) : target_(target)
+// ---- texts ---------------------------------------------------------------
+//
+// Map texts are drawn without antialiasing: the painter sets each pixel of a
+// glyph to the pen colour or leaves it, and the pixels it sets for a text
+// move with the text by whole pixels.  So the pixels are found once per text
+// and font, by drawing it into a transparent image, and set directly at
+// every later drawing.  A text whose pixels are not all or nothing (a font
+// the painter draws with grey levels anyway) is left to the painter.
+
+struct TextSpan {
+    int16_t dx, dy, length;   // from the text's top-left corner
+};
+
+struct TextMask {
+    int width = 0;   // the advance, as the font metrics give it
+    int height = 0;  // the line height
+    bool exact = true;
+    std::vector<TextSpan> spans;
+};
+
+class TextMaskCache {
+public:
+    // Texts kept at most; beyond that the cache starts afresh (labels that
+    // change at every painting do not make it grow without end).
+    static constexpr int kLimit = 65536;
+
+    const TextMask& Get(const QString& text, const QFont& font, const QImage& target)
+    {
+        if (target.dotsPerMeterX() != dpmX_ || target.dotsPerMeterY() != dpmY_) {
+            masks_.clear();
+            dpmX_ = target.dotsPerMeterX();
+            dpmY_ = target.dotsPerMeterY();
+        }
+        auto it = masks_.find(text);
+        if (it != masks_.end()) return it->second;
+        if (masks_.size() >= static_cast<size_t>(kLimit)) masks_.clear();
+        return masks_.emplace(text, Make(text, font)).first->second;
+    }
+
+    void Clear() { masks_.clear(); }
+
+private:
+    struct Hash {
+        size_t operator()(const QString& s) const { return qHash(s); }
+    };
+
+    TextMask Make(const QString& text, const QFont& font) const
+    {
+        TextMask m;
+        QImage probe(1, 1, QImage::Format_ARGB32_Premultiplied);
+        probe.setDotsPerMeterX(dpmX_);
+        probe.setDotsPerMeterY(dpmY_);
+        const QFontMetrics fm(font, &probe);
+        m.width = fm.horizontalAdvance(text);
+        const int h = fm.height();
+        m.height = h;
+        // Glyphs may reach beyond the advance and the line height.
+        const int margin = 2 * h + 4;
+        const int w = m.width + 2 * margin, hh = h + 2 * margin;
+        if (w > 30000 || hh > 30000) {
+            m.exact = false;
+            return m;
+        }
+        QImage img(w, hh, QImage::Format_ARGB32_Premultiplied);
+        img.setDotsPerMeterX(dpmX_);
+        img.setDotsPerMeterY(dpmY_);
+        img.fill(0);
+        {
+            QPainter p(&img);
+            p.setRenderHint(QPainter::Antialiasing, false);
+            p.setRenderHint(QPainter::TextAntialiasing, false);
+            p.setFont(font);
+            p.setPen(QColor(0, 0, 0));
+            p.drawText(margin, margin + fm.ascent(), text);
+        }
+        for (int y = 0; y < hh; ++y) {
+            const uint32_t* row = reinterpret_cast<const uint32_t*>(img.constScanLine(y));
+            for (int x = 0; x < w;) {
+                const uint32_t a = row[x] >> 24;
+                if (a == 0) {
+                    ++x;
+                    continue;
+                }
+                if (a != 255) {
+                    m.exact = false;
+                    m.spans.clear();
+                    return m;
+                }
+                int e = x + 1;
+                while (e < w && (row[e] >> 24) == 255) ++e;
+                m.spans.push_back({static_cast<int16_t>(x - margin), static_cast<int16_t>(y - margin),
+                                   static_cast<int16_t>(e - x)});
+                x = e;
+            }
+        }
+        return m;
+    }
+
+    std::unordered_map<QString, TextMask, Hash> masks_;
+    int dpmX_ = -1, dpmY_ = -1;
+};
+
+Canvas::Canvas(QImage* target) : target_(target), texts_(std::make_unique<TextMaskCache>())
 {
     font_.setPointSize(fontSize_);
     font_.setStyleStrategy(QFont::NoAntialias);
@@ -339,6 +443,7 @@ void Canvas::SetFontColor(uint32_t bgr) { fontColor_ = bgr & 0xFFFFFF; }
 void Canvas::SetFontSize(int points)
 {
     if (points < 1) points = 1;
+    if (points != fontSize_) texts_->Clear();
     fontSize_ = points;
     font_.setPointSize(points);
     if (painter_) painter_->setFont(font_);
@@ -346,6 +451,7 @@ void Canvas::SetFontSize(int points)
 
 void Canvas::SetFontFamily(const QString& family)
 {
+    if (family != font_.family()) texts_->Clear();
     font_.setFamily(family);
     if (painter_) painter_->setFont(font_);
 }
@@ -403,10 +509,42 @@ void Canvas::FillRect(int x1, int y1, int x2, int y2)
     if (QPainter* p = Painter()) p->fillRect(QRect(x1, y1, x2 - x1, y2 - y1), ColorFromBgr(brushColor_));
 }
 
+const TextMask* Canvas::Mask(const QString& text)
+{
+    if (!pixels_) return nullptr;
+    const TextMask& m = texts_->Get(text, font_, *target_);
+    return m.exact ? &m : nullptr;
+}
+
+void Canvas::FillPixels(int x1, int y1, int x2, int y2, uint32_t argb)
+{
+    x1 = std::max(x1, 0);
+    y1 = std::max(y1, 0);
+    x2 = std::min(x2, target_->width());
+    y2 = std::min(y2, target_->height());
+    if (x1 >= x2) return;
+    for (int y = y1; y < y2; ++y) std::fill(pixels_ + static_cast<ptrdiff_t>(y) * pixelsPerLine_ + x1,
+                                            pixels_ + static_cast<ptrdiff_t>(y) * pixelsPerLine_ + x2, argb);
+}
+
 void Canvas::TextOut(int x, int y, const QString& text)
 {
     QPainter* p = Painter();
     if (!p) return;
+    if (const TextMask* m = Mask(text)) {
+        if (brushStyle_ == BrushStyle::Solid) FillPixels(x, y, x + m->width, y + m->height, ArgbFromBgr(brushColor_));
+        const uint32_t colour = ArgbFromBgr(fontColor_);
+        const int w = target_->width(), h = target_->height();
+        for (const TextSpan& s : m->spans) {
+            const int py = y + s.dy;
+            if (py < 0 || py >= h) continue;
+            const int x1 = std::max(x + s.dx, 0), x2 = std::min(x + s.dx + s.length, w);
+            if (x1 < x2) std::fill(pixels_ + static_cast<ptrdiff_t>(py) * pixelsPerLine_ + x1,
+                                   pixels_ + static_cast<ptrdiff_t>(py) * pixelsPerLine_ + x2, colour);
+        }
+        penPos_ = QPoint(x + m->width, y);
+        return;
+    }
     const QFontMetrics fm(font_, target_);
     const int w = fm.horizontalAdvance(text);
     if (brushStyle_ == BrushStyle::Solid) p->fillRect(QRect(x, y, w, fm.height()), ColorFromBgr(brushColor_));

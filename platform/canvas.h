@@ -24,6 +24,8 @@
 #include <memory>
 
 class QPainter;
+struct TextMask;
+class TextMaskCache;
 
 // $00BBGGRR into a QColor / a QImage pixel (0xAARRGGBB) into $00BBGGRR.
 QColor ColorFromBgr(uint32_t bgr);
@@ -99,6 +101,10 @@ private:
     QPainter* Painter();
     void ApplyPen();
     void ApplyBrush();
+    // The pixels the painter sets for the text in the present font, made
+    // once per text and kept; null when the text is not drawn that way.
+    const TextMask* Mask(const QString& text);
+    void FillPixels(int x1, int y1, int x2, int y2, uint32_t argb);
 
     QImage* target_ = nullptr;
     std::unique_ptr<QPainter> painter_;
@@ -117,4 +123,5 @@ private:
     int pixelsPerLine_ = 0;
     bool penDirty_ = true;
     bool brushDirty_ = true;
+    std::unique_ptr<TextMaskCache> texts_;
 };
