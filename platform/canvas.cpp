@@ -207,7 +207,44 @@ struct Stroker {
         if ((caps & kCapBegin) && (Vertical ? lastY : lastX) == a + 1) ++a;
         if (a == as) return;
         b += (((a * 64) + round - a1) * inc) >> 6;
+        Walk<Vertical>(a, as, b, inc, dir, swapped);
+    }
 
+    // The same for ends on whole pixels (no cut): the same steps without
+    // the fixed point of the ends, and no division for a step of one pixel.
+    template <bool Vertical>
+    void PixelSegment(int a1, int b1, int a2, int b2, int caps)
+    {
+        int dir = Vertical ? kDown : kRight;
+        const bool swapped = a1 > a2;
+        if (swapped) {
+            std::swap(a1, a2);
+            std::swap(b1, b2);
+            caps = SwapCaps(caps);
+            dir = Vertical ? kUp : kLeft;
+        }
+        const int da = a2 - a1, db = b2 - b1;
+        const int64_t inc = da == 1 ? int64_t{db} * 65536 : (int64_t{db} * 65536) / da;
+        int64_t b = int64_t{b1} * 65536;
+        if ((lastDir ^ (Vertical ? kVertical : kHorizontal)) == dir) caps |= swapped ? kCapEnd : kCapBegin;
+        const bool capBegin = (caps & kCapBegin) != 0;
+        int64_t a = a1;
+        const int64_t as = a2 + ((caps & kCapEnd) ? 1 : 0);
+        if (capBegin) {
+            b -= inc >> 1;
+            if ((Vertical ? lastY : lastX) == a + 1) ++a;
+        }
+        if (a == as) return;
+        const int64_t round = inc > 0 ? 32 : 0;
+        b += (((a - a1) * 64 + round + (capBegin ? 32 : 0)) * inc) >> 6;
+        Walk<Vertical>(a, as, b, inc, dir, swapped);
+    }
+
+    // Sets the pixels a .. as - 1 along the major axis, b on the minor one
+    // (16.16), after the rules for the pixel the segment before ended on.
+    template <bool Vertical>
+    void Walk(int64_t a, int64_t as, int64_t b, int64_t inc, int dir, bool swapped)
+    {
         int firstA = static_cast<int>(a), firstB = static_cast<int>(b >> 16);
         int endA = static_cast<int>(as - 1), endB = static_cast<int>((b + (as - a - 1) * inc) >> 16);
         if (swapped) {
@@ -308,29 +345,32 @@ struct Stroker {
 
     void Line(const QPoint& p, const QPoint& q, int caps)
     {
-        int64_t x1, y1, x2, y2;
         if (InMargin(p) && InMargin(q)) {
-            x1 = int64_t{p.x()} * 64;
-            y1 = int64_t{p.y()} * 64;
-            x2 = int64_t{q.x()} * 64;
-            y2 = int64_t{q.y()} * 64;
-        } else {
-            double rx1 = p.x(), ry1 = p.y(), rx2 = q.x(), ry2 = q.y();
-            if (!Clip(rx1, ry1, rx2, ry2)) {
-                lastX = kNone;
-                return;
-            }
-            x1 = static_cast<int>(rx1 * 64.);
-            y1 = static_cast<int>(ry1 * 64.);
-            x2 = static_cast<int>(rx2 * 64.);
-            y2 = static_cast<int>(ry2 * 64.);
+            PixelLine(p, q, caps);
+            return;
         }
+        double rx1 = p.x(), ry1 = p.y(), rx2 = q.x(), ry2 = q.y();
+        if (!Clip(rx1, ry1, rx2, ry2)) {
+            lastX = kNone;
+            return;
+        }
+        const int64_t x1 = static_cast<int>(rx1 * 64.), y1 = static_cast<int>(ry1 * 64.);
+        const int64_t x2 = static_cast<int>(rx2 * 64.), y2 = static_cast<int>(ry2 * 64.);
         const int64_t dx = x2 > x1 ? x2 - x1 : x1 - x2;
         const int64_t dy = y2 > y1 ? y2 - y1 : y1 - y2;
         if (dx < dy)
             Segment<true>(y1, x1, y2, x2, caps);
         else if (dx != 0)
             Segment<false>(x1, y1, x2, y2, caps);
+    }
+
+    void PixelLine(const QPoint& p, const QPoint& q, int caps)
+    {
+        const int dx = std::abs(q.x() - p.x()), dy = std::abs(q.y() - p.y());
+        if (dx < dy)
+            PixelSegment<true>(p.y(), p.x(), q.y(), q.x(), caps);
+        else if (dx != 0)
+            PixelSegment<false>(p.x(), p.y(), q.x(), q.y(), caps);
     }
 };
 
@@ -365,8 +405,9 @@ void Canvas::End()
 
 QPainter* Canvas::Painter()
 {
+    if (painter_) return painter_.get();
     if (!target_ || target_->isNull()) return nullptr;
-    if (!painter_) {
+    {
         painter_ = std::make_unique<QPainter>(target_);
         painter_->setRenderHint(QPainter::Antialiasing, false);
         painter_->setRenderHint(QPainter::TextAntialiasing, false);
@@ -379,6 +420,8 @@ QPainter* Canvas::Painter()
         if (f == QImage::Format_RGB32 || f == QImage::Format_ARGB32_Premultiplied) {
             pixels_ = reinterpret_cast<uint32_t*>(target_->bits());
             pixelsPerLine_ = static_cast<int>(target_->bytesPerLine() / 4);
+            pixelsWide_ = target_->width();
+            pixelsHigh_ = target_->height();
         }
     }
     return painter_.get();
@@ -473,7 +516,7 @@ void Canvas::Polyline(const QPoint* points, int count)
     if (count <= 0) return;
     if (QPainter* p = Painter()) {
         const bool fast = penStyle_ == PenStyle::Solid && penWidth_ <= 1 && pixels_ &&
-                          StrokeSolidPolyline(pixels_, pixelsPerLine_, target_->width(), target_->height(), points,
+                          StrokeSolidPolyline(pixels_, pixelsPerLine_, pixelsWide_, pixelsHigh_, points,
                                               count, ArgbFromBgr(penColor_));
         if (!fast) {
             ApplyPen();
@@ -520,8 +563,8 @@ void Canvas::FillPixels(int x1, int y1, int x2, int y2, uint32_t argb)
 {
     x1 = std::max(x1, 0);
     y1 = std::max(y1, 0);
-    x2 = std::min(x2, target_->width());
-    y2 = std::min(y2, target_->height());
+    x2 = std::min(x2, pixelsWide_);
+    y2 = std::min(y2, pixelsHigh_);
     if (x1 >= x2) return;
     for (int y = y1; y < y2; ++y) std::fill(pixels_ + static_cast<ptrdiff_t>(y) * pixelsPerLine_ + x1,
                                             pixels_ + static_cast<ptrdiff_t>(y) * pixelsPerLine_ + x2, argb);
@@ -534,7 +577,7 @@ void Canvas::TextOut(int x, int y, const QString& text)
     if (const TextMask* m = Mask(text)) {
         if (brushStyle_ == BrushStyle::Solid) FillPixels(x, y, x + m->width, y + m->height, ArgbFromBgr(brushColor_));
         const uint32_t colour = ArgbFromBgr(fontColor_);
-        const int w = target_->width(), h = target_->height();
+        const int w = pixelsWide_, h = pixelsHigh_;
         for (const TextSpan& s : m->spans) {
             const int py = y + s.dy;
             if (py < 0 || py >= h) continue;

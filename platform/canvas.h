@@ -121,6 +121,7 @@ private:
     // stroker writes), else null.
     uint32_t* pixels_ = nullptr;
     int pixelsPerLine_ = 0;
+    int pixelsWide_ = 0, pixelsHigh_ = 0;
     bool penDirty_ = true;
     bool brushDirty_ = true;
     std::unique_ptr<TextMaskCache> texts_;
