@@ -72,58 +72,96 @@ private:
         size_t operator()(const QString& s) const { return qHash(s); }
     };
 
-    TextMask Make(const QString& text, const QFont& font) const
+    // The font the kept texts are in, with its metrics and a transparent
+    // image the texts are drawn into to find their pixels.
+    struct Probe {
+        QFont font;
+        std::unique_ptr<QImage> image;
+        std::unique_ptr<QFontMetrics> metrics;
+        std::unique_ptr<QPainter> painter;
+        int margin = 0;
+    };
+
+    void Prepare(const QFont& font, int width)
+    {
+        const bool newFont = !probe_.metrics || !(probe_.font == font) ||
+                             probe_.image->dotsPerMeterX() != dpmX_ || probe_.image->dotsPerMeterY() != dpmY_;
+        if (newFont) {
+            probe_.font = font;
+            probe_.painter.reset();
+            QImage dpi(1, 1, QImage::Format_ARGB32_Premultiplied);
+            dpi.setDotsPerMeterX(dpmX_);
+            dpi.setDotsPerMeterY(dpmY_);
+            probe_.metrics = std::make_unique<QFontMetrics>(font, &dpi);
+            // Glyphs may reach beyond the advance and the line height.
+            probe_.margin = 2 * probe_.metrics->height() + 4;
+        }
+        const int w = width + 2 * probe_.margin, h = probe_.metrics->height() + 2 * probe_.margin;
+        if (newFont || !probe_.image || probe_.image->width() < w || probe_.image->height() < h) {
+            probe_.painter.reset();
+            const QSize old = probe_.image ? probe_.image->size() : QSize(0, 0);
+            probe_.image = std::make_unique<QImage>(std::max(w, old.width()), std::max(h, old.height()),
+                                                    QImage::Format_ARGB32_Premultiplied);
+            probe_.image->setDotsPerMeterX(dpmX_);
+            probe_.image->setDotsPerMeterY(dpmY_);
+            probe_.image->fill(0);
+        }
+        if (!probe_.painter) {
+            probe_.painter = std::make_unique<QPainter>(probe_.image.get());
+            probe_.painter->setRenderHint(QPainter::Antialiasing, false);
+            probe_.painter->setRenderHint(QPainter::TextAntialiasing, false);
+            probe_.painter->setFont(font);
+            probe_.painter->setPen(QColor(0, 0, 0));
+        }
+    }
+
+    TextMask Make(const QString& text, const QFont& font)
     {
         TextMask m;
-        QImage probe(1, 1, QImage::Format_ARGB32_Premultiplied);
-        probe.setDotsPerMeterX(dpmX_);
-        probe.setDotsPerMeterY(dpmY_);
-        const QFontMetrics fm(font, &probe);
-        m.width = fm.horizontalAdvance(text);
-        const int h = fm.height();
+        if (!probe_.metrics || !(probe_.font == font)) Prepare(font, 0);
+        m.width = probe_.metrics->horizontalAdvance(text);
+        const int h = probe_.metrics->height();
         m.height = h;
-        // Glyphs may reach beyond the advance and the line height.
-        const int margin = 2 * h + 4;
+        const int margin = probe_.margin;
         const int w = m.width + 2 * margin, hh = h + 2 * margin;
         if (w > 30000 || hh > 30000) {
             m.exact = false;
             return m;
         }
-        QImage img(w, hh, QImage::Format_ARGB32_Premultiplied);
-        img.setDotsPerMeterX(dpmX_);
-        img.setDotsPerMeterY(dpmY_);
-        img.fill(0);
-        {
-            QPainter p(&img);
-            p.setRenderHint(QPainter::Antialiasing, false);
-            p.setRenderHint(QPainter::TextAntialiasing, false);
-            p.setFont(font);
-            p.setPen(QColor(0, 0, 0));
-            p.drawText(margin, margin + fm.ascent(), text);
-        }
+        Prepare(font, m.width);
+        // Only the box is looked at, so only the box is drawn in; a text
+        // that reaches its border may reach beyond and is left to the
+        // painter.
+        probe_.painter->setClipRect(0, 0, w, hh);
+        probe_.painter->drawText(margin, margin + probe_.metrics->ascent(), text);
+        // The image is transparent again after each text: the pixels found
+        // are cleared as they are read.
+        QImage& img = *probe_.image;
+        const int stride = static_cast<int>(img.bytesPerLine() / 4);
+        uint32_t* bits = reinterpret_cast<uint32_t*>(img.bits());
         for (int y = 0; y < hh; ++y) {
-            const uint32_t* row = reinterpret_cast<const uint32_t*>(img.constScanLine(y));
+            uint32_t* row = bits + static_cast<ptrdiff_t>(y) * stride;
             for (int x = 0; x < w;) {
                 const uint32_t a = row[x] >> 24;
                 if (a == 0) {
                     ++x;
                     continue;
                 }
-                if (a != 255) {
-                    m.exact = false;
-                    m.spans.clear();
-                    return m;
-                }
+                if (a != 255) m.exact = false;
                 int e = x + 1;
                 while (e < w && (row[e] >> 24) == 255) ++e;
+                if (y == 0 || y == hh - 1 || x == 0 || e == w) m.exact = false;
                 m.spans.push_back({static_cast<int16_t>(x - margin), static_cast<int16_t>(y - margin),
                                    static_cast<int16_t>(e - x)});
+                std::fill(row + x, row + e, 0u);
                 x = e;
             }
         }
+        if (!m.exact) m.spans.clear();
         return m;
     }
 
+    Probe probe_;
     std::unordered_map<QString, TextMask, Hash> masks_;
     int dpmX_ = -1, dpmY_ = -1;
 };
