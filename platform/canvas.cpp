@@ -455,7 +455,7 @@ QPainter* Canvas::Painter()
         // The painter holds the image unshared until End(): its pixels stay
         // where they are.
         const QImage::Format f = target_->format();
-        if (f == QImage::Format_RGB32 || f == QImage::Format_ARGB32_Premultiplied) {
+        if (!painterOnly_ && (f == QImage::Format_RGB32 || f == QImage::Format_ARGB32_Premultiplied)) {
             pixels_ = reinterpret_cast<uint32_t*>(target_->bits());
             pixelsPerLine_ = static_cast<int>(target_->bytesPerLine() / 4);
             pixelsWide_ = target_->width();

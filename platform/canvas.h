@@ -57,6 +57,13 @@ public:
     QImage* Target() const { return target_; }
     // Closes the painter; the next drawing call opens it again.
     void End();
+    // Everything through the painter, none of the canvas's own pixel paths
+    // (polylines, texts): for tests that compare the two.
+    void SetPainterOnly(bool on)
+    {
+        End();
+        painterOnly_ = on;
+    }
 
     // ---- state --------------------------------------------------------
     void SetPenColor(uint32_t bgr);
@@ -122,6 +129,7 @@ private:
     uint32_t* pixels_ = nullptr;
     int pixelsPerLine_ = 0;
     int pixelsWide_ = 0, pixelsHigh_ = 0;
+    bool painterOnly_ = false;
     bool penDirty_ = true;
     bool brushDirty_ = true;
     std::unique_ptr<TextMaskCache> texts_;
