@@ -19,9 +19,11 @@ uint32_t ComputeAltitudeColour(int32_t a)
     return ((255 - e) << 8) | (e << 16);
 }
 
+} // namespace
+
 // Every track point asks for its colour: the ramp from 0 to 40000 ft is
 // computed once, by the same formula.
-const uint32_t* Ramp()
+const uint32_t* AltitudeRamp()
 {
     static const std::unique_ptr<std::array<uint32_t, 40001>> ramp = [] {
         auto r = std::make_unique<std::array<uint32_t, 40001>>();
@@ -29,13 +31,4 @@ const uint32_t* Ramp()
         return r;
     }();
     return ramp->data();
-}
-
-} // namespace
-
-uint32_t AltitudeColour(int32_t a)
-{
-    if (a < 0) return 0x0000FF;
-    if (a > 40000) return 0xFF0000;
-    return Ramp()[a];
 }

@@ -94,9 +94,8 @@ void PolylineDrawer::Flush()
     run_.clear();
 }
 
-void PolylineDrawer::SetColour(uint32_t bgr)
+void PolylineDrawer::ChangeColour(uint32_t bgr)
 {
-    if (colourSet_ && bgr == colour_) return;
     if (penDown_ && !run_.empty()) {
         // The segment to the next point takes the new colour: the run ends
         // here and the next one starts at the same pixel.
@@ -108,7 +107,7 @@ void PolylineDrawer::SetColour(uint32_t bgr)
     colourSet_ = true;
 }
 
-void PolylineDrawer::Point(const GeoPoint& p)
+void PolylineDrawer::OtherPoint(const GeoPoint& p)
 {
     if (!p.Visible) {
         Flush();
@@ -592,9 +591,14 @@ void SituationDisplay::DrawOneAircraft(int i)
     PolylineDrawer& d = *line_;
     d.Begin(cx, cy);
     d.SetColour(a.Colour);
-    for (int j = 0; j <= trackLast; ++j) {
-        if (Layers.ColourByAltitude) d.SetColour(AltitudeColour(a.Track[j].Altitude));
-        d.Point(a.Track[j]);
+    if (Layers.ColourByAltitude) {
+        for (int j = 0; j <= trackLast; ++j) {
+            const GeoPoint& p = a.Track[j];
+            d.SetColour(AltitudeColour(p.Altitude));
+            d.Point(p);
+        }
+    } else {
+        for (int j = 0; j <= trackLast; ++j) d.Point(a.Track[j]);
     }
     d.End();
 

@@ -134,13 +134,28 @@ class PolylineDrawer {
 public:
     explicit PolylineDrawer(Canvas& canvas) : canvas_(canvas) {}
     void Begin(int cx, int cy);   // pen up, centre of the bitmap
-    void Point(const GeoPoint& p);
+    void Point(const GeoPoint& p)
+    {
+        // The common case inline: a drawable point while the pen is down.
+        if (p.Visible && penDown_ && !run_.empty() && !(p.Lon == 0.0 && p.Lat == 0.0)) {
+            const QPoint px(cx_ + p.X, cy_ + p.Y);
+            if (run_.back() != px) run_.push_back(px);
+            return;
+        }
+        OtherPoint(p);
+    }
     // The pen colour for the segments that end at the next points; a change
     // ends the present run.
-    void SetColour(uint32_t bgr);
+    void SetColour(uint32_t bgr)
+    {
+        if (colourSet_ && bgr == colour_) return;
+        ChangeColour(bgr);
+    }
     void End();   // draws what is gathered; the pen goes up
 
 private:
+    void OtherPoint(const GeoPoint& p);
+    void ChangeColour(uint32_t bgr);
     void Flush();
     Canvas& canvas_;
     std::vector<QPoint> run_;

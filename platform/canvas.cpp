@@ -3,6 +3,9 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
+#include <climits>
+#include <unordered_map>
+#include <vector>
 #include <cstdlib>
 #include <utility>
 
@@ -12,13 +15,158 @@ QColor ColorFromBgr(uint32_t bgr)
                   static_cast<int>((bgr >> 16) & 0xFF));
 }
 
+uint32_t ArgbFromBgr(uint32_t bgr)
+{
+    return 0xFF000000u | ((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF);
+}
+
 uint32_t BgrFromRgb(QRgb rgb)
 {
     return static_cast<uint32_t>(qRed(rgb)) | (static_cast<uint32_t>(qGreen(rgb)) << 8) |
            (static_cast<uint32_t>(qBlue(rgb)) << 16);
 }
 
-Canvas::Canvas(QImage* target) : target_(target)
+// ---- texts ---------------------------------------------------------------
+//
+// Map texts are drawn without antialiasing: the painter sets each pixel of a
+// glyph to the pen colour or leaves it, and the pixels it sets for a text
+// move with the text by whole pixels.  So the pixels are found once per text
+// and font, by drawing it into a transparent image, and set directly at
+// every later drawing.  A text whose pixels are not all or nothing (a font
+// the painter draws with grey levels anyway) is left to the painter.
+
+struct TextSpan {
+    int16_t dx, dy, length;   // from the text's top-left corner
+};
+
+struct TextMask {
+    int width = 0;   // the advance, as the font metrics give it
+    int height = 0;  // the line height
+    bool exact = true;
+    std::vector<TextSpan> spans;
+};
+
+class TextMaskCache {
+public:
+    // Texts kept at most; beyond that the cache starts afresh (labels that
+    // change at every painting do not make it grow without end).
+    static constexpr int kLimit = 65536;
+
+    const TextMask& Get(const QString& text, const QFont& font, const QImage& target)
+    {
+        if (target.dotsPerMeterX() != dpmX_ || target.dotsPerMeterY() != dpmY_) {
+            masks_.clear();
+            dpmX_ = target.dotsPerMeterX();
+            dpmY_ = target.dotsPerMeterY();
+        }
+        auto it = masks_.find(text);
+        if (it != masks_.end()) return it->second;
+        if (masks_.size() >= static_cast<size_t>(kLimit)) masks_.clear();
+        return masks_.emplace(text, Make(text, font)).first->second;
+    }
+
+    void Clear() { masks_.clear(); }
+
+private:
+    struct Hash {
+        size_t operator()(const QString& s) const { return qHash(s); }
+    };
+
+    // The font the kept texts are in, with its metrics and a transparent
+    // image the texts are drawn into to find their pixels.
+    struct Probe {
+        QFont font;
+        std::unique_ptr<QImage> image;
+        std::unique_ptr<QFontMetrics> metrics;
+        std::unique_ptr<QPainter> painter;
+        int margin = 0;
+    };
+
+    void Prepare(const QFont& font, int width)
+    {
+        const bool newFont = !probe_.metrics || !(probe_.font == font) ||
+                             probe_.image->dotsPerMeterX() != dpmX_ || probe_.image->dotsPerMeterY() != dpmY_;
+        if (newFont) {
+            probe_.font = font;
+            probe_.painter.reset();
+            QImage dpi(1, 1, QImage::Format_ARGB32_Premultiplied);
+            dpi.setDotsPerMeterX(dpmX_);
+            dpi.setDotsPerMeterY(dpmY_);
+            probe_.metrics = std::make_unique<QFontMetrics>(font, &dpi);
+            // Glyphs may reach beyond the advance and the line height.
+            probe_.margin = 2 * probe_.metrics->height() + 4;
+        }
+        const int w = width + 2 * probe_.margin, h = probe_.metrics->height() + 2 * probe_.margin;
+        if (newFont || !probe_.image || probe_.image->width() < w || probe_.image->height() < h) {
+            probe_.painter.reset();
+            const QSize old = probe_.image ? probe_.image->size() : QSize(0, 0);
+            probe_.image = std::make_unique<QImage>(std::max(w, old.width()), std::max(h, old.height()),
+                                                    QImage::Format_ARGB32_Premultiplied);
+            probe_.image->setDotsPerMeterX(dpmX_);
+            probe_.image->setDotsPerMeterY(dpmY_);
+            probe_.image->fill(0);
+        }
+        if (!probe_.painter) {
+            probe_.painter = std::make_unique<QPainter>(probe_.image.get());
+            probe_.painter->setRenderHint(QPainter::Antialiasing, false);
+            probe_.painter->setRenderHint(QPainter::TextAntialiasing, false);
+            probe_.painter->setFont(font);
+            probe_.painter->setPen(QColor(0, 0, 0));
+        }
+    }
+
+    TextMask Make(const QString& text, const QFont& font)
+    {
+        TextMask m;
+        if (!probe_.metrics || !(probe_.font == font)) Prepare(font, 0);
+        m.width = probe_.metrics->horizontalAdvance(text);
+        const int h = probe_.metrics->height();
+        m.height = h;
+        const int margin = probe_.margin;
+        const int w = m.width + 2 * margin, hh = h + 2 * margin;
+        if (w > 30000 || hh > 30000) {
+            m.exact = false;
+            return m;
+        }
+        Prepare(font, m.width);
+        // Only the box is looked at, so only the box is drawn in; a text
+        // that reaches its border may reach beyond and is left to the
+        // painter.
+        probe_.painter->setClipRect(0, 0, w, hh);
+        probe_.painter->drawText(margin, margin + probe_.metrics->ascent(), text);
+        // The image is transparent again after each text: the pixels found
+        // are cleared as they are read.
+        QImage& img = *probe_.image;
+        const int stride = static_cast<int>(img.bytesPerLine() / 4);
+        uint32_t* bits = reinterpret_cast<uint32_t*>(img.bits());
+        for (int y = 0; y < hh; ++y) {
+            uint32_t* row = bits + static_cast<ptrdiff_t>(y) * stride;
+            for (int x = 0; x < w;) {
+                const uint32_t a = row[x] >> 24;
+                if (a == 0) {
+                    ++x;
+                    continue;
+                }
+                if (a != 255) m.exact = false;
+                int e = x + 1;
+                while (e < w && (row[e] >> 24) == 255) ++e;
+                if (y == 0 || y == hh - 1 || x == 0 || e == w) m.exact = false;
+                m.spans.push_back({static_cast<int16_t>(x - margin), static_cast<int16_t>(y - margin),
+                                   static_cast<int16_t>(e - x)});
+                std::fill(row + x, row + e, 0u);
+                x = e;
+            }
+        }
+        if (!m.exact) m.spans.clear();
+        return m;
+    }
+
+    Probe probe_;
+    std::unordered_map<QString, TextMask, Hash> masks_;
+    int dpmX_ = -1, dpmY_ = -1;
+};
+
+Canvas::Canvas(QImage* target) : target_(target), texts_(std::make_unique<TextMaskCache>())
 {
     font_.setPointSize(fontSize_);
     font_.setStyleStrategy(QFont::NoAntialias);
@@ -56,7 +204,8 @@ struct Stroker {
     int ppl, width, height;
     uint32_t colour;
     int lastDir = 0;
-    int lastX = -1, lastY = -1;   // the last pixel set; x < 0: none
+    static constexpr int kNone = INT_MIN;
+    int lastX = kNone, lastY = kNone;   // the last pixel set; x = kNone: none
     bool lastAxisAligned = false;
 
     void Plot(int x, int y) const
@@ -90,9 +239,50 @@ struct Stroker {
         int64_t a = (a1 + 32) >> 6;
         int64_t as = (a2 + 32) >> 6;
         const int64_t round = inc > 0 ? 32 : 0;
+        // A cap at the low end that rounded the walk back onto the pixel the
+        // segment before ended on starts one pixel later: the end of a
+        // segment walked backwards lands on its own point.
+        if ((caps & kCapBegin) && (Vertical ? lastY : lastX) == a + 1) ++a;
         if (a == as) return;
         b += (((a * 64) + round - a1) * inc) >> 6;
+        Walk<Vertical>(a, as, b, inc, dir, swapped);
+    }
 
+    // The same for ends on whole pixels (no cut): the same steps without
+    // the fixed point of the ends, and no division for a step of one pixel.
+    template <bool Vertical>
+    void PixelSegment(int a1, int b1, int a2, int b2, int caps)
+    {
+        int dir = Vertical ? kDown : kRight;
+        const bool swapped = a1 > a2;
+        if (swapped) {
+            std::swap(a1, a2);
+            std::swap(b1, b2);
+            caps = SwapCaps(caps);
+            dir = Vertical ? kUp : kLeft;
+        }
+        const int da = a2 - a1, db = b2 - b1;
+        const int64_t inc = da == 1 ? int64_t{db} * 65536 : (int64_t{db} * 65536) / da;
+        int64_t b = int64_t{b1} * 65536;
+        if ((lastDir ^ (Vertical ? kVertical : kHorizontal)) == dir) caps |= swapped ? kCapEnd : kCapBegin;
+        const bool capBegin = (caps & kCapBegin) != 0;
+        int64_t a = a1;
+        const int64_t as = a2 + ((caps & kCapEnd) ? 1 : 0);
+        if (capBegin) {
+            b -= inc >> 1;
+            if ((Vertical ? lastY : lastX) == a + 1) ++a;
+        }
+        if (a == as) return;
+        const int64_t round = inc > 0 ? 32 : 0;
+        b += (((a - a1) * 64 + round + (capBegin ? 32 : 0)) * inc) >> 6;
+        Walk<Vertical>(a, as, b, inc, dir, swapped);
+    }
+
+    // Sets the pixels a .. as - 1 along the major axis, b on the minor one
+    // (16.16), after the rules for the pixel the segment before ended on.
+    template <bool Vertical>
+    void Walk(int64_t a, int64_t as, int64_t b, int64_t inc, int dir, bool swapped)
+    {
         int firstA = static_cast<int>(a), firstB = static_cast<int>(b >> 16);
         int endA = static_cast<int>(as - 1), endB = static_cast<int>((b + (as - a - 1) * inc) >> 16);
         if (swapped) {
@@ -101,7 +291,7 @@ struct Stroker {
         }
         const int firstX = Vertical ? firstB : firstA, firstY = Vertical ? firstA : firstB;
         const bool axisAligned = (inc < 0 ? -inc : inc) < (1 << 14);
-        if (lastX >= 0) {
+        if (lastX != kNone) {
             if (firstX == lastX && firstY == lastY) {
                 // Set by the segment before.
                 if (swapped) {
@@ -120,6 +310,11 @@ struct Stroker {
                     --a;
                     b -= inc;
                 }
+            } else if (lastDir == dir && std::abs(lastX - firstX) <= 1 && std::abs(lastY - firstY) > 1) {
+                // Going on the same way after a jump (an end cut at the
+                // margin): the walk moves half a step across.
+                b += inc >> 1;
+                endB = static_cast<int>((swapped ? b : b + (as - a - 1) * inc) >> 16);
             }
         }
         lastDir = dir;
@@ -135,16 +330,85 @@ struct Stroker {
         lastY = Vertical ? endA : endB;
     }
 
+    // A segment with an end outside the bitmap's margin of one pixel is cut
+    // to the margin first, in floating point as the raster engine does; the
+    // cut end then lies between pixel positions.  An end that was cut joins
+    // nothing: the segment starts without the pixel set before.
+    bool Clip(double& x1, double& y1, double& x2, double& y2)
+    {
+        const double xmin = -1, xmax = width + 1, ymin = -1, ymax = height + 1;
+        if (x1 < xmin) {
+            if (x2 <= xmin) return false;
+            y1 += (y2 - y1) / (x2 - x1) * (xmin - x1);
+            x1 = xmin;
+        } else if (x1 > xmax) {
+            if (x2 >= xmax) return false;
+            y1 += (y2 - y1) / (x2 - x1) * (xmax - x1);
+            x1 = xmax;
+        }
+        if (x2 < xmin) {
+            lastX = kNone;
+            y2 += (y2 - y1) / (x2 - x1) * (xmin - x2);
+            x2 = xmin;
+        } else if (x2 > xmax) {
+            lastX = kNone;
+            y2 += (y2 - y1) / (x2 - x1) * (xmax - x2);
+            x2 = xmax;
+        }
+        if (y1 < ymin) {
+            if (y2 <= ymin) return false;
+            x1 += (x2 - x1) / (y2 - y1) * (ymin - y1);
+            y1 = ymin;
+        } else if (y1 > ymax) {
+            if (y2 >= ymax) return false;
+            x1 += (x2 - x1) / (y2 - y1) * (ymax - y1);
+            y1 = ymax;
+        }
+        if (y2 < ymin) {
+            lastX = kNone;
+            x2 += (x2 - x1) / (y2 - y1) * (ymin - y2);
+            y2 = ymin;
+        } else if (y2 > ymax) {
+            lastX = kNone;
+            x2 += (x2 - x1) / (y2 - y1) * (ymax - y2);
+            y2 = ymax;
+        }
+        return true;
+    }
+
+    bool InMargin(const QPoint& p) const
+    {
+        return p.x() >= -1 && p.y() >= -1 && p.x() <= width + 1 && p.y() <= height + 1;
+    }
+
     void Line(const QPoint& p, const QPoint& q, int caps)
     {
-        const int64_t x1 = int64_t{p.x()} * 64, y1 = int64_t{p.y()} * 64;
-        const int64_t x2 = int64_t{q.x()} * 64, y2 = int64_t{q.y()} * 64;
+        if (InMargin(p) && InMargin(q)) {
+            PixelLine(p, q, caps);
+            return;
+        }
+        double rx1 = p.x(), ry1 = p.y(), rx2 = q.x(), ry2 = q.y();
+        if (!Clip(rx1, ry1, rx2, ry2)) {
+            lastX = kNone;
+            return;
+        }
+        const int64_t x1 = static_cast<int>(rx1 * 64.), y1 = static_cast<int>(ry1 * 64.);
+        const int64_t x2 = static_cast<int>(rx2 * 64.), y2 = static_cast<int>(ry2 * 64.);
         const int64_t dx = x2 > x1 ? x2 - x1 : x1 - x2;
         const int64_t dy = y2 > y1 ? y2 - y1 : y1 - y2;
         if (dx < dy)
             Segment<true>(y1, x1, y2, x2, caps);
         else if (dx != 0)
             Segment<false>(x1, y1, x2, y2, caps);
+    }
+
+    void PixelLine(const QPoint& p, const QPoint& q, int caps)
+    {
+        const int dx = std::abs(q.x() - p.x()), dy = std::abs(q.y() - p.y());
+        if (dx < dy)
+            PixelSegment<true>(p.y(), p.x(), q.y(), q.x(), caps);
+        else if (dx != 0)
+            PixelSegment<false>(p.x(), p.y(), q.x(), q.y(), caps);
     }
 };
 
@@ -154,18 +418,6 @@ bool StrokeSolidPolyline(uint32_t* pixels, int pixelsPerLine, int width, int hei
                          int count, uint32_t argb)
 {
     if (!pixels || count < 2 || points[0] == points[count - 1]) return false;
-    for (int i = 0; i < count; ++i) {
-        const QPoint& p = points[i];
-        if (p.x() < 0 || p.y() < 0 || p.x() >= width || p.y() >= height) return false;
-    }
-    {
-        // A last segment walked backwards along its major axis is left to
-        // the painter: its rules for that end differ from the others'.
-        const QPoint& p = points[count - 2];
-        const QPoint& q = points[count - 1];
-        const int dx = std::abs(q.x() - p.x()), dy = std::abs(q.y() - p.y());
-        if (dx < dy ? q.y() < p.y() : q.x() < p.x()) return false;
-    }
     Stroker s{pixels, pixelsPerLine, width, height, argb};
     // The caps go with the first and the last call: a first segment of no
     // length takes the start's cap with it.
@@ -191,8 +443,9 @@ void Canvas::End()
 
 QPainter* Canvas::Painter()
 {
+    if (painter_) return painter_.get();
     if (!target_ || target_->isNull()) return nullptr;
-    if (!painter_) {
+    {
         painter_ = std::make_unique<QPainter>(target_);
         painter_->setRenderHint(QPainter::Antialiasing, false);
         painter_->setRenderHint(QPainter::TextAntialiasing, false);
@@ -202,9 +455,11 @@ QPainter* Canvas::Painter()
         // The painter holds the image unshared until End(): its pixels stay
         // where they are.
         const QImage::Format f = target_->format();
-        if (f == QImage::Format_RGB32 || f == QImage::Format_ARGB32_Premultiplied) {
+        if (!painterOnly_ && (f == QImage::Format_RGB32 || f == QImage::Format_ARGB32_Premultiplied)) {
             pixels_ = reinterpret_cast<uint32_t*>(target_->bits());
             pixelsPerLine_ = static_cast<int>(target_->bytesPerLine() / 4);
+            pixelsWide_ = target_->width();
+            pixelsHigh_ = target_->height();
         }
     }
     return painter_.get();
@@ -269,6 +524,7 @@ void Canvas::SetFontColor(uint32_t bgr) { fontColor_ = bgr & 0xFFFFFF; }
 void Canvas::SetFontSize(int points)
 {
     if (points < 1) points = 1;
+    if (points != fontSize_) texts_->Clear();
     fontSize_ = points;
     font_.setPointSize(points);
     if (painter_) painter_->setFont(font_);
@@ -276,6 +532,7 @@ void Canvas::SetFontSize(int points)
 
 void Canvas::SetFontFamily(const QString& family)
 {
+    if (family != font_.family()) texts_->Clear();
     font_.setFamily(family);
     if (painter_) painter_->setFont(font_);
 }
@@ -297,8 +554,8 @@ void Canvas::Polyline(const QPoint* points, int count)
     if (count <= 0) return;
     if (QPainter* p = Painter()) {
         const bool fast = penStyle_ == PenStyle::Solid && penWidth_ <= 1 && pixels_ &&
-                          StrokeSolidPolyline(pixels_, pixelsPerLine_, target_->width(), target_->height(), points,
-                                              count, 0xFF000000u | ColorFromBgr(penColor_).rgb());
+                          StrokeSolidPolyline(pixels_, pixelsPerLine_, pixelsWide_, pixelsHigh_, points,
+                                              count, ArgbFromBgr(penColor_));
         if (!fast) {
             ApplyPen();
             if (count == 1)
@@ -333,10 +590,42 @@ void Canvas::FillRect(int x1, int y1, int x2, int y2)
     if (QPainter* p = Painter()) p->fillRect(QRect(x1, y1, x2 - x1, y2 - y1), ColorFromBgr(brushColor_));
 }
 
+const TextMask* Canvas::Mask(const QString& text)
+{
+    if (!pixels_) return nullptr;
+    const TextMask& m = texts_->Get(text, font_, *target_);
+    return m.exact ? &m : nullptr;
+}
+
+void Canvas::FillPixels(int x1, int y1, int x2, int y2, uint32_t argb)
+{
+    x1 = std::max(x1, 0);
+    y1 = std::max(y1, 0);
+    x2 = std::min(x2, pixelsWide_);
+    y2 = std::min(y2, pixelsHigh_);
+    if (x1 >= x2) return;
+    for (int y = y1; y < y2; ++y) std::fill(pixels_ + static_cast<ptrdiff_t>(y) * pixelsPerLine_ + x1,
+                                            pixels_ + static_cast<ptrdiff_t>(y) * pixelsPerLine_ + x2, argb);
+}
+
 void Canvas::TextOut(int x, int y, const QString& text)
 {
     QPainter* p = Painter();
     if (!p) return;
+    if (const TextMask* m = Mask(text)) {
+        if (brushStyle_ == BrushStyle::Solid) FillPixels(x, y, x + m->width, y + m->height, ArgbFromBgr(brushColor_));
+        const uint32_t colour = ArgbFromBgr(fontColor_);
+        const int w = pixelsWide_, h = pixelsHigh_;
+        for (const TextSpan& s : m->spans) {
+            const int py = y + s.dy;
+            if (py < 0 || py >= h) continue;
+            const int x1 = std::max(x + s.dx, 0), x2 = std::min(x + s.dx + s.length, w);
+            if (x1 < x2) std::fill(pixels_ + static_cast<ptrdiff_t>(py) * pixelsPerLine_ + x1,
+                                   pixels_ + static_cast<ptrdiff_t>(py) * pixelsPerLine_ + x2, colour);
+        }
+        penPos_ = QPoint(x + m->width, y);
+        return;
+    }
     const QFontMetrics fm(font_, target_);
     const int w = fm.horizontalAdvance(text);
     if (brushStyle_ == BrushStyle::Solid) p->fillRect(QRect(x, y, w, fm.height()), ColorFromBgr(brushColor_));

@@ -24,19 +24,23 @@
 #include <memory>
 
 class QPainter;
+struct TextMask;
+class TextMaskCache;
 
 // $00BBGGRR into a QColor / a QImage pixel (0xAARRGGBB) into $00BBGGRR.
 QColor ColorFromBgr(uint32_t bgr);
 uint32_t BgrFromRgb(QRgb rgb);
+// $00BBGGRR into an opaque QImage pixel 0xFFRRGGBB.
+uint32_t ArgbFromBgr(uint32_t bgr);
 
 enum class PenStyle { Solid, Dot };
 
 // A solid one-pixel polyline (square caps, no antialiasing) through
 // points[0..count-1], set pixel by pixel into an RGB32 or premultiplied
 // ARGB32 image: the pixels QPainter's raster engine sets for the same
-// polyline, without its cost per call.  Handles count >= 2 with every point
-// inside the image and the last point not the first; answers false (and
-// draws nothing) otherwise, and the caller draws with the painter.
+// polyline, without its cost per call.  Handles count >= 2 with the last
+// point not the first, points outside the image included; answers false
+// (and draws nothing) otherwise, and the caller draws with the painter.
 bool StrokeSolidPolyline(uint32_t* pixels, int pixelsPerLine, int width, int height, const QPoint* points,
                          int count, uint32_t argb);
 enum class BrushStyle { Solid, Clear };
@@ -53,6 +57,13 @@ public:
     QImage* Target() const { return target_; }
     // Closes the painter; the next drawing call opens it again.
     void End();
+    // Everything through the painter, none of the canvas's own pixel paths
+    // (polylines, texts): for tests that compare the two.
+    void SetPainterOnly(bool on)
+    {
+        End();
+        painterOnly_ = on;
+    }
 
     // ---- state --------------------------------------------------------
     void SetPenColor(uint32_t bgr);
@@ -97,6 +108,10 @@ private:
     QPainter* Painter();
     void ApplyPen();
     void ApplyBrush();
+    // The pixels the painter sets for the text in the present font, made
+    // once per text and kept; null when the text is not drawn that way.
+    const TextMask* Mask(const QString& text);
+    void FillPixels(int x1, int y1, int x2, int y2, uint32_t argb);
 
     QImage* target_ = nullptr;
     std::unique_ptr<QPainter> painter_;
@@ -113,6 +128,9 @@ private:
     // stroker writes), else null.
     uint32_t* pixels_ = nullptr;
     int pixelsPerLine_ = 0;
+    int pixelsWide_ = 0, pixelsHigh_ = 0;
+    bool painterOnly_ = false;
     bool penDirty_ = true;
     bool brushDirty_ = true;
+    std::unique_ptr<TextMaskCache> texts_;
 };

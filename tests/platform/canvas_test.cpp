@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QImage>
+#include <QPainter>
+#include <random>
 
 #include "platform/canvas.h"
 
@@ -159,3 +162,75 @@ TEST_F(CanvasFixture, NewTargetKeepsTheState)
 }
 
 }  // namespace
+
+// Texts are drawn from the pixels kept for each text; they must be the
+// pixels the painter sets, wherever the text lands (partly off the image
+// too), with an opaque box or without, in every font size the map uses.
+TEST(CanvasTexts, KeptTextsSetThePaintersPixels)
+{
+    std::mt19937 rng(77);
+    const char* const texts[] = {"12345", "F350+  450", "<4B1A2C>", "INT=IC12", "Sqk: 7000", "ground-",
+                                 " W", "Wy|gj\xC3\x84\xC3\x96", "0", "FL: 35", "250NM", ""};
+    for (int size : {8, 16}) {
+        for (int t = 0; t < 1500; ++t) {
+            QImage mine(120, 60, QImage::Format_RGB32);
+            mine.fill(QColor(200, 220, 240));
+            QImage theirs = mine.copy();
+            QString text = QString::fromUtf8(texts[rng() % 12]);
+            if (rng() % 3 == 0) text += QString::number(rng() % 100000);
+            const int x = static_cast<int>(rng() % 160) - 30, y = static_cast<int>(rng() % 90) - 20;
+            const bool solid = rng() % 2;
+            {
+                Canvas c(&mine);
+                c.SetFontSize(size);
+                c.SetFontColor(0x102030);
+                if (solid)
+                    c.SetBrushColor(0x00FF00);
+                else
+                    c.SetBrushStyle(BrushStyle::Clear);
+                c.TextOut(x, y, text);
+                c.TextOut(x + 3, y + 1, text);   // the second time from the kept pixels
+                c.End();
+            }
+            {
+                QPainter p(&theirs);
+                QFont f;
+                f.setPointSize(size);
+                f.setStyleStrategy(QFont::NoAntialias);
+                p.setFont(f);
+                p.setRenderHint(QPainter::TextAntialiasing, false);
+                const QFontMetrics fm(f, &theirs);
+                for (int k = 0; k < 2; ++k) {
+                    if (solid)
+                        p.fillRect(QRect(x + 3 * k, y + k, fm.horizontalAdvance(text), fm.height()),
+                                   QColor(0, 255, 0));
+                    p.setPen(QColor(0x30, 0x20, 0x10));
+                    p.drawText(x + 3 * k, y + k + fm.ascent(), text);
+                }
+            }
+            ASSERT_EQ(mine, theirs) << text.toStdString() << " at " << x << "," << y << " size " << size;
+        }
+    }
+}
+
+TEST(CanvasTexts, ANewFontSizeDrawsTheTextInThatSize)
+{
+    QImage a(200, 60, QImage::Format_RGB32), b(200, 60, QImage::Format_RGB32);
+    a.fill(Qt::white);
+    b.fill(Qt::white);
+    Canvas c(&a);
+    c.SetBrushStyle(BrushStyle::Clear);
+    c.TextOut(5, 5, QStringLiteral("F350"));
+    c.SetFontSize(16);
+    c.TextOut(5, 5, QStringLiteral("F350"));
+    c.End();
+    Canvas d(&b);
+    d.SetBrushStyle(BrushStyle::Clear);
+    d.SetFontSize(16);
+    d.TextOut(5, 5, QStringLiteral("F350"));
+    d.SetFontSize(8);
+    d.TextOut(5, 5, QStringLiteral("F350"));
+    d.End();
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(c.PenPos(), QPoint(5 + QFontMetrics(c.Font(), &a).horizontalAdvance(QStringLiteral("F350")), 5));
+}

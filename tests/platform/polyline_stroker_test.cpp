@@ -70,8 +70,71 @@ TEST(PolylineStroker, SetsThePaintersPixelsForRandomPolylines)
         ++handled;
         ASSERT_EQ(mine, ByPainter(pts)) << Describe(pts);
     }
-    // Most polylines are the stroker's own.
-    EXPECT_GT(handled, 8000);
+    // Every polyline but the closed ones is the stroker's own.
+    EXPECT_GT(handled, 19000);
+}
+
+TEST(PolylineStroker, SetsThePaintersPixelsForLongTracks)
+{
+    // Tracks: many points a pixel or a few apart, turning slowly or not at all.
+    std::mt19937 rng(512);
+    for (int t = 0; t < 3000; ++t) {
+        const int n = 20 + static_cast<int>(rng() % 180);
+        std::vector<QPoint> pts;
+        int x = static_cast<int>(rng() % kW), y = static_cast<int>(rng() % kH);
+        int sx = static_cast<int>(rng() % 5) - 2, sy = static_cast<int>(rng() % 5) - 2;
+        for (int i = 0; i < n; ++i) {
+            pts.emplace_back(x, y);
+            if (rng() % 8 == 0) {
+                sx = static_cast<int>(rng() % 5) - 2;
+                sy = static_cast<int>(rng() % 5) - 2;
+            }
+            x = std::clamp(x + sx + static_cast<int>(rng() % 3) - 1, 0, kW - 1);
+            y = std::clamp(y + sy + static_cast<int>(rng() % 3) - 1, 0, kH - 1);
+        }
+        const QImage mine = ByStroker(pts);
+        if (mine.isNull()) continue;
+        ASSERT_EQ(mine, ByPainter(pts)) << Describe(pts);
+    }
+}
+
+TEST(PolylineStroker, LinesLeavingTheImage)
+{
+    // Ends just outside, far outside and on both sides: the painter cuts
+    // them at a margin of one pixel, and a cut end joins nothing.
+    const std::vector<std::vector<QPoint>> cases = {
+        {{10, 10}, {kW, 10}},
+        {{10, 10}, {-1, 10}},
+        {{58, 29}, {64, 39}, {56, 48}},
+        {{-20, 5}, {30, 20}, {80, 30}},
+        {{30, -500}, {31, 20}, {2000, 21}, {40, 40}},
+        {{-100000, -70000}, {100000, 80000}},
+        {{5, 5}, {5, kH}, {6, kH + 1}, {7, kH + 2}, {20, 30}},
+    };
+    for (const auto& pts : cases) {
+        const QImage mine = ByStroker(pts);
+        ASSERT_FALSE(mine.isNull()) << Describe(pts);
+        EXPECT_EQ(mine, ByPainter(pts)) << Describe(pts);
+    }
+    std::mt19937 rng(404);
+    for (int t = 0; t < 20000; ++t) {
+        const int n = 2 + static_cast<int>(rng() % 12);
+        const int step = t % 2 ? 30 : 3000;
+        std::vector<QPoint> pts;
+        int x = 10 + static_cast<int>(rng() % (kW - 20)), y = 10 + static_cast<int>(rng() % (kH - 20));
+        for (int i = 0; i < n; ++i) {
+            pts.emplace_back(x, y);
+            x += static_cast<int>(rng() % (2 * step + 1)) - step;
+            y += static_cast<int>(rng() % (2 * step + 1)) - step;
+            if (rng() % 3 == 0) {
+                x = 10 + static_cast<int>(rng() % (kW - 20));
+                y = 10 + static_cast<int>(rng() % (kH - 20));
+            }
+        }
+        const QImage mine = ByStroker(pts);
+        if (mine.isNull()) continue;
+        ASSERT_EQ(mine, ByPainter(pts)) << Describe(pts);
+    }
 }
 
 TEST(PolylineStroker, TurnsAndRepeatedPoints)
@@ -84,6 +147,12 @@ TEST(PolylineStroker, TurnsAndRepeatedPoints)
         {{20, 20}, {15, 20}, {15, 25}},            // left, then down
         {{5, 5}, {9, 7}, {9, 7}, {14, 9}},         // a repeated point inside
         {{30, 30}, {20, 25}, {25, 40}},            // long lines across
+        {{10, 10}, {15, 10}, {14, 10}},            // back along the last segment, leftwards
+        {{10, 10}, {10, 15}, {10, 12}},            // back along the last segment, upwards
+        {{43, 12}, {44, 12}, {42, 10}},            // a last segment ending left of the turn
+        {{31, 36}, {30, 38}, {29, 39}},            // down, then a diagonal leftwards
+        {{19, 18}, {20, 15}, {20, 14}},            // upwards twice
+        {{40, 20}, {30, 22}, {20, 21}, {12, 25}},  // leftwards all the way
     };
     for (const auto& pts : cases) {
         const QImage mine = ByStroker(pts);
@@ -94,14 +163,11 @@ TEST(PolylineStroker, TurnsAndRepeatedPoints)
 
 TEST(PolylineStroker, LeavesToThePainterWhatItDoesNotDraw)
 {
-    // A point outside the image, a closed polyline, a single point, and a
-    // last segment walked backwards.
-    EXPECT_TRUE(ByStroker({{10, 10}, {kW, 10}}).isNull());
-    EXPECT_TRUE(ByStroker({{10, 10}, {-1, 10}}).isNull());
+    // A closed polyline and a single point.  (Lines leaving the image and
+    // last segments walked backwards are the stroker's own now: see
+    // LinesLeavingTheImage and TurnsAndRepeatedPoints.)
     EXPECT_TRUE(ByStroker({{10, 10}, {15, 12}, {10, 10}}).isNull());
     EXPECT_TRUE(ByStroker({{10, 10}}).isNull());
-    EXPECT_TRUE(ByStroker({{10, 10}, {15, 10}, {14, 10}}).isNull());
-    EXPECT_TRUE(ByStroker({{10, 10}, {10, 15}, {10, 12}}).isNull());
 }
 
 TEST(PolylineStroker, CanvasPolylineGivesThePaintersPixels)
