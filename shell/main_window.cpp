@@ -24,6 +24,7 @@
 #include "aircraftdata/ui/reports_feature.h"
 #include "aircraftdata/ui/watch_feature.h"
 #include "display/projection.h"
+#include "display/ui/background_feature.h"
 #include "display/ui/map_feature.h"
 #include "display/ui/map_tools_feature.h"
 #include "display/ui/navigation_feature.h"
@@ -135,7 +136,7 @@ void MainWindow::AddFeatures()
     // The RAW-data client fed from the default host shows Prague.
     network.Links().GoToPrague = [&navigation] { navigation.Navigation().GotoPrague(); };
     Add<GpsFeature>([&navigation](double lat, double lon) { navigation.Navigation().GotoPlace(lat, lon); });
-    Add<MapToolsFeature>(map, c.view, c.airportGrid, c.logs, [&mapData] { return mapData.Outlines().BordersFileName; });
+    auto& mapTools = Add<MapToolsFeature>(map, c.view, c.airportGrid, c.logs, [&mapData] { return mapData.Outlines().BordersFileName; });
     Add<SavedViewsFeature>(map, c.view, c.receiver,
                            [&viewMenus] { return viewMenus.Layers().Startup == StartupPosition::Last; });
     Add<WatchFeature>(*c.planes, c.decoder, c.headerDates, aircraftData.Database(), aircraftData.Countries(), tables);
@@ -150,6 +151,7 @@ void MainWindow::AddFeatures()
         mapData.Regions().CheckContinents();
         mapData.ShowRegions();
     };
+    Add<BackgroundFeature>(map, viewMenus, mapTools, c.downloader, c.endpoints, c.switches);
     auto& web = Add<WebLinksFeature>(c.endpoints);
     auto& manager = Add<AircraftManagerFeature>(aircraftData, c.downloader, c.endpoints, c.htmlPath);
     manager.OpenVellmark = [&web] { web.OpenVellmark(); };

@@ -27,9 +27,13 @@ public:
     void Mapout();     // "Mapout"
     void Shrink();     // "shrink"
     void StartNew();   // "Start"
-    void Post();       // "Post" (and "PostOSM")
+    void Post();       // "Post"
+    void PostOsm();    // "PostOSM": "Post", then the background picture
     void Erase();      // "Erase"
     void TestPort();   // "port ?"
+
+    // Builds the background picture of the view (set by its owner).
+    std::function<void()> BuildBackground;
 
 private:
     QPushButton* AddButton(const char* objectName, const char* caption, const char* hint, void (MapToolsFeature::*handler)());
