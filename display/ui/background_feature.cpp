@@ -277,8 +277,11 @@ void BackgroundFeature::Continue()
             }
             if (b.Source == PictureSource::OpenStreetMap && !tileWaitShown_ && !switches_.NoTileWait) {
                 tileWaitShown_ = true;
+                // The notice runs an event loop of its own: whatever
+                // happens meanwhile, the build goes on only if it is still there.
+                std::weak_ptr<bool> alive = alive_;
                 if (ShowNotice) ShowNotice();
-                if (!build_) return;
+                if (alive.expired() || !build_) return;
             }
             Fetch();
             return;   // goes on when the answer is in
@@ -357,6 +360,8 @@ void BackgroundFeature::FinishTileBuild(bool ok)
         ok = false;
         if (frame_) frame_->LogError(QStringLiteral("background picture: the view moved during the build"));
     }
+    // Nor one of a source given up meanwhile.
+    if (ok && d.Layers.Source != b.Source) ok = false;
     if (ok) {
         d.Bitmaps.Tiles = std::move(b.Picture);
         d.Bitmaps.TilesPresent = true;
