@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -95,11 +96,19 @@ void BuildFromCache(benchmark::State& state)
         picture.fill(Qt::white);
         const TileWalk walk = WalkTiles(v, kW, kH, TileZoom(v.Zoom));
         tiles = walk.Tiles.size();
-        for (const TileIndex& t : walk.Tiles) {
-            QImage tile = DecodeTileFile(cache.Name(t, f), f);
-            if (tile.isNull()) tile = FallbackTile(PictureFilter::Pale);
-            else FilterPicture(tile, PictureFilter::Pale);
-            DrawTile(picture, tile, t, v);
+        // As the program does: the cached files decoded 32 at a time side
+        // by side, then filtered and drawn one by one.
+        for (size_t first = 0; first < walk.Tiles.size(); first += 32) {
+            QStringList names;
+            for (size_t i = first; i < std::min(walk.Tiles.size(), first + 32); ++i)
+                names << cache.Name(walk.Tiles[i], f);
+            std::vector<QImage> decoded = DecodeTileFiles(names, f);
+            for (size_t j = 0; j < decoded.size(); ++j) {
+                QImage& tile = decoded[j];
+                if (tile.isNull()) tile = FallbackTile(PictureFilter::Pale);
+                else FilterPicture(tile, PictureFilter::Pale);
+                DrawTile(picture, tile, walk.Tiles[first + j], v);
+            }
         }
         benchmark::DoNotOptimize(picture.constBits());
     }

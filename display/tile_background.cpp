@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QImageReader>
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <cmath>
 #include <cstdint>
 #include <unordered_set>
@@ -262,6 +264,26 @@ QImage DecodeTileFile(const QString& fileName, TileFormat format)
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxTileFileBytes) return {};
     return DecodeTileBytes(f.readAll(), format);
+}
+
+std::vector<QImage> DecodeTileFiles(const QStringList& fileNames, TileFormat format)
+{
+    std::vector<QImage> out(static_cast<size_t>(fileNames.size()));
+    const int count = static_cast<int>(fileNames.size());
+    const int workers = std::min(count, static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)));
+    if (workers <= 1) {
+        for (int i = 0; i < count; ++i) out[i] = DecodeTileFile(fileNames[i], format);
+        return out;
+    }
+    std::atomic<int> next{0};
+    auto work = [&] {
+        for (int i = next++; i < count; i = next++) out[i] = DecodeTileFile(fileNames[i], format);
+    };
+    std::vector<std::thread> threads;
+    for (int t = 1; t < workers; ++t) threads.emplace_back(work);
+    work();
+    for (std::thread& t : threads) t.join();
+    return out;
 }
 
 QImage FallbackTile(PictureFilter filter)

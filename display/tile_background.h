@@ -8,6 +8,7 @@
 // feature's (display/ui/background_feature.h).
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 #include "display/map_style.h"
@@ -96,6 +97,10 @@ constexpr qint64 kMaxTileFileBytes = 4 * 1024 * 1024;
 // (judged from the header before anything is decoded) or is too large.
 QImage DecodeTileBytes(const QByteArray& bytes, TileFormat format);
 QImage DecodeTileFile(const QString& fileName, TileFormat format);
+// The same for several files at once, decoded side by side on worker
+// threads; the answer holds one image per file, in order, null where that
+// file is no tile.
+std::vector<QImage> DecodeTileFiles(const QStringList& fileNames, TileFormat format);
 // The square drawn for a tile that could not be had: $0000FF through the filter.
 QImage FallbackTile(PictureFilter filter);
 

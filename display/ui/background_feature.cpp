@@ -65,6 +65,10 @@ struct BackgroundFeature::TileBuild {
     size_t Next = 0;           // the tile being done
     QImage Picture;            // the new picture
     QImage Fallback;
+    // Cached tiles decoded ahead, a batch at a time; Ahead[i] set when tile
+    // i was tried (its image null when the file was no tile).
+    std::vector<QImage> Decoded;
+    std::vector<bool> Ahead;
     bool Refetch = false;      // the cached file of this tile did not decode
     int BusyTries = 0;
     QString Name, File;        // cache name and full file name of the tile
@@ -246,6 +250,8 @@ void BackgroundFeature::StartTileBuild()
     b.Picture = QImage(w, h, QImage::Format_RGB32);
     b.Picture.fill(RgbOfBgr(d.Colours.Back));
     b.Fallback = FallbackTile(b.Filter);
+    b.Decoded.resize(b.Tiles.size());
+    b.Ahead.assign(b.Tiles.size(), false);
     Continue();
 }
 
@@ -266,7 +272,9 @@ void BackgroundFeature::Continue()
                 continue;
             }
             if (!b.Refetch && QFileInfo(b.File).isFile()) {
-                QImage tile = DecodeTileFile(b.File, TileFormatOf(b.Source));
+                DecodeAhead();
+                QImage tile = std::move(b.Decoded[b.Next]);
+                b.Decoded[b.Next] = QImage();
                 if (!tile.isNull()) {
                     DrawCurrent(tile);
                     continue;
@@ -292,6 +300,28 @@ void BackgroundFeature::Continue()
         FinishTileBuild(false);
     } catch (...) {
         FinishTileBuild(false);
+    }
+}
+
+void BackgroundFeature::DecodeAhead()
+{
+    // The cached files of this tile and of those after it, side by side.
+    constexpr size_t kBatch = 32;
+    TileBuild& b = *build_;
+    if (b.Ahead[b.Next]) return;
+    QStringList files;
+    std::vector<size_t> which;
+    for (size_t i = b.Next; i < b.Tiles.size() && which.size() < kBatch; ++i) {
+        if (b.Ahead[i]) continue;
+        const QString name = TileCacheName(b.Source, b.Tiles[i]);
+        if (i != b.Next && (missing_.contains(name) || !QFileInfo(ProgramDir() + name).isFile())) continue;
+        files << ProgramDir() + name;
+        which.push_back(i);
+    }
+    std::vector<QImage> images = DecodeTileFiles(files, TileFormatOf(b.Source));
+    for (size_t j = 0; j < which.size(); ++j) {
+        b.Decoded[which[j]] = std::move(images[j]);
+        b.Ahead[which[j]] = true;
     }
 }
 

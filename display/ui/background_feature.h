@@ -83,6 +83,7 @@ private:
     struct TileBuild;
     void StartTileBuild();
     void Continue();
+    void DecodeAhead();
     void Fetch();
     void Fetched(const DownloadOutcome& outcome);
     void DrawCurrent(QImage tile);

@@ -185,6 +185,28 @@ TEST(TileDecoding, OnlyWholeTilesOf256Pixels)
     EXPECT_TRUE(DecodeTileBytes(giant, TileFormat::Png).isNull());
 }
 
+TEST(TileDecoding, ManyFilesSideBySide)
+{
+    QTemporaryDir tmp;
+    QStringList names;
+    for (int i = 0; i < 40; ++i) {
+        names << tmp.path() + QStringLiteral("/%1.png").arg(i);
+        WriteFile(names.back(), i % 7 == 3 ? QByteArray("junk") : Encode(Solid(256, qRgb(i, 0, 0)), "PNG"));
+    }
+    names << tmp.path() + "/none.png";
+    const std::vector<QImage> images = DecodeTileFiles(names, TileFormat::Png);
+    ASSERT_EQ(images.size(), 41u);
+    for (int i = 0; i < 40; ++i) {
+        if (i % 7 == 3) {
+            EXPECT_TRUE(images[i].isNull()) << i;
+        } else {
+            EXPECT_EQ(images[i].pixel(0, 0), qRgb(i, 0, 0)) << i;
+        }
+    }
+    EXPECT_TRUE(images[40].isNull());
+    EXPECT_TRUE(DecodeTileFiles({}, TileFormat::Jpeg).empty());
+}
+
 TEST(TileCleanUp, JudgesByDecodingNotBySize)
 {
     QTemporaryDir tmp;
@@ -271,7 +293,9 @@ TEST(TileWalk, NoStripesAtAnyLatitude)
                 const int y0 = c.Rows.front();
                 size_t i = 1;
                 while (i < c.Rows.size() && c.Rows[i] == c.Rows[i - 1] - 1) ++i;
-                if (i < c.Rows.size()) EXPECT_EQ(c.Rows[i], y0 + 1) << lat;
+                if (i < c.Rows.size()) {
+                    EXPECT_EQ(c.Rows[i], y0 + 1) << lat;
+                }
                 for (++i; i < c.Rows.size(); ++i) EXPECT_EQ(c.Rows[i], c.Rows[i - 1] + 1) << lat;
             }
             QImage picture(W, H, QImage::Format_RGB32);
