@@ -8,8 +8,9 @@
 // - DrawOnly/<lat>: the reprojection alone, tiles decoded beforehand.
 // - Repaint/<background>: repaint (false, true) of a 1920 x 1080 map with
 //   the grid, 0 = no picture, 1 = the tile picture present and shown.
-// Baselines in the same run: clearing and copying one 1920 x 1080 picture
-// (ClearAndCopyBaseline) for the build, Repaint/0 for the painting.
+// Baselines in the same run: the reprojection alone (DrawOnly) for the
+// build, clearing and copying one 1920 x 1080 picture (ClearAndCopyBaseline)
+// for the reprojection, Repaint/0 for the painting.
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -133,10 +134,10 @@ BENCHMARK(DrawOnly)->Arg(51)->Arg(70)->Unit(benchmark::kMillisecond);
 
 void ClearAndCopyBaseline(benchmark::State& state)
 {
+    QImage a(kW, kH, QImage::Format_RGB32), b(kW, kH, QImage::Format_RGB32);
     for (auto _ : state) {
-        QImage a(kW, kH, QImage::Format_RGB32);
-        a.fill(Qt::white);
-        QImage b = a.copy();
+        a.fill(0xFFFFFFFFu);
+        std::memcpy(b.bits(), a.constBits(), static_cast<size_t>(a.sizeInBytes()));
         benchmark::DoNotOptimize(b.constBits());
     }
 }
@@ -184,9 +185,9 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
-    reporter.AddPair("BuildFromCache/51/0", "ClearAndCopyBaseline", "build 51N from cached PNG (clear+copy / build)");
-    reporter.AddPair("BuildFromCache/51/1", "ClearAndCopyBaseline", "build 51N from cached JPEG (clear+copy / build)");
-    reporter.AddPair("BuildFromCache/70/1", "ClearAndCopyBaseline", "build 70N from cached JPEG (clear+copy / build)");
+    reporter.AddPair("BuildFromCache/51/0", "DrawOnly/51", "build 51N from PNG against its reprojection alone");
+    reporter.AddPair("BuildFromCache/51/1", "DrawOnly/51", "build 51N from JPEG against its reprojection alone");
+    reporter.AddPair("DrawOnly/51", "ClearAndCopyBaseline", "reprojection 51N against clearing and copying the picture");
     reporter.AddPair("Repaint/1/min_time:0.200", "Repaint/0/min_time:0.200",
                      "repaint with the tile picture (without / with)");
     benchmark::RunSpecifiedBenchmarks(&reporter);

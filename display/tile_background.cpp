@@ -326,7 +326,6 @@ void DrawTile(QImage& picture, const QImage& tile, const TileIndex& index, const
     static thread_local std::vector<int> gx, gy;
     gx.resize(G * G);
     gy.resize(G * G);
-    int minX = INT32_MAX, maxX = INT32_MIN, minY = INT32_MAX, maxY = INT32_MIN;
     for (int i = 0; i < G; ++i) {
         const double a = sinLat[i] * pv.sinC, b = cosLat[i] * pv.cosC;
         const double sc = sinLat[i] * pv.cosC, cs = cosLat[i] * pv.sinC;
@@ -336,16 +335,36 @@ void DrawTile(QImage& picture, const QImage& tile, const TileIndex& index, const
             if (a + b * cosDl[k] >= pv.minCos) {
                 rx[k] = cx + RoundPixel(sinDl[k] * cosLat[i] * pv.scale);
                 ry[k] = cy - RoundPixel((sc - cs * cosDl[k]) * pv.scale);
-                minX = std::min(minX, rx[k]);
-                maxX = std::max(maxX, rx[k]);
-                minY = std::min(minY, ry[k]);
-                maxY = std::max(maxY, ry[k]);
             } else {
                 rx[k] = kHidden;
             }
         }
     }
-    if (minX > maxX || maxX < 0 || minX >= W || maxY < 0 || minY >= H) return;   // nothing on the picture
+    // Nothing on the picture: the grid's outline is wholly off one side.
+    // On the near side x grows with the longitude and y falls with the
+    // latitude, so the extremes lie on the outline; with a part of the
+    // outline hidden that no longer holds, and the tile is drawn.
+    {
+        int minX = INT32_MAX, maxX = INT32_MIN, minY = INT32_MAX, maxY = INT32_MIN;
+        bool hidden = false;
+        auto take = [&](int idx) {
+            if (gx[idx] == kHidden) {
+                hidden = true;
+                return;
+            }
+            minX = std::min(minX, gx[idx]);
+            maxX = std::max(maxX, gx[idx]);
+            minY = std::min(minY, gy[idx]);
+            maxY = std::max(maxY, gy[idx]);
+        };
+        for (int j = 0; j < G; ++j) {
+            take(j);
+            take((G - 1) * G + j);
+            take(j * G);
+            take(j * G + G - 1);
+        }
+        if (!hidden && (maxX < 0 || minX >= W || maxY < 0 || minY >= H)) return;
+    }
 
     uchar* bits = picture.bits();
     const qsizetype stride = picture.bytesPerLine();
