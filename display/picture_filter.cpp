@@ -1,19 +1,19 @@
 #include "display/picture_filter.h"
 
-uint32_t FilterPictureColour(PictureFilter filter, uint32_t bgr)
+#include <QImage>
+
+void FilterPicture(QImage& picture, PictureFilter filter)
 {
-    const uint32_t c = bgr & 0xFFFFFFu;
-    switch (filter) {
-    case PictureFilter::FullColour:
-        return c;
-    case PictureFilter::LessColour:
-        return ((c & 0xFEFEFEu) >> 1) | 0x808080u;
-    case PictureFilter::Pale:
-        return ((c & 0xFCFCFCu) >> 2) | 0xC0C0C0u;
-    case PictureFilter::Gray: {
-        const uint32_t g = ((c & 0xFFu) + ((c >> 8) & 0xFFu) + ((c >> 16) & 0xFFu)) / 8 + 0x9Fu;
-        return g * 0x010101u;
+    if (picture.isNull())
+        return;
+    if (picture.format() != QImage::Format_RGB32)
+        picture = picture.convertToFormat(QImage::Format_RGB32);
+    if (filter == PictureFilter::FullColour)
+        return;
+    const int w = picture.width(), h = picture.height();
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<uint32_t*>(picture.scanLine(y));
+        for (int x = 0; x < w; ++x)
+            line[x] = 0xFF000000u | FilterColour(line[x], filter);
     }
-    }
-    return c;
 }

@@ -25,7 +25,7 @@ double ToRad(double deg) { return deg / kDegPerRad; }
 // A QImage pixel through the filter (the rules treat R and B alike).
 inline QRgb FilterPixel(PictureFilter filter, QRgb rgb)
 {
-    return 0xFF000000u | FilterPictureColour(filter, rgb);
+    return 0xFF000000u | FilterColour(rgb, filter);
 }
 
 // $00BBGGRR as a QImage pixel.

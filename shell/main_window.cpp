@@ -24,6 +24,8 @@
 #include "aircraftdata/ui/reports_feature.h"
 #include "aircraftdata/ui/watch_feature.h"
 #include "display/projection.h"
+#include "display/ui/background_feature.h"
+#include "display/ui/terrain_feature.h"
 #include "display/ui/map_feature.h"
 #include "display/ui/map_tools_feature.h"
 #include "display/ui/navigation_feature.h"
@@ -152,6 +154,16 @@ void MainWindow::AddFeatures()
         mapData.Regions().CheckContinents();
         mapData.ShowRegions();
     };
+    auto& background = Add<BackgroundFeature>(map, viewMenus, mapTools, c.downloader, c.endpoints, c.switches);
+    // The picture button builds the terrain picture when "SRTM" is chosen.
+    auto& terrain = Add<TerrainFeature>(map, c.downloader, c.endpoints);
+    terrain.Builder().PictureMade = [&viewMenus, &map] {
+        viewMenus.PictureMade(true);
+        map.Repaint(false, true);
+    };
+    terrain.Builder().Progress = [&background](int percent) { background.SetProgress(percent); };
+    background.BuildTerrain = [&terrain](std::function<void()> finished) { terrain.Builder().Start(std::move(finished)); };
+    background.CleanUpTerrain = [&terrain] { terrain.Builder().CleanUp(); };
     auto& web = Add<WebLinksFeature>(c.endpoints);
     auto& manager = Add<AircraftManagerFeature>(aircraftData, c.downloader, c.endpoints, c.htmlPath);
     manager.OpenVellmark = [&web] { web.OpenVellmark(); };

@@ -46,7 +46,7 @@ void MapToolsFeature::Build(MainFrame& frame)
     shrinkButton_ = AddButton("Button5", "shrink", "", &MapToolsFeature::Shrink);
     AddButton("Button6", "Start", "start new border", &MapToolsFeature::StartNew);
     AddButton("Button7", "Post", "punkt an border anhaengen", &MapToolsFeature::Post);
-    AddButton("Button8", "PostOSM", "", &MapToolsFeature::Post);
+    AddButton("Button8", "PostOSM", "", &MapToolsFeature::PostOsm);
     AddButton("Button9", "Erase", "letzten punkt loeschen", &MapToolsFeature::Erase);
     AddButton("Button10", "port ?", "", &MapToolsFeature::TestPort);
     frame.SidePanel()->addWidget(bar_);
@@ -96,6 +96,13 @@ void MapToolsFeature::Post()
 {
     PostBorderPoint(map_.Display().Tables.MapPoints, view_);
     map_.Repaint(true, true);
+}
+
+void MapToolsFeature::PostOsm()
+{
+    Post();
+    if (BuildBackground)
+        BuildBackground();
 }
 
 void MapToolsFeature::Erase()

@@ -27,12 +27,15 @@ public:
     void Mapout();     // "Mapout"
     void Shrink();     // "shrink"
     void StartNew();   // "Start"
-    void Post();       // "Post" (and "PostOSM")
+    void Post();       // "Post"
+    void PostOsm();    // "PostOSM": "Post", then the background picture
     void Erase();      // "Erase"
     void TestPort();   // "port ?"
 
     // "Timer an": switches the main loop's timer on.  Set by the window.
     std::function<void()> SwitchTimerOn;
+    // Builds the background picture of the view (set by its owner).
+    std::function<void()> BuildBackground;
 
 private:
     QPushButton* AddButton(const char* objectName, const char* caption, const char* hint, void (MapToolsFeature::*handler)());

@@ -361,9 +361,9 @@ TEST(TerrainFilter, TheFourRulesOnBothPixelOrders)
     };
     auto swap = [](uint32_t c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); };
     for (const auto& c : cases) {
-        EXPECT_EQ(FilterPictureColour(c.f, c.in), c.out) << std::hex << c.in;
+        EXPECT_EQ(FilterColour(c.in, c.f), c.out) << std::hex << c.in;
         // A QImage pixel (R and B swapped, alpha set) gives the swapped result.
-        EXPECT_EQ(FilterPictureColour(c.f, 0xFF000000u | swap(c.in)), swap(c.out)) << std::hex << c.in;
+        EXPECT_EQ(FilterColour(0xFF000000u | swap(c.in), c.f), swap(c.out)) << std::hex << c.in;
     }
 }
 
@@ -415,7 +415,7 @@ TEST(TerrainResampling, EachPixelShowsTheFilteredStitchedPixelOfItsPlaceOrTheFil
     v.Zoom = 120;
     const int w = 400, h = 300;
     const QImage pic = ResampleTerrain(s, a, v, w, h, PictureFilter::LessColour);
-    const QRgb fill = 0xFF000000u | FilterPictureColour(PictureFilter::LessColour, Pixel(kNoTerrainColour));
+    const QRgb fill = 0xFF000000u | FilterColour(Pixel(kNoTerrainColour), PictureFilter::LessColour);
     int inside = 0, outside = 0;
     for (int y = 5; y < h; y += 20)
         for (int x = 7; x < w; x += 20) {
@@ -427,7 +427,7 @@ TEST(TerrainResampling, EachPixelShowsTheFilteredStitchedPixelOfItsPlaceOrTheFil
             QRgb want = fill;
             if (lon > 7 && lon < 13 && lat > 46 && lat < 50) {
                 const int cx = int(std::floor(lon)) - 7, cy = 49 - int(std::floor(lat));
-                want = 0xFF000000u | FilterPictureColour(PictureFilter::LessColour, qRgb(40 * cx, 60 * cy, 200));
+                want = 0xFF000000u | FilterColour(qRgb(40 * cx, 60 * cy, 200), PictureFilter::LessColour);
                 ++inside;
             } else {
                 ++outside;
@@ -439,7 +439,7 @@ TEST(TerrainResampling, EachPixelShowsTheFilteredStitchedPixelOfItsPlaceOrTheFil
 
     // No stitched bitmap at all: every pixel is the fill.
     const QImage none = ResampleTerrain(QImage(), a, v, 30, 20, PictureFilter::Gray);
-    const QRgb gray = 0xFF000000u | FilterPictureColour(PictureFilter::Gray, kNoTerrainColour);
+    const QRgb gray = 0xFF000000u | FilterColour(kNoTerrainColour, PictureFilter::Gray);
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 30; ++x) ASSERT_EQ(none.pixel(x, y), gray);
     EXPECT_TRUE(ResampleTerrain(s, a, v, 0, 10, PictureFilter::Gray).isNull());

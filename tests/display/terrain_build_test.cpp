@@ -63,7 +63,7 @@ bool Near(QRgb a, QRgb b, int tol)
 
 QRgb Filtered(PictureFilter f, QRgb rgb)
 {
-    return 0xFF000000u | FilterPictureColour(f, rgb);
+    return 0xFF000000u | FilterColour(rgb, f);
 }
 
 const QRgb kNavy = qRgb(0, 0, 0x80);

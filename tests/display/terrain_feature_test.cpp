@@ -1,15 +1,17 @@
-// The terrain build in a whole main window, wired as the main window wires
-// it: its lines reach the info list, the picture has the map image's size,
+// The terrain build in a whole main window, started by the picture button
+// with "SRTM" chosen: the progress bar runs to its end, its lines reach the
+// info list, the picture has the map image's size,
 // the View items follow and the map shows the picture.
 #include "tests/shell/shell_fixture.h"
 
 #include <QAction>
+#include <QProgressBar>
+#include <QToolButton>
+#include <vector>
 
+#include "display/ui/background_feature.h"
 #include "display/ui/map_feature.h"
-#include "display/ui/terrain_feature.h"
 #include "display/ui/view_menus_feature.h"
-#include "links/downloader.h"
-#include "links/endpoints.h"
 #include "sim/http_server.h"
 #include "sim/terrain_tiles.h"
 #include "tests/test_support.h"
@@ -28,25 +30,25 @@ TEST_F(TerrainFeatureTest, BuildsIntoTheMapAndTheInfoList)
         return map.Image()->height() > 300 && map.Display().Bitmaps.Map.size() == map.Image()->size();
     }));
     ViewMenusFeature& menus = *w->Find<ViewMenusFeature>();
+    BackgroundFeature& background = *w->Find<BackgroundFeature>();
     sim::HttpServer server;
     ASSERT_TRUE(server.Listen());
     sim::ServeTerrain(server);
-    Endpoints endpoints;
-    endpoints.SetAll(server.BaseUrl());
-    Downloader downloader;
-
-    TerrainFeature terrain(map, downloader, endpoints);
-    terrain.Build(*w);
-    terrain.Builder().PictureMade = [&menus, &map] {
-        menus.PictureMade(true);
-        map.Repaint(false, true);
-    };
+    w->Core().endpoints.SetAll(server.BaseUrl());
     menus.Item("OSMbackground1")->setChecked(true);
     map.Display().Layers.Filter = PictureFilter::FullColour;
+    map.Display().Layers.Source = PictureSource::Terrain;
 
-    bool done = false;
-    terrain.Builder().Start([&] { done = true; });
-    ASSERT_TRUE(testsupport::WaitFor([&] { return done; }, 60000));
+    // The picture button, as the user builds it.
+    std::vector<int> progress;
+    auto* bar = background.ProgressBar();
+    QObject::connect(bar, &QProgressBar::valueChanged, [&](int v) { progress.push_back(v); });
+    Child<QToolButton>(*w, "ToolButton7")->click();
+    ASSERT_TRUE(background.Building());
+    ASSERT_TRUE(testsupport::WaitFor([&] { return !background.Building(); }, 60000));
+    EXPECT_TRUE(bar->isHidden());
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back(), 100);
     const QString info = InfoText(*w);
     EXPECT_TRUE(info.contains(QStringLiteral("SRTM-server: OK"))) << info.toStdString();
     EXPECT_TRUE(info.contains(QStringLiteral("SRTM-masterfile: OK"))) << info.toStdString();

@@ -1,0 +1,406 @@
+#include "display/tile_background.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <cmath>
+#include <cstdint>
+#include <unordered_set>
+
+#include "display/picture_filter.h"
+#include "display/projection.h"
+#include "platform/rounding.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kDeg = kPi / 180.0;
+// The tiling's edge: arctan(sinh(pi)).
+const double kMaxTileLatitude = std::atan(std::sinh(kPi));
+
+// What projecting with the view needs, worked out once; the same rule as
+// ProjectPoint (display/projection.h), so a tile pixel lands where the
+// map's other layers put the same point.
+struct ViewProjection {
+    explicit ViewProjection(const ViewState& v)
+        : centerLon(v.CenterLon), sinC(std::sin(v.CenterLat)), cosC(std::cos(v.CenterLat)), scale(60.0 * v.Zoom)
+    {
+        const double limit = std::min(kPi / 2, 6 * kPi * v.ScaleFactor / v.Zoom);
+        minCos = std::cos(limit);
+        if (limit >= kPi / 2) minCos = 0.0;
+    }
+    double centerLon, sinC, cosC, scale, minCos;
+};
+
+inline int RoundPixel(double x)
+{
+    return static_cast<int>(std::lrint(x));
+}
+
+GeoPoint Corner(double lat, double lon, const ViewState& view)
+{
+    GeoPoint p = MakeGeoPoint(lat, lon);
+    p.X = p.Y = 0;
+    ProjectPoint(p, view);
+    return p;
+}
+
+int64_t Key(int x, int y)
+{
+    return (static_cast<int64_t>(x) << 32) | static_cast<uint32_t>(y);
+}
+
+QString Decimal(int v)
+{
+    return QString::number(v);
+}
+
+}  // namespace
+
+int TileZoom(double viewZoom)
+{
+    int z = 5;
+    for (double threshold = 50; threshold <= 102400; threshold *= 2)
+        if (viewZoom > threshold) ++z;
+    return z;
+}
+
+bool TileExists(const TileIndex& t)
+{
+    if (t.Zoom < 0 || t.Zoom > 30) return false;
+    const int64_t n = int64_t{1} << t.Zoom;
+    return t.X >= 0 && t.X < n && t.Y >= 0 && t.Y < n;
+}
+
+int WrapTileColumn(int zoom, int x)
+{
+    return static_cast<int>(FloorMod(x, int64_t{1} << zoom));
+}
+
+int TileColumn(int zoom, double lonRad)
+{
+    double deg = std::remainder(lonRad / kDeg, 360.0);   // -180..180
+    if (!std::isfinite(deg)) deg = 0;
+    const double n = std::ldexp(1.0, zoom);
+    const double x = std::floor((deg + 180.0) / 360.0 * n);
+    return WrapTileColumn(zoom, static_cast<int>(std::clamp(x, 0.0, n)));
+}
+
+int TileRow(int zoom, double latRad)
+{
+    const int n = 1 << zoom;
+    if (std::isnan(latRad) || latRad > kMaxTileLatitude) return -1;   // NaN counts as north
+    if (latRad < -kMaxTileLatitude) return n;
+    const double y = std::floor((1.0 - std::log(std::tan(latRad) + 1.0 / std::cos(latRad)) / kPi) / 2.0 * n);
+    return static_cast<int>(std::clamp(y, 0.0, n - 1.0));
+}
+
+TileEdges EdgesOfTile(const TileIndex& t)
+{
+    const double n = std::ldexp(1.0, t.Zoom);
+    TileEdges e;
+    e.West = (t.X / n * 360.0 - 180.0) * kDeg;
+    e.East = e.West + 2 * kPi / n;
+    e.North = std::atan(std::sinh(kPi * (1.0 - 2.0 * t.Y / n)));
+    e.South = std::atan(std::sinh(kPi * (1.0 - 2.0 * (t.Y + 1) / n)));
+    return e;
+}
+
+TileCorners ProjectTileCorners(const TileIndex& tile, const ViewState& view)
+{
+    ViewState v = view;
+    RefreshCenterSinCos(v);
+    const TileEdges e = EdgesOfTile(tile);
+    TileCorners c;
+    c.SouthWest = Corner(e.South, e.West, v);
+    c.NorthEast = Corner(e.North, e.East, v);
+    c.SouthEast = Corner(e.South, e.East, v);
+    c.NorthWest = Corner(e.North, e.West, v);
+    return c;
+}
+
+TileWalk WalkTiles(const ViewState& view, int width, int height, int zoom)
+{
+    TileWalk walk;
+    walk.Zoom = zoom;
+    if (zoom < 0 || zoom > 20 || width <= 0 || height <= 0) return walk;
+    const int n = 1 << zoom;
+    const double dLonDeg = 360.0 / n;
+    const double centreLatDeg = view.CenterLat / kDeg;
+    const int x0 = TileColumn(zoom, view.CenterLon);
+    const bool centreOk = std::fabs(centreLatDeg) <= 85.0;
+    // Where the rows start: the centre's own row; with the centre beyond 85
+    // degrees, the tiling's edge on its side, walked toward the equator.
+    const int y0 = centreOk ? std::clamp(TileRow(zoom, view.CenterLat), 0, n - 1) : -1;
+    const int northStart = centreOk ? y0 : (centreLatDeg < 0 ? n - 1 : -1);
+    const int southStart = centreOk ? y0 + 1 : (centreLatDeg > 0 ? 0 : n);
+    const int halfW = width / 2, halfH = height / 2;
+    std::unordered_set<int64_t> seen;
+
+    // A row is refused when it cannot exist or its nearer edge is more than
+    // 90 degrees of latitude from the centre (rounded to whole degrees).
+    auto rowRefused = [&](int y, double nearEdge) {
+        return y < 0 || y >= n || RoundHalfEven(std::fabs(nearEdge / kDeg - centreLatDeg)) > 90;
+    };
+
+    auto walkColumn = [&](int c, bool east) {
+        TileWalk::Column col;
+        col.Offset = c;
+        col.X = WrapTileColumn(zoom, x0 + c);
+        col.CentreRefused = !centreOk;
+        bool goOn = false;
+        if (RoundHalfEven(std::fabs(c * dLonDeg)) > 90) {
+            col.Refused = col.CentreRefused = true;
+            walk.Columns.push_back(col);
+            return false;
+        }
+        auto visit = [&](int y) {
+            const TileIndex t{zoom, col.X, y};
+            const TileCorners k = ProjectTileCorners(t, view);
+            col.Rows.push_back(y);
+            if (seen.insert(Key(t.X, t.Y)).second) walk.Tiles.push_back(t);
+            if (east)
+                goOn = goOn || (k.NorthEast.Visible && halfW > k.NorthEast.X) ||
+                       (k.SouthEast.Visible && halfW > k.SouthEast.X);
+            else
+                goOn = goOn || (k.NorthWest.Visible && -halfW < k.NorthWest.X) ||
+                       (k.SouthWest.Visible && -halfW < k.SouthWest.X);
+            return k;
+        };
+        for (int r = 0; r <= kTileWalkMaxSteps; ++r) {
+            const int y = northStart - r;
+            if (northStart < 0 || rowRefused(y, EdgesOfTile({zoom, col.X, std::clamp(y, 0, n - 1)}).South)) break;
+            const TileCorners k = visit(y);
+            if (!((k.NorthWest.Visible && k.NorthWest.Y >= -halfH) || (k.NorthEast.Visible && k.NorthEast.Y >= -halfH)))
+                break;
+        }
+        for (int r = 0; r < kTileWalkMaxSteps; ++r) {
+            const int y = southStart + r;
+            if (southStart >= n || rowRefused(y, EdgesOfTile({zoom, col.X, std::clamp(y, 0, n - 1)}).North)) break;
+            const TileCorners k = visit(y);
+            if (!((k.SouthWest.Visible && k.SouthWest.Y <= halfH) || (k.SouthEast.Visible && k.SouthEast.Y <= halfH)))
+                break;
+        }
+        walk.Columns.push_back(col);
+        return goOn;
+    };
+
+    for (int c = 0; c <= kTileWalkMaxSteps; ++c)
+        if (!walkColumn(c, true)) break;
+    for (int c = -1; c >= -kTileWalkMaxSteps; --c)
+        if (!walkColumn(c, false)) break;
+    return walk;
+}
+
+// ---- sources and cache ------------------------------------------------------
+
+TileFormat TileFormatOf(PictureSource source)
+{
+    return source == PictureSource::OpenStreetMap ? TileFormat::Png : TileFormat::Jpeg;
+}
+
+QString TileUrl(PictureSource source, const QString& base, const TileIndex& t)
+{
+    QString b = base;
+    while (b.endsWith(QLatin1Char('/'))) b.chop(1);
+    const QString zxy = Decimal(t.Zoom) + QLatin1Char('/') + Decimal(t.X) + QLatin1Char('/') + Decimal(t.Y);
+    switch (source) {
+    case PictureSource::OpenStreetMap:
+        return b + QLatin1Char('/') + zxy + QStringLiteral(".png");
+    case PictureSource::MapQuestAerial:
+        return b + QStringLiteral("/naip/") + zxy + QStringLiteral(".jpg");
+    case PictureSource::MapQuestOsm:
+    case PictureSource::Terrain:
+        break;
+    }
+    return b + QStringLiteral("/tiles/1.0.0/osm/") + zxy + QStringLiteral(".png");
+}
+
+QString TileCacheName(PictureSource source, const TileIndex& t)
+{
+    const QString zxy = Decimal(t.Zoom) + QLatin1Char('_') + Decimal(t.X) + QLatin1Char('_') + Decimal(t.Y);
+    switch (source) {
+    case PictureSource::OpenStreetMap:
+        return QStringLiteral("osm/") + zxy + QStringLiteral(".png");
+    case PictureSource::MapQuestAerial:
+        return QStringLiteral("aer/") + zxy + QStringLiteral(".jpg");
+    case PictureSource::MapQuestOsm:
+    case PictureSource::Terrain:
+        break;
+    }
+    return QStringLiteral("mpq/") + zxy + QStringLiteral(".jpg");
+}
+
+// ---- decoding ---------------------------------------------------------------
+
+QImage DecodeTileBytes(const QByteArray& bytes, TileFormat format)
+{
+    if (bytes.isEmpty() || bytes.size() > kMaxTileFileBytes) return {};
+    // A file cut short is no tile, even where the decoder would fill in
+    // the missing part: a PNG ends with its IEND chunk, a JPEG with the
+    // end-of-image marker.
+    if (format == TileFormat::Png ? !bytes.right(32).contains("IEND") : !bytes.right(64).contains("\xFF\xD9"))
+        return {};
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly)) return {};
+    QImageReader reader(&buffer, format == TileFormat::Png ? QByteArrayLiteral("png") : QByteArrayLiteral("jpg"));
+    // Read as the source's format and nothing else, whatever the bytes say.
+    reader.setAutoDetectImageFormat(false);
+    // The size from the header decides before anything is decoded.
+    if (reader.size() != QSize(kTileSize, kTileSize)) return {};
+    QImage image = reader.read();
+    if (image.isNull() || image.size() != QSize(kTileSize, kTileSize)) return {};
+    if (image.format() != QImage::Format_RGB32) image = image.convertToFormat(QImage::Format_RGB32);
+    return image;
+}
+
+QImage DecodeTileFile(const QString& fileName, TileFormat format)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxTileFileBytes) return {};
+    return DecodeTileBytes(f.readAll(), format);
+}
+
+std::vector<QImage> DecodeTileFiles(const QStringList& fileNames, TileFormat format)
+{
+    std::vector<QImage> out(static_cast<size_t>(fileNames.size()));
+    const int count = static_cast<int>(fileNames.size());
+    const int workers = std::min(count, static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)));
+    if (workers <= 1) {
+        for (int i = 0; i < count; ++i) out[i] = DecodeTileFile(fileNames[i], format);
+        return out;
+    }
+    std::atomic<int> next{0};
+    auto work = [&] {
+        for (int i = next++; i < count; i = next++) out[i] = DecodeTileFile(fileNames[i], format);
+    };
+    std::vector<std::thread> threads;
+    for (int t = 1; t < workers; ++t) threads.emplace_back(work);
+    work();
+    for (std::thread& t : threads) t.join();
+    return out;
+}
+
+QImage FallbackTile(PictureFilter filter)
+{
+    QImage tile(kTileSize, kTileSize, QImage::Format_RGB32);
+    const uint32_t bgr = FilterColour(kFallbackTileColour, filter);
+    // $00BBGGRR to 0xFFRRGGBB.
+    const uint32_t rgb = 0xFF000000u | ((bgr & 0xFFu) << 16) | (bgr & 0xFF00u) | ((bgr >> 16) & 0xFFu);
+    tile.fill(rgb);
+    return tile;
+}
+
+// ---- drawing ----------------------------------------------------------------
+
+void DrawTile(QImage& picture, const QImage& tile, const TileIndex& index, const ViewState& view)
+{
+    if (picture.isNull() || picture.format() != QImage::Format_RGB32 || tile.size() != QSize(kTileSize, kTileSize) ||
+        tile.format() != QImage::Format_RGB32 || !(view.Zoom > 0))
+        return;
+    constexpr int N = kTileSize;
+    constexpr int G = N + 1;   // the cells' corners
+    const ViewProjection pv(view);
+    const TileEdges e = EdgesOfTile(index);
+    const double dLat = (e.North - e.South) / (N - 1);
+    const double dLon = (e.East - e.West) / (N - 1);
+    const int W = picture.width(), H = picture.height();
+    const int cx = W / 2, cy = H / 2;
+
+    double sinLat[G], cosLat[G], sinDl[G], cosDl[G];
+    for (int i = 0; i < G; ++i) {
+        const double lat = e.South + i * dLat;
+        sinLat[i] = std::sin(lat);
+        cosLat[i] = std::cos(lat);
+        const double dl = (e.West + i * dLon) - pv.centerLon;
+        sinDl[i] = std::sin(dl);
+        cosDl[i] = std::cos(dl);
+    }
+    // The cells' corners in picture pixels; kHidden where not drawable.
+    constexpr int kHidden = INT32_MIN;
+    static thread_local std::vector<int> gx, gy;
+    gx.resize(G * G);
+    gy.resize(G * G);
+    for (int i = 0; i < G; ++i) {
+        const double a = sinLat[i] * pv.sinC, b = cosLat[i] * pv.cosC;
+        const double sc = sinLat[i] * pv.cosC, cs = cosLat[i] * pv.sinC;
+        int* rx = &gx[i * G];
+        int* ry = &gy[i * G];
+        for (int k = 0; k < G; ++k) {
+            if (a + b * cosDl[k] >= pv.minCos) {
+                rx[k] = cx + RoundPixel(sinDl[k] * cosLat[i] * pv.scale);
+                ry[k] = cy - RoundPixel((sc - cs * cosDl[k]) * pv.scale);
+            } else {
+                rx[k] = kHidden;
+            }
+        }
+    }
+    // Nothing on the picture: the grid's outline is wholly off one side.
+    // On the near side x grows with the longitude and y falls with the
+    // latitude, so the extremes lie on the outline; with a part of the
+    // outline hidden that no longer holds, and the tile is drawn.
+    {
+        int minX = INT32_MAX, maxX = INT32_MIN, minY = INT32_MAX, maxY = INT32_MIN;
+        bool hidden = false;
+        auto take = [&](int idx) {
+            if (gx[idx] == kHidden) {
+                hidden = true;
+                return;
+            }
+            minX = std::min(minX, gx[idx]);
+            maxX = std::max(maxX, gx[idx]);
+            minY = std::min(minY, gy[idx]);
+            maxY = std::max(maxY, gy[idx]);
+        };
+        for (int j = 0; j < G; ++j) {
+            take(j);
+            take((G - 1) * G + j);
+            take(j * G);
+            take(j * G + G - 1);
+        }
+        if (!hidden && (maxX < 0 || minX >= W || maxY < 0 || minY >= H)) return;
+    }
+
+    uchar* bits = picture.bits();
+    const qsizetype stride = picture.bytesPerLine();
+    for (int i = 0; i < N; ++i) {
+        const auto* src = reinterpret_cast<const uint32_t*>(tile.constScanLine(N - 1 - i));
+        const int* x1s = &gx[i * G];
+        const int* y1s = &gy[i * G];
+        const int* x2s = &gx[(i + 1) * G];
+        const int* y2s = &gy[(i + 1) * G];
+        for (int k = 0; k < N; ++k) {
+            const int x1 = x1s[k], x2 = x2s[k + 1];
+            if (x1 == kHidden || x2 == kHidden) continue;
+            const int y1 = y1s[k], y2 = y2s[k + 1];
+            if (x2 < x1 || y1 < y2) continue;
+            const int xa = std::max(x1, 0), xb = std::min(x2, W - 1);
+            const int ya = std::max(y2, 0), yb = std::min(y1, H - 1);
+            if (xa > xb || ya > yb) continue;
+            const uint32_t colour = src[k];
+            for (int y = ya; y <= yb; ++y) {
+                auto* line = reinterpret_cast<uint32_t*>(bits + y * stride);
+                for (int x = xa; x <= xb; ++x) line[x] = colour;
+            }
+        }
+    }
+}
+
+// ---- clean-up ---------------------------------------------------------------
+
+int CleanUpTileFolder(const QString& folder)
+{
+    QDir dir(folder);
+    if (!dir.exists()) return 0;
+    int deleted = 0;
+    for (const QString& name : dir.entryList({QStringLiteral("*.part")}, QDir::Files))
+        if (dir.remove(name)) ++deleted;
+    for (const QString& name : dir.entryList({QStringLiteral("*.png")}, QDir::Files))
+        if (DecodeTileFile(dir.filePath(name), TileFormat::Png).isNull() && dir.remove(name)) ++deleted;
+    return deleted;
+}

@@ -1,0 +1,113 @@
+#pragma once
+// The background pictures' controls: the picture button "ToolButton7" and
+// the item "Background Picture" at the end of "load Maps", which build the
+// tile picture of the current view (or the terrain picture when the source
+// "SRTM" is chosen), the clean-up items of the two caches, the progress bar
+// "ProgressBar1" and the notice window shown before OpenStreetMap downloads.
+//
+// A tile build runs on the event loop: the tiles of the view are taken from
+// the cache, the missing ones fetched one after another, and everything is
+// drawn into a new picture that replaces the shown one only when the build
+// went through.  A tile the server does not have (404) is drawn as the red
+// square and not asked for again in this run; a tile that failed for any
+// other reason is asked for again at the next build.
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "display/map_style.h"
+#include "display/tile_background.h"
+#include "display/view_state.h"
+#include "platform/ui/feature.h"
+
+class Downloader;
+class MapFeature;
+class MapToolsFeature;
+class QAction;
+class QProgressBar;
+class QToolButton;
+class TileNoticeWindow;
+class ViewMenusFeature;
+struct CommandLineFlags;
+struct DownloadOutcome;
+struct Endpoints;
+
+class BackgroundFeature : public QObject, public Feature {
+    Q_OBJECT
+public:
+    BackgroundFeature(MapFeature& map, ViewMenusFeature& menus, MapToolsFeature& tools, Downloader& downloader,
+                      Endpoints& endpoints, CommandLineFlags& switches);
+    ~BackgroundFeature() override;
+
+    void Build(MainFrame& frame) override;
+    void AddSteps(ProgramSteps& steps) override;
+    void ShowTick() override { UpdateEnabled(); }
+
+    // OSMmap1Click: builds the picture of the source chosen; refused while
+    // a build runs.
+    void MakePicture();
+    bool Building() const { return building_; }
+    // "cleanup osm" and "cleanup srtm", with the hourglass.
+    void CleanUpOsm();
+    void CleanUpSrtm();
+    // The button and the item are enabled while Zoom > 20.
+    void UpdateEnabled();
+    // The progress bar of the terrain build, 0..100.
+    void SetProgress(int percent);
+
+    // Set by the owner of the terrain builder: builds the terrain picture
+    // and calls finished at its end, also when it failed (finished restores
+    // the button, the cursor and the progress bar).  Unset: "SRTM" builds
+    // nothing.
+    std::function<void(std::function<void()> finished)> BuildTerrain;
+    // Deletes the damaged terrain files ("cleanup srtm").
+    std::function<void()> CleanUpTerrain;
+    // Shows the notice before the first OpenStreetMap download of a build
+    // and returns when it is closed; by default the window "wait4osm",
+    // modal.  Tests put their own here.
+    std::function<void()> ShowNotice;
+    // Told at the end of every build whether it made a picture.
+    std::function<void(bool made)> BuildDone;
+
+    // The tiles found missing (404) in this run, by cache name.
+    const QSet<QString>& MissingTiles() const { return missing_; }
+    TileNoticeWindow* NoticeWindow() const { return notice_.get(); }
+    QToolButton* Button() const { return button_; }
+    QProgressBar* ProgressBar() const { return progress_; }
+
+private:
+    struct TileBuild;
+    void StartTileBuild();
+    void Continue();
+    void DecodeAhead();
+    void Fetch();
+    void Fetched(const DownloadOutcome& outcome);
+    void DrawCurrent(QImage tile);
+    void FinishTileBuild(bool ok);
+    void EndBuild(bool made);
+    void KeepItemLast();
+
+    MapFeature& map_;
+    ViewMenusFeature& menus_;
+    Downloader& downloader_;
+    Endpoints& endpoints_;
+    CommandLineFlags& switches_;
+    MainFrame* frame_ = nullptr;
+    QToolButton* button_ = nullptr;
+    QAction* item_ = nullptr;
+    QAction* cleanOsm_ = nullptr;
+    QAction* cleanSrtm_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    std::unique_ptr<TileNoticeWindow> notice_;
+    bool building_ = false;
+    bool cursorSet_ = false;
+    bool tileWaitShown_ = false;
+    std::unique_ptr<TileBuild> build_;
+    QSet<QString> missing_;
+    // Dropped when the feature goes, so a late download answer finds nobody.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};

@@ -1,0 +1,483 @@
+// The tile background in the started program against the local HTTP
+// server: fetched once and cached, filtered and shown, and every failure of
+// the server survived.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+
+#include "display/picture_filter.h"
+#include "display/tile_background.h"
+#include "display/ui/background_feature.h"
+#include "display/ui/map_feature.h"
+#include "display/ui/tile_notice_window.h"
+#include "sim/http_server.h"
+#include "tests/links/web_test_support.h"
+#include "tests/shell/shell_fixture.h"
+#include "tests/test_support.h"
+
+using testsupport::WaitFor;
+
+namespace {
+
+constexpr int kW = 300, kH = 200;
+
+QByteArray Encode(const QImage& image, const char* format)
+{
+    QByteArray bytes;
+    QBuffer b(&bytes);
+    b.open(QIODevice::WriteOnly);
+    image.save(&b, format, QByteArray(format) == "JPG" ? 95 : -1);
+    return bytes;
+}
+
+QImage Solid(int size, QRgb c)
+{
+    QImage i(size, size, QImage::Format_RGB32);
+    i.fill(c);
+    return i;
+}
+
+QRgb TileColour(const TileIndex& t)
+{
+    return qRgb((t.X * 37) & 0xFF, (t.Y * 53) & 0xFF, 0x40);
+}
+
+// The colour a tile shows through "pale".
+QRgb Pale(QRgb c)
+{
+    const uint32_t bgr = FilterColour(qRed(c) | (qGreen(c) << 8) | (qBlue(c) << 16), PictureFilter::Pale);
+    return qRgb(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+}
+
+bool Near(QRgb a, QRgb b, int tolerance = 2)
+{
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+void WriteFile(const QString& name, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(name).absolutePath());
+    QFile f(name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+class TileBackgroundTest : public ShellFixture {
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        ASSERT_TRUE(server.Listen());
+    }
+    void TearDown() override
+    {
+        w.reset();
+        ShellFixture::TearDown();
+    }
+
+    void Open(QStringList args = {})
+    {
+        w = Start(args);
+        ASSERT_TRUE(StartedUp(*w));
+        w->Core().endpoints.SetAll(server.BaseUrl());
+        w->Core().downloader.StallTimeoutMs = 300;
+        w->Core().downloader.AnswerTimeoutMs = 1500;
+        map = w->Find<MapFeature>();
+        bg = w->Find<BackgroundFeature>();
+        ASSERT_NE(map, nullptr);
+        ASSERT_NE(bg, nullptr);
+        bg->ShowNotice = [this] { ++notices; };
+        map->Display().MakeBitmaps(kW, kH);
+        View().SetCenter(51 * M_PI / 180, 6 * M_PI / 180);
+        tiles = WalkTiles(View(), kW, kH, TileZoom(View().Zoom)).Tiles;
+        ASSERT_GE(tiles.size(), 2u);
+        centre = tiles.front();
+        Serve(PictureSource::MapQuestOsm);
+    }
+    ViewState& View() { return map->Display().View; }
+    MapBitmaps& Bitmaps() { return map->Display().Bitmaps; }
+    void Serve(PictureSource s)
+    {
+        for (const TileIndex& t : tiles)
+            server.SetBody(Path(s, t), Encode(Solid(256, TileColour(t)), s == PictureSource::OpenStreetMap ? "PNG" : "JPG"));
+    }
+    QString Path(PictureSource s, const TileIndex& t) { return TileUrl(s, QString(), t); }
+    QString Cache(PictureSource s, const TileIndex& t) { return dir + TileCacheName(s, t); }
+    // One build, to its end.
+    bool BuildPicture()
+    {
+        bg->MakePicture();
+        return WaitFor([this] { return !bg->Building(); }, 8000);
+    }
+    QRgb CentrePixel() { return Bitmaps().Tiles.pixel(kW / 2, kH / 2); }
+    bool Restored()
+    {
+        return !bg->Building() && QApplication::overrideCursor() == nullptr && !bg->Button()->isDown() &&
+               bg->ProgressBar()->isHidden() && bg->Button()->property("imageIndex").toInt() == 12;
+    }
+
+    sim::HttpServer server;
+    std::unique_ptr<MainWindow> w;
+    MapFeature* map = nullptr;
+    BackgroundFeature* bg = nullptr;
+    std::vector<TileIndex> tiles;
+    TileIndex centre;
+    int notices = 0;
+};
+
+}  // namespace
+
+TEST_F(TileBackgroundTest, FetchedOnceCachedFilteredAndShown)
+{
+    Open();
+    Child<QAction>(*w, "OSMbackground1")->setChecked(false);
+    ASSERT_TRUE(BuildPicture());
+    EXPECT_EQ(server.Requests().size(), static_cast<qsizetype>(tiles.size()));
+    for (const TileIndex& t : tiles) {
+        EXPECT_EQ(server.RequestCount(Path(PictureSource::MapQuestOsm, t)), 1);
+        EXPECT_TRUE(QFile::exists(Cache(PictureSource::MapQuestOsm, t)));
+    }
+    EXPECT_TRUE(Bitmaps().TilesPresent);
+    EXPECT_EQ(Bitmaps().Tiles.size(), QSize(kW, kH));
+    EXPECT_TRUE(Near(CentrePixel(), Pale(TileColour(centre)))) << std::hex << CentrePixel();
+    EXPECT_DOUBLE_EQ(Bitmaps().TilesView.Lat, View().CenterLat);
+    EXPECT_DOUBLE_EQ(Bitmaps().TilesView.Lon, View().CenterLon);
+    EXPECT_DOUBLE_EQ(Bitmaps().TilesView.Zoom, View().Zoom);
+    EXPECT_EQ(Bitmaps().TilesView.OffsetX, 0);
+    EXPECT_EQ(Bitmaps().TilesView.OffsetY, 0);
+    EXPECT_TRUE(Child<QAction>(*w, "OSMbackground1")->isChecked());
+    EXPECT_FALSE(Child<QAction>(*w, "SRTMBackground1")->isChecked());
+    EXPECT_TRUE(Restored());
+    // The map shows it behind everything else.
+    EXPECT_TRUE(Near(map->Image()->Picture().pixel(kW / 2 + 30, kH / 2 + 25), Pale(TileColour(centre))));
+    EXPECT_EQ(notices, 0);   // never for MapQuest
+
+    // The second build takes everything from the cache.
+    const qint64 before = Bitmaps().Tiles.cacheKey();
+    ASSERT_TRUE(BuildPicture());
+    EXPECT_EQ(server.Requests().size(), static_cast<qsizetype>(tiles.size()));
+    EXPECT_NE(Bitmaps().Tiles.cacheKey(), before);
+    EXPECT_TRUE(Bitmaps().TilesPresent);
+}
+
+TEST_F(TileBackgroundTest, NotFoundDrawsTheRedSquareAndIsNotAskedForAgain)
+{
+    Open();
+    const QString path = Path(PictureSource::MapQuestOsm, centre);
+    server.NotFound(path);
+    ASSERT_TRUE(BuildPicture());
+    EXPECT_TRUE(Bitmaps().TilesPresent);
+    EXPECT_EQ(CentrePixel(), qRgb(0xFF, 0xC0, 0xC0));   // $0000FF through "pale"
+    EXPECT_TRUE(bg->MissingTiles().contains(TileCacheName(PictureSource::MapQuestOsm, centre)));
+    EXPECT_FALSE(QFile::exists(Cache(PictureSource::MapQuestOsm, centre)));
+    ASSERT_TRUE(BuildPicture());
+    EXPECT_EQ(server.RequestCount(path), 1);
+    EXPECT_EQ(CentrePixel(), qRgb(0xFF, 0xC0, 0xC0));
+}
+
+TEST_F(TileBackgroundTest, TemporaryFailuresAreAskedForAgainAtTheNextBuild)
+{
+    Open();
+    ASSERT_GE(tiles.size(), 3u);
+    const QString a = Path(PictureSource::MapQuestOsm, tiles[0]);
+    const QString b = Path(PictureSource::MapQuestOsm, tiles[1]);
+    const QString c = Path(PictureSource::MapQuestOsm, tiles[2]);
+    server.Status(a, 500);
+    server.Truncate(b, 100);
+    server.Stall(c, 100);
+    ASSERT_TRUE(BuildPicture());
+    EXPECT_TRUE(Bitmaps().TilesPresent);
+    EXPECT_EQ(CentrePixel(), qRgb(0xFF, 0xC0, 0xC0));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(QFile::exists(Cache(PictureSource::MapQuestOsm, tiles[i]))) << i;
+        EXPECT_FALSE(QFile::exists(Cache(PictureSource::MapQuestOsm, tiles[i]) + ".part")) << i;
+    }
+    EXPECT_TRUE(bg->MissingTiles().isEmpty());
+    server.ClearRule(a);
+    server.ClearRule(b);
+    server.ClearRule(c);
+    ASSERT_TRUE(BuildPicture());
+    EXPECT_EQ(server.RequestCount(a), 2);
+    EXPECT_EQ(server.RequestCount(b), 2);
+    EXPECT_EQ(server.RequestCount(c), 2);
+    if (tiles.size() > 3) {
+        EXPECT_EQ(server.RequestCount(Path(PictureSource::MapQuestOsm, tiles[3])), 1);
+    }
+    EXPECT_TRUE(Near(CentrePixel(), Pale(TileColour(centre))));
+}
+
+TEST_F(TileBackgroundTest, DamagedCacheFileIsDeletedAndFetchedAgainOnce)
+{
+    Open();
+    const QImage good = Solid(256, TileColour(tiles[1]));
+    WriteFile(Cache(PictureSource::MapQuestOsm, centre), "<html>502 Bad Gateway</html>");
+    WriteFile(Cache(PictureSource::MapQuestOsm, tiles[1]), Encode(good, "JPG"));
+    ASSERT_TRUE(BuildPicture());
+    EXPECT_EQ(server.RequestCount(Path(PictureSource::MapQuestOsm, centre)), 1);
+    EXPECT_EQ(server.RequestCount(Path(PictureSource::MapQuestOsm, tiles[1])), 0);
+    EXPECT_FALSE(DecodeTileFile(Cache(PictureSource::MapQuestOsm, centre), TileFormat::Jpeg).isNull());
+    EXPECT_TRUE(Near(CentrePixel(), Pale(TileColour(centre))));
+
+    // Damaged again, and the server answers damage too: fetched once more,
+    // deleted, drawn as the red square; the build still makes its picture.
+    WriteFile(Cache(PictureSource::MapQuestOsm, centre), QByteArray(3000, '\xFF'));
+    server.SetBody(Path(PictureSource::MapQuestOsm, centre), "not a picture at all");
+    ASSERT_TRUE(BuildPicture());
+    EXPECT_EQ(server.RequestCount(Path(PictureSource::MapQuestOsm, centre)), 2);
+    EXPECT_FALSE(QFile::exists(Cache(PictureSource::MapQuestOsm, centre)));
+    EXPECT_EQ(CentrePixel(), qRgb(0xFF, 0xC0, 0xC0));
+    EXPECT_TRUE(Bitmaps().TilesPresent);
+}
+
+TEST_F(TileBackgroundTest, TileOfAnotherSizeGetsTheFallback)
+{
+    Open();
+    server.SetBody(Path(PictureSource::MapQuestOsm, centre), Encode(Solid(512, qRgb(0, 255, 0)), "JPG"));
+    Child<QAction>(*w, "gray1")->trigger();
+    ASSERT_TRUE(BuildPicture());
+    EXPECT_EQ(CentrePixel(), qRgb(0xBE, 0xBE, 0xBE));   // red through "gray"
+    EXPECT_FALSE(QFile::exists(Cache(PictureSource::MapQuestOsm, centre)));
+}
+
+TEST_F(TileBackgroundTest, FailedBuildKeepsThePictureAndItsFlag)
+{
+    Open();
+    // A failed first build leaves no picture.
+    server.Stall(Path(PictureSource::MapQuestOsm, centre), 100);
+    bg->MakePicture();
+    ASSERT_TRUE(WaitFor([&] { return server.RequestCount(Path(PictureSource::MapQuestOsm, centre)) == 1; }));
+    const double lon = View().CenterLon;
+    View().SetCenter(View().CenterLat, lon + 0.01);   // the map moves meanwhile
+    ASSERT_TRUE(WaitFor([this] { return !bg->Building(); }, 8000));
+    EXPECT_FALSE(Bitmaps().TilesPresent);
+    EXPECT_TRUE(Restored());
+
+    View().SetCenter(View().CenterLat, lon);
+    server.ClearRule(Path(PictureSource::MapQuestOsm, centre));
+    ASSERT_TRUE(BuildPicture());
+    ASSERT_TRUE(Bitmaps().TilesPresent);
+    const qint64 key = Bitmaps().Tiles.cacheKey();
+    const PictureView made = Bitmaps().TilesView;
+
+    // A failed second build leaves the first picture as it was.
+    QFile::remove(Cache(PictureSource::MapQuestOsm, tiles.back()));
+    server.Stall(Path(PictureSource::MapQuestOsm, tiles.back()), 100);
+    bg->MakePicture();
+    EXPECT_TRUE(bg->Button()->isDown());
+    EXPECT_NE(QApplication::overrideCursor(), nullptr);
+    View().SetCenter(View().CenterLat + 0.01, lon);
+    ASSERT_TRUE(WaitFor([this] { return !bg->Building(); }, 8000));
+    EXPECT_TRUE(Bitmaps().TilesPresent);
+    EXPECT_EQ(Bitmaps().Tiles.cacheKey(), key);
+    EXPECT_DOUBLE_EQ(Bitmaps().TilesView.Lat, made.Lat);
+    EXPECT_DOUBLE_EQ(Bitmaps().TilesView.Zoom, made.Zoom);
+    EXPECT_TRUE(Restored());
+}
+
+TEST_F(TileBackgroundTest, OneBuildAtATime)
+{
+    Open();
+    server.Stall(Path(PictureSource::MapQuestOsm, centre), 100);
+    bg->MakePicture();
+    ASSERT_TRUE(bg->Building());
+    bg->MakePicture();
+    bg->Button()->click();
+    Child<QAction>(*w, "OSMmap1")->trigger();
+    ASSERT_TRUE(WaitFor([this] { return !bg->Building(); }, 8000));
+    EXPECT_EQ(server.Requests().size(), static_cast<qsizetype>(tiles.size()));
+    EXPECT_EQ(server.RequestCount(Path(PictureSource::MapQuestOsm, centre)), 1);
+}
+
+TEST_F(TileBackgroundTest, NoticeOncePerOpenStreetMapBuildThatDownloads)
+{
+    Open();
+    map->Display().Layers.Source = PictureSource::OpenStreetMap;
+    Serve(PictureSource::OpenStreetMap);
+    ASSERT_TRUE(BuildPicture());
+    EXPECT_EQ(notices, 1);
+    EXPECT_EQ(server.Requests().size(), static_cast<qsizetype>(tiles.size()));
+    EXPECT_TRUE(QFile::exists(Cache(PictureSource::OpenStreetMap, centre)));
+    EXPECT_TRUE(Near(CentrePixel(), Pale(TileColour(centre)), 0));
+    // All cached: no notice.
+    ASSERT_TRUE(BuildPicture());
+    EXPECT_EQ(notices, 1);
+    // Two tiles missing again: one notice for the build.
+    QFile::remove(Cache(PictureSource::OpenStreetMap, tiles[0]));
+    QFile::remove(Cache(PictureSource::OpenStreetMap, tiles[1]));
+    ASSERT_TRUE(BuildPicture());
+    EXPECT_EQ(notices, 2);
+    // MapQuest with an empty cache: none.
+    map->Display().Layers.Source = PictureSource::MapQuestAerial;
+    Serve(PictureSource::MapQuestAerial);
+    ASSERT_TRUE(BuildPicture());
+    EXPECT_EQ(notices, 2);
+    EXPECT_TRUE(QFile::exists(Cache(PictureSource::MapQuestAerial, centre)));
+}
+
+TEST_F(TileBackgroundTest, NoNoticeWithSwitchM)
+{
+    Open({QStringLiteral("/M")});
+    map->Display().Layers.Source = PictureSource::OpenStreetMap;
+    Serve(PictureSource::OpenStreetMap);
+    ASSERT_TRUE(BuildPicture());
+    EXPECT_EQ(notices, 0);
+    EXPECT_EQ(server.Requests().size(), static_cast<qsizetype>(tiles.size()));
+}
+
+TEST_F(TileBackgroundTest, CleanUpAtStartAndFromTheMenu)
+{
+    const QByteArray small = Encode(Solid(256, qRgb(170, 211, 223)), "PNG");
+    ASSERT_LT(small.size(), 1024);
+    WriteFile(dir + "osm/8_1_1.png", small);
+    WriteFile(dir + "osm/8_1_2.png", QByteArray(1023, 'x'));
+    WriteFile(dir + "osm/8_1_3.png", QByteArray(5000, 'x'));
+    WriteFile(dir + "mpq/8_1_1.jpg", "junk");
+    WriteFile(dir + "aer/8_1_1.jpg", "junk");
+    Open();
+    EXPECT_TRUE(QFile::exists(dir + "osm/8_1_1.png"));
+    EXPECT_FALSE(QFile::exists(dir + "osm/8_1_2.png"));
+    EXPECT_FALSE(QFile::exists(dir + "osm/8_1_3.png"));
+    EXPECT_TRUE(QFile::exists(dir + "mpq/8_1_1.jpg"));
+    EXPECT_TRUE(QFile::exists(dir + "aer/8_1_1.jpg"));
+
+    WriteFile(dir + "osm/8_1_4.png", "junk");
+    QAction* item = Child<QAction>(*w, "cleanuposm1");
+    EXPECT_EQ(item->text(), QStringLiteral("cleanup osm"));
+    EXPECT_EQ(item->statusTip(), QStringLiteral("erase faulty OSM-data from local harddrive"));
+    item->trigger();
+    EXPECT_FALSE(QFile::exists(dir + "osm/8_1_4.png"));
+    EXPECT_TRUE(QFile::exists(dir + "osm/8_1_1.png"));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    int terrain = 0;
+    bg->CleanUpTerrain = [&] {
+        EXPECT_NE(QApplication::overrideCursor(), nullptr);
+        ++terrain;
+    };
+    QAction* srtm = Child<QAction>(*w, "cleanupsrtm1");
+    EXPECT_EQ(srtm->text(), QStringLiteral("cleanup srtm"));
+    EXPECT_EQ(srtm->statusTip(), QStringLiteral("erase faulty SRTM-data from local harddrive"));
+    srtm->trigger();
+    EXPECT_EQ(terrain, 1);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(TileBackgroundTest, ButtonAndItemFollowTheZoom)
+{
+    Open();
+    auto* button = Child<QToolButton>(*w, "ToolButton7");
+    QAction* item = Child<QAction>(*w, "OSMmap1");
+    EXPECT_EQ(button->toolTip(), QStringLiteral("generate background picture"));
+    EXPECT_EQ(item->text(), QStringLiteral("Background Picture"));
+    QMenu* maps = Child<QMenu>(*w, "loadMaps1");
+    EXPECT_EQ(maps->actions().last(), item);
+    QSlider* bar = map->ZoomBar();
+    bar->setValue(31);   // 19.19
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_FALSE(item->isEnabled());
+    EXPECT_EQ(button->property("imageIndex").toInt(), 13);
+    bar->setValue(32);   // 21.11
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_TRUE(item->isEnabled());
+    EXPECT_EQ(button->property("imageIndex").toInt(), 12);
+    // The button builds.
+    bar->setValue(56);
+    map->Display().MakeBitmaps(kW, kH);
+    View().SetCenter(51 * M_PI / 180, 6 * M_PI / 180);
+    button->click();
+    EXPECT_TRUE(bg->Building());
+    EXPECT_EQ(button->property("imageIndex").toInt(), 13);
+    EXPECT_TRUE(button->isDown());
+    ASSERT_TRUE(WaitFor([this] { return !bg->Building(); }, 8000));
+    EXPECT_TRUE(Bitmaps().TilesPresent);
+    EXPECT_TRUE(Restored());
+}
+
+TEST_F(TileBackgroundTest, TerrainIsBuiltThroughItsHook)
+{
+    Open();
+    map->Display().Layers.Source = PictureSource::Terrain;
+    // Without a terrain builder nothing happens.
+    bg->BuildTerrain = nullptr;
+    bg->MakePicture();
+    EXPECT_TRUE(Restored());
+    EXPECT_TRUE(server.Requests().isEmpty());
+
+    int calls = 0;
+    std::function<void()> finished;
+    bg->BuildTerrain = [&](std::function<void()> done) {
+        ++calls;
+        EXPECT_FALSE(bg->ProgressBar()->isHidden());
+        EXPECT_EQ(bg->ProgressBar()->value(), 0);
+        finished = std::move(done);
+    };
+    bg->MakePicture();
+    EXPECT_TRUE(bg->Building());
+    bg->SetProgress(40);
+    EXPECT_EQ(bg->ProgressBar()->value(), 40);
+    bg->MakePicture();
+    EXPECT_EQ(calls, 1);
+    ASSERT_TRUE(finished);
+    finished();
+    EXPECT_TRUE(Restored());
+    finished();   // a second call changes nothing
+    EXPECT_TRUE(Restored());
+    EXPECT_TRUE(server.Requests().isEmpty());
+}
+
+TEST_F(TileBackgroundTest, PostOsmBuildsTheBackground)
+{
+    Open();
+    Child<QPushButton>(*w, "Button8")->click();
+    ASSERT_TRUE(WaitFor([this] { return Bitmaps().TilesPresent && !bg->Building(); }, 8000));
+    EXPECT_EQ(server.Requests().size(), static_cast<qsizetype>(tiles.size()));
+}
+
+TEST_F(TileBackgroundTest, NoticeWindowCountsDownTenSeconds)
+{
+    Open();
+    TileNoticeWindow* n = bg->NoticeWindow();
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->objectName(), QStringLiteral("wait4osm"));
+    EXPECT_EQ(n->windowTitle(), QStringLiteral("Information"));
+    EXPECT_EQ(Child<QPlainTextEdit>(*n, "Memo1")->toPlainText(),
+              QStringLiteral("You should not use the option\n"
+                             "  Config -> Background Picture -> OpenStreetMap\n"
+                             "on regular base.\n"
+                             "\n"
+                             "Please prefere \n"
+                             "  Config -> Background Picture -> MapQuest/OSM\n"
+                             "  Config -> Background Picture -> MapQuest/Aerial\n"
+                             "  Config -> Background Picture -> SRTM\n"
+                             "\n"
+                             "to reduce the load at OpenStreatMap Servers."));
+    n->show();
+    auto* label = Child<QLabel>(*n, "Label1");
+    auto* button = Child<QPushButton>(*n, "Button1");
+    EXPECT_EQ(button->text(), QStringLiteral("Continue"));
+    EXPECT_EQ(label->text(), QStringLiteral("wait 10 seconds"));
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_TRUE(n->Timer().isActive());
+    for (int i = 0; i < 9; ++i) n->Tick();
+    EXPECT_EQ(label->text(), QStringLiteral("wait 1 seconds"));
+    EXPECT_FALSE(button->isEnabled());
+    n->Tick();
+    EXPECT_TRUE(label->text().isEmpty());
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_FALSE(n->Timer().isActive());
+    button->click();
+    EXPECT_FALSE(n->isVisible());
+    // Shown again, the count starts over.
+    n->show();
+    EXPECT_EQ(label->text(), QStringLiteral("wait 10 seconds"));
+    n->close();
+    EXPECT_FALSE(n->Timer().isActive());
+}
