@@ -45,14 +45,19 @@ private:
     std::map<std::string, double> cpu_;
 };
 
-// main() for a benchmark file: runs everything, then prints the ratios.
-#define KV_BENCH_MAIN(setup)                                   \
-    int main(int argc, char** argv)                            \
-    {                                                          \
-        benchmark::Initialize(&argc, argv);                    \
-        RatioReporter reporter;                                \
-        setup(reporter);                                       \
-        benchmark::RunSpecifiedBenchmarks(&reporter);          \
-        benchmark::Shutdown();                                 \
-        return 0;                                              \
-    }
+// Runs every benchmark of the file, then prints the ratios of the pairs
+// that setup adds; what main() returns.
+template <class Setup>
+int RunRatioBenchmarks(int argc, char** argv, Setup setup)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    setup(reporter);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
+
+// main() for a benchmark file that needs no application object.
+#define KV_BENCH_MAIN(setup) \
+    int main(int argc, char** argv) { return RunRatioBenchmarks(argc, argv, setup); }

@@ -182,13 +182,10 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    reporter.AddPair("AircraftOnly/1024/1/0/min_time:0.200", "PerPointPenBaseline/min_time:0.200",
-                     "1024 tracks by altitude: runs of one colour vs a pen per point");
-    reporter.AddPair("AircraftOnly/16384/1/1/min_time:0.200", "CacheCopyBaseline",
-                     "16384 aircraft-only repaint, 1920x1080 (cache copy / repaint)");
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return RunRatioBenchmarks(argc, argv, [](RatioReporter& reporter) {
+        reporter.AddPair("AircraftOnly/1024/1/0/min_time:0.200", "PerPointPenBaseline/min_time:0.200",
+                         "1024 tracks by altitude: runs of one colour vs a pen per point");
+        reporter.AddPair("AircraftOnly/16384/1/1/min_time:0.200", "CacheCopyBaseline",
+                         "16384 aircraft-only repaint, 1920x1080 (cache copy / repaint)");
+    });
 }

@@ -219,13 +219,10 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    reporter.AddPair("FullReadTick", "PlainSplitBaseline", "tick with a full 16384-byte read (plain split / tick)");
-    reporter.AddPair("IdleTick", "PlainSplitBaseline", "tick with nothing received (plain split / idle tick)");
-    reporter.AddPair("ListingTicks/iterations:1", "ListingPerLineBaseline/iterations:1",
-                     "3000 listing ticks, 2000 frames/s (per-line appends / ticks)");
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return RunRatioBenchmarks(argc, argv, [](RatioReporter& reporter) {
+        reporter.AddPair("FullReadTick", "PlainSplitBaseline", "tick with a full 16384-byte read (plain split / tick)");
+        reporter.AddPair("IdleTick", "PlainSplitBaseline", "tick with nothing received (plain split / idle tick)");
+        reporter.AddPair("ListingTicks/iterations:1", "ListingPerLineBaseline/iterations:1",
+                         "3000 listing ticks, 2000 frames/s (per-line appends / ticks)");
+    });
 }

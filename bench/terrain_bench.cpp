@@ -82,11 +82,8 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    reporter.AddPair("Resample/min_time:0.500", "PlainBaseline/min_time:0.500",
-                     "terrain resampling 1920x1080: PixelToGeo per pixel / fast path");
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return RunRatioBenchmarks(argc, argv, [](RatioReporter& reporter) {
+        reporter.AddPair("Resample/min_time:0.500", "PlainBaseline/min_time:0.500",
+                         "terrain resampling 1920x1080: PixelToGeo per pixel / fast path");
+    });
 }

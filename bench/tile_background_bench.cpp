@@ -183,14 +183,11 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    reporter.AddPair("BuildFromCache/51/0", "DrawOnly/51", "build 51N from PNG against its reprojection alone");
-    reporter.AddPair("BuildFromCache/51/1", "DrawOnly/51", "build 51N from JPEG against its reprojection alone");
-    reporter.AddPair("DrawOnly/51", "ClearAndCopyBaseline", "reprojection 51N against clearing and copying the picture");
-    reporter.AddPair("Repaint/1/min_time:0.200", "Repaint/0/min_time:0.200",
-                     "repaint with the tile picture (without / with)");
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return RunRatioBenchmarks(argc, argv, [](RatioReporter& reporter) {
+        reporter.AddPair("BuildFromCache/51/0", "DrawOnly/51", "build 51N from PNG against its reprojection alone");
+        reporter.AddPair("BuildFromCache/51/1", "DrawOnly/51", "build 51N from JPEG against its reprojection alone");
+        reporter.AddPair("DrawOnly/51", "ClearAndCopyBaseline", "reprojection 51N against clearing and copying the picture");
+        reporter.AddPair("Repaint/1/min_time:0.200", "Repaint/0/min_time:0.200",
+                         "repaint with the tile picture (without / with)");
+    });
 }
