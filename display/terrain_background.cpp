@@ -12,6 +12,7 @@
 
 #include "display/picture_filter.h"
 #include "display/projection.h"
+#include "platform/canvas.h"
 #include "platform/rounding.h"
 
 namespace {
@@ -29,11 +30,6 @@ inline QRgb FilterPixel(PictureFilter filter, QRgb rgb)
 }
 
 // $00BBGGRR as a QImage pixel.
-inline QRgb PixelOfBgr(uint32_t bgr)
-{
-    return 0xFF000000u | ((bgr & 0xFFu) << 16) | (bgr & 0xFF00u) | ((bgr >> 16) & 0xFFu);
-}
-
 // The stitched pixel for a position in degrees, or the fill colour when it
 // lies outside the stitched bitmap.
 struct StitchedSampler {
@@ -277,7 +273,7 @@ QImage NewStitchedBitmap(const TerrainArea& area)
     if (area.TooLarge() || area.Width() <= 0 || area.Height() <= 0) return {};
     QImage stitched(area.Width(), area.Height(), QImage::Format_RGB32);
     if (stitched.isNull()) return {};
-    stitched.fill(PixelOfBgr(kNoTerrainColour));
+    stitched.fill(ArgbFromBgr(kNoTerrainColour));
     return stitched;
 }
 
@@ -302,7 +298,7 @@ QImage ResampleTerrain(const QImage& stitched, const TerrainArea& area, const Vi
     if (!ValidForResampling(stitched, width, height)) return {};
     QImage picture(width, height, QImage::Format_RGB32);
     if (picture.isNull()) return {};
-    const QRgb fill = FilterPixel(filter, PixelOfBgr(kNoTerrainColour));
+    const QRgb fill = FilterPixel(filter, ArgbFromBgr(kNoTerrainColour));
     const StitchedSampler sample{stitched, area, fill, filter};
 
     // PixelToGeo unrolled: the point on the unit sphere in the screen frame
@@ -351,7 +347,7 @@ QImage ResampleTerrainPlain(const QImage& stitched, const TerrainArea& area, con
 {
     if (!ValidForResampling(stitched, width, height)) return {};
     QImage picture(width, height, QImage::Format_RGB32);
-    const QRgb fill = FilterPixel(filter, PixelOfBgr(kNoTerrainColour));
+    const QRgb fill = FilterPixel(filter, ArgbFromBgr(kNoTerrainColour));
     const StitchedSampler sample{stitched, area, fill, filter};
     for (int x = 0; x < width; ++x)
         for (int y = 0; y < height; ++y) {

@@ -22,6 +22,7 @@
 #include "display/ui/view_menus_feature.h"
 #include "links/downloader.h"
 #include "links/endpoints.h"
+#include "platform/canvas.h"
 #include "platform/command_line.h"
 #include "platform/programdir.h"
 
@@ -33,11 +34,6 @@ constexpr int kImageDisabled = 13;
 // waits for it this often, this long apart, before it counts as failed.
 constexpr int kBusyRetries = 240;
 constexpr int kBusyRetryMs = 250;
-
-QRgb RgbOfBgr(uint32_t bgr)
-{
-    return qRgb(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
-}
 
 QString BaseFor(PictureSource source, const Endpoints& e)
 {
@@ -88,7 +84,9 @@ BackgroundFeature::BackgroundFeature(MapFeature& map, ViewMenusFeature& menus, M
 BackgroundFeature::~BackgroundFeature()
 {
     alive_.reset();
-    if (building_ && build_) downloader_.Cancel();
+    // Only a tile of ours is cancelled: while the build waits for another
+    // download, that one goes on to its own end.
+    if (fetching_) downloader_.Cancel();
     if (cursorSet_) QApplication::restoreOverrideCursor();
 }
 
@@ -190,6 +188,9 @@ void BackgroundFeature::MakePicture()
         button_->setProperty("imageIndex", kImageDisabled);
     }
     if (item_) item_->setEnabled(false);
+    // The clean-ups would delete the files a build is writing.
+    if (cleanOsm_) cleanOsm_->setEnabled(false);
+    if (cleanSrtm_) cleanSrtm_->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     cursorSet_ = true;
     try {
@@ -228,6 +229,8 @@ void BackgroundFeature::EndBuild(bool made)
         cursorSet_ = false;
     }
     if (button_) button_->setDown(false);
+    if (cleanOsm_) cleanOsm_->setEnabled(true);
+    if (cleanSrtm_) cleanSrtm_->setEnabled(true);
     building_ = false;
     UpdateEnabled();
     if (BuildDone) BuildDone(made);
@@ -248,7 +251,7 @@ void BackgroundFeature::StartTileBuild()
     const int w = std::max(1, b.MapSize.width()), h = std::max(1, b.MapSize.height());
     b.Tiles = WalkTiles(b.View, w, h, TileZoom(b.View.Zoom)).Tiles;
     b.Picture = QImage(w, h, QImage::Format_RGB32);
-    b.Picture.fill(RgbOfBgr(d.Colours.Back));
+    b.Picture.fill(ArgbFromBgr(d.Colours.Back));
     b.Fallback = FallbackTile(b.Filter);
     b.Decoded.resize(b.Tiles.size());
     b.Ahead.assign(b.Tiles.size(), false);
@@ -332,10 +335,15 @@ void BackgroundFeature::Fetch()
     const QString url = TileUrl(b.Source, BaseFor(b.Source, endpoints_), b.Tiles[b.Next]);
     std::weak_ptr<bool> alive = alive_;
     const bool started = downloader_.Start(url, b.File, [this, alive](const DownloadOutcome& outcome) {
-        if (alive.expired() || !build_) return;
+        if (alive.expired()) return;
+        fetching_ = false;
+        if (!build_) return;
         Fetched(outcome);
     });
-    if (started) return;
+    if (started) {
+        fetching_ = true;
+        return;
+    }
     // Another download is under way: the tile waits for it a while.
     if (++b.BusyTries <= kBusyRetries) {
         QTimer::singleShot(kBusyRetryMs, this, [this, alive] {
@@ -410,6 +418,7 @@ void BackgroundFeature::FinishTileBuild(bool ok)
 
 void BackgroundFeature::CleanUpOsm()
 {
+    if (building_) return;   // the build's own files are not touched
     QApplication::setOverrideCursor(Qt::WaitCursor);
     struct Restore {
         ~Restore() { QApplication::restoreOverrideCursor(); }
@@ -419,6 +428,7 @@ void BackgroundFeature::CleanUpOsm()
 
 void BackgroundFeature::CleanUpSrtm()
 {
+    if (building_) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     struct Restore {
         ~Restore() { QApplication::restoreOverrideCursor(); }

@@ -104,6 +104,7 @@ private:
     QProgressBar* progress_ = nullptr;
     std::unique_ptr<TileNoticeWindow> notice_;
     bool building_ = false;
+    bool fetching_ = false;   // a tile of ours is being downloaded
     bool cursorSet_ = false;
     bool tileWaitShown_ = false;
     std::unique_ptr<TileBuild> build_;

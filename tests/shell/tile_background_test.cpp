@@ -296,6 +296,27 @@ TEST_F(TileBackgroundTest, OneBuildAtATime)
     EXPECT_EQ(server.RequestCount(Path(PictureSource::MapQuestOsm, centre)), 1);
 }
 
+TEST_F(TileBackgroundTest, ClosingDuringAWaitLeavesTheOtherDownloadAloneAndCleanUpsWait)
+{
+    Open();
+    // Someone else's download holds the downloader.
+    server.SetBody("/other.zip", QByteArray(5000, 'z'));
+    server.Stall("/other.zip", 100);
+    w->Core().downloader.StallTimeoutMs = 30000;
+    int otherDone = 0;
+    ASSERT_TRUE(w->Core().downloader.Start(server.BaseUrl() + "/other.zip", dir + "other.zip",
+                                           [&](const DownloadOutcome&) { ++otherDone; }));
+    ASSERT_TRUE(WaitFor([&] { return server.RequestCount("/other.zip") == 1; }));
+    bg->MakePicture();
+    ASSERT_TRUE(bg->Building());
+    // The clean-ups would delete what the build writes: not while it runs.
+    EXPECT_FALSE(Child<QAction>(*w, "cleanuposm1")->isEnabled());
+    EXPECT_FALSE(Child<QAction>(*w, "cleanupsrtm1")->isEnabled());
+    testsupport::Spin(100);
+    w.reset();
+    EXPECT_EQ(otherDone, 0);
+}
+
 TEST_F(TileBackgroundTest, NoticeOncePerOpenStreetMapBuildThatDownloads)
 {
     Open();
