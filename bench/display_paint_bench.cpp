@@ -19,6 +19,7 @@
 #include <cstring>
 #include <memory>
 
+#include "bench/bench_aircraft.h"
 #include "bench/bench_ratio.h"
 #include "display/altitude_colour.h"
 #include "display/projection.h"
@@ -28,8 +29,6 @@
 #include "platform/tdatetime.h"
 
 namespace {
-
-constexpr double kDeg = M_PI / 180.0;
 
 struct Scene {
     ViewState view;
@@ -55,40 +54,7 @@ struct Scene {
         if (n == filled && worstCase == worst) return;
         worst = worstCase;
         planes->Clear();
-        const TDateTime now = Now();
-        uint32_t seed = 12345;
-        auto rnd = [&seed] {
-            seed = seed * 1103515245u + 12345u;
-            return ((seed >> 8) & 0xFFFF) / 65535.0;
-        };
-        for (int i = 0; i < n; ++i) {
-            AircraftRecord& a = planes->Planes[i];
-            a.InUse = 1;
-            a.Airborne = 1;
-            a.Icao24 = 0x400000 + i;
-            a.Colour = SlotColour(i);
-            a.IffCode = -1;
-            a.SymbolClass = i % 4;
-            a.Speed = 250 + 200 * rnd();
-            a.Heading = 2 * M_PI * rnd();
-            a.VertRate = 0;
-            a.LastPosTime = now;
-            a.PosQuality = 3;
-            double lat = 51.0 + (rnd() - 0.5) * 3.0, lon = 6.0 + (rnd() - 0.5) * 5.0;
-            const double dlat = std::cos(a.Heading) * 0.004, dlon = std::sin(a.Heading) * 0.006;
-            const int cruise = 10000 + static_cast<int>(28000 * rnd());
-            for (int j = 0; j < kTrackPoints; ++j) {
-                GeoPoint& p = a.Track[j];
-                p = MakeGeoPoint(lat * kDeg, lon * kDeg);
-                p.Altitude = worst ? 2000 + j * 70 : std::min(2000 + j * 20, cruise);
-                lat += dlat;
-                lon += dlon;
-            }
-            a.TrackLast = kTrackPoints - 1;
-            a.Lat = lat;
-            a.Lon = lon;
-            a.Altitude = a.Track[kTrackPoints - 1].Altitude;
-        }
+        FillBenchAircraft(*planes, n, worst);
         planes->MaxPlaneIndex = std::max(1, n - 1);
         filled = n;
     }

@@ -36,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_aircraft.h"
 #include "display/situation_display.h"
 #include "display/ui/map_feature.h"
 #include "links/decoder_link.h"
@@ -50,7 +51,6 @@
 
 namespace {
 
-constexpr double kDeg = M_PI / 180.0;
 constexpr int kBaud = 3000000;
 constexpr int kBoxAircraft = 200;
 
@@ -107,43 +107,13 @@ private:
 // n aircraft with full tracks round 51 N 6 E, as the paint bench makes them.
 void FillAircraft(AircraftTable& planes, int n)
 {
+    FillBenchAircraft(planes, n);
+    // Heard "in a day": never stale or dropped during the run, with no
+    // work in the ticks to keep them so.
     const TDateTime now = Now();
-    uint32_t seed = 12345;
-    auto rnd = [&seed] {
-        seed = seed * 1103515245u + 12345u;
-        return ((seed >> 8) & 0xFFFF) / 65535.0;
-    };
     for (int i = 0; i < n; ++i) {
-        AircraftRecord& a = planes.Planes[i];
-        a.InUse = 1;
-        a.Airborne = 1;
-        a.Icao24 = 0x400000 + i;
-        a.Colour = SlotColour(i);
-        a.IffCode = -1;
-        a.SymbolClass = i % 4;
-        a.Speed = 250 + 200 * rnd();
-        a.Heading = 2 * M_PI * rnd();
-        a.VertRate = 0;
-        a.LastPosTime = now;
-        // Heard "in a day": never stale or dropped during the run, with no
-        // work in the ticks to keep them so.
-        a.LastSeen = now + 1;
-        a.FirstSeen = now;
-        a.PosQuality = 3;
-        double lat = 51.0 + (rnd() - 0.5) * 3.0, lon = 6.0 + (rnd() - 0.5) * 5.0;
-        const double dlat = std::cos(a.Heading) * 0.004, dlon = std::sin(a.Heading) * 0.006;
-        const int cruise = 10000 + static_cast<int>(28000 * rnd());
-        for (int j = 0; j < kTrackPoints; ++j) {
-            GeoPoint& p = a.Track[j];
-            p = MakeGeoPoint(lat * kDeg, lon * kDeg);
-            p.Altitude = std::min(2000 + j * 20, cruise);
-            lat += dlat;
-            lon += dlon;
-        }
-        a.TrackLast = kTrackPoints - 1;
-        a.Lat = lat;
-        a.Lon = lon;
-        a.Altitude = a.Track[kTrackPoints - 1].Altitude;
+        planes.Planes[i].LastSeen = now + 1;
+        planes.Planes[i].FirstSeen = now;
     }
     planes.MaxPlaneIndex = std::max(planes.MaxPlaneIndex, n - 1);
 }

@@ -34,6 +34,18 @@ namespace {
 volatile std::sig_atomic_t g_stop = 0;
 void OnSignal(int) { g_stop = 1; }
 
+// Runs the event loop until SIGINT or SIGTERM has come.
+void RunUntilStopped(QCoreApplication& app)
+{
+    QTimer stopper;
+    QObject::connect(&stopper, &QTimer::timeout, [&app] {
+        if (g_stop)
+            app.quit();
+    });
+    stopper.start(100);
+    app.exec();
+}
+
 void Usage()
 {
     std::fprintf(stderr,
@@ -176,15 +188,9 @@ int RunHttp(int argc, char** argv)
     std::printf("korvantis-sim: HTTP server at %s (loopback only)\n", server.BaseUrl().toLatin1().constData());
     std::printf("set DownloadServerUrl (and the other endpoint keys) in initfile.txt to it. Ctrl-C ends.\n");
     std::fflush(stdout);
-    QTimer stopper;
-    QObject::connect(&stopper, &QTimer::timeout, [&] {
-        if (g_stop)
-            app.quit();
-    });
-    stopper.start(100);
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
-    app.exec();
+    RunUntilStopped(app);
     return 0;
 }
 
@@ -293,13 +299,7 @@ int main(int argc, char** argv)
         std::printf("connect the program's RAW-data client to 127.0.0.1 port %d\n", peer.Port());
         std::printf("Ctrl-C ends.\n");
         std::fflush(stdout);
-        QTimer stopper;
-        QObject::connect(&stopper, &QTimer::timeout, [&] {
-            if (g_stop)
-                app.quit();
-        });
-        stopper.start(100);
-        app.exec();
+        RunUntilStopped(app);
         std::printf("korvantis-sim: %lld frames sent\n", static_cast<long long>(peer.FramesSent()));
         return 0;
     }
@@ -326,13 +326,7 @@ int main(int argc, char** argv)
         std::printf("connect the program's GPS port to %s\n", qPrintable(pty.SlavePath()));
         std::printf("Ctrl-C ends.\n");
         std::fflush(stdout);
-        QTimer stopper;
-        QObject::connect(&stopper, &QTimer::timeout, [&] {
-            if (g_stop)
-                app.quit();
-        });
-        stopper.start(100);
-        app.exec();
+        RunUntilStopped(app);
         pty.Close();
         std::printf("korvantis-sim: %d seconds of sentences sent\n", gps.SecondsSent());
         return 0;
