@@ -32,6 +32,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +40,7 @@
 #include "bench/bench_aircraft.h"
 #include "display/situation_display.h"
 #include "display/ui/map_feature.h"
+#include "intake/ui/lists_feature.h"
 #include "links/decoder_link.h"
 #include "links/ui/decoder_feature.h"
 #include "platform/programdir.h"
@@ -117,6 +119,62 @@ void FillAircraft(AircraftTable& planes, int n)
     }
     planes.MaxPlaneIndex = std::max(planes.MaxPlaneIndex, n - 1);
 }
+
+// Under KORVANTIS_TRACE: the time the event loop spends on each kind of
+// event (receiver class and event type, outermost deliveries only), for
+// the first and the last third of a run, to show what makes ticks late.
+class TimingApp : public QApplication {
+public:
+    TimingApp(int& argc, char** argv) : QApplication(argc, argv), on_(qEnvironmentVariableIsSet("KORVANTIS_TRACE")) {}
+    bool notify(QObject* receiver, QEvent* e) override
+    {
+        if (!on_ || depth_ > 0 || phase_ < 0)
+            return QApplication::notify(receiver, e);
+        ++depth_;
+        QElapsedTimer t;
+        t.start();
+        const bool r = QApplication::notify(receiver, e);
+        const qint64 ns = t.nsecsElapsed();
+        --depth_;
+        std::string key = receiver->metaObject()->className();
+        key += "/" + std::to_string(static_cast<int>(e->type()));
+        if (receiver->objectName().size())
+            key += "/" + receiver->objectName().toStdString();
+        Cost& c = costs_[phase_][key];
+        ++c.count;
+        c.totalNs += ns;
+        c.maxNs = std::max(c.maxNs, ns);
+        return r;
+    }
+    // -1: not measuring; 0: first third; 1: middle; 2: last third.
+    void SetPhase(int phase) { phase_ = phase; }
+    void Report(double seconds)
+    {
+        if (!on_)
+            return;
+        for (int p : {0, 2}) {
+            std::vector<std::pair<std::string, Cost>> v(costs_[p].begin(), costs_[p].end());
+            std::sort(v.begin(), v.end(), [](const auto& a, const auto& b) { return a.second.totalNs > b.second.totalNs; });
+            std::fprintf(stderr, "bench_tick_gaps: %s third of %.0f s, event costs (receiver/type: count, total ms, longest ms):\n",
+                         p == 0 ? "first" : "last", seconds);
+            for (size_t i = 0; i < v.size() && i < 12; ++i)
+                std::fprintf(stderr, "  %-50s %8ld %9.1f %7.2f\n", v[i].first.c_str(), v[i].second.count, v[i].second.totalNs / 1e6,
+                             v[i].second.maxNs / 1e6);
+            costs_[p].clear();
+        }
+        costs_[1].clear();
+    }
+
+private:
+    struct Cost {
+        long count = 0;
+        qint64 totalNs = 0, maxNs = 0;
+    };
+    bool on_;
+    int depth_ = 0;
+    int phase_ = -1;
+    std::map<std::string, Cost> costs_[3];
+};
 
 struct Result {
     bool ok = false;
@@ -213,10 +271,15 @@ Result Run(int inTable, double seconds)
     });
 
     Trace("running");
+    auto* app = static_cast<TimingApp*>(QCoreApplication::instance());
     QElapsedTimer run;
     run.start();
-    while (run.elapsed() < seconds * 1000)
+    while (run.elapsed() < seconds * 1000) {
+        app->SetPhase(static_cast<int>(std::min<qint64>(2, run.elapsed() * 3 / static_cast<qint64>(seconds * 1000))));
         QApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    app->SetPhase(-1);
+    app->Report(seconds);
     counting = false;
     // The box stops; what it sent is worked off.
     box.stopped = true;
@@ -232,6 +295,11 @@ Result Run(int inTable, double seconds)
     r.meanGapMs = r.ticks ? totalGap / r.ticks : 0;
     r.ok = true;
 
+    if (qEnvironmentVariableIsSet("KORVANTIS_TRACE")) {
+        ListsFeature* lists = form->Find<ListsFeature>();
+        std::fprintf(stderr, "bench_tick_gaps: info list %d lines, decoded list %d lines, highest aircraft slot %d\n",
+                     lists->InfoLineCount(), lists->DecodedLineCount(), core.planes->MaxPlaneIndex);
+    }
     Trace("closing");
     link.disconnect();
     pty.Close();
@@ -277,7 +345,7 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    QApplication app(argc, argv);
+    TimingApp app(argc, argv);
     if (big > 0)
         Print("tick gaps, 16384 aircraft in the table", 16384, big, Run(16384, big));
     if (small > 0)

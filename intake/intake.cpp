@@ -98,9 +98,15 @@ void Intake::ReadDecoderPort(SerialPort& port)
     if (PortRx.Previous == 0)
         PortRx.Previous = PortRx.Latest;
 
-    const qint64 n = port.BytesWaiting();
+    // Bytes the port had to drop while nobody read are reported as the
+    // buffer's overflow.
+    if (port.TakeOverflow() > 0)
+        InfoLines << QString::fromLatin1(kRingOverflowText);
+    // What does not fit in the receive buffer waits in the port for the
+    // next tick.
+    PortRx.Compact();
+    const qint64 n = std::min<qint64>(port.BytesWaiting(), std::max<qsizetype>(kRxLimit - PortRx.Size(), 0));
     if (n > 0) {
-        PortRx.Compact();
         const qsizetype old = PortRx.Data.size();
         PortRx.Data.resize(old + n);
         const qint64 got = port.Read(PortRx.Data.data() + old, n);
@@ -112,10 +118,6 @@ void Intake::ReadDecoderPort(SerialPort& port)
                 line.reserve(got + 4);
                 line.append(">>").append(PortRx.Data.constData() + old, got).append("<<");
                 logs().WriteReceiveLog(line);
-            }
-            if (PortRx.Size() > kRxLimit) {
-                InfoLines << QString::fromLatin1(kRingOverflowText);
-                PortRx.Data.resize(PortRx.Pos + kRxLimit);
             }
         }
     }

@@ -2,7 +2,9 @@
 // The serial port as the program uses it: open with settings, close (with
 // both buffers cleared first), purge, writes that wait a bounded time until
 // the bytes are out, timed reads, the count of waiting bytes and the list of
-// port names.
+// port names.  Implementations: TtySerialPort (platform/tty_serial_port.h,
+// a reader thread of its own that loses nothing while the caller is busy)
+// and QtSerialPort (platform/qt_serial_port.h, over Qt SerialPort).
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -14,6 +16,9 @@ struct SerialSettings {
     bool Dtr = true;         // DTR line active
     bool HardwareFlow = false;  // RTS/CTS handshake
     int InputBufferSize = 16384;
+    // Bytes a port with a reader of its own keeps for the caller; what
+    // comes while it is full is dropped and counted.
+    int ReaderBufferSize = 4 * 1024 * 1024;
 };
 
 class SerialPort {
@@ -41,6 +46,9 @@ public:
     {
         return Write(data, timeoutMs) ? data.size() : 0;
     }
+    // Received bytes dropped since the last call because the port's
+    // buffer was full (0 for a port that leaves that to the driver).
+    virtual qint64 TakeOverflow() { return 0; }
     virtual QString ErrorString() const = 0;
 };
 

@@ -21,7 +21,7 @@
 #include "platform/command_line.h"
 #include "platform/guard.h"
 #include "platform/settings_file.h"
-#include "platform/qt_serial_port.h"
+#include "platform/tty_serial_port.h"
 #include "platform/ui/message_box.h"
 
 // Hands every call to whatever port object the feature holds at the moment,
@@ -39,6 +39,7 @@ public:
     QByteArray ReadTimed(qint64 max, int timeoutMs) override { return p_->ReadTimed(max, timeoutMs); }
     bool Write(const QByteArray& data, int timeoutMs) override { return p_->Write(data, timeoutMs); }
     qint64 WriteCount(const QByteArray& data, int timeoutMs) override { return p_->WriteCount(data, timeoutMs); }
+    qint64 TakeOverflow() override { return p_->TakeOverflow(); }
     QString ErrorString() const override { return p_->ErrorString(); }
 
 private:
@@ -87,7 +88,7 @@ DecoderFeature::DecoderFeature(Intake& intake, RunLogFiles& logs, MainLoop& loop
       loop_(loop),
       timer_(timer),
       switches_(switches),
-      port_(std::make_unique<QtSerialPort>()),
+      port_(std::make_unique<TtySerialPort>()),
       portForwarder_(std::make_unique<PortForwarder>(port_)),
       host_(std::make_unique<Host>(*this)),
       link_(std::make_unique<DecoderLink>(*portForwarder_, intake, host_.get(), &logs))

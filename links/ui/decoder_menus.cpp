@@ -352,9 +352,15 @@ void DecoderMenus::SetLamp(QLabel* lamp, bool lit, unsigned colour)
 {
     // colour is $00BBGGRR.
     const int r = colour & 255, g = (colour >> 8) & 255, b = (colour >> 16) & 255;
-    lamp->setProperty("lit", lit);
-    lamp->setStyleSheet(lit ? QStringLiteral("background-color: rgb(%1,%2,%3); border-radius: 7px;").arg(r).arg(g).arg(b)
-                            : QStringLiteral("background-color: rgb(96,96,96); border-radius: 7px;"));
+    const QVariant was = lamp->property("lit");
+    if (!was.isValid() || was.toBool() != lit)
+        lamp->setProperty("lit", lit);
+    const QString sheet = lit ? QStringLiteral("background-color: rgb(%1,%2,%3); border-radius: 7px;").arg(r).arg(g).arg(b)
+                              : QStringLiteral("background-color: rgb(96,96,96); border-radius: 7px;");
+    // A new style sheet polishes the widget anew: the receive lamp is lit
+    // at every tick of a streaming box, and only a change is worth that.
+    if (lamp->styleSheet() != sheet)
+        lamp->setStyleSheet(sheet);
 }
 
 void DecoderMenus::FlashRxLamp()

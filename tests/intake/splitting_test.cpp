@@ -3,6 +3,7 @@
 #include "tests/qt_printers.h"
 
 #include <array>
+#include <utility>
 #include <vector>
 
 #include "intake/intake.h"
@@ -451,6 +452,42 @@ TEST(FrameRing, NetworkInputPastTheBoundWaitsInsteadOfBeingDropped)
     EXPECT_LE(in.NetRx.Size(), Intake::kRxLimit);
     // Nothing is lost: what the buffer could not take is still waiting.
     EXPECT_EQ(in.NetInText.size(), 100);
+}
+
+TEST(FrameRing, PortBytesPastTheBoundWaitInThePort)
+{
+    Intake in;
+    FakeSerialPort port;
+    port.open = true;
+    port.Receive(QByteArray(Intake::kRxLimit + 100, 'x'));
+    in.ReadDecoderPort(port);
+    EXPECT_FALSE(in.InfoLines.contains(QString::fromLatin1(kRingOverflowText)));
+    EXPECT_LE(in.PortRx.Size(), Intake::kRxLimit);
+    // Nothing is lost: what the buffer could not take is still in the port.
+    EXPECT_EQ(port.BytesWaiting(), 100);
+}
+
+// A port that had to drop bytes while nobody read it.
+class OverflowingPort : public FakeSerialPort {
+public:
+    qint64 TakeOverflow() override { return std::exchange(dropped, 0); }
+    qint64 dropped = 0;
+};
+
+TEST(FrameRing, BytesThePortDroppedAreReportedAsAnOverflowOnce)
+{
+    Intake in;
+    OverflowingPort port;
+    port.open = true;
+    port.dropped = 4000;
+    port.Receive("*8D48;");
+    in.ReadDecoderPort(port);
+    EXPECT_EQ(in.InfoLines.count(QString::fromLatin1(kRingOverflowText)), 1);
+    EXPECT_EQ(port.dropped, 0);
+    in.InfoLines.clear();
+    port.Receive("*8D48;");
+    in.ReadDecoderPort(port);
+    EXPECT_FALSE(in.InfoLines.contains(QString::fromLatin1(kRingOverflowText)));
 }
 
 TEST(FrameRing, CountersAndListing)

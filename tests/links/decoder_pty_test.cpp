@@ -1,5 +1,5 @@
 // The decoder link against the simulated boxes on a pseudo-terminal, over
-// the real serial port class.  Every wait is for an event, bounded.
+// the serial port class the decoder uses.  Every wait is for an event, bounded.
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -9,7 +9,7 @@
 
 #include "links/decoder_link.h"
 #include "links/ui/port_setup_dialog.h"
-#include "platform/qt_serial_port.h"
+#include "platform/tty_serial_port.h"
 #include "sim/decoder_sim.h"
 #include "sim/pty.h"
 #include "tests/links/link_test_support.h"
@@ -70,7 +70,7 @@ protected:
 
     std::unique_ptr<sim::SimBox> box_;   // outlives the harness's worker
     sim::PtyHarness pty;
-    QtSerialPort port;
+    TtySerialPort port;
     Intake intake;
     RecordingHost host;
     RecordingLogs logs;

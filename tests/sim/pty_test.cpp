@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "platform/qt_serial_port.h"
+#include "platform/tty_serial_port.h"
 #include "sim/pty.h"
 #include "tests/test_support.h"
 
@@ -59,47 +60,52 @@ QByteArray ReadFor(SerialPort& port, qsizetype n, int ms)
 
 using testsupport::WaitFor;
 
+// Both serial port classes go through the same cases.
+template <class Port>
 class PtyTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(pty.Start(&dev)) << pty.ErrorString().toStdString();
-        settings.Port = pty.SlavePath();
+        ASSERT_TRUE(this->pty.Start(&this->dev)) << this->pty.ErrorString().toStdString();
+        this->settings.Port = this->pty.SlavePath();
     }
     ScriptDevice dev;
     sim::PtyHarness pty;
     SerialSettings settings;
 };
 
-TEST_F(PtyTest, BytesGoBothWaysUnchanged)
+using PortKinds = ::testing::Types<QtSerialPort, TtySerialPort>;
+TYPED_TEST_SUITE(PtyTest, PortKinds);
+
+TYPED_TEST(PtyTest, BytesGoBothWaysUnchanged)
 {
-    QtSerialPort port;
-    ASSERT_TRUE(port.Open(settings)) << port.ErrorString().toStdString();
+    TypeParam port;
+    ASSERT_TRUE(port.Open(this->settings)) << port.ErrorString().toStdString();
     // Every byte value, CR and LF included, arrives as sent (raw mode: no
     // echo, no line-end conversion).
     QByteArray all;
     for (int i = 0; i < 256; ++i)
         all += static_cast<char>(i);
     ASSERT_TRUE(port.Write(all, 1000));
-    ASSERT_TRUE(WaitFor([&] { return dev.Got().size() >= 256; }, 2000));
-    EXPECT_EQ(dev.Got(), all);
+    ASSERT_TRUE(WaitFor([&] { return this->dev.Got().size() >= 256; }, 2000));
+    EXPECT_EQ(this->dev.Got(), all);
 
-    dev.Queue(all);
+    this->dev.Queue(all);
     EXPECT_EQ(ReadFor(port, 256, 2000), all);
     // Nothing came back as an echo of what the port wrote: no event to
     // wait for, a short window in which none may come.
     EXPECT_TRUE(testsupport::HoldsFor([&] { return port.BytesWaiting() == 0; }, 30));
     EXPECT_EQ(port.BytesWaiting(), 0);
-    EXPECT_EQ(pty.BytesIn(), 256);
-    EXPECT_EQ(pty.BytesOut(), 256);
+    EXPECT_EQ(this->pty.BytesIn(), 256);
+    EXPECT_EQ(this->pty.BytesOut(), 256);
 }
 
-TEST_F(PtyTest, OutputIsPacedAtTheLineRate)
+TYPED_TEST(PtyTest, OutputIsPacedAtTheLineRate)
 {
-    pty.SetBaudRate(9600);   // 960 bytes a second
-    QtSerialPort port;
-    ASSERT_TRUE(port.Open(settings));
-    dev.Queue(QByteArray(480, 'x'));
+    this->pty.SetBaudRate(9600);   // 960 bytes a second
+    TypeParam port;
+    ASSERT_TRUE(port.Open(this->settings));
+    this->dev.Queue(QByteArray(480, 'x'));
     QElapsedTimer t;
     t.start();
     const QByteArray got = ReadFor(port, 480, 3000);
@@ -110,31 +116,34 @@ TEST_F(PtyTest, OutputIsPacedAtTheLineRate)
     EXPECT_LE(ms, 1500);
 }
 
-TEST_F(PtyTest, ThePortMayBeClosedAndOpenedAgain)
+TYPED_TEST(PtyTest, ThePortMayBeClosedAndOpenedAgain)
 {
     for (int round = 0; round < 3; ++round) {
-        QtSerialPort port;
-        ASSERT_TRUE(port.Open(settings)) << "round " << round;
+        TypeParam port;
+        ASSERT_TRUE(port.Open(this->settings)) << "round " << round;
         const QByteArray msg = "round " + QByteArray::number(round);
         ASSERT_TRUE(port.Write(msg, 1000));
-        ASSERT_TRUE(WaitFor([&] { return dev.Got().endsWith(msg); }, 2000));
-        dev.Queue("ok" + msg);
+        ASSERT_TRUE(WaitFor([&] { return this->dev.Got().endsWith(msg); }, 2000));
+        this->dev.Queue("ok" + msg);
         EXPECT_EQ(ReadFor(port, msg.size() + 2, 2000), "ok" + msg);
         port.Close();
     }
-    EXPECT_TRUE(pty.Running());
+    EXPECT_TRUE(this->pty.Running());
 }
 
-TEST_F(PtyTest, OutputNobodyReadsIsDroppedAndCounted)
+// The harness alone: no port reads.
+using PtyAlone = PtyTest<QtSerialPort>;
+
+TEST_F(PtyAlone, OutputNobodyReadsIsDroppedAndCounted)
 {
-    pty.SetBaudRate(0);   // as fast as the pty takes it
-    dev.Queue(QByteArray(200000, 'z'));
-    ASSERT_TRUE(WaitFor([&] { return pty.Overruns() + pty.BytesOut() >= 200000; }, 5000));
-    EXPECT_EQ(dev.Left(), 0);
-    EXPECT_GT(pty.Overruns(), 100000);
-    EXPECT_EQ(pty.Overruns() + pty.BytesOut(), 200000);
+    this->pty.SetBaudRate(0);   // as fast as the pty takes it
+    this->dev.Queue(QByteArray(200000, 'z'));
+    ASSERT_TRUE(WaitFor([&] { return this->pty.Overruns() + this->pty.BytesOut() >= 200000; }, 5000));
+    EXPECT_EQ(this->dev.Left(), 0);
+    EXPECT_GT(this->pty.Overruns(), 100000);
+    EXPECT_EQ(this->pty.Overruns() + this->pty.BytesOut(), 200000);
     // The program's side never holds much more than the limit.
-    EXPECT_LT(pty.Unread(), 100000);
+    EXPECT_LT(this->pty.Unread(), 100000);
 }
 
 TEST(PtyHarness, StopAndCloseAreSafeInAnyOrder)

@@ -1,0 +1,81 @@
+#pragma once
+// The serial port on the terminal device itself (Linux), with a reader
+// thread of its own.  From the open to the close the thread takes every
+// byte the device receives into a large bounded buffer, so nothing is lost
+// while the main thread is busy (a 16 KiB driver buffer lasts about 55 ms
+// at 3 Mbaud).  Read, ReadTimed, BytesWaiting and the purges work on that
+// buffer; a full buffer drops what comes and counts it (TakeOverflow).
+// Writes go out from the caller's thread with the bounded wait.
+//
+// Settings: 8N1, raw, any baud rate (set as a custom rate), RTS/DTR lines,
+// RTS/CTS handshake.  The device is locked as the serial ports of this
+// machine are (a lock file and exclusive mode); the close clears both
+// buffers and restores the line's former settings.
+//
+// A device that goes away (unplugged, the other side of a pseudo-terminal
+// closed) ends the reader; the port stays open, what was received can
+// still be read, and ErrorString reports the device's error, until Close.
+//
+// Every call but the reader's comes from one thread, the owner's.
+#include <QLockFile>
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/serial_port.h"
+
+class TtySerialPort : public SerialPort {
+public:
+    TtySerialPort();
+    ~TtySerialPort() override;
+    TtySerialPort(const TtySerialPort&) = delete;
+    TtySerialPort& operator=(const TtySerialPort&) = delete;
+
+    bool Open(const SerialSettings& s) override;
+    void Close() override;
+    bool IsOpen() const override { return fd_ >= 0; }
+    void Purge() override;
+    void PurgeInput() override;
+    qint64 BytesWaiting() override;
+    qint64 Read(char* dst, qint64 max) override;
+    QByteArray ReadTimed(qint64 max, int timeoutMs) override;
+    bool Write(const QByteArray& data, int timeoutMs) override;
+    qint64 WriteCount(const QByteArray& data, int timeoutMs) override;
+    qint64 TakeOverflow() override;
+    QString ErrorString() const override;
+
+    // Whether the reader thread runs (it ends with the close or when the
+    // device goes away).
+    bool ReaderRunning() const { return readerRunning_.load(); }
+
+private:
+    void ReaderLoop(int fd, int wake);
+    // Moves up to max buffered bytes to dst; with mu_ held.
+    qint64 TakeLocked(char* dst, qint64 max);
+    void ClearInputLocked();
+    void Flush(int queue);
+    void SetError(const QString& text);
+    void StopReader();
+    // Bytes still queued in the driver for sending, or 0 when unknown.
+    qint64 DriverQueued() const;
+
+    int fd_ = -1;
+    int wake_ = -1;   // an event descriptor that stops the reader
+    std::unique_ptr<QLockFile> lock_;
+    std::vector<unsigned char> saved_;   // the line's settings before the open
+    std::thread reader_;
+    std::atomic<bool> readerRunning_{false};
+
+    // Shared with the reader, under mu_.
+    mutable std::mutex mu_;
+    std::condition_variable arrived_;
+    std::vector<char> ring_;
+    size_t head_ = 0;    // oldest byte
+    size_t count_ = 0;   // bytes buffered
+    qint64 overflow_ = 0;
+    bool readerEnded_ = false;
+    QString error_;
+};

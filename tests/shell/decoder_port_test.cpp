@@ -1,0 +1,168 @@
+// The decoder's serial port inside the whole main window: a Beast box that
+// fills a 3 Mbaud line on a pseudo-terminal loses no frame while the main
+// thread is blocked, and a box that goes away leaves the window running
+// with the port's error.  Every wait is bounded.
+#include <gtest/gtest.h>
+
+#include "tests/qt_printers.h"
+
+#include <QPlainTextEdit>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+#include "intake/intake.h"
+#include "intake/ui/lists_feature.h"
+#include "links/decoder_link.h"
+#include "sim/frame_builder.h"
+#include "sim/pty.h"
+#include "sim/traffic.h"
+#include "tests/shell/main_window_access.h"
+#include "tests/shell/shell_fixture.h"
+#include "tests/test_support.h"
+
+namespace {
+
+constexpr int kBaud = 3000000;
+
+// A Beast that sends binary records of a little traffic, as many as the
+// line carries, and counts the frames it handed to the line.
+class SaturatingBeast : public sim::PtyDevice {
+public:
+    SaturatingBeast()
+    {
+        sim::TrafficOptions traffic;
+        traffic.Aircraft = 20;
+        sim::TrafficGenerator gen(traffic);
+        uint64_t counter = 0;
+        for (int i = 0; i < 5000; ++i) {
+            const sim::TrafficFrame f = gen.Next();
+            bytes_ += sim::BinaryRecord(f.Data, f.Long, counter, 0x40);
+            counter += 12000;
+            ends_.push_back(bytes_.size());
+        }
+    }
+    void Received(const char*, qint64, double) override {}
+    QByteArray Produce(qint64 max, double) override
+    {
+        QByteArray out;
+        if (stopped.load())
+            return out;
+        // Whole records only, so that a stop leaves no piece of one.
+        while (out.size() < max) {
+            const qsizetype end = ends_[next_];
+            const qsizetype start = next_ == 0 ? 0 : ends_[next_ - 1];
+            if (out.size() + (end - start) > max)
+                break;
+            out.append(bytes_.constData() + start, end - start);
+            sent.fetch_add(1);
+            next_ = (next_ + 1) % ends_.size();
+        }
+        return out;
+    }
+    std::atomic<long> sent{0};
+    std::atomic<bool> stopped{false};
+
+private:
+    QByteArray bytes_;
+    std::vector<qsizetype> ends_;
+    size_t next_ = 0;
+};
+
+class DecoderPortTest : public ShellFixture {
+protected:
+    void TearDown() override
+    {
+        pty.Close();
+        ShellFixture::TearDown();
+    }
+    // A window whose decoder streams from the box.
+    std::unique_ptr<MainWindow> Connected()
+    {
+        pty.SetBaudRate(kBaud);
+        if (!pty.Start(&box))
+            return nullptr;
+        auto f = Start();
+        DecoderLink& link = LinkOf(*f);
+        link.ComSettings.Port = pty.SlavePath();
+        link.ComSettings.BaudRate = kBaud;
+        link.ChooseBeast();
+        link.connect();
+        if (!link.BeastBinaryFormat())
+            link.ToggleBeastBinaryFormat();
+        if (!f->MainLoopTimer()->isActive())
+            f->MainLoopTimer()->start();
+        return f;
+    }
+    // Frames the intake split so far.  The frame-rate step clears the
+    // counter: it is kept from running, as the tests run short.
+    static int Taken(MainWindow& f)
+    {
+        f.Core().loop.RateTicks = 0;
+        return f.Core().intake.FrameCount;
+    }
+    SaturatingBeast box;
+    sim::PtyHarness pty;
+};
+
+TEST_F(DecoderPortTest, NoFrameIsLostWhileTheMainThreadIsBlocked)
+{
+    auto f = Connected();
+    if (!f)
+        GTEST_SKIP() << "no pseudo-terminal: " << pty.ErrorString().toStdString();
+    ASSERT_TRUE(DecoderOf(*f).Port().IsOpen()) << f->Core().intake.InfoLines.join("|").toStdString();
+    // The stream runs: frames come in.
+    ASSERT_TRUE(testsupport::WaitFor([&] { return Taken(*f) > 1000; }, 5000));
+    testsupport::WaitFor([&] { return Taken(*f) < 0; }, 200);
+
+    const long sentBefore = box.sent.load();
+    const int takenBefore = Taken(*f);
+    const qint64 droppedBefore = pty.Overruns();
+    // 300 ms without a tick: about 4,000 frames, five times what the
+    // driver holds.
+    QThread::msleep(300);
+    testsupport::WaitFor([&] { return Taken(*f) < 0; }, 300);
+    box.stopped = true;
+    // What the box sent is worked off.
+    int last = -1;
+    for (int i = 0; i < 40 && Taken(*f) != last; ++i) {
+        last = Taken(*f);
+        testsupport::WaitFor([&] { return Taken(*f) < 0; }, 100);
+    }
+    const long sent = box.sent.load() - sentBefore;
+    const long taken = Taken(*f) - takenBefore;
+    EXPECT_GT(sent, 4000);
+    EXPECT_EQ(pty.Overruns() - droppedBefore, 0);
+    // Frames on their way at the start are taken as well; none is missing.
+    EXPECT_GE(taken, sent);
+    EXPECT_FALSE(InfoText(*f).contains(QString::fromLatin1(kRingOverflowText)));
+    f->close();
+}
+
+TEST_F(DecoderPortTest, ABoxThatGoesAwayLeavesTheWindowRunningWithThePortsError)
+{
+    auto f = Connected();
+    if (!f)
+        GTEST_SKIP() << "no pseudo-terminal: " << pty.ErrorString().toStdString();
+    SerialPort& port = DecoderOf(*f).Port();
+    ASSERT_TRUE(port.IsOpen());
+    ASSERT_TRUE(testsupport::WaitFor([&] { return Taken(*f) > 100; }, 5000));
+
+    pty.Close();
+    // The ticks go on; the port stays open until the user disconnects,
+    // with the device's error.
+    testsupport::WaitFor([&] { return Taken(*f) < 0; }, 300);
+    EXPECT_TRUE(port.IsOpen());
+    EXPECT_TRUE(f->MainLoopTimer()->isActive());
+    EXPECT_EQ(port.ErrorString(), "Input/output error");
+    const int taken = Taken(*f);
+    testsupport::WaitFor([&] { return Taken(*f) < 0; }, 200);
+    EXPECT_EQ(Taken(*f), taken);
+    LinkOf(*f).disconnect();
+    EXPECT_FALSE(port.IsOpen());
+    f->close();
+}
+
+}  // namespace
