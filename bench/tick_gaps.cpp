@@ -11,6 +11,7 @@
 //     (--seconds-16384, default 15 s);
 //   - 1000 aircraft with full tracks (--seconds-1000, default 15 s; --full
 //     makes it the minute the target names).
+// --decoded-list runs them with the decoded-data list shown.
 // The painted aircraft are made as in display_paint_bench.cpp, round the
 // map's centre.  The box sends the records of 200 aircraft flying on the far
 // side of the earth over and over, as many as the line carries, so they are
@@ -20,8 +21,11 @@
 // slot per frame, which is another matter than the painting.)
 //
 // Frames lost: frames the box handed to the line minus frames the intake
-// split; the pseudo-terminal's dropped bytes (unread bytes beyond its
-// 16384-byte input, as a UART overruns) are shown as well.  The frame-rate step is kept
+// split, counted from a moment with nothing on its way; the
+// pseudo-terminal's dropped bytes (unread bytes beyond its 16384-byte
+// input, as a UART overruns) are shown as well.  KORVANTIS_TRACE shows the
+// run's steps and what the event loop spent its time on (the first and
+// the last third of each run), the lists' lines and the table's extent.  The frame-rate step is kept
 // from running (it clears the frame counter), as main_loop_bench.cpp does.
 #include <QApplication>
 #include <QElapsedTimer>
@@ -130,16 +134,17 @@ public:
     {
         if (!on_ || depth_ > 0 || phase_ < 0)
             return QApplication::notify(receiver, e);
+        // Named before the delivery, which may delete the receiver.
+        std::string key = receiver->metaObject()->className();
+        key += "/" + std::to_string(static_cast<int>(e->type()));
+        if (receiver->objectName().size())
+            key += "/" + receiver->objectName().toStdString();
         ++depth_;
         QElapsedTimer t;
         t.start();
         const bool r = QApplication::notify(receiver, e);
         const qint64 ns = t.nsecsElapsed();
         --depth_;
-        std::string key = receiver->metaObject()->className();
-        key += "/" + std::to_string(static_cast<int>(e->type()));
-        if (receiver->objectName().size())
-            key += "/" + receiver->objectName().toStdString();
         Cost& c = costs_[phase_][key];
         ++c.count;
         c.totalNs += ns;
@@ -194,6 +199,10 @@ void Trace(const char* what)
         std::fprintf(stderr, "bench_tick_gaps: %s\n", what);
 }
 
+// --decoded-list: the decoded-data list shown, as a user may keep it, so
+// that a line of every decoded frame goes to it.
+bool showDecodedList = false;
+
 Result Run(int inTable, double seconds)
 {
     // Room in the table for the box's aircraft.
@@ -210,6 +219,8 @@ Result Run(int inTable, double seconds)
     QApplication::processEvents();
 
     ProgramCore& core = form->Core();
+    if (showDecodedList && !core.intake.Listing.DecodedListVisible)
+        form->Find<ListsFeature>()->ToggleDecodedList();
     core.planes->Clear();
     FillAircraft(*core.planes, aircraft);
     // Project the tracks once, as a zoom or a pan would.
@@ -242,6 +253,15 @@ Result Run(int inTable, double seconds)
     if (!timer->isActive())
         timer->start();
 
+    // The count starts with nothing on its way: the box pauses until the
+    // ticks have taken all it sent (it resumes inside the record it was
+    // at), so that frames sent equals frames taken when none is lost.
+    box.stopped = true;
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 300)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+
     // Each tick's end: the gap since the last one, the frames taken.
     QElapsedTimer clock;
     clock.start();
@@ -253,6 +273,7 @@ Result Run(int inTable, double seconds)
     const qint64 droppedAtStart = pty.Overruns();
     const int badAtStart = core.intake.BadFrameCount;
     bool counting = true;
+    box.stopped = false;
     QObject::connect(timer, &QTimer::timeout, form.get(), [&] {
         const qint64 now = clock.nsecsElapsed();
         if (counting && last >= 0) {
@@ -336,12 +357,14 @@ int main(int argc, char** argv)
         const std::string a = argv[i];
         if (a == "--full")
             small = 60;
+        else if (a == "--decoded-list")
+            showDecodedList = true;
         else if (a == "--seconds-16384" && i + 1 < argc)
             big = std::atof(argv[++i]);
         else if (a == "--seconds-1000" && i + 1 < argc)
             small = std::atof(argv[++i]);
         else {
-            std::fprintf(stderr, "usage: bench_tick_gaps [--full] [--seconds-16384 S] [--seconds-1000 S]\n");
+            std::fprintf(stderr, "usage: bench_tick_gaps [--full] [--decoded-list] [--seconds-16384 S] [--seconds-1000 S]\n");
             return 2;
         }
     }
