@@ -13,6 +13,7 @@
 
 #include "links/ui/decoder_menus.h"
 #include "tests/links/link_test_support.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -54,6 +55,44 @@ TEST_F(MenusTest, StartState)
     EXPECT_EQ(menus->ComLamp->toolTip(), "Com port connected");
     EXPECT_EQ(menus->RxLamp->toolTip(), "receive data");
     EXPECT_FALSE(menus->ComLamp->property("lit").toBool());
+}
+
+// Counts the style changes a widget goes through.
+class StyleChanges : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::StyleChange)
+            ++count;
+        return false;
+    }
+    int count = 0;
+};
+
+TEST_F(MenusTest, TheReceiveLampLightsAtEveryPollButIsRestyledOnlyWhenItChanges)
+{
+    // A shown lamp (it sits on the window): a new style sheet restyles it
+    // at once.
+    window.show();
+    StyleChanges changes;
+    menus->RxLamp->installEventFilter(&changes);
+    menus->FlashRxLamp();
+    EXPECT_TRUE(menus->RxLamp->property("lit").toBool());
+    const QString litSheet = menus->RxLamp->styleSheet();
+    EXPECT_EQ(litSheet, "background-color: rgb(255,255,0); border-radius: 7px;");
+    const int once = changes.count;
+    EXPECT_GE(once, 1);
+    // A streaming box flashes the lamp at every tick: no new style each time.
+    for (int i = 0; i < 50; ++i)
+        menus->FlashRxLamp();
+    EXPECT_EQ(changes.count, once);
+    // The very text set first is still in place: it was not set anew.
+    EXPECT_EQ(menus->RxLamp->styleSheet().constData(), litSheet.constData());
+    // The lamp goes dark 100 ms after the last poll with bytes.
+    ASSERT_TRUE(testsupport::WaitFor([&] { return !menus->RxLamp->property("lit").toBool(); }, 2000));
+    EXPECT_EQ(menus->RxLamp->styleSheet(), "background-color: rgb(96,96,96); border-radius: 7px;");
+    EXPECT_GT(changes.count, once);
+    menus->RxLamp->removeEventFilter(&changes);
 }
 
 TEST_F(MenusTest, ConnectShowsTheOwnDecoderControls)
