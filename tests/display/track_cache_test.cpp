@@ -6,10 +6,13 @@
 // altitude switched, with pen-ups, hidden points, runs that close on
 // themselves (which the painter draws) and tracks that leave the map.
 #include <cmath>
+#include <memory>
 #include <random>
 #include <vector>
 
+#include "display/altitude_colour.h"
 #include "display/projection.h"
+#include "display/track_cache.h"
 #include "tests/display/paint_fixture.h"
 
 namespace {
@@ -155,8 +158,9 @@ TEST_F(TrackCacheTest, ASlotTakenByAnotherAircraftIsDrawnAfresh)
     EXPECT_EQ(Rebuilds(), rebuilds + 1);
 
     // The same aircraft in another colour.
-    planes->Planes[5].Colour = 0x123456;
     display->Layers.ColourByAltitude = false;
+    ExpectSameAsFromPoints();
+    planes->Planes[5].Colour = 0x123456;
     ExpectSameAsFromPoints();
 }
 
@@ -322,4 +326,100 @@ TEST_F(TrackCacheTest, ACanvasThatLeavesLinesToThePainterIsServedFromThePoints)
     display->Bitmaps.MapCanvas.SetPenWidth(1);
     ExpectSameAsFromPoints();
     EXPECT_GT(Extensions(), extensions);
+}
+
+TEST_F(TrackCacheTest, AZoomAboutTheNewestPointsMovesTheOlderOnes)
+{
+    // Every track ends at the centre of the view: a zoom leaves the newest
+    // points where they were and moves all the others.
+    constexpr double kDeg = M_PI / 180.0;
+    view.SetCenter(51.0 * kDeg, 6.0 * kDeg);
+    view.Zoom = 300.0;
+    display->Layers.ColourByAltitude = true;
+    for (int i = 0; i < 12; ++i) {
+        AircraftRecord& a = Plane(i, {});
+        a.FirstSeen = 10.0 + i;
+        for (int j = 40; j >= 0; --j) {
+            GeoPoint p = MakeGeoPoint((51.0 + ((i % 4) - 1.5) * 0.004 * j) * kDeg,
+                                      (6.0 + ((i / 4) - 1.0) * 0.006 * j) * kDeg);
+            p.Altitude = 30000 - 40 * j;
+            p.Time = 100.0 - j;
+            a.Track[++a.TrackLast] = p;
+        }
+    }
+    display->Repaint(true, true);
+    ExpectSameAsFromPoints();
+    const GeoPoint newest = planes->Planes[0].Track[planes->Planes[0].TrackLast];
+    for (const double zoom : {700.0, 120.0}) {
+        SCOPED_TRACE(zoom);
+        view.Zoom = zoom;
+        display->Repaint(true, false);
+        const GeoPoint& now = planes->Planes[0].Track[planes->Planes[0].TrackLast];
+        ASSERT_EQ(now.X, newest.X);
+        ASSERT_EQ(now.Y, newest.Y);
+        ExpectSameAsFromPoints();
+    }
+}
+
+TEST_F(TrackCacheTest, PointsWrittenInPlaceShowAfterARedraw)
+{
+    std::mt19937 rng(16);
+    display->Layers.ColourByAltitude = false;
+    Fill(10, rng);
+    PaintAll();
+    ExpectSameAsFromPoints();
+    // Older points moved in place, the newest left as they were, then the
+    // static layers drawn again (as whoever moves points does).
+    for (int i = 0; i < 10; ++i) {
+        AircraftRecord& a = planes->Planes[i];
+        for (int j = 0; j < a.TrackLast; ++j) a.Track[j].Y += 7;
+    }
+    PaintAll();
+    ExpectSameAsFromPoints();
+}
+
+// The cache on its own: the same slot drawn onto bitmaps of other sizes
+// without being told, each time as the drawer draws it from the points.
+TEST(TrackCacheAlone, AnotherBitmapSizeIsNoticed)
+{
+    auto a = std::make_unique<AircraftRecord>();
+    *a = AircraftRecord{};
+    a->InUse = 1;
+    a->Icao24 = 0x3C0001;
+    a->Colour = 0x2040A0;
+    a->TrackLast = -1;
+    for (int j = 0; j < 200; ++j) {
+        GeoPoint& p = a->Track[++a->TrackLast];
+        p.Lon = 0.1;
+        p.Lat = 0.8;
+        p.X = -150 + j * 3 / 2;
+        p.Y = 80 - j + (j % 7);
+        p.Visible = true;
+        p.Altitude = 1000 + 90 * j;
+        p.Time = j;
+    }
+    TrackCache cache;
+    for (const QSize size : {QSize(400, 300), QSize(401, 300), QSize(400, 260), QSize(400, 300)}) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        QImage mine(size, QImage::Format_RGB32), theirs(size, QImage::Format_RGB32);
+        mine.fill(Qt::white);
+        theirs.fill(Qt::white);
+        const int cx = size.width() / 2, cy = size.height() / 2;
+        Canvas c1(&mine);
+        ASSERT_TRUE(cache.Draw(c1, *a, 3, true, cx, cy));
+        c1.End();
+        Canvas c2(&theirs);
+        PolylineDrawer d(c2);
+        d.Begin(cx, cy);
+        d.SetColour(a->Colour);
+        for (int j = 0; j <= a->TrackLast; ++j) {
+            d.SetColour(AltitudeColour(a->Track[j].Altitude));
+            d.Point(a->Track[j]);
+        }
+        d.End();
+        c2.End();
+        EXPECT_TRUE(mine == theirs);
+        EXPECT_EQ(c1.PenColor(), c2.PenColor());
+        EXPECT_EQ(c1.PenPos(), c2.PenPos());
+    }
 }
