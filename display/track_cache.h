@@ -23,6 +23,10 @@
 class Canvas;
 struct AircraftRecord;
 
+struct TrackGeometry {
+    int pixelsPerLine = 0, width = 0, height = 0;
+};
+
 // What the drawer sends while the track cache takes points: the finished
 // runs' pixels (or, for a run the canvas leaves to the painter, the run's
 // points) and where the pen ends.
@@ -36,7 +40,7 @@ struct TrackRecorder {
         uint32_t Colour;
     };
 
-    const struct TrackGeometry* geometry = nullptr;
+    const TrackGeometry* geometry = nullptr;
     std::vector<uint32_t> stream;
     std::vector<PainterRun> painterRuns;
     std::vector<QPoint> painterPoints;
@@ -61,13 +65,9 @@ struct TrackRecorder {
 
 // The stroke of one run in the pen colour: appended to out as the colour
 // and the pixels, or as a painter run kept in runs and points.
-void RecordRun(const struct TrackGeometry& geometry, uint32_t pen, const QPoint* points, int count,
+void RecordRun(const TrackGeometry& geometry, uint32_t pen, const QPoint* points, int count,
                std::vector<uint32_t>& out, std::vector<TrackRecorder::PainterRun>& runs,
                std::vector<QPoint>& runPoints);
-
-struct TrackGeometry {
-    int pixelsPerLine = 0, width = 0, height = 0;
-};
 
 class TrackCache {
 public:
@@ -109,8 +109,8 @@ private:
         std::vector<QPoint> openPainterPoints;
         int openTaken = -1;
     };
-    static PointKey KeyOf(const struct GeoPoint& p);
-    static bool Same(const PointKey& k, const struct GeoPoint& p);
+    static PointKey KeyOf(const GeoPoint& p);
+    static bool Same(const PointKey& k, const GeoPoint& p);
     static void Replay(Canvas& canvas, uint32_t* pixels, const std::vector<uint32_t>& stream,
                        const std::vector<TrackRecorder::PainterRun>& runs, const std::vector<QPoint>& runPoints);
 

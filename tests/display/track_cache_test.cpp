@@ -159,9 +159,12 @@ TEST_F(TrackCacheTest, ASlotTakenByAnotherAircraftIsDrawnAfresh)
 
     // The same aircraft in another colour.
     display->Layers.ColourByAltitude = false;
+    AircraftRecord& c = Plane(25, {At(-40, -40), At(0, -40), At(0, 0), At(30, 10)});
+    c.Colour = 0x00A0FF;
     ExpectSameAsFromPoints();
-    planes->Planes[5].Colour = 0x123456;
+    c.Colour = 0x123456;
     ExpectSameAsFromPoints();
+    EXPECT_EQ(Px(CX - 20, CY - 40), 0x123456u);
 }
 
 TEST_F(TrackCacheTest, ACompressedTrackIsTakenAfresh)
