@@ -31,7 +31,15 @@ public:
         penDown_ = false;
         colourSet_ = false;
     }
-    void Point(const GeoPoint& p) { Point(p.Visible, p.Lon == 0.0 && p.Lat == 0.0, p.X, p.Y); }
+    void Point(const GeoPoint& p)
+    {
+        if (p.Visible && penDown_ && !run_.empty() && !(p.Lon == 0.0 && p.Lat == 0.0)) {
+            const QPoint px(cx_ + p.X, cy_ + p.Y);
+            if (run_.back() != px) run_.push_back(px);
+            return;
+        }
+        OtherPoint(p.Visible, p.Lon == 0.0 && p.Lat == 0.0, p.X, p.Y);
+    }
     // A point (x, y) from the centre; penUp: Lon = Lat = 0.
     void Point(bool visible, bool penUp, int x, int y)
     {
@@ -64,7 +72,8 @@ public:
     uint32_t Colour() const { return colour_; }
 
 private:
-    void OtherPoint(bool visible, bool penUp, int x, int y)
+    // Out of the common case's way.
+    [[gnu::noinline]] void OtherPoint(bool visible, bool penUp, int x, int y)
     {
         if (!visible) {
             Flush();
@@ -86,7 +95,7 @@ private:
         }
         penDown_ = true;
     }
-    void ChangeColour(uint32_t bgr)
+    [[gnu::noinline]] void ChangeColour(uint32_t bgr)
     {
         if (penDown_ && !run_.empty()) {
             // The segment to the next point takes the new colour: the run
