@@ -9,10 +9,17 @@
 //   the cached static layers.
 // - Full: re-projection of everything with a redraw (true, true).
 //
+// - FromPoints: the same repaint with the track cache off, every track
+//   stroked from its points as at every painting before the cache.
+// - Growing: 1024 aircraft, each gaining a point (a full track compressed
+//   as the decoder does) before every repaint; GrowingFromPoints the same
+//   without the track cache.
+//
 // Arguments: aircraft 256 / 1024 / 4096 / 16384, colour by altitude 0 / 1,
 // map 0 = 633 x 663, 1 = 1920 x 1080.  Baselines in the same run: the same
 // tracks drawn one segment at a time with a new pen per point
-// (PerPointPenBaseline), and the bare copy of the cache (CacheCopyBaseline).
+// (PerPointPenBaseline), the bare copy of the cache (CacheCopyBaseline),
+// and the paintings without the track cache.
 #include <QGuiApplication>
 #include <QPainter>
 #include <cmath>
@@ -59,9 +66,10 @@ struct Scene {
         filled = n;
     }
 
-    void Prepare(int n, bool colour, int size, bool worstCase = false)
+    void Prepare(int n, bool colour, int size, bool worstCase = false, bool cached = true)
     {
         Fill(n, worstCase);
+        display->UseTrackCache = cached;
         display->Layers.ColourByAltitude = colour;
         const int w = size ? 1920 : 633, h = size ? 1080 : 663;
         if (display->Bitmaps.Map.size() != QSize(w, h)) display->MakeBitmaps(w, h);
@@ -90,6 +98,54 @@ void AircraftOnly(benchmark::State& state)
     state.counters["aircraft"] = static_cast<double>(state.range(0));
 }
 BENCHMARK(AircraftOnly)->Apply(Args)->Unit(benchmark::kMillisecond)->MinTime(0.2);
+
+void FromPoints(benchmark::State& state)
+{
+    Scene& s = TheScene();
+    s.Prepare(static_cast<int>(state.range(0)), state.range(1) != 0, static_cast<int>(state.range(2)), false, false);
+    for (auto _ : state) s.display->Repaint(false, false);
+    s.display->UseTrackCache = true;
+}
+BENCHMARK(FromPoints)->Args({1024, 1, 0})->Args({16384, 1, 1})->Args({16384, 0, 1})->Unit(benchmark::kMillisecond)
+    ->MinTime(0.2);
+
+// One more point on every track, projected as the decoder projects it;
+// a full track first compressed as the decoder compresses it.
+void GrowTracks(Scene& s, int n)
+{
+    constexpr double kDegree = M_PI / 180.0;
+    for (int i = 0; i < n; ++i) {
+        AircraftRecord& a = s.planes->Planes[i];
+        if (a.TrackLast >= kTrackPoints - 1) {
+            const int half = a.TrackLast / 2;
+            for (int k = 1; k <= half; ++k) a.Track[k] = a.Track[2 * k];
+            a.TrackLast = half;
+        }
+        const GeoPoint& last = a.Track[a.TrackLast];
+        GeoPoint& p = a.Track[++a.TrackLast];
+        p = MakeGeoPoint(last.Lat + std::cos(a.Heading) * 0.004 * kDegree,
+                         last.Lon + std::sin(a.Heading) * 0.006 * kDegree);
+        p.Altitude = last.Altitude + 20;
+        ProjectPoint(p, s.view);
+    }
+}
+
+void Growing(benchmark::State& state, bool cached)
+{
+    Scene& s = TheScene();
+    s.Prepare(1024, state.range(0) != 0, 0, false, cached);
+    for (auto _ : state) {
+        GrowTracks(s, 1024);
+        s.display->Repaint(false, false);
+    }
+    s.display->UseTrackCache = true;
+    // The tracks are no longer the ones the other benchmarks draw.
+    s.filled = 0;
+}
+void Growing(benchmark::State& state) { Growing(state, true); }
+void GrowingFromPoints(benchmark::State& state) { Growing(state, false); }
+BENCHMARK(Growing)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(0.2);
+BENCHMARK(GrowingFromPoints)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(0.2);
 
 void Full(benchmark::State& state)
 {
@@ -153,5 +209,15 @@ int main(int argc, char** argv)
                          "1024 tracks by altitude: runs of one colour vs a pen per point");
         reporter.AddPair("AircraftOnly/16384/1/1/min_time:0.200", "CacheCopyBaseline",
                          "16384 aircraft-only repaint, 1920x1080 (cache copy / repaint)");
+        reporter.AddPair("AircraftOnly/16384/1/1/min_time:0.200", "FromPoints/16384/1/1/min_time:0.200",
+                         "16384 by altitude, 1920x1080: track cache vs from the points");
+        reporter.AddPair("AircraftOnly/16384/0/1/min_time:0.200", "FromPoints/16384/0/1/min_time:0.200",
+                         "16384 one colour, 1920x1080: track cache vs from the points");
+        reporter.AddPair("AircraftOnly/1024/1/0/min_time:0.200", "FromPoints/1024/1/0/min_time:0.200",
+                         "1024 by altitude, 633x663: track cache vs from the points");
+        reporter.AddPair("Growing/1/min_time:0.200", "GrowingFromPoints/1/min_time:0.200",
+                         "1024 growing tracks by altitude: track cache vs from the points");
+        reporter.AddPair("Growing/0/min_time:0.200", "GrowingFromPoints/0/min_time:0.200",
+                         "1024 growing tracks, one colour: track cache vs from the points");
     });
 }

@@ -72,71 +72,6 @@ void DrawPolyPoint(Canvas& canvas, bool& penDown, int cx, int cy, const GeoPoint
     penDown = true;
 }
 
-// ---- gathered polylines -------------------------------------------------
-
-void PolylineDrawer::Begin(int cx, int cy)
-{
-    cx_ = cx;
-    cy_ = cy;
-    run_.clear();
-    penDown_ = false;
-    colourSet_ = false;
-}
-
-void PolylineDrawer::Flush()
-{
-    if (run_.size() >= 2) {
-        if (colourSet_) canvas_.SetPenColor(colour_);
-        canvas_.Polyline(run_.data(), static_cast<int>(run_.size()));
-    } else if (run_.size() == 1) {
-        canvas_.MoveTo(run_[0].x(), run_[0].y());
-    }
-    run_.clear();
-}
-
-void PolylineDrawer::ChangeColour(uint32_t bgr)
-{
-    if (penDown_ && !run_.empty()) {
-        // The segment to the next point takes the new colour: the run ends
-        // here and the next one starts at the same pixel.
-        const QPoint last = run_.back();
-        Flush();
-        run_.push_back(last);
-    }
-    colour_ = bgr;
-    colourSet_ = true;
-}
-
-void PolylineDrawer::OtherPoint(const GeoPoint& p)
-{
-    if (!p.Visible) {
-        Flush();
-        penDown_ = false;
-        return;
-    }
-    const QPoint px(cx_ + p.X, cy_ + p.Y);
-    if (IsPenUp(p)) {
-        Flush();
-        penDown_ = false;
-        canvas_.MoveTo(px.x(), px.y());
-        return;
-    }
-    if (!penDown_) {
-        Flush();
-        run_.push_back(px);
-    } else if (run_.empty() || run_.back() != px) {
-        run_.push_back(px);
-    }
-    penDown_ = true;
-}
-
-void PolylineDrawer::End()
-{
-    Flush();
-    if (colourSet_) canvas_.SetPenColor(colour_);
-    penDown_ = false;
-}
-
 // ---- the display ---------------------------------------------------------
 
 SituationDisplay::SituationDisplay(ViewState& view, AircraftTable& planes, ReceiverLocation& receiver,
@@ -196,6 +131,8 @@ void SituationDisplay::Paint()
         c.End();
         std::memcpy(Bitmaps.Map.bits(), Bitmaps.Cache.constBits(), static_cast<size_t>(Bitmaps.Map.sizeInBytes()));
     } else {
+        // Whatever moved the map moved the tracks' pixels too.
+        tracks_.Invalidate();
         bool complete = true;
         DrawStaticLayers(complete);
         c.End();
@@ -588,19 +525,21 @@ void SituationDisplay::DrawOneAircraft(int i)
     const GeoPoint& t0 = a.Track[0];
     if (t0.Visible) c.Ellipse(cx + t0.X - 1, cy + t0.Y - 1, cx + t0.X + 1, cy + t0.Y + 1);
 
-    PolylineDrawer& d = *line_;
-    d.Begin(cx, cy);
-    d.SetColour(a.Colour);
-    if (Layers.ColourByAltitude) {
-        for (int j = 0; j <= trackLast; ++j) {
-            const GeoPoint& p = a.Track[j];
-            d.SetColour(AltitudeColour(p.Altitude));
-            d.Point(p);
+    if (!UseTrackCache || !tracks_.Draw(c, a, i, Layers.ColourByAltitude, cx, cy)) {
+        PolylineDrawer& d = *line_;
+        d.Begin(cx, cy);
+        d.SetColour(a.Colour);
+        if (Layers.ColourByAltitude) {
+            for (int j = 0; j <= trackLast; ++j) {
+                const GeoPoint& p = a.Track[j];
+                d.SetColour(AltitudeColour(p.Altitude));
+                d.Point(p);
+            }
+        } else {
+            for (int j = 0; j <= trackLast; ++j) d.Point(a.Track[j]);
         }
-    } else {
-        for (int j = 0; j <= trackLast; ++j) d.Point(a.Track[j]);
+        d.End();
     }
-    d.End();
 
     const GeoPoint& sp = a.Track[trackLast];
     int x = cx + sp.X, y = cy + sp.Y;

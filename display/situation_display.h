@@ -14,12 +14,13 @@
 #include "display/map_bitmaps.h"
 #include "display/map_style.h"
 #include "display/map_tables.h"
+#include "display/polyline_drawer.h"
+#include "display/track_cache.h"
 #include "display/view_state.h"
 #include "platform/tdatetime.h"
 
 class AircraftTable;
 struct ReceiverLocation;
-class PolylineDrawer;
 
 class MapHost {
 public:
@@ -93,6 +94,10 @@ public:
     // and before the aircraft layer (with kStaticLayers).
     std::function<void(int layer)> BeforeLayer;
     int StaticPasses = 0;   // paintings that drew the static layers
+    // Tracks drawn from the track cache (off: from their points at every
+    // painting, as the cache must paint them).
+    bool UseTrackCache = true;
+    const TrackCache& Tracks() const { return tracks_; }
 
 private:
     void DrawStaticLayers(bool& complete);
@@ -119,51 +124,13 @@ private:
     MapHost& host_;
     std::array<bool, kStaticLayers + 2> reported_{};
     std::unique_ptr<PolylineDrawer> line_;
+    TrackCache tracks_;
 };
 
 // clrscr: the whole bitmap in ColorBack (brush colour set, so solid).
 void ClearScreen(Canvas& canvas, const QImage& bitmap, uint32_t back);
 // fillscr: the whole bitmap in the colour, brush solid.
 void FillScreen(Canvas& canvas, const QImage& bitmap, uint32_t colour);
-
-// The polyline rule, one point at a time: a point not drawable lifts the
-// pen; a pen-up point (Lon = Lat = 0) lifts it and moves there; any other
-// point is joined to the last one while the pen is down.  Consecutive
-// drawable points are gathered and drawn as one polyline.
-class PolylineDrawer {
-public:
-    explicit PolylineDrawer(Canvas& canvas) : canvas_(canvas) {}
-    void Begin(int cx, int cy);   // pen up, centre of the bitmap
-    void Point(const GeoPoint& p)
-    {
-        // The common case inline: a drawable point while the pen is down.
-        if (p.Visible && penDown_ && !run_.empty() && !(p.Lon == 0.0 && p.Lat == 0.0)) {
-            const QPoint px(cx_ + p.X, cy_ + p.Y);
-            if (run_.back() != px) run_.push_back(px);
-            return;
-        }
-        OtherPoint(p);
-    }
-    // The pen colour for the segments that end at the next points; a change
-    // ends the present run.
-    void SetColour(uint32_t bgr)
-    {
-        if (colourSet_ && bgr == colour_) return;
-        ChangeColour(bgr);
-    }
-    void End();   // draws what is gathered; the pen goes up
-
-private:
-    void OtherPoint(const GeoPoint& p);
-    void ChangeColour(uint32_t bgr);
-    void Flush();
-    Canvas& canvas_;
-    std::vector<QPoint> run_;
-    int cx_ = 0, cy_ = 0;
-    bool penDown_ = false;
-    uint32_t colour_ = 0;
-    bool colourSet_ = false;
-};
 
 // drawpolypoint over a canvas, for one point at a time (no gathering).
 void DrawPolyPoint(Canvas& canvas, bool& penDown, int cx, int cy, const GeoPoint& p);

@@ -199,10 +199,24 @@ int SwapCaps(int caps)
     return ((caps & kCapBegin) << 1) | ((caps & kCapEnd) >> 1);
 }
 
-struct Stroker {
+// Where the stroker's pixels go: into the image, or as offsets into a list.
+struct PixelWriter {
     uint32_t* pixels;
-    int ppl, width, height;
+    int ppl;
     uint32_t colour;
+    void operator()(int x, int y) const { pixels[static_cast<ptrdiff_t>(y) * ppl + x] = colour; }
+};
+
+struct PixelRecorder {
+    std::vector<uint32_t>* out;
+    int ppl;
+    void operator()(int x, int y) const { out->push_back(static_cast<uint32_t>(y * ppl + x)); }
+};
+
+template <class Sink>
+struct Stroker {
+    Sink sink;
+    int width, height;
     int lastDir = 0;
     static constexpr int kNone = INT_MIN;
     int lastX = kNone, lastY = kNone;   // the last pixel set; x = kNone: none
@@ -211,7 +225,7 @@ struct Stroker {
     void Plot(int x, int y) const
     {
         if (x < 0 || y < 0 || x >= width || y >= height) return;
-        pixels[static_cast<ptrdiff_t>(y) * ppl + x] = colour;
+        sink(x, y);
     }
 
     // One segment between pixel positions; major is the walked axis.
@@ -414,11 +428,12 @@ struct Stroker {
 
 } // namespace
 
-bool StrokeSolidPolyline(uint32_t* pixels, int pixelsPerLine, int width, int height, const QPoint* points,
-                         int count, uint32_t argb)
+namespace {
+
+template <class Sink>
+void Stroke(Sink sink, int width, int height, const QPoint* points, int count)
 {
-    if (!pixels || count < 2 || points[0] == points[count - 1]) return false;
-    Stroker s{pixels, pixelsPerLine, width, height, argb};
+    Stroker<Sink> s{sink, width, height};
     // The caps go with the first and the last call: a first segment of no
     // length takes the start's cap with it.
     int caps = kCapBegin;
@@ -427,7 +442,30 @@ bool StrokeSolidPolyline(uint32_t* pixels, int pixelsPerLine, int width, int hei
         s.Line(points[i - 1], points[i], caps);
         caps = 0;
     }
+}
+
+} // namespace
+
+bool StrokeSolidPolyline(uint32_t* pixels, int pixelsPerLine, int width, int height, const QPoint* points,
+                         int count, uint32_t argb)
+{
+    if (!pixels || count < 2 || points[0] == points[count - 1]) return false;
+    Stroke(PixelWriter{pixels, pixelsPerLine, argb}, width, height, points, count);
     return true;
+}
+
+bool RecordSolidPolyline(std::vector<uint32_t>& out, int pixelsPerLine, int width, int height,
+                         const QPoint* points, int count)
+{
+    if (count < 2 || points[0] == points[count - 1]) return false;
+    Stroke(PixelRecorder{&out, pixelsPerLine}, width, height, points, count);
+    return true;
+}
+
+uint32_t* Canvas::StrokePixels()
+{
+    if (painterOnly_ || penStyle_ != PenStyle::Solid || penWidth_ > 1 || !Painter()) return nullptr;
+    return pixels_;
 }
 
 // ---- the canvas ------------------------------------------------------------

@@ -22,6 +22,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class QPainter;
 struct TextMask;
@@ -43,6 +44,12 @@ enum class PenStyle { Solid, Dot };
 // (and draws nothing) otherwise, and the caller draws with the painter.
 bool StrokeSolidPolyline(uint32_t* pixels, int pixelsPerLine, int width, int height, const QPoint* points,
                          int count, uint32_t argb);
+// The pixels StrokeSolidPolyline sets for the polyline, in the order it
+// sets them, appended to out as offsets y x pixelsPerLine + x; false (and
+// nothing appended) where StrokeSolidPolyline answers false.  Setting them
+// later in that order paints what StrokeSolidPolyline paints.
+bool RecordSolidPolyline(std::vector<uint32_t>& out, int pixelsPerLine, int width, int height,
+                         const QPoint* points, int count);
 enum class BrushStyle { Solid, Clear };
 
 class Canvas {
@@ -83,6 +90,11 @@ public:
     void SetFontFamily(const QString& family);
     const QFont& Font() const { return font_; }
     QPoint PenPos() const { return penPos_; }
+    // The target's pixels (the painter opened) while Polyline strokes solid
+    // lines into them itself with the present pen; null when it would leave
+    // them to the painter.  Valid until End().
+    uint32_t* StrokePixels();
+    int PixelsPerLine() const { return pixelsPerLine_; }
 
     // ---- drawing ------------------------------------------------------
     void MoveTo(int x, int y);

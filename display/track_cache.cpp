@@ -1,0 +1,160 @@
+#include "display/track_cache.h"
+
+#include <algorithm>
+
+#include "display/altitude_colour.h"
+#include "intake/aircraft.h"
+#include "platform/canvas.h"
+
+// ---- the recorder ----------------------------------------------------------
+
+void TrackRecorder::Clear()
+{
+    stream.clear();
+    painterRuns.clear();
+    painterPoints.clear();
+    pen = 0;
+    penSet = false;
+    pos = QPoint();
+    posSet = false;
+}
+
+void RecordRun(const TrackGeometry& geometry, uint32_t pen, const QPoint* points, int count,
+               std::vector<uint32_t>& out, std::vector<TrackRecorder::PainterRun>& runs,
+               std::vector<QPoint>& runPoints)
+{
+    out.push_back(TrackRecorder::kMark | pen);
+    if (RecordSolidPolyline(out, geometry.pixelsPerLine, geometry.width, geometry.height, points, count)) return;
+    // The canvas hands such a run to the painter: it is drawn so again.
+    out.back() = TrackRecorder::kMark | TrackRecorder::kPainter | static_cast<uint32_t>(runs.size());
+    runs.push_back({static_cast<uint32_t>(runPoints.size()), static_cast<uint32_t>(count), pen});
+    runPoints.insert(runPoints.end(), points, points + count);
+}
+
+void TrackRecorder::Polyline(const QPoint* points, int count)
+{
+    RecordRun(*geometry, pen, points, count, stream, painterRuns, painterPoints);
+    pos = points[count - 1];
+    posSet = true;
+}
+
+// ---- the cache -------------------------------------------------------------
+
+TrackCache::PointKey TrackCache::KeyOf(const GeoPoint& p)
+{
+    PointKey k;
+    k.X = p.X;
+    k.Y = p.Y;
+    k.Altitude = p.Altitude;
+    k.Visible = p.Visible;
+    k.PenUp = p.Lon == 0.0 && p.Lat == 0.0;
+    k.Time = p.Time;
+    return k;
+}
+
+bool TrackCache::Same(const PointKey& k, const GeoPoint& p)
+{
+    return k.X == p.X && k.Y == p.Y && k.Altitude == p.Altitude && k.Visible == p.Visible &&
+           k.PenUp == (p.Lon == 0.0 && p.Lat == 0.0) && k.Time == p.Time;
+}
+
+void TrackCache::Replay(Canvas& canvas, uint32_t* pixels, const std::vector<uint32_t>& stream,
+                        const std::vector<TrackRecorder::PainterRun>& runs, const std::vector<QPoint>& runPoints)
+{
+    uint32_t argb = 0;
+    const uint32_t* s = stream.data();
+    const uint32_t* const end = s + stream.size();
+    while (s != end) {
+        const uint32_t v = *s++;
+        if (v < TrackRecorder::kMark) {
+            pixels[v] = argb;
+            continue;
+        }
+        if (!(v & TrackRecorder::kPainter)) {
+            argb = ArgbFromBgr(v & 0xFFFFFF);
+            continue;
+        }
+        const TrackRecorder::PainterRun& run = runs[v & 0xFFFFFF];
+        canvas.SetPenColor(run.Colour);
+        canvas.Polyline(runPoints.data() + run.First, static_cast<int>(run.Count));
+    }
+}
+
+bool TrackCache::Draw(Canvas& canvas, const AircraftRecord& a, int slotIndex, bool byAltitude, int cx, int cy)
+{
+    uint32_t* pixels = canvas.StrokePixels();
+    const QImage* target = canvas.Target();
+    if (!pixels || !target || slotIndex < 0) return false;
+    const int w = target->width(), h = target->height(), ppl = canvas.PixelsPerLine();
+    // Offsets must stay below the recorder's marks.
+    if (static_cast<int64_t>(ppl) * h >= static_cast<int64_t>(TrackRecorder::kPainter)) return false;
+    if (ppl != geometry_.pixelsPerLine || w != geometry_.width || h != geometry_.height) {
+        geometry_ = TrackGeometry{ppl, w, h};
+        Invalidate();
+    }
+    if (static_cast<size_t>(slotIndex) >= slots_.size()) slots_.resize(static_cast<size_t>(slotIndex) + 1);
+    Slot& slot = slots_[static_cast<size_t>(slotIndex)];
+    TrackRecorder& rec = slot.drawer.Out();
+    rec.geometry = &geometry_;
+
+    const int count = std::min<int>(a.TrackLast, kTrackPoints - 1) + 1;
+    const bool fresh = slot.generation != generation_ || slot.icao != a.Icao24 || slot.firstSeen != a.FirstSeen ||
+                       slot.colour != a.Colour || slot.byAltitude != byAltitude || count < slot.taken ||
+                       (slot.taken > 0 && !Same(slot.last, a.Track[slot.taken - 1]));
+    if (fresh) {
+        slot.generation = generation_;
+        slot.icao = a.Icao24;
+        slot.firstSeen = a.FirstSeen;
+        slot.colour = a.Colour;
+        slot.byAltitude = byAltitude;
+        slot.taken = 0;
+        slot.openTaken = -1;
+        rec.Clear();
+        slot.drawer.Begin(cx, cy);
+        slot.drawer.SetColour(a.Colour);
+        ++Rebuilds;
+    } else if (count > slot.taken) {
+        ++Extensions;
+    }
+    if (count > slot.taken) {
+        BasicPolylineDrawer<TrackRecorder>& d = slot.drawer;
+        if (byAltitude) {
+            for (int j = slot.taken; j < count; ++j) {
+                const GeoPoint& p = a.Track[j];
+                d.SetColour(AltitudeColour(p.Altitude));
+                d.Point(p);
+            }
+        } else {
+            for (int j = slot.taken; j < count; ++j) d.Point(a.Track[j]);
+        }
+        slot.taken = count;
+        slot.last = KeyOf(a.Track[count - 1]);
+    }
+
+    // The finished runs, then the open one as End() draws it.
+    Replay(canvas, pixels, rec.stream, rec.painterRuns, rec.painterPoints);
+    const std::vector<QPoint>& run = slot.drawer.Run();
+    QPoint pos = rec.pos;
+    bool posSet = rec.posSet;
+    if (run.size() >= 2) {
+        if (slot.openTaken != slot.taken) {
+            slot.open.clear();
+            slot.openPainterRuns.clear();
+            slot.openPainterPoints.clear();
+            // End() strokes the open run in the drawer's colour.
+            const uint32_t pen = slot.drawer.ColourSet() ? slot.drawer.Colour() & 0xFFFFFF : rec.pen;
+            RecordRun(geometry_, pen, run.data(), static_cast<int>(run.size()), slot.open, slot.openPainterRuns,
+                      slot.openPainterPoints);
+            slot.openTaken = slot.taken;
+        }
+        Replay(canvas, pixels, slot.open, slot.openPainterRuns, slot.openPainterPoints);
+        pos = run.back();
+        posSet = true;
+    } else if (run.size() == 1) {
+        pos = run[0];
+        posSet = true;
+    }
+    if (slot.drawer.ColourSet()) canvas.SetPenColor(slot.drawer.Colour());
+    if (posSet) canvas.MoveTo(pos.x(), pos.y());
+    return true;
+}

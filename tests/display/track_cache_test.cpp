@@ -1,0 +1,428 @@
+// The aircraft layer draws the tracks from its track cache: a repaint of
+// the aircraft over the cached static layers must set exactly the pixels,
+// and leave the pen as, the drawing from the track points does - after
+// tracks grew, after a slot went to another aircraft, after a compressed
+// track, a re-projection, a zoom, a pan, a new bitmap size, with colour by
+// altitude switched, with pen-ups, hidden points, runs that close on
+// themselves (which the painter draws) and tracks that leave the map.
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "display/altitude_colour.h"
+#include "display/projection.h"
+#include "display/track_cache.h"
+#include "tests/display/paint_fixture.h"
+
+namespace {
+
+class TrackCacheTest : public PaintFixture {
+protected:
+    void SetUp() override
+    {
+        PaintFixture::SetUp();
+        display->Layers.Label = LabelChoice::None;
+    }
+
+    // A random walk of n points from (x, y) with pen-ups, hidden points,
+    // climbs and turns; the walk may leave the map and come back.
+    void Walk(AircraftRecord& a, int n, std::mt19937& rng)
+    {
+        int x = 0, y = 0, alt = 5000;
+        if (a.TrackLast >= 0) {
+            const GeoPoint& last = a.Track[a.TrackLast];
+            x = last.X;
+            y = last.Y;
+            alt = last.Altitude;
+        } else {
+            x = static_cast<int>(rng() % (W + 300)) - 150 - CX;
+            y = static_cast<int>(rng() % (H + 300)) - 150 - CY;
+        }
+        int sx = static_cast<int>(rng() % 5) - 2, sy = static_cast<int>(rng() % 5) - 2;
+        for (int j = 0; j < n && a.TrackLast < kTrackPoints - 1; ++j) {
+            if (rng() % 8 == 0) {
+                sx = static_cast<int>(rng() % 5) - 2;
+                sy = static_cast<int>(rng() % 5) - 2;
+            }
+            x += sx;
+            y += sy;
+            alt += static_cast<int>(rng() % 120) - 40;
+            GeoPoint p = At(x, y, alt);
+            const unsigned r = rng() % 60;
+            if (r == 0) p = PenUp(x, y);
+            if (r == 1) p.Visible = false;
+            p.Time = ++time_;
+            a.Track[++a.TrackLast] = p;
+        }
+        a.Altitude = alt;
+    }
+
+    void Fill(int planes, std::mt19937& rng)
+    {
+        for (int i = 0; i < planes; ++i) {
+            AircraftRecord& a = Plane(i, {});
+            a.Colour = 0x0F1F2F + 0x030507 * static_cast<uint32_t>(i);
+            a.FirstSeen = 1000.0 + i;
+            Walk(a, 2 + static_cast<int>(rng() % 200), rng);
+        }
+    }
+
+    QImage PaintAircraftOnly(bool cached, uint32_t& pen, QPoint& pos)
+    {
+        display->UseTrackCache = cached;
+        display->Paint();
+        Canvas& c = display->Bitmaps.MapCanvas;
+        pen = c.PenColor();
+        pos = c.PenPos();
+        c.End();
+        display->UseTrackCache = true;
+        return display->Bitmaps.Map.copy();
+    }
+
+    // The aircraft-only repaint from the cache against the one from the
+    // track points, the static layers not redrawn in either.
+    void ExpectSameAsFromPoints()
+    {
+        uint32_t penMine = 0, penTheirs = 0;
+        QPoint posMine, posTheirs;
+        const QImage mine = PaintAircraftOnly(true, penMine, posMine);
+        const QImage theirs = PaintAircraftOnly(false, penTheirs, posTheirs);
+        ASSERT_EQ(mine.size(), theirs.size());
+        int differ = 0, firstX = -1, firstY = -1;
+        for (int y = 0; y < mine.height(); ++y)
+            for (int x = 0; x < mine.width(); ++x)
+                if (mine.pixel(x, y) != theirs.pixel(x, y) && differ++ == 0) {
+                    firstX = x;
+                    firstY = y;
+                }
+        EXPECT_EQ(differ, 0) << "first at " << firstX << "," << firstY;
+        EXPECT_EQ(penMine, penTheirs);
+        EXPECT_EQ(posMine, posTheirs);
+        // The static layers were not drawn again: this was the cache's
+        // following of the tracks, not a fresh start.
+        EXPECT_FALSE(view.RedrawAll);
+    }
+
+    double time_ = 0;
+    int Rebuilds() const { return display->Tracks().Rebuilds; }
+    int Extensions() const { return display->Tracks().Extensions; }
+};
+
+} // namespace
+
+TEST_F(TrackCacheTest, GrowingTracksPaintAsFromTheirPoints)
+{
+    for (const bool byAltitude : {true, false}) {
+        SCOPED_TRACE(byAltitude);
+        std::mt19937 rng(byAltitude ? 7 : 8);
+        display->Layers.ColourByAltitude = byAltitude;
+        Fill(60, rng);
+        PaintAll();
+        ExpectSameAsFromPoints();
+        const int rebuilds = Rebuilds(), extensions = Extensions();
+        for (const int grow : {1, 1, 3, 17, 120}) {
+            SCOPED_TRACE(grow);
+            for (int i = 0; i < 60; i += 1 + i % 3) Walk(planes->Planes[i], grow, rng);
+            ExpectSameAsFromPoints();
+        }
+        // Unchanged tracks are not taken again; grown ones only gained.
+        EXPECT_EQ(Rebuilds(), rebuilds);
+        EXPECT_GT(Extensions(), extensions);
+        // A painting with nothing new paints the same again.
+        ExpectSameAsFromPoints();
+    }
+}
+
+TEST_F(TrackCacheTest, ASlotTakenByAnotherAircraftIsDrawnAfresh)
+{
+    std::mt19937 rng(11);
+    display->Layers.ColourByAltitude = true;
+    Fill(20, rng);
+    PaintAll();
+    ExpectSameAsFromPoints();
+    const int rebuilds = Rebuilds();
+
+    // Slot 4 now holds another aircraft whose track has as many points as
+    // the old one, with the same newest point.
+    AircraftRecord& a = planes->Planes[4];
+    const int n = a.TrackLast;
+    const GeoPoint newest = a.Track[n];
+    a.Icao24 = 0x4CA123;
+    a.FirstSeen = 2000.0;
+    a.TrackLast = -1;
+    Walk(a, n, rng);
+    a.Track[++a.TrackLast] = newest;
+    ASSERT_EQ(a.TrackLast, n);
+    ExpectSameAsFromPoints();
+    EXPECT_EQ(Rebuilds(), rebuilds + 1);
+
+    // The same aircraft in another colour.
+    display->Layers.ColourByAltitude = false;
+    AircraftRecord& c = Plane(25, {At(-40, -40), At(0, -40), At(0, 0), At(30, 10)});
+    c.Colour = 0x00A0FF;
+    ExpectSameAsFromPoints();
+    c.Colour = 0x123456;
+    ExpectSameAsFromPoints();
+    EXPECT_EQ(Px(CX - 20, CY - 40), 0x123456u);
+}
+
+TEST_F(TrackCacheTest, ACompressedTrackIsTakenAfresh)
+{
+    std::mt19937 rng(12);
+    display->Layers.ColourByAltitude = true;
+    Fill(8, rng);
+    AircraftRecord& a = planes->Planes[2];
+    a.TrackLast = -1;
+    Walk(a, kTrackPoints, rng);
+    ASSERT_EQ(a.TrackLast, kTrackPoints - 1);
+    PaintAll();
+    ExpectSameAsFromPoints();
+
+    // As the decoder compresses a full track: every second point kept.
+    auto compress = [&] {
+        const int n = a.TrackLast / 2;
+        for (int k = 1; k <= n; ++k) a.Track[k] = a.Track[2 * k];
+        a.TrackLast = n + 1;
+        a.Track[a.TrackLast] = At(a.Track[n].X + 1, a.Track[n].Y, a.Track[n].Altitude + 100);
+        a.Track[a.TrackLast].Time = 9999.0;
+    };
+    compress();
+    int rebuilds = Rebuilds();
+    ExpectSameAsFromPoints();
+    EXPECT_EQ(Rebuilds(), rebuilds + 1);
+
+    // Compressed and grown back to the count it had at the last painting:
+    // the newest point taken is no longer where it was.
+    Walk(a, 30, rng);
+    ExpectSameAsFromPoints();
+    const int taken = a.TrackLast;
+    ASSERT_GT(taken, kTrackPoints / 2);
+    while (a.TrackLast < kTrackPoints - 1) {
+        const GeoPoint& q = a.Track[a.TrackLast];
+        a.Track[a.TrackLast + 1] = At(q.X, q.Y - 1, 9000);
+        a.Track[++a.TrackLast].Time = ++time_;
+    }
+    compress();
+    Walk(a, taken - a.TrackLast, rng);
+    ASSERT_EQ(a.TrackLast, taken);
+    rebuilds = Rebuilds();
+    ExpectSameAsFromPoints();
+    EXPECT_EQ(Rebuilds(), rebuilds + 1);
+}
+
+TEST_F(TrackCacheTest, ColourByAltitudeSwitchedBetweenRepaints)
+{
+    std::mt19937 rng(13);
+    display->Layers.ColourByAltitude = true;
+    Fill(40, rng);
+    PaintAll();
+    ExpectSameAsFromPoints();
+    for (const bool byAltitude : {false, true, false}) {
+        SCOPED_TRACE(byAltitude);
+        display->Layers.ColourByAltitude = byAltitude;
+        ExpectSameAsFromPoints();
+        for (int i = 0; i < 40; i += 3) Walk(planes->Planes[i], 5, rng);
+        ExpectSameAsFromPoints();
+    }
+}
+
+TEST_F(TrackCacheTest, RunsThatCloseOnThemselvesAndPenUps)
+{
+    display->Layers.ColourByAltitude = false;
+    // A square walked back to its start: the run's first and last pixel
+    // are the same, which the canvas leaves to the painter.
+    AircraftRecord& a = Plane(0, {At(0, 0), At(20, 0), At(20, 20), At(0, 20), At(0, 0)});
+    // A run of one colour that closes, then goes on.
+    AircraftRecord& b = Plane(1, {At(-50, -50), At(-30, -50), At(-30, -30), At(-50, -50)});
+    // Pen-ups and hidden points only at the end.
+    AircraftRecord& c = Plane(2, {At(60, 60), At(70, 61), PenUp(80, 80)});
+    Plane(3, {PenUp(-90, 90)});
+    PaintAll();
+    ExpectSameAsFromPoints();
+
+    a.Track[++a.TrackLast] = At(5, 5);
+    b.Track[++b.TrackLast] = At(-60, -60);
+    c.Track[++c.TrackLast] = At(90, 81);
+    ExpectSameAsFromPoints();
+    a.Track[++a.TrackLast] = At(0, 0);   // closes again
+    GeoPoint hidden = At(100, 100);
+    hidden.Visible = false;
+    c.Track[++c.TrackLast] = hidden;
+    ExpectSameAsFromPoints();
+    display->Layers.ColourByAltitude = true;
+    for (AircraftRecord* p : {&a, &b}) p->Track[p->TrackLast].Altitude = 30000;
+    ExpectSameAsFromPoints();
+    a.Track[++a.TrackLast] = At(0, 0, 30000);   // the same pixel again
+    ExpectSameAsFromPoints();
+}
+
+TEST_F(TrackCacheTest, ReprojectionZoomPanAndNewBitmaps)
+{
+    // Tracks placed on the globe and projected, as the decoder places them.
+    constexpr double kDeg = M_PI / 180.0;
+    view.SetCenter(51.0 * kDeg, 6.0 * kDeg);
+    view.Zoom = 400.0;
+    display->Layers.ColourByAltitude = true;
+    std::mt19937 rng(14);
+    std::vector<std::pair<double, double>> heads;
+    for (int i = 0; i < 30; ++i) {
+        AircraftRecord& a = Plane(i, {});
+        a.FirstSeen = 100.0 + i;
+        heads.push_back({50.5 + (rng() % 1000) / 1000.0, 5.3 + (rng() % 1400) / 1000.0});
+    }
+    auto grow = [&](int n) {
+        for (int i = 0; i < 30; ++i) {
+            AircraftRecord& a = planes->Planes[i];
+            for (int j = 0; j < n && a.TrackLast < kTrackPoints - 1; ++j) {
+                auto& [lat, lon] = heads[static_cast<size_t>(i)];
+                lat += ((i % 5) - 2) * 0.002;
+                lon += ((i % 7) - 3) * 0.003;
+                GeoPoint p = MakeGeoPoint(lat * kDeg, lon * kDeg);
+                p.Altitude = 3000 + 37 * a.TrackLast;
+                p.Time = a.TrackLast + 1.0;
+                ProjectPoint(p, view);
+                a.Track[++a.TrackLast] = p;
+            }
+        }
+    };
+    grow(80);
+    display->Repaint(true, true);
+    ExpectSameAsFromPoints();
+
+    view.Zoom = 900.0;   // zoom in
+    display->Repaint(true, false);
+    grow(10);
+    ExpectSameAsFromPoints();
+
+    view.SetCenter(51.2 * kDeg, 6.3 * kDeg);   // pan
+    display->Repaint(true, false);
+    ExpectSameAsFromPoints();
+    grow(25);
+    ExpectSameAsFromPoints();
+
+    view.Zoom = 150.0;   // zoom out
+    display->Repaint(true, true);
+    grow(3);
+    ExpectSameAsFromPoints();
+
+    display->MakeBitmaps(1000, 500);   // another map size
+    display->Repaint(true, true);
+    ExpectSameAsFromPoints();
+    grow(4);
+    ExpectSameAsFromPoints();
+}
+
+TEST_F(TrackCacheTest, ACanvasThatLeavesLinesToThePainterIsServedFromThePoints)
+{
+    std::mt19937 rng(15);
+    display->Layers.ColourByAltitude = true;
+    Fill(10, rng);
+    PaintAll();
+    ExpectSameAsFromPoints();
+    const int rebuilds = Rebuilds(), extensions = Extensions();
+    display->Bitmaps.MapCanvas.SetPenWidth(2);
+    for (int i = 0; i < 10; ++i) Walk(planes->Planes[i], 4, rng);
+    ExpectSameAsFromPoints();
+    EXPECT_EQ(Rebuilds(), rebuilds);
+    EXPECT_EQ(Extensions(), extensions);
+    display->Bitmaps.MapCanvas.SetPenWidth(1);
+    ExpectSameAsFromPoints();
+    EXPECT_GT(Extensions(), extensions);
+}
+
+TEST_F(TrackCacheTest, AZoomAboutTheNewestPointsMovesTheOlderOnes)
+{
+    // Every track ends at the centre of the view: a zoom leaves the newest
+    // points where they were and moves all the others.
+    constexpr double kDeg = M_PI / 180.0;
+    view.SetCenter(51.0 * kDeg, 6.0 * kDeg);
+    view.Zoom = 300.0;
+    display->Layers.ColourByAltitude = true;
+    for (int i = 0; i < 12; ++i) {
+        AircraftRecord& a = Plane(i, {});
+        a.FirstSeen = 10.0 + i;
+        for (int j = 40; j >= 0; --j) {
+            GeoPoint p = MakeGeoPoint((51.0 + ((i % 4) - 1.5) * 0.004 * j) * kDeg,
+                                      (6.0 + ((i / 4) - 1.0) * 0.006 * j) * kDeg);
+            p.Altitude = 30000 - 40 * j;
+            p.Time = 100.0 - j;
+            a.Track[++a.TrackLast] = p;
+        }
+    }
+    display->Repaint(true, true);
+    ExpectSameAsFromPoints();
+    const GeoPoint newest = planes->Planes[0].Track[planes->Planes[0].TrackLast];
+    for (const double zoom : {700.0, 120.0}) {
+        SCOPED_TRACE(zoom);
+        view.Zoom = zoom;
+        display->Repaint(true, false);
+        const GeoPoint& now = planes->Planes[0].Track[planes->Planes[0].TrackLast];
+        ASSERT_EQ(now.X, newest.X);
+        ASSERT_EQ(now.Y, newest.Y);
+        ExpectSameAsFromPoints();
+    }
+}
+
+TEST_F(TrackCacheTest, PointsWrittenInPlaceShowAfterARedraw)
+{
+    std::mt19937 rng(16);
+    display->Layers.ColourByAltitude = false;
+    Fill(10, rng);
+    PaintAll();
+    ExpectSameAsFromPoints();
+    // Older points moved in place, the newest left as they were, then the
+    // static layers drawn again (as whoever moves points does).
+    for (int i = 0; i < 10; ++i) {
+        AircraftRecord& a = planes->Planes[i];
+        for (int j = 0; j < a.TrackLast; ++j) a.Track[j].Y += 7;
+    }
+    PaintAll();
+    ExpectSameAsFromPoints();
+}
+
+// The cache on its own: the same slot drawn onto bitmaps of other sizes
+// without being told, each time as the drawer draws it from the points.
+TEST(TrackCacheAlone, AnotherBitmapSizeIsNoticed)
+{
+    auto a = std::make_unique<AircraftRecord>();
+    *a = AircraftRecord{};
+    a->InUse = 1;
+    a->Icao24 = 0x3C0001;
+    a->Colour = 0x2040A0;
+    a->TrackLast = -1;
+    for (int j = 0; j < 200; ++j) {
+        GeoPoint& p = a->Track[++a->TrackLast];
+        p.Lon = 0.1;
+        p.Lat = 0.8;
+        p.X = -150 + j * 3 / 2;
+        p.Y = 80 - j + (j % 7);
+        p.Visible = true;
+        p.Altitude = 1000 + 90 * j;
+        p.Time = j;
+    }
+    TrackCache cache;
+    for (const QSize size : {QSize(400, 300), QSize(401, 300), QSize(400, 260), QSize(400, 300)}) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        QImage mine(size, QImage::Format_RGB32), theirs(size, QImage::Format_RGB32);
+        mine.fill(Qt::white);
+        theirs.fill(Qt::white);
+        const int cx = size.width() / 2, cy = size.height() / 2;
+        Canvas c1(&mine);
+        ASSERT_TRUE(cache.Draw(c1, *a, 3, true, cx, cy));
+        c1.End();
+        Canvas c2(&theirs);
+        PolylineDrawer d(c2);
+        d.Begin(cx, cy);
+        d.SetColour(a->Colour);
+        for (int j = 0; j <= a->TrackLast; ++j) {
+            d.SetColour(AltitudeColour(a->Track[j].Altitude));
+            d.Point(a->Track[j]);
+        }
+        d.End();
+        c2.End();
+        EXPECT_TRUE(mine == theirs);
+        EXPECT_EQ(c1.PenColor(), c2.PenColor());
+        EXPECT_EQ(c1.PenPos(), c2.PenPos());
+    }
+}
