@@ -28,7 +28,6 @@ struct AircraftRecord {
     GeoPoint Predicted;
     int32_t Altitude;                  // feet; 0 until the first valid altitude
     uint32_t Colour;                   // $00BBGGRR
-    GeoPoint Track[kTrackPoints];
     int32_t TrackLast;                 // -1 none
     Airframe DbEntry;
     double Speed;                      // knots
@@ -42,4 +41,7 @@ struct AircraftRecord {
     double Bearing;                    // radians
     int32_t TableRow;
     int32_t SymbolClass;               // 0 heavy, 1 default, 2 slow, 3 fast
+    // Last: the fields above, read and written by every frame, then lie
+    // together in a few cache lines.
+    GeoPoint Track[kTrackPoints];
 };

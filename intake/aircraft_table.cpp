@@ -1,5 +1,6 @@
 #include "intake/aircraft_table.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -32,7 +33,12 @@ AircraftTable::AircraftTable(int capacity) : capacity_(capacity)
 {
     // calloc: the pages of the (large) table are committed only when touched.
     Planes = static_cast<AircraftRecord*>(std::calloc(static_cast<size_t>(capacity), sizeof(AircraftRecord)));
-    index_ = static_cast<uint16_t*>(std::calloc(kAddressSpace, sizeof(uint16_t)));
+    int bits = 2;
+    while ((1 << bits) < 4 * capacity && bits < 30)
+        ++bits;
+    indexMask_ = (1u << bits) - 1;
+    indexShift_ = 32 - bits;
+    index_ = static_cast<IndexEntry*>(std::malloc((static_cast<size_t>(indexMask_) + 1) * sizeof(IndexEntry)));
     if (!Planes || !index_) {
         std::free(Planes);
         std::free(index_);
@@ -49,16 +55,75 @@ AircraftTable::~AircraftTable()
     std::free(index_);
 }
 
+void AircraftTable::IndexClear()
+{
+    for (uint32_t i = 0; i <= indexMask_; ++i)
+        index_[i] = {-1, 0};
+}
+
+int AircraftTable::IndexFind(int address) const
+{
+    for (uint32_t i = Home(address);; i = (i + 1) & indexMask_) {
+        const IndexEntry& e = index_[i];
+        if (e.address == address)
+            return e.slot;
+        if (e.address < 0)
+            return -1;
+    }
+}
+
+void AircraftTable::IndexPut(int address, int slot)
+{
+    uint32_t i = Home(address);
+    for (uint32_t n = 0; n <= indexMask_; ++n, i = (i + 1) & indexMask_) {
+        IndexEntry& e = index_[i];
+        if (e.address == address || e.address < 0) {
+            e = {address, slot};
+            return;
+        }
+    }
+    // Full (only when records were changed behind the table's back over and
+    // over): made anew from the slots in use, then the new entry.
+    IndexClear();
+    for (int s = 0; s < capacity_; ++s)
+        if (Planes[s].InUse && Planes[s].Icao24 >= 0 && Planes[s].Icao24 < kAddressSpace && s != slot)
+            IndexPut(Planes[s].Icao24, s);
+    IndexPut(address, slot);
+}
+
+void AircraftTable::IndexRemove(int address)
+{
+    uint32_t i = Home(address);
+    while (index_[i].address != address) {
+        if (index_[i].address < 0)
+            return;
+        i = (i + 1) & indexMask_;
+    }
+    // Backward shift: the entries behind the gap that belong before it move
+    // up, so no search stops early at the gap.
+    for (uint32_t j = (i + 1) & indexMask_; index_[j].address >= 0; j = (j + 1) & indexMask_) {
+        const uint32_t home = Home(index_[j].address);
+        // The entry at j may fill the gap at i when its home is not in (i, j].
+        const bool between = i <= j ? (home > i && home <= j) : (home > i || home <= j);
+        if (!between) {
+            index_[i] = index_[j];
+            i = j;
+        }
+    }
+    index_[i] = {-1, 0};
+}
+
 void AircraftTable::Clear()
 {
     for (int i = 0; i < capacity_; ++i) {
         AircraftRecord& a = Planes[i];
-        if (a.InUse && a.Icao24 >= 0 && a.Icao24 < kAddressSpace && index_[a.Icao24] == i + 1)
-            index_[a.Icao24] = 0;
         a.InUse = 0;
         a.Distance = kDistanceUnknown;
     }
+    IndexClear();
     MaxPlaneIndex = 1;
+    if (freeFrom_ > 0)
+        freeFrom_ = 0;
 }
 
 AircraftRecord& AircraftTable::operator[](int slot)
@@ -75,7 +140,7 @@ int AircraftTable::FindAircraft(int address)
 {
     if (MaxPlaneIndex < 0 || address < 0 || address >= kAddressSpace)
         return capacity_;
-    const int slot = static_cast<int>(index_[address]) - 1;
+    const int slot = IndexFind(address);
     if (slot < 0 || slot > MaxPlaneIndex)
         return capacity_;
     AircraftRecord& a = Planes[slot];
@@ -87,15 +152,20 @@ int AircraftTable::FindAircraft(int address)
 
 int AircraftTable::NewAircraft(int address)
 {
-    int slot = 0;
+    int slot = freeFrom_ > 0 ? freeFrom_ : 0;
     while (slot < capacity_ && Planes[slot].InUse)
         ++slot;
+    if (freeFrom_ >= 0)
+        freeFrom_ = slot;
     if (slot >= capacity_)
         return capacity_;
     if (slot > MaxPlaneIndex)
         MaxPlaneIndex = slot;
 
     AircraftRecord& a = Planes[slot];
+    // The slot's previous aircraft is no longer found under its address.
+    if (a.Icao24 >= 0 && a.Icao24 < kAddressSpace && IndexFind(a.Icao24) == slot)
+        IndexRemove(a.Icao24);
     a.InUse = 1;
     a.Stale = 0;
     a.Airborne = 1;
@@ -124,7 +194,7 @@ int AircraftTable::NewAircraft(int address)
     a.Predicted.Time = 0;
     a.Predicted.Visible = false;
     if (address >= 0 && address < kAddressSpace)
-        index_[address] = static_cast<uint16_t>(slot + 1);
+        IndexPut(address, slot);
 
     AircraftEvents& ev = Events ? *Events : g_nullEvents;
     a.DbEntry = ev.FindAirframe(address);

@@ -39,6 +39,23 @@ public:
     // the capacity when the table is full.
     int NewAircraft(int address);
 
+    // A decoding pass: while one is open no slot is freed (only the table
+    // refresh between passes frees them), so every slot below the last one
+    // taken stays in use, and NewAircraft goes on searching from there.  A
+    // full table is thus searched once a pass, not once for every frame of
+    // an aircraft that finds no room.  Outside a pass every search starts
+    // at slot 0.
+    class Pass {
+    public:
+        explicit Pass(AircraftTable& table) : table_(table) { table_.freeFrom_ = 0; }
+        ~Pass() { table_.freeFrom_ = -1; }
+        Pass(const Pass&) = delete;
+        Pass& operator=(const Pass&) = delete;
+
+    private:
+        AircraftTable& table_;
+    };
+
     // Start state: every slot free, Distance unknown, MaxPlaneIndex 1.
     void Clear();
 
@@ -50,10 +67,27 @@ public:
     AircraftEvents* Events = nullptr;
 
 private:
+    // Address -> slot: open addressing with linear probing in a table of at
+    // least four entries per slot, small enough to stay in the cache.  It
+    // holds the address NewAircraft put into each slot last; entries are
+    // checked on every hit, so a slot freed elsewhere by clearing InUse
+    // needs no bookkeeping here.
+    struct IndexEntry {
+        int32_t address;   // -1: empty
+        int32_t slot;
+    };
+    uint32_t Home(int address) const { return (static_cast<uint32_t>(address) * 0x9E3779B1u) >> indexShift_; }
+    int IndexFind(int address) const;
+    void IndexPut(int address, int slot);
+    void IndexRemove(int address);
+    void IndexClear();
+
     int capacity_;
-    // Address -> slot + 1 (0 none).  Entries are checked on every hit, so a
-    // slot freed elsewhere by clearing InUse needs no bookkeeping here.
-    uint16_t* index_ = nullptr;
+    IndexEntry* index_ = nullptr;
+    uint32_t indexMask_ = 0;
+    int indexShift_ = 32;
+    // In a pass: no free slot below this one; -1 outside a pass.
+    int freeFrom_ = -1;
 };
 
 // Colour of a new aircraft by slot number.

@@ -100,6 +100,7 @@ void Decoder::Decode()
 {
     // One clock reading for the whole pass.
     const BatchTime batch;
+    const AircraftTable::Pass pass(Planes);
     endPass_ = false;
     while (In.FrameRingRead != In.FrameRingWrite) {
         int r = In.FrameRingRead + 1;

@@ -129,6 +129,8 @@ void Intake::ReadDecoderPort(SerialPort& port)
 
 void Intake::ReadNetworkInput()
 {
+    if (FetchNetworkInput)
+        FetchNetworkInput();
     NetRx.Latest = Now();
     if (NetRx.Previous == 0)
         NetRx.Previous = NetRx.Latest;

@@ -39,6 +39,9 @@ public:
     RxBuffer PortRx;
     RxBuffer NetRx;
     QByteArray NetInText;   // appended to by the RAW-data client's read handler
+    // Called by ReadNetworkInput before it takes the network input: the
+    // RAW-data client puts what waits in its socket there (unset: nothing).
+    std::function<void()> FetchNetworkInput;
 
     RawFrame FrameRing[kFrameRingSize];
     int FrameRingWrite = 0;

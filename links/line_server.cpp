@@ -49,7 +49,7 @@ void LineServer::Close()
     const QList<QTcpSocket*> clients = clients_;
     clients_.clear();
     overSince_.clear();
-    pending_.resize(0);
+    pending_.clear();
     flushTimer_.stop();
     for (QTcpSocket* c : clients) {
         c->disconnect(this);
@@ -168,7 +168,7 @@ void LineServer::SendToAll(const char* data, qsizetype n)
 {
     if (!server_.isListening() || clients_.isEmpty())
         return;
-    pending_.append(data, n);
+    pending_.append(data, static_cast<size_t>(n));
     pending_.append("\r\n", 2);
     if (!flushTimer_.isActive())
         flushTimer_.start();
@@ -177,7 +177,7 @@ void LineServer::SendToAll(const char* data, qsizetype n)
 void LineServer::Flush()
 {
     flushTimer_.stop();
-    if (pending_.isEmpty())
+    if (pending_.empty())
         return;
     // A client may leave while we write (a drop, or an error reported at
     // once); the loop runs over the list as it was.
@@ -187,9 +187,12 @@ void LineServer::Flush()
             continue;
         if (!CheckBacklog(c))
             continue;
-        c->write(pending_.constData(), pending_.size());
+        c->write(pending_.data(), static_cast<qint64>(pending_.size()));
+        // Straight on to the system: what it does not take now waits in the
+        // socket for its write notice.
+        c->flush();
         if (c->bytesToWrite() > HardLimit)
             Drop(c);
     }
-    pending_.resize(0);
+    pending_.clear();
 }

@@ -6,7 +6,8 @@
 // Event driven on the main thread.  It listens on every interface, as such
 // feeds do.  What clients send is read and thrown away.  The lines of one
 // pass of the event loop are gathered and written to each client at once
-// when the loop is back.  A client that does not take what it is sent is
+// at the end of the main loop's tick (Flush), or when the loop is back; a
+// write goes to the system at once, so it costs no further wake-up.  A client that does not take what it is sent is
 // cut off once its unsent data has stayed above MaxPending for StallMs, or
 // passes HardLimit, so a stalled client cannot make the program grow while
 // one that reads slowly, or a burst, is kept.
@@ -19,6 +20,7 @@
 #include <QString>
 #include <QTcpServer>
 #include <functional>
+#include <string>
 
 class QTcpSocket;
 
@@ -94,7 +96,7 @@ private:
     QByteArray welcome_;
     QTcpServer server_;
     QList<QTcpSocket*> clients_;
-    QByteArray pending_;   // the lines queued since the last flush; reused
+    std::string pending_;   // the lines queued since the last flush; reused
     QTimer flushTimer_;
     // The clients above MaxPending, and since when.
     QHash<QTcpSocket*, QElapsedTimer> overSince_;

@@ -18,8 +18,11 @@ bool ParsePort(const QString& text, quint16& port)
 NetworkLinks::NetworkLinks(Intake& intake, Decoder& decoder, const AircraftTable& planes, QObject* parent)
     : QObject(parent), ServerSocket(planes, this), RawServerSocket(this), ClientSocket(intake.NetInText, this),
       NetUseBinFormat(intake.NetUseBinFormat), LocalRawOnly(decoder.LocalRawOnly), NetInText(intake.NetInText),
-      decoder_(decoder)
+      intake_(intake), decoder_(decoder)
 {
+    // The intake takes what waits in the client's socket when it reads the
+    // network input, once a tick.
+    intake_.FetchNetworkInput = [this] { ClientSocket.ResumeReading(); };
     const auto memo = [this](const QString& line) { AddInfoLine(line); };
     ServerSocket.OnInfoLine = memo;
     RawServerSocket.OnInfoLine = memo;
@@ -34,6 +37,7 @@ NetworkLinks::NetworkLinks(Intake& intake, Decoder& decoder, const AircraftTable
 
 NetworkLinks::~NetworkLinks()
 {
+    intake_.FetchNetworkInput = nullptr;
     ServerSocket.OnInfoLine = nullptr;
     RawServerSocket.OnInfoLine = nullptr;
     ClientSocket.OnInfoLine = nullptr;

@@ -83,6 +83,13 @@ public:
     void ServerSendToAll(const QString& line) { ServerSocket.ServerSendToAll(line); }
     void RawServerSendToAll(const QByteArray& line) { RawServerSocket.RawServerSendToAll(line); }
 
+    // Writes the lines both servers have queued to their clients now.
+    void FlushServers()
+    {
+        ServerSocket.Flush();
+        RawServerSocket.Flush();
+    }
+
     // ---- RAW client ----
     void RawClientReconnect() { ClientSocket.RawClientReconnect(); }
     void ReconnectTick() { ClientSocket.ReconnectTick(); }
@@ -119,5 +126,6 @@ signals:
 
 private:
     void AddInfoLine(const QString& line);
+    Intake& intake_;
     Decoder& decoder_;
 };

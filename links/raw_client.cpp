@@ -9,11 +9,10 @@ RawClient::RawClient(QByteArray& netInText, QObject* parent)
       netInText_(netInText)
 {
     ReconnectTimer.setInterval(kReconnectInterval);
-    ClientSocket.setReadBufferSize(kInputBound);
     connect(&ReconnectTimer, &QTimer::timeout, this, &RawClient::ReconnectTick);
     connect(&ClientSocket, &QTcpSocket::connected, this, &RawClient::ClientSocketConnect);
     connect(&ClientSocket, &QTcpSocket::disconnected, this, &RawClient::ClientSocketDisconnect);
-    connect(&ClientSocket, &QTcpSocket::readyRead, this, &RawClient::ClientSocketRead);
+    connect(&ClientSocket, &QTcpSocket::readyRead, this, &RawClient::ClientSocketReadable);
     connect(&ClientSocket, &QTcpSocket::errorOccurred, this,
             [this](QAbstractSocket::SocketError e) { ClientSocketError(static_cast<int>(e)); });
 }
@@ -33,6 +32,14 @@ void RawClient::AddInfoLine(const QString& line)
         InfoLines << line;
 }
 
+void RawClient::OpenSocket()
+{
+    // Unbuffered: the socket keeps nothing of its own, reads go straight to
+    // the system's receive buffer, and after one notice the socket stays
+    // quiet until it is read again.
+    ClientSocket.connectToHost(Host, Port, QIODevice::ReadWrite | QIODevice::Unbuffered);
+}
+
 void RawClient::Start()
 {
     if (RawClientActive)
@@ -40,7 +47,7 @@ void RawClient::Start()
     RawClientActive = true;
     Image = kImageOn;
     ClientSocket.abort();
-    ClientSocket.connectToHost(Host, Port);
+    OpenSocket();
     emit stateChanged();
 }
 
@@ -86,11 +93,12 @@ void RawClient::RawClientReconnect()
     if (ClientSocket.state() != QAbstractSocket::UnconnectedState)
         return;
     ++ReconnectAttempts;
-    ClientSocket.connectToHost(Host, Port);
+    OpenSocket();
 }
 
 void RawClient::ClientSocketConnect()
 {
+    connected_ = true;
     if (ReconnectTimer.isActive()) {
         AddInfoLine(QStringLiteral("Client: reconnected"));
         ReconnectTimer.stop();
@@ -103,6 +111,7 @@ void RawClient::ClientSocketConnect()
 
 void RawClient::ClientSocketDisconnect()
 {
+    connected_ = false;
     if (RawClientActive) {
         AddInfoLine(QStringLiteral("Client: lost connection"));
         ReconnectTimer.start();
@@ -113,16 +122,40 @@ void RawClient::ClientSocketDisconnect()
     }
 }
 
+void RawClient::ClientSocketReadable()
+{
+    if (ClientSocket.bytesAvailable() <= 0)
+        ClientSocketRead();
+}
+
 void RawClient::ClientSocketRead()
 {
-    const qint64 room = kInputBound - netInText_.size();
-    const qint64 n = std::min(room, ClientSocket.bytesAvailable());
-    if (n <= 0)
+    if (ClientSocket.state() != QAbstractSocket::ConnectedState)
         return;
+    const qint64 room = kInputBound - netInText_.size();
+    if (room <= 0)
+        return;
+    // As much as there is room for, in one read: the socket answers what it
+    // has (nothing when nothing waits), or -1 when the connection has ended.
     const qsizetype at = netInText_.size();
-    netInText_.resize(at + n);
-    const qint64 got = ClientSocket.read(netInText_.data() + at, n);
+    netInText_.resize(at + room);
+    const qint64 got = ClientSocket.read(netInText_.data() + at, room);
     netInText_.resize(at + std::max<qint64>(got, 0));
+    if (got < 0)
+        ReadFailed();
+}
+
+void RawClient::ReadFailed()
+{
+    // The socket has gone to the unconnected state without reporting it:
+    // the client reports the end as a connection closed under it.
+    const int code = ClientSocket.error();
+    ClientSocket.abort();
+    if (!connected_)
+        return;
+    if (code != QAbstractSocket::RemoteHostClosedError)
+        ReportError(code);
+    ClientSocketDisconnect();
 }
 
 void RawClient::ClientSocketError(int code)
@@ -130,12 +163,17 @@ void RawClient::ClientSocketError(int code)
     // The peer closing the connection is reported by the disconnect event.
     if (code == QAbstractSocket::RemoteHostClosedError)
         return;
+    ReportError(code);
+}
+
+void RawClient::ReportError(int code)
+{
     if (ReconnectTimer.isActive())
         return;
     AddInfoLine(QStringLiteral("Client: Fehler ") + QString::number(code));
     // A connection that could not be made is tried again like a lost one,
     // so a client that is on does not sit there unconnected.
-    if (RawClientActive && ClientSocket.state() != QAbstractSocket::ConnectedState) {
+    if (RawClientActive && ClientSocket.state() != QAbstractSocket::ConnectedState && !connected_) {
         ReconnectTimer.start();
         Image = kImageReconnecting;
         emit stateChanged();

@@ -4,6 +4,12 @@
 // what it receives to the intake's network buffer.  A lost connection, and
 // a first connection that fails, is retried every second by ReconnectTimer until it
 // succeeds or the user stops the client.
+//
+// The socket is read once a tick, not on every packet: between two ticks
+// what comes waits in the system's receive buffer (and, when that is full,
+// at the peer, which TCP slows down), so a busy feed wakes the program about
+// once a tick instead of hundreds of times a second.  The end of a
+// connection is taken as soon as the socket reports it.
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -48,11 +54,11 @@ public:
     bool SetHost(const QString& host);
     bool HostIsDefault() const { return Host == DefaultPeer; }
 
-    // The network input is not filled past this; the socket's own buffer
-    // holds as much again, and TCP keeps the rest at the peer.
+    // The network input is not filled past this; the system's receive
+    // buffer holds what waits beyond it, and TCP keeps the rest at the peer.
     static constexpr qint64 kInputBound = 256 * 1024;
     // Takes what waits in the socket, as far as the network input has room
-    // (the main loop calls it once the intake has taken its share).
+    // (the intake calls it every tick before it splits the input).
     void ResumeReading() { ClientSocketRead(); }
 
     // Opens the socket again; ReconnectTimer's tick.
@@ -64,6 +70,9 @@ public:
     void ClientSocketDisconnect();
     void ClientSocketRead();
     void ClientSocketError(int code);
+    // The socket has something to read: data waits for the tick; nothing to
+    // read means the connection has ended, which is taken at once.
+    void ClientSocketReadable();
 
     QTcpSocket ClientSocket;
     QTimer ReconnectTimer;
@@ -79,5 +88,13 @@ signals:
 
 private:
     void AddInfoLine(const QString& line);
+    void OpenSocket();
+    // "Client: Fehler <code>", and the reconnecting of a client that is on
+    // but not connected.
+    void ReportError(int code);
+    // A read found the connection closed or broken.
+    void ReadFailed();
     QByteArray& netInText_;
+    // Between the connected and the disconnected report.
+    bool connected_ = false;
 };

@@ -151,7 +151,7 @@ void NetworkFeature::ShowNetworkSetup()
 
 bool NetworkFeature::RawClientActive() { return links_->RawClientActive(); }
 bool NetworkFeature::RawClientHostIsDefault() { return links_->RawClientHostIsDefault(); }
-void NetworkFeature::ReadNetworkInput() { links_->ClientSocket.ResumeReading(); }
+void NetworkFeature::ShowTick() { links_->FlushServers(); }
 
 void NetworkFeature::ServerSendMsg(int slot, int type) { links_->ServerSendMsg(slot, type); }
 void NetworkFeature::ServerSendId(int slot) { links_->ServerSendId(slot); }

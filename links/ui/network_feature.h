@@ -33,6 +33,8 @@ public:
     void Build(MainFrame& frame) override;
     void AddSettings(InitFile& settings) override;
     void AddSteps(ProgramSteps& steps) override;
+    // The lines the tick made go to the servers' clients at its end.
+    void ShowTick() override;
     MainLoopDuties* LoopDuties() override { return this; }
     DecodeEvents* DecodeListener() override { return this; }
     AircraftEvents* AircraftListener() override { return this; }
@@ -49,9 +51,6 @@ public:
     // MainLoopDuties
     bool RawClientActive() override;
     bool RawClientHostIsDefault() override;
-    // After the intake took its share of the network input: the client
-    // refills it from its socket.
-    void ReadNetworkInput() override;
 
     // The decoding's and the table's calls.
     void ServerSendMsg(int slot, int type) override;

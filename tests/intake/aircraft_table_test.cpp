@@ -141,6 +141,60 @@ TEST_F(AircraftTableTest, FullTableAnswersCapacityAndNotifiesNobody)
     EXPECT_EQ(table.FindAircraft(0x600000), 256);
 }
 
+TEST_F(AircraftTableTest, InAPassTheLowestFreeSlotIsStillTaken)
+{
+    for (int i = 0; i < 10; ++i)
+        ASSERT_EQ(table.NewAircraft(0x510000 + i), i);
+    // Freed before the pass, as the table refresh frees them.
+    table.Planes[7].InUse = 0;
+    table.Planes[3].InUse = 0;
+    {
+        const AircraftTable::Pass pass(table);
+        EXPECT_EQ(table.NewAircraft(0x520000), 3);
+        EXPECT_EQ(table.NewAircraft(0x520001), 7);
+        EXPECT_EQ(table.NewAircraft(0x520002), 10);
+        EXPECT_EQ(table.NewAircraft(0x520003), 11);
+        EXPECT_EQ(table.FindAircraft(0x520001), 7);
+    }
+    // After the pass a slot freed anywhere is found again.
+    table.Planes[2].InUse = 0;
+    EXPECT_EQ(table.NewAircraft(0x520004), 2);
+    EXPECT_EQ(table.NewAircraft(0x520005), 12);
+}
+
+TEST_F(AircraftTableTest, AFullTableIsSearchedOnceAPassAndAFreedSlotTakenInTheNext)
+{
+    for (int i = 0; i < 256; ++i)
+        ASSERT_EQ(table.NewAircraft(0x530000 + i), i);
+    {
+        const AircraftTable::Pass pass(table);
+        for (int i = 0; i < 1000; ++i)
+            ASSERT_EQ(table.NewAircraft(0x540000 + i), 256);
+    }
+    // The refresh between two passes frees two slots.
+    table.Planes[200].InUse = 0;
+    table.Planes[17].InUse = 0;
+    events.calls.clear();
+    {
+        const AircraftTable::Pass pass(table);
+        EXPECT_EQ(table.NewAircraft(0x550000), 17);
+        EXPECT_EQ(table.NewAircraft(0x550001), 200);
+        EXPECT_EQ(table.NewAircraft(0x550002), 256);
+        EXPECT_EQ(table.FindAircraft(0x550001), 200);
+        EXPECT_EQ(table[200].Icao24, 0x550001);
+    }
+    EXPECT_EQ(events.names(), (QStringList{"findairframe", "reportufo", "CheckNewPlane", "ServerSendAir", "reportseen",
+                                           "findairframe", "reportufo", "CheckNewPlane", "ServerSendAir", "reportseen"}));
+    // Cleared in a pass, the table starts again at slot 0.
+    {
+        const AircraftTable::Pass pass(table);
+        EXPECT_EQ(table.NewAircraft(0x560000), 256);
+        table.Clear();
+        EXPECT_EQ(table.NewAircraft(0x560001), 0);
+        EXPECT_EQ(table.NewAircraft(0x560002), 1);
+    }
+}
+
 TEST_F(AircraftTableTest, FreedSlotIsReusedAndKeepsOnlyWhatItShould)
 {
     for (int i = 0; i < 3; ++i)
@@ -230,6 +284,41 @@ TEST_F(AircraftTableTest, IndexAgreesWithLinearScan)
             ASSERT_EQ(table.FindAircraft(address), scan(address)) << "step " << step;
         }
     }
+}
+
+// Many aircraft coming and going, over the whole address range: every
+// address is found exactly where a scan finds it, also after its slot went
+// to another aircraft.
+TEST_F(AircraftTableTest, IndexAgreesWithLinearScanThroughManyAircraft)
+{
+    auto scan = [&](int address) {
+        for (int i = 0; i <= table.MaxPlaneIndex; ++i)
+            if (table.Planes[i].InUse && table.Planes[i].Icao24 == address)
+                return i;
+        return table.Capacity();
+    };
+    uint32_t seed = 777;
+    auto rnd = [&] { seed = seed * 1103515245u + 12345u; return seed >> 4; };
+    std::vector<int> seen;
+    for (int step = 0; step < 40000; ++step) {
+        const int op = static_cast<int>(rnd() % 10);
+        if (op < 5) {
+            const int address = static_cast<int>(rnd() & 0xFFFFFF);
+            seen.push_back(address);
+            if (scan(address) == table.Capacity())
+                table.NewAircraft(address);
+        } else if (op < 8) {
+            table.Planes[rnd() % 256].InUse = 0;
+        } else if (!seen.empty()) {
+            const int address = seen[rnd() % seen.size()];
+            ASSERT_EQ(table.FindAircraft(address), scan(address)) << "step " << step;
+        }
+    }
+    for (int address : seen)
+        ASSERT_EQ(table.FindAircraft(address), scan(address));
+    table.Clear();
+    for (int address : seen)
+        ASSERT_EQ(table.FindAircraft(address), table.Capacity());
 }
 
 TEST_F(AircraftTableTest, BigTableHasItsCapacity)

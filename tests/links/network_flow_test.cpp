@@ -68,7 +68,10 @@ TEST_P(FlowTest, PeerFramesReachBothServersClients)
     for (int tick = 0; tick < 40; ++tick) {
         const qsizetype had = st.intake.NetInText.size();
         peer.SendFrames(10);
-        ASSERT_TRUE(WaitFor([&] { return st.intake.NetInText.size() > had; })) << "tick " << tick;
+        ASSERT_TRUE(WaitFor([&] {
+            links.ClientSocket.ResumeReading();
+            return st.intake.NetInText.size() > had;
+        })) << "tick " << tick;
         st.ReadAndDecode();
     }
     ASSERT_TRUE(WaitFor([&] {

@@ -101,7 +101,11 @@ TEST_F(ClientFixture, TextFeedReachesTheFrameRing)
     QByteArray want;
     for (int i = 0; i < 9; ++i)
         want += sim::TextLine(frames[i % 4].Data, frames[i % 4].Long) + "\r\n";
-    ASSERT_TRUE(WaitFor([&] { return st.intake.NetInText.size() >= want.size(); }));
+    // The client reads its socket when the tick asks for the input.
+    ASSERT_TRUE(WaitFor([&] {
+        client.ResumeReading();
+        return st.intake.NetInText.size() >= want.size();
+    }));
     EXPECT_EQ(st.intake.NetInText, want);
 
     st.intake.ReadNetworkInput();
@@ -164,8 +168,103 @@ TEST_F(ClientFixture, LostConnectionIsRetriedUntilThePeerIsBack)
     ASSERT_TRUE(Connected());
     // Frames flow again.
     peer.SendFrames(3);
-    ASSERT_TRUE(WaitFor([&] { return st.intake.NetInText.count(";\r\n") == 3; }));
+    ASSERT_TRUE(WaitFor([&] {
+        client.ResumeReading();
+        return st.intake.NetInText.count(";\r\n") == 3;
+    }));
     EXPECT_EQ(links.InfoLines.count(QStringLiteral("Client: connected")), 1);
+}
+
+TEST_F(ClientFixture, BetweenTicksTheDataWaitsInTheSocket)
+{
+    const std::vector<sim::PeerFrame> frames = {P("8D4840D6202CC371C32CE0576098"), P("5D4840D6E2C2A1")};
+    peer.SetFrames(frames);
+    links.RawClientStartStop();
+    ASSERT_TRUE(Connected());
+    // Several sends between two ticks: the event loop runs, nothing is read.
+    for (int i = 0; i < 5; ++i) {
+        peer.SendFrames(4);
+        HoldsFor([] { return true; }, 20);
+    }
+    EXPECT_TRUE(st.intake.NetInText.isEmpty());
+    EXPECT_EQ(client.ClientSocket.state(), QAbstractSocket::ConnectedState);
+    // The tick's read takes all of it, in order.
+    QByteArray want;
+    for (int i = 0; i < 20; ++i)
+        want += sim::TextLine(frames[i % 2].Data, frames[i % 2].Long) + "\r\n";
+    ASSERT_TRUE(WaitFor([&] {
+        client.ResumeReading();
+        return st.intake.NetInText.size() >= want.size();
+    }));
+    EXPECT_EQ(st.intake.NetInText, want);
+}
+
+TEST_F(ClientFixture, DataBeforeADropIsKeptAndTheDropReportedOnce)
+{
+    const std::vector<sim::PeerFrame> frames = {P("8D4840D6202CC371C32CE0576098")};
+    peer.SetFrames(frames);
+    links.RawClientStartStop();
+    ASSERT_TRUE(Connected());
+    peer.Refuse();
+    peer.SendFrames(6);
+    peer.DropClients();
+    // The frames sent before the peer closed reach the input; the end is
+    // reported once, by the read that finds it or by the socket's notice.
+    ASSERT_TRUE(WaitFor([&] {
+        client.ResumeReading();
+        return links.InfoLines.contains(QStringLiteral("Client: lost connection"));
+    }));
+    EXPECT_EQ(st.intake.NetInText.count(";\r\n"), 6);
+    EXPECT_TRUE(client.ReconnectTimer.isActive());
+    EXPECT_EQ(links.RawClientButtonState().Image, 67);
+    HoldsFor([&] {
+        client.ResumeReading();
+        return true;
+    }, 200);
+    EXPECT_EQ(links.InfoLines.count(QStringLiteral("Client: lost connection")), 1);
+    EXPECT_TRUE(ErrorLines().isEmpty()) << ErrorLines().join(QLatin1Char('|')).toStdString();
+
+    ASSERT_TRUE(peer.Accept());
+    ASSERT_TRUE(WaitMemo(QStringLiteral("Client: reconnected")));
+    ASSERT_TRUE(Connected());
+    peer.SendFrames(2);
+    ASSERT_TRUE(WaitFor([&] {
+        client.ResumeReading();
+        return st.intake.NetInText.count(";\r\n") == 8;
+    }));
+    EXPECT_EQ(links.InfoLines.count(QStringLiteral("Client: lost connection")), 1);
+}
+
+TEST_F(ClientFixture, AFullInputLeavesTheRestInTheSocket)
+{
+    const std::vector<sim::PeerFrame> frames = {P("8D4840D6202CC371C32CE0576098")};
+    peer.SetFrames(frames);
+    links.RawClientStartStop();
+    ASSERT_TRUE(Connected());
+    const QByteArray line = sim::TextLine(frames[0].Data, true) + "\r\n";
+    // Far more than the bound, with nobody taking the input.
+    const int n = static_cast<int>(RawClient::kInputBound / line.size()) * 3;
+    peer.SendFrames(n);
+    ASSERT_TRUE(WaitFor([&] {
+        client.ResumeReading();
+        return st.intake.NetInText.size() == RawClient::kInputBound;
+    }));
+    HoldsFor([&] {
+        client.ResumeReading();
+        return true;
+    }, 100);
+    EXPECT_EQ(st.intake.NetInText.size(), RawClient::kInputBound);
+    // Taken away bit by bit, every byte comes, in order.
+    QByteArray got;
+    ASSERT_TRUE(WaitFor([&] {
+        got += st.intake.NetInText;
+        st.intake.NetInText.clear();
+        client.ResumeReading();
+        return got.size() >= n * line.size();
+    }, 10000));
+    EXPECT_EQ(got.size(), n * line.size());
+    EXPECT_EQ(got.count(line), n);
+    EXPECT_EQ(client.ClientSocket.state(), QAbstractSocket::ConnectedState);
 }
 
 TEST_F(ClientFixture, ReconnectTimerRunsEverySecondByDefault)

@@ -104,6 +104,21 @@ TEST_F(RawServerFixture, FramesGoOutAsRawLinesToEveryClient)
     EXPECT_EQ(Unmarked(*b).toStdString(), want.toStdString());
 }
 
+TEST_F(RawServerFixture, TheTicksEndWritesItsLinesOutAtOnce)
+{
+    st.decoder.LocalRawOnly = false;
+    Start();
+    auto a = Client();
+    Feed(sim::FromHex("8D4840D6202CC371C32CE0576098"), 0);
+    Feed(sim::FromHex("5D4840D6FFFFFF"), 0);
+    links.FlushServers();
+    // No turn of the event loop from here: the lines are with the system.
+    const QByteArray want = "*8D4840D6202CC371C32CE0576098;\n\r\r\n*5D4840D6FFFFFF;\n\r\r\n";
+    while (a->data.size() < want.size() && a->socket.waitForReadyRead(3000)) {
+    }
+    EXPECT_EQ(a->data.toStdString(), want.toStdString());
+}
+
 TEST_F(RawServerFixture, LocalDecoderOnlyRule)
 {
     Start();
