@@ -30,6 +30,21 @@ struct MapHostRecorder : MapHost {
     TDateTime Now() override { return Time; }
 };
 
+// Expects two paintings to be equal pixel for pixel, naming the first
+// pixel where they differ.
+inline void ExpectSameImage(const QImage& mine, const QImage& theirs)
+{
+    ASSERT_EQ(mine.size(), theirs.size());
+    int differ = 0, firstX = -1, firstY = -1;
+    for (int y = 0; y < mine.height(); ++y)
+        for (int x = 0; x < mine.width(); ++x)
+            if (mine.pixel(x, y) != theirs.pixel(x, y) && differ++ == 0) {
+                firstX = x;
+                firstY = y;
+            }
+    EXPECT_EQ(differ, 0) << "first at " << firstX << "," << firstY;
+}
+
 class PaintFixture : public ::testing::Test {
 protected:
     static constexpr int W = 633, H = 663, CX = W / 2, CY = H / 2;

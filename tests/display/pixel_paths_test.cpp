@@ -66,15 +66,7 @@ protected:
     {
         const QImage mine = PaintOnce(false);
         const QImage theirs = PaintOnce(true);
-        ASSERT_EQ(mine.size(), theirs.size());
-        int differ = 0, firstX = -1, firstY = -1;
-        for (int y = 0; y < mine.height(); ++y)
-            for (int x = 0; x < mine.width(); ++x)
-                if (mine.pixel(x, y) != theirs.pixel(x, y) && differ++ == 0) {
-                    firstX = x;
-                    firstY = y;
-                }
-        EXPECT_EQ(differ, 0) << "first at " << firstX << "," << firstY;
+        ExpectSameImage(mine, theirs);
     }
 
     std::vector<int> iff_;

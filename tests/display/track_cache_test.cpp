@@ -88,15 +88,7 @@ protected:
         QPoint posMine, posTheirs;
         const QImage mine = PaintAircraftOnly(true, penMine, posMine);
         const QImage theirs = PaintAircraftOnly(false, penTheirs, posTheirs);
-        ASSERT_EQ(mine.size(), theirs.size());
-        int differ = 0, firstX = -1, firstY = -1;
-        for (int y = 0; y < mine.height(); ++y)
-            for (int x = 0; x < mine.width(); ++x)
-                if (mine.pixel(x, y) != theirs.pixel(x, y) && differ++ == 0) {
-                    firstX = x;
-                    firstY = y;
-                }
-        EXPECT_EQ(differ, 0) << "first at " << firstX << "," << firstY;
+        ExpectSameImage(mine, theirs);
         EXPECT_EQ(penMine, penTheirs);
         EXPECT_EQ(posMine, posTheirs);
         // The static layers were not drawn again: this was the cache's
