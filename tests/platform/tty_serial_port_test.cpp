@@ -15,51 +15,12 @@
 
 #include "platform/tty_serial_port.h"
 #include "sim/pty.h"
+#include "tests/sim/script_device.h"
 #include "tests/test_support.h"
 
 namespace {
 
 using testsupport::WaitFor;
-
-// A device that records what it gets and sends what it is given; with
-// Endless set it sends 'x' for as long as the line takes it.
-class Device : public sim::PtyDevice {
-public:
-    void Received(const char* data, qint64 n, double) override
-    {
-        std::lock_guard<std::mutex> lock(mu_);
-        got_.append(data, n);
-    }
-    QByteArray Produce(qint64 max, double) override
-    {
-        std::lock_guard<std::mutex> lock(mu_);
-        if (Endless.load())
-            return QByteArray(max, 'x');
-        const QByteArray out = toSend_.left(max);
-        toSend_.remove(0, out.size());
-        return out;
-    }
-    void Queue(const QByteArray& b)
-    {
-        std::lock_guard<std::mutex> lock(mu_);
-        toSend_ += b;
-    }
-    qsizetype Left()
-    {
-        std::lock_guard<std::mutex> lock(mu_);
-        return toSend_.size();
-    }
-    QByteArray Got()
-    {
-        std::lock_guard<std::mutex> lock(mu_);
-        return got_;
-    }
-    std::atomic<bool> Endless{false};
-
-private:
-    std::mutex mu_;
-    QByteArray got_, toSend_;
-};
 
 // n bytes that show a lost, doubled or moved byte.
 QByteArray Pattern(int n)
@@ -97,7 +58,7 @@ protected:
     {
         return WaitFor([&] { return pty.BytesOut() + pty.Overruns() >= total && pty.Unread() == 0; }, ms);
     }
-    Device dev;
+    ScriptDevice dev;
     sim::PtyHarness pty;
     SerialSettings settings;
     TtySerialPort port;
@@ -288,7 +249,7 @@ TEST_F(TtyPortTest, AGoneDeviceEndsTheReaderAndReportsItsError)
     port.Close();
     EXPECT_FALSE(port.IsOpen());
     // A port opened again on a new line reads again.
-    Device other;   // outlives the harness's worker
+    ScriptDevice other;   // outlives the harness's worker
     sim::PtyHarness again;
     ASSERT_TRUE(again.Start(&other));
     SerialSettings s = settings;

@@ -9,43 +9,10 @@
 #include "platform/qt_serial_port.h"
 #include "platform/tty_serial_port.h"
 #include "sim/pty.h"
+#include "tests/sim/script_device.h"
 #include "tests/test_support.h"
 
 namespace {
-
-// A device that records what it gets and sends what it is given.
-class ScriptDevice : public sim::PtyDevice {
-public:
-    void Received(const char* data, qint64 n, double) override
-    {
-        std::lock_guard<std::mutex> lock(mu);
-        got.append(data, n);
-    }
-    QByteArray Produce(qint64 max, double) override
-    {
-        std::lock_guard<std::mutex> lock(mu);
-        const QByteArray out = toSend.left(max);
-        toSend.remove(0, out.size());
-        return out;
-    }
-    void Queue(const QByteArray& b)
-    {
-        std::lock_guard<std::mutex> lock(mu);
-        toSend += b;
-    }
-    QByteArray Got()
-    {
-        std::lock_guard<std::mutex> lock(mu);
-        return got;
-    }
-    qsizetype Left()
-    {
-        std::lock_guard<std::mutex> lock(mu);
-        return toSend.size();
-    }
-    std::mutex mu;
-    QByteArray got, toSend;
-};
 
 // Reads from the port until n bytes came or the time is up.
 QByteArray ReadFor(SerialPort& port, qsizetype n, int ms)
