@@ -1,6 +1,7 @@
 #include "intake/aircraft_table.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -148,6 +149,30 @@ int AircraftTable::FindAircraft(int address)
         return capacity_;
     a.LastSeen = Now();
     return slot;
+}
+
+void AircraftTable::Prefetch(int address) const
+{
+    if (address < 0 || address >= kAddressSpace)
+        return;
+    const int slot = IndexFind(address);
+    if (slot < 0 || slot >= capacity_)
+        return;
+    const char* p = reinterpret_cast<const char*>(&Planes[slot]);
+    for (size_t off = 0; off < offsetof(AircraftRecord, Track); off += 64)
+        __builtin_prefetch(p + off, 1);
+}
+
+void AircraftTable::PrefetchTrackPoint(int address) const
+{
+    if (address < 0 || address >= kAddressSpace)
+        return;
+    const int slot = IndexFind(address);
+    if (slot < 0 || slot >= capacity_)
+        return;
+    const AircraftRecord& a = Planes[slot];
+    const int next = std::clamp(a.TrackLast + 1, 0, kTrackPoints - 1);
+    __builtin_prefetch(&a.Track[next], 1);
 }
 
 int AircraftTable::NewAircraft(int address)

@@ -69,13 +69,48 @@ SurfaceCandidate SurfaceHemisphere(double latE, double latO, double offset, int 
 
 }  // namespace
 
-int CprNL(double lat)
+namespace {
+
+constexpr int CprNLByScan(double a)
 {
-    const double a = std::fabs(lat);
     for (int i = 0; i < 57; ++i)
         if (a < kNLTransitions[i]) return 59 - i;
     if (a < 87.0) return 2;
     return 1;
+}
+
+// The zone count by quarter degree of latitude: the count at the quarter's
+// start, and the latitude within the quarter where it drops by one (the
+// transitions lie more than a quarter degree apart, so there is at most
+// one), or more than 90 when it does not.
+struct NLQuarters {
+    static constexpr int kCount = 360;
+    uint8_t nl[kCount];
+    double drop[kCount];
+    constexpr NLQuarters() : nl(), drop()
+    {
+        for (int q = 0; q < kCount; ++q) {
+            const double lo = q * 0.25, hi = (q + 1) * 0.25;
+            nl[q] = static_cast<uint8_t>(CprNLByScan(lo));
+            drop[q] = 1000.0;
+            for (int i = 0; i < 57; ++i)
+                if (kNLTransitions[i] > lo && kNLTransitions[i] < hi) drop[q] = kNLTransitions[i];
+            if (87.0 > lo && 87.0 < hi) drop[q] = 87.0;
+        }
+    }
+};
+constexpr NLQuarters kNLQuarters;
+
+}  // namespace
+
+int CprNL(double lat)
+{
+    const double a = std::fabs(lat);
+    if (a < 90.0) {
+        const int q = static_cast<int>(a * 4.0);
+        return a < kNLQuarters.drop[q] ? kNLQuarters.nl[q] : kNLQuarters.nl[q] - 1;
+    }
+    return CprNLByScan(a);
 }
 
 int64_t ModPositive(int64_t a, int64_t b)

@@ -158,6 +158,7 @@ public:
 
 private:
     void DecodeOne();
+    void PrefetchAhead(int ringIndex) const;
     void LogFrameStart();
     void AppendCheckText(int address);
     void RunGroup(int group);

@@ -13,7 +13,22 @@ namespace {
 
 const char kHex[] = "0123456789ABCDEF";
 
-// Appends to a line buffer; never writes past kServerLineMax.
+// Two decimal digits of 0..99.
+struct DigitPairs {
+    char d[200];
+    constexpr DigitPairs() : d()
+    {
+        for (int i = 0; i < 100; ++i) {
+            d[2 * i] = static_cast<char>('0' + i / 10);
+            d[2 * i + 1] = static_cast<char>('0' + i % 10);
+        }
+    }
+};
+constexpr DigitPairs kDigitPairs;
+
+// Appends to a line buffer; never writes past kServerLineMax.  Every field
+// of a line is short: the copies are made in fixed-size pieces rather than
+// through a general copy.
 struct LineWriter {
     char* p;
     char* end;
@@ -26,19 +41,73 @@ struct LineWriter {
     void Text(const char* s, size_t n)
     {
         n = std::min(n, static_cast<size_t>(end - p));
-        std::memcpy(p, s, n);
+        if (n >= 8 && n <= 32) {
+            // Two overlapping pieces of 8 or 16 bytes cover every length.
+            if (n >= 16) {
+                std::memcpy(p, s, 16);
+                std::memcpy(p + n - 16, s + n - 16, 16);
+            } else {
+                std::memcpy(p, s, 8);
+                std::memcpy(p + n - 8, s + n - 8, 8);
+            }
+        } else if (n > 32) {
+            std::memcpy(p, s, n);
+        } else {
+            for (size_t i = 0; i < n; ++i)
+                p[i] = s[i];
+        }
         p += n;
     }
-    void Text(const char* s) { Text(s, std::strlen(s)); }
+    template <size_t N>
+    void Text(const char (&s)[N]) { Text(s, N - 1); }
     void Int(long long v)
     {
         char buf[24];
-        const auto r = std::to_chars(buf, buf + sizeof buf, v);
-        Text(buf, static_cast<size_t>(r.ptr - buf));
+        char* q = buf + sizeof buf;
+        unsigned long long u = v < 0 ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+        while (u >= 100) {
+            const unsigned k = static_cast<unsigned>(u % 100);
+            u /= 100;
+            q -= 2;
+            q[0] = kDigitPairs.d[2 * k];
+            q[1] = kDigitPairs.d[2 * k + 1];
+        }
+        if (u >= 10) {
+            q -= 2;
+            q[0] = kDigitPairs.d[2 * u];
+            q[1] = kDigitPairs.d[2 * u + 1];
+        } else {
+            *--q = static_cast<char>('0' + u);
+        }
+        if (v < 0)
+            *--q = '-';
+        Text(q, static_cast<size_t>(buf + sizeof buf - q));
     }
-    // Fixed point, "." as the decimal point, whatever the locale.
+    // Fixed point, "." as the decimal point, whatever the locale: the
+    // decimal text of v rounded to four places, as std::to_chars makes it.
     void Fixed4(double v)
     {
+        const double a = std::fabs(v);
+        if (a < 1.0e5) {
+            // v * 10^4 rounded; only a product within a hair of a half may
+            // round otherwise than the exact decimal value, and is left to
+            // the exact conversion.
+            const double scaled = a * 10000.0;
+            const double whole = std::floor(scaled);
+            const double frac = scaled - whole;
+            if (std::fabs(frac - 0.5) > 1.0e-6) {
+                long long n = static_cast<long long>(whole) + (frac > 0.5 ? 1 : 0);
+                if (std::signbit(v))
+                    Char('-');
+                Int(n / 10000);
+                Char('.');
+                const int f = static_cast<int>(n % 10000);
+                char digits[4] = {kDigitPairs.d[2 * (f / 100)], kDigitPairs.d[2 * (f / 100) + 1],
+                                  kDigitPairs.d[2 * (f % 100)], kDigitPairs.d[2 * (f % 100) + 1]};
+                Text(digits, 4);
+                return;
+            }
+        }
         char buf[64];
         const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 4);
         if (r.ec == std::errc())
@@ -114,7 +183,8 @@ void WriteTime(LineWriter& w, TDateTime t, ServerDateTimeText* times)
     }
 }
 
-void WriteHead(LineWriter& w, const char* kind, int type, int slot, const AircraftRecord& a, TDateTime t1,
+template <size_t N>
+void WriteHead(LineWriter& w, const char (&kind)[N], int type, int slot, const AircraftRecord& a, TDateTime t1,
                TDateTime t2, ServerDateTimeText* times)
 {
     w.Text(kind);
@@ -231,25 +301,32 @@ void DecodedServer::SendLine(int slot, Build build)
     const AircraftRecord* a = PlaneOf(slot);
     if (!a)
         return;
+    char* out = BeginLine(kServerLineMax);
+    if (!out)
+        return;
     const TDateTime t1 = Now();
     const TDateTime t2 = Now();
-    SendToAll(line_, build(*a, t1, t2));
+    EndLine(static_cast<size_t>(build(out, *a, t1, t2)));
 }
 
 void DecodedServer::ServerSendAir(int slot)
 {
-    SendLine(slot, [&](const AircraftRecord& a, TDateTime t1, TDateTime t2) { return BuildAirLine(line_, slot, a, t1, t2, &times_); });
+    SendLine(slot, [&](char* out, const AircraftRecord& a, TDateTime t1, TDateTime t2) {
+        return BuildAirLine(out, slot, a, t1, t2, &times_);
+    });
 }
 
 void DecodedServer::ServerSendId(int slot)
 {
-    SendLine(slot, [&](const AircraftRecord& a, TDateTime t1, TDateTime t2) { return BuildIdLine(line_, slot, a, t1, t2, &times_); });
+    SendLine(slot, [&](char* out, const AircraftRecord& a, TDateTime t1, TDateTime t2) {
+        return BuildIdLine(out, slot, a, t1, t2, &times_);
+    });
 }
 
 void DecodedServer::ServerSendMsg(int slot, int type)
 {
     const bool heading180 = TheTextOptions().Heading180;
-    SendLine(slot, [&](const AircraftRecord& a, TDateTime t1, TDateTime t2) {
-        return BuildMsgLine(line_, slot, type, a, t1, t2, heading180, &times_);
+    SendLine(slot, [&](char* out, const AircraftRecord& a, TDateTime t1, TDateTime t2) {
+        return BuildMsgLine(out, slot, type, a, t1, t2, heading180, &times_);
     });
 }

@@ -62,6 +62,5 @@ private:
     template <typename Build>
     void SendLine(int slot, Build build);
     const AircraftTable& planes_;
-    char line_[kServerLineMax + 1] = {};
     ServerDateTimeText times_;
 };

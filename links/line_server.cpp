@@ -2,12 +2,12 @@
 
 #include <QHostAddress>
 #include <QTcpSocket>
+#include <algorithm>
 #include <cstring>
 
 LineServer::LineServer(QString prefix, QByteArray welcome, quint16 port, QObject* parent)
     : QObject(parent), Port(port), prefix_(std::move(prefix)), welcome_(std::move(welcome))
 {
-    pending_.reserve(64 * 1024);
     flushTimer_.setSingleShot(true);
     flushTimer_.setInterval(0);
     connect(&flushTimer_, &QTimer::timeout, this, &LineServer::Flush);
@@ -49,7 +49,8 @@ void LineServer::Close()
     const QList<QTcpSocket*> clients = clients_;
     clients_.clear();
     overSince_.clear();
-    pending_.clear();
+    queued_ = 0;
+    flushQueued_ = false;
     flushTimer_.stop();
     for (QTcpSocket* c : clients) {
         c->disconnect(this);
@@ -164,20 +165,54 @@ bool LineServer::CheckBacklog(QTcpSocket* client)
     return false;
 }
 
+char* LineServer::BeginLine(size_t maxLength)
+{
+    if (clients_.isEmpty() || !server_.isListening())
+        return nullptr;
+    const size_t need = queued_ + maxLength + 2;
+    if (need > queueCapacity_) {
+        // Grows only after a burst larger than any before; kept from tick
+        // to tick.
+        size_t capacity = std::max<size_t>(queueCapacity_ * 2, 64 * 1024);
+        while (capacity < need)
+            capacity *= 2;
+        std::unique_ptr<char[]> grown(new char[capacity]);
+        if (queued_ > 0)
+            std::memcpy(grown.get(), queue_.get(), queued_);
+        queue_ = std::move(grown);
+        queueCapacity_ = capacity;
+    }
+    return queue_.get() + queued_;
+}
+
+void LineServer::EndLine(size_t length)
+{
+    char* p = queue_.get() + queued_;
+    p[length] = '\r';
+    p[length + 1] = '\n';
+    queued_ += length + 2;
+    if (!flushQueued_) {
+        flushQueued_ = true;
+        flushTimer_.start();
+    }
+}
+
 void LineServer::SendToAll(const char* data, qsizetype n)
 {
-    if (!server_.isListening() || clients_.isEmpty())
+    char* p = BeginLine(static_cast<size_t>(n));
+    if (!p)
         return;
-    pending_.append(data, static_cast<size_t>(n));
-    pending_.append("\r\n", 2);
-    if (!flushTimer_.isActive())
-        flushTimer_.start();
+    std::memcpy(p, data, static_cast<size_t>(n));
+    EndLine(static_cast<size_t>(n));
 }
 
 void LineServer::Flush()
 {
-    flushTimer_.stop();
-    if (pending_.empty())
+    if (flushQueued_) {
+        flushQueued_ = false;
+        flushTimer_.stop();
+    }
+    if (queued_ == 0)
         return;
     // A client may leave while we write (a drop, or an error reported at
     // once); the loop runs over the list as it was.
@@ -187,12 +222,12 @@ void LineServer::Flush()
             continue;
         if (!CheckBacklog(c))
             continue;
-        c->write(pending_.data(), static_cast<qint64>(pending_.size()));
+        c->write(queue_.get(), static_cast<qint64>(queued_));
         // Straight on to the system: what it does not take now waits in the
         // socket for its write notice.
         c->flush();
         if (c->bytesToWrite() > HardLimit)
             Drop(c);
     }
-    pending_.clear();
+    queued_ = 0;
 }

@@ -20,6 +20,7 @@
 #include <QString>
 #include <QTcpServer>
 #include <functional>
+#include <memory>
 #include <string>
 
 class QTcpSocket;
@@ -63,6 +64,13 @@ public:
     void SendToAll(const QByteArray& line) { SendToAll(line.constData(), line.size()); }
     void SendToAll(const QString& line) { SendToAll(line.toLatin1()); }
 
+    // A line built in place: room for maxLength characters at the end of
+    // the queue (nullptr while the server is inactive or has no client,
+    // when nothing is to be built), then EndLine with the length written,
+    // which appends CR LF and queues it like SendToAll.
+    char* BeginLine(size_t maxLength);
+    void EndLine(size_t length);
+
     // Writes the queued lines to every client now.
     void Flush();
 
@@ -96,8 +104,12 @@ private:
     QByteArray welcome_;
     QTcpServer server_;
     QList<QTcpSocket*> clients_;
-    std::string pending_;   // the lines queued since the last flush; reused
+    // The lines queued since the last flush; the buffer is reused.
+    std::unique_ptr<char[]> queue_;
+    size_t queued_ = 0;
+    size_t queueCapacity_ = 0;
     QTimer flushTimer_;
+    bool flushQueued_ = false;   // flushTimer_ started since the last flush
     // The clients above MaxPending, and since when.
     QHash<QTcpSocket*, QElapsedTimer> overSince_;
 };

@@ -141,6 +141,11 @@ private:
         uint32_t* bits = reinterpret_cast<uint32_t*>(img.bits());
         for (int y = 0; y < hh; ++y) {
             uint32_t* row = bits + static_cast<ptrdiff_t>(y) * stride;
+            // Most of the box is margin: a row with no pixel set is passed
+            // over in one sweep.
+            uint32_t any = 0;
+            for (int x = 0; x < w; ++x) any |= row[x];
+            if (any == 0) continue;
             for (int x = 0; x < w;) {
                 const uint32_t a = row[x] >> 24;
                 if (a == 0) {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringView>
 #include <climits>
+#include <limits>
 #include <string_view>
 
 #include "platform/tdatetime.h"
@@ -27,6 +28,10 @@ public:
     // valid until the next call.
     const QString& Text(TDateTime t)
     {
+        // A pass over a batch stamps all its frames with one time.
+        if (t == t_)
+            return text_;
+        t_ = t;
         const long long ms = WholeMilliseconds(t);
         if (ms != ms_) {
             text_ = FormatDateTime(pattern_, t);
@@ -37,6 +42,7 @@ public:
 
 private:
     QString pattern_;
+    TDateTime t_ = std::numeric_limits<double>::quiet_NaN();   // equal to no time
     long long ms_ = LLONG_MIN;
     QString text_;
 };
@@ -50,15 +56,19 @@ public:
     // The characters of the text; they stay valid until the next call.
     std::string_view Text(TDateTime t)
     {
-        const long long ms = WholeMilliseconds(t);
-        if (ms != ms_) {
-            length_ = Format(t, text_);
-            ms_ = ms;
+        if (t != t_) {
+            t_ = t;
+            const long long ms = WholeMilliseconds(t);
+            if (ms != ms_) {
+                length_ = Format(t, text_);
+                ms_ = ms;
+            }
         }
         return std::string_view(text_, static_cast<size_t>(length_));
     }
 
 private:
+    TDateTime t_ = std::numeric_limits<double>::quiet_NaN();   // equal to no time
     long long ms_ = LLONG_MIN;
     int length_ = 0;
     char text_[Capacity] = {};

@@ -33,6 +33,28 @@ TEST(CprNL, AgreesWithTheClosedFormAwayFromTransitions)
     }
 }
 
+TEST(CprNL, StepsDownByOneAtEachTransitionOnly)
+{
+    // Every latitude from the equator to the pole in small steps, the
+    // quarter degrees and their neighbours included: the count never rises
+    // and drops by one at a time, 58 times in all, the same either side of
+    // the equator.
+    int drops = 0;
+    int last = CprNL(0.0);
+    for (int q = 0; q <= 360; ++q) {
+        for (double lat : {q * 0.25 - 1e-9, q * 0.25, q * 0.25 + 1e-9, q * 0.25 + 0.0625, q * 0.25 + 0.125}) {
+            if (lat < 0 || lat > 90) continue;
+            const int nl = CprNL(lat);
+            EXPECT_EQ(CprNL(-lat), nl) << lat;
+            EXPECT_TRUE(nl == last || nl == last - 1) << lat;
+            drops += last - nl;
+            last = nl;
+        }
+    }
+    EXPECT_EQ(last, 1);
+    EXPECT_EQ(drops, 58);
+}
+
 TEST(CprHelpers, ModPositiveIsFloorBased)
 {
     EXPECT_EQ(ModPositive(7, 3), 1);

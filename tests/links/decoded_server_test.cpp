@@ -12,7 +12,10 @@
 #include <arpa/inet.h>
 #include <unistd.h>
 
+#include <charconv>
+#include <climits>
 #include <cmath>
+#include <vector>
 #include <cstring>
 
 #include "intake/text_helpers.h"
@@ -136,6 +139,46 @@ TEST(DecodedLines, NumbersOfTheMsgFields)
     for (const auto& s : speeds) {
         a.Speed = s.speed;
         EXPECT_TRUE(Msg(a, 5, 4).contains(QByteArray("12:00:01.251,,") + s.want)) << s.speed;
+    }
+}
+
+// Latitude and longitude are the exact decimal value rounded to four places
+// (as std::to_chars gives it), ties and near-ties included; integers of
+// every size and sign are written in full.
+TEST(DecodedLines, NumberFieldsAgreeWithTheExactConversion)
+{
+    AircraftRecord a = Plane();
+    auto exact = [](double v) {
+        char b[64];
+        const auto r = std::to_chars(b, b + sizeof b, v, std::chars_format::fixed, 4);
+        return QByteArray(b, static_cast<int>(r.ptr - b));
+    };
+    std::vector<double> values = {0.0, -0.0, -0.00001, 0.00005, 0.03125, -0.03125, 1.00005, 0.99995, 179.99995,
+                                  -179.99995, 89.99999, 2.5e-5, 1e5, -1e5, 123456.78915, 1e12, -7.5e-5};
+    // Halves of the fourth place that a double holds exactly, and their
+    // neighbours.
+    for (int k = 1; k < 2000; k += 2) {
+        const double half = k / 32.0;   // 312.5 x 10^-4 for k = 1
+        values.push_back(half);
+        values.push_back(std::nextafter(half, 0.0));
+        values.push_back(std::nextafter(half, 1.0e9));
+    }
+    uint64_t x = 88172645463325252ull;
+    for (int i = 0; i < 20000; ++i) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        values.push_back((static_cast<double>(x >> 11) / 9007199254740992.0 - 0.5) * 360.0);
+    }
+    for (double v : values) {
+        a.Lat = v;
+        a.Lon = -v;
+        const QByteArray want = "," + exact(v) + "," + exact(-v) + ",,,0,0,0,0";
+        ASSERT_TRUE(Msg(a, 5, 3).endsWith(want)) << v << " " << Msg(a, 5, 3).constData();
+    }
+    for (int32_t alt : {0, 7, -7, 10, 99, 100, -1200, 123456789, INT32_MAX, INT32_MIN}) {
+        a.Altitude = alt;
+        ASSERT_TRUE(Msg(a, 5, 5).contains(",," + QByteArray::number(alt) + ",,,")) << alt;
     }
 }
 
