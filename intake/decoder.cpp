@@ -87,7 +87,7 @@ void Decoder::StartFrame(const RawFrame& frame)
     DfName = "";
     IdentInvalid = false;
     Es.Clear();
-    DecodedText.truncate(0);
+    if (!DecodedText.isEmpty()) DecodedText.truncate(0);
     nameOffset_ = -1;
     nameLength_ = 0;
     messageName_[0] = 0;

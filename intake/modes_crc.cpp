@@ -20,18 +20,45 @@ constexpr std::array<uint32_t, 256> MakeTable()
 
 constexpr std::array<uint32_t, 256> kTable = MakeTable();
 
-inline uint32_t Crc24(const uint8_t* data, int bytes)
-{
-    uint32_t crc = 0;
-    for (int i = 0; i < bytes; ++i)
-        crc = ((crc << 8) & 0xFFFFFFu) ^ kTable[((crc >> 16) ^ data[i]) & 0xFFu];
-    return crc;
-}
+// The division is linear: the remainder of a frame is the exclusive or of
+// the remainders of each of its bytes alone in its place.  One table per
+// place answers those, so the bytes are looked up independently of each
+// other instead of one after the other.
+template <int Bytes>
+struct PlaceTables {
+    uint32_t t[Bytes][256];
+    constexpr PlaceTables() : t()
+    {
+        for (int place = 0; place < Bytes; ++place) {
+            for (uint32_t b = 0; b < 256; ++b) {
+                uint32_t crc = 0;
+                for (int i = 0; i < Bytes; ++i) {
+                    const uint32_t byte = i == place ? b : 0;
+                    crc = ((crc << 8) & 0xFFFFFFu) ^ kTable[((crc >> 16) ^ byte) & 0xFFu];
+                }
+                t[place][b] = crc;
+            }
+        }
+    }
+};
+
+constexpr PlaceTables<11> kLongPlaces;
+constexpr PlaceTables<4> kShortPlaces;
 
 }  // namespace
 
-uint32_t CrcLong(const uint8_t* frame) { return Crc24(frame, 11); }
+uint32_t CrcLong(const uint8_t* frame)
+{
+    const auto& t = kLongPlaces.t;
+    return (t[0][frame[0]] ^ t[1][frame[1]] ^ t[2][frame[2]] ^ t[3][frame[3]]) ^
+           (t[4][frame[4]] ^ t[5][frame[5]] ^ t[6][frame[6]] ^ t[7][frame[7]]) ^
+           (t[8][frame[8]] ^ t[9][frame[9]] ^ t[10][frame[10]]);
+}
 
-uint32_t CrcShort(const uint8_t* frame) { return Crc24(frame, 4); }
+uint32_t CrcShort(const uint8_t* frame)
+{
+    const auto& t = kShortPlaces.t;
+    return t[0][frame[0]] ^ t[1][frame[1]] ^ t[2][frame[2]] ^ t[3][frame[3]];
+}
 
 uint32_t ModeSCrc(const uint8_t* frame, int df) { return df >= 16 ? CrcLong(frame) : CrcShort(frame); }

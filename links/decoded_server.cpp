@@ -296,11 +296,10 @@ const AircraftRecord* DecodedServer::PlaneOf(int slot) const
 template <typename Build>
 void DecodedServer::SendLine(int slot, Build build)
 {
-    if (!Active() || ClientCount() == 0)
-        return;
     const AircraftRecord* a = PlaneOf(slot);
     if (!a)
         return;
+    // Nothing while the server is off or has no client.
     char* out = BeginLine(kServerLineMax);
     if (!out)
         return;
