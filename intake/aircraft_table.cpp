@@ -151,28 +151,21 @@ int AircraftTable::FindAircraft(int address)
     return slot;
 }
 
-void AircraftTable::Prefetch(int address) const
+void AircraftTable::PrefetchRecords() const
 {
-    if (address < 0 || address >= kAddressSpace)
-        return;
-    const int slot = IndexFind(address);
-    if (slot < 0 || slot >= capacity_)
-        return;
-    const char* p = reinterpret_cast<const char*>(&Planes[slot]);
-    for (size_t off = 0; off < offsetof(AircraftRecord, Track); off += 64)
-        __builtin_prefetch(p + off, 1);
-}
-
-void AircraftTable::PrefetchTrackPoint(int address) const
-{
-    if (address < 0 || address >= kAddressSpace)
-        return;
-    const int slot = IndexFind(address);
-    if (slot < 0 || slot >= capacity_)
-        return;
-    const AircraftRecord& a = Planes[slot];
-    const int next = std::clamp(a.TrackLast + 1, 0, kTrackPoints - 1);
-    __builtin_prefetch(&a.Track[next], 1);
+    const int last = std::min(MaxPlaneIndex, capacity_ - 1);
+    for (int slot = 0; slot <= last; ++slot) {
+        const char* p = reinterpret_cast<const char*>(&Planes[slot]);
+        for (size_t off = 0; off < offsetof(AircraftRecord, Track); off += 64)
+            __builtin_prefetch(p + off, 1);
+    }
+    // Then the track point each one's next position goes to: by now the
+    // first records have arrived.
+    for (int slot = 0; slot <= last; ++slot) {
+        const AircraftRecord& a = Planes[slot];
+        if (a.InUse)
+            __builtin_prefetch(&a.Track[std::clamp(a.TrackLast + 1, 0, kTrackPoints - 1)], 1);
+    }
 }
 
 int AircraftTable::NewAircraft(int address)

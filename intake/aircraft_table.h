@@ -38,12 +38,10 @@ public:
     // Takes the lowest free slot for a new aircraft and tells the others;
     // the capacity when the table is full.
     int NewAircraft(int address);
-    // Starts loading the frequently used fields of the address's record
-    // into the cache, ahead of the frame that will need them.
-    void Prefetch(int address) const;
-    // The same for the track point a new position of the address goes to;
-    // the record itself should be in the cache already.
-    void PrefetchTrackPoint(int address) const;
+    // Starts loading the often used fields of every record up to
+    // MaxPlaneIndex into the cache, all at once: for a pass with many
+    // frames, whose records have left the cache since the last tick.
+    void PrefetchRecords() const;
 
     // A decoding pass: while one is open no slot is freed (only the table
     // refresh between passes frees them), so every slot below the last one

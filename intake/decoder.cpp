@@ -102,37 +102,19 @@ void Decoder::Decode()
     const BatchTime batch;
     const AircraftTable::Pass pass(Planes);
     endPass_ = false;
+    // A pass with more frames than aircraft touches most records, which
+    // have mostly left the cache since the last tick: they are asked for
+    // together rather than one miss after the other.
+    const int waiting = (In.FrameRingWrite - In.FrameRingRead + kFrameRingSize) % kFrameRingSize;
+    if (waiting > Planes.MaxPlaneIndex + 1 && Planes.MaxPlaneIndex < 4096) Planes.PrefetchRecords();
     while (In.FrameRingRead != In.FrameRingWrite) {
         int r = In.FrameRingRead + 1;
         if (r > kFrameRingSize - 1) r = 0;
         In.FrameRingRead = r;
-        PrefetchAhead(r);
         StartFrame(In.FrameRing[r]);
         DecodeOne();
         if (endPass_) return;
     }
-}
-
-void Decoder::PrefetchAhead(int r) const
-{
-    // The records of the frames a few places on are loaded while this one
-    // is decoded.  Only frames that carry their address in the clear are
-    // looked at; the others need their parity worked out first.
-    // A position squitter one place on also gets the track point it will
-    // write.
-    constexpr int kAhead = 3;
-    const int waiting = (In.FrameRingWrite - r + kFrameRingSize) % kFrameRingSize;
-    if (waiting >= 1) {
-        const uint8_t* d = In.FrameRing[(r + 1) % kFrameRingSize].Data;
-        const int df = d[0] >> 3;
-        const int tc = d[4] >> 3;
-        if ((df == 17 || df == 18) && ((tc >= 5 && tc <= 18) || (tc >= 20 && tc <= 22)))
-            Planes.PrefetchTrackPoint((d[1] << 16) | (d[2] << 8) | d[3]);
-    }
-    if (waiting < kAhead) return;
-    const uint8_t* d = In.FrameRing[(r + kAhead) % kFrameRingSize].Data;
-    const int df = d[0] >> 3;
-    if (df == 11 || df == 17 || df == 18) Planes.Prefetch((d[1] << 16) | (d[2] << 8) | d[3]);
 }
 
 void Decoder::DecodeOne()

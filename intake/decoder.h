@@ -158,7 +158,6 @@ public:
 
 private:
     void DecodeOne();
-    void PrefetchAhead(int ringIndex) const;
     void LogFrameStart();
     void AppendCheckText(int address);
     void RunGroup(int group);

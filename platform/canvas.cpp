@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
+#include <cstring>
 #include <climits>
 #include <unordered_map>
 #include <vector>
@@ -143,8 +144,14 @@ private:
             uint32_t* row = bits + static_cast<ptrdiff_t>(y) * stride;
             // Most of the box is margin: a row with no pixel set is passed
             // over in one sweep.
-            uint32_t any = 0;
-            for (int x = 0; x < w; ++x) any |= row[x];
+            uint64_t any = 0;
+            int x0 = 0;
+            for (; x0 + 4 <= w; x0 += 4) {
+                uint64_t two[2];
+                std::memcpy(two, row + x0, sizeof two);
+                any |= two[0] | two[1];
+            }
+            for (; x0 < w; ++x0) any |= row[x0];
             if (any == 0) continue;
             for (int x = 0; x < w;) {
                 const uint32_t a = row[x] >> 24;
