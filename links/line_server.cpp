@@ -3,7 +3,10 @@
 #include <QHostAddress>
 #include <QTcpSocket>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+
+#include <sys/socket.h>
 
 LineServer::LineServer(QString prefix, QByteArray welcome, quint16 port, QObject* parent)
     : QObject(parent), Port(port), prefix_(std::move(prefix)), welcome_(std::move(welcome))
@@ -206,6 +209,33 @@ void LineServer::SendToAll(const char* data, qsizetype n)
     EndLine(static_cast<size_t>(n));
 }
 
+void LineServer::WriteOut(QTcpSocket* client, const char* data, size_t n)
+{
+    // Straight to the system while the socket holds nothing unsent, without
+    // a copy into the socket's own buffer; what the system does not take
+    // now, or all of it after an error the socket is left to find and
+    // report itself, goes through the socket and waits for its write
+    // notice.
+    size_t sent = 0;
+    const qintptr fd = client->socketDescriptor();
+    if (fd >= 0 && client->bytesToWrite() == 0) {
+        for (;;) {
+            const ssize_t k = ::send(static_cast<int>(fd), data + sent, n - sent, MSG_DONTWAIT | MSG_NOSIGNAL);
+            if (k > 0) {
+                sent += static_cast<size_t>(k);
+                if (sent == n)
+                    return;
+                continue;
+            }
+            if (k < 0 && errno == EINTR)
+                continue;
+            break;
+        }
+    }
+    client->write(data + sent, static_cast<qint64>(n - sent));
+    client->flush();
+}
+
 void LineServer::Flush()
 {
     if (flushQueued_) {
@@ -222,10 +252,7 @@ void LineServer::Flush()
             continue;
         if (!CheckBacklog(c))
             continue;
-        c->write(queue_.get(), static_cast<qint64>(queued_));
-        // Straight on to the system: what it does not take now waits in the
-        // socket for its write notice.
-        c->flush();
+        WriteOut(c, queue_.get(), queued_);
         if (c->bytesToWrite() > HardLimit)
             Drop(c);
     }

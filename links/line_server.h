@@ -99,6 +99,7 @@ private:
     void AddInfoLine(const QString& line);
     void Drop(QTcpSocket* client);
     bool CheckBacklog(QTcpSocket* client);
+    void WriteOut(QTcpSocket* client, const char* data, size_t n);
 
     QString prefix_;
     QByteArray welcome_;

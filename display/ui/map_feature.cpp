@@ -1,5 +1,7 @@
 #include "display/ui/map_feature.h"
 
+#include <cstring>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -21,6 +23,20 @@ MapImage::MapImage(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("Image1"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+void MapImage::SetPicture(const QImage& picture)
+{
+    if (!picture_.isNull() && !picture.isNull() && picture_.size() == picture.size() &&
+        picture_.format() == picture.format() && picture_.bytesPerLine() == picture.bytesPerLine()) {
+        // bits() of an image of its own does not detach: the same buffer
+        // is reused from painting to painting.
+        std::memcpy(picture_.bits(), picture.constBits(), static_cast<size_t>(picture.sizeInBytes()));
+        picture_.setDotsPerMeterX(picture.dotsPerMeterX());
+        picture_.setDotsPerMeterY(picture.dotsPerMeterY());
+        return;
+    }
+    picture_ = picture.copy();
 }
 
 void MapImage::paintEvent(QPaintEvent*)

@@ -25,7 +25,10 @@ class MapImage : public QWidget {
     Q_OBJECT
 public:
     explicit MapImage(QWidget* parent = nullptr);
-    void SetPicture(const QImage& picture) { picture_ = picture; }
+    // Takes a copy of the finished bitmap into the widget's own picture.
+    // Not a shared copy: the painter would then have to detach (allocate
+    // and copy) the whole bitmap at its next painting.
+    void SetPicture(const QImage& picture);
     const QImage& Picture() const { return picture_; }
 
 signals:

@@ -529,6 +529,30 @@ TEST_F(ServerFixture, ClientThatDoesNotReadIsCutOff)
 // A burst (more than the pending limit in one pass) and a client that reads
 // slowly are kept; a client that stops reading goes once it has stayed
 // above the limit for the stall time, well before the hard cap.
+// Bursts larger than the system takes at once: part of each goes to the
+// system straight away, the rest waits in the socket; the client gets
+// every byte in order, across bursts too.
+TEST_F(ServerFixture, EveryByteOfLargeBurstsArrivesInOrder)
+{
+    Start();
+    auto reader = Client();
+    ASSERT_TRUE(WaitFor([&] { return links.ServerSocket.ClientCount() == 1; }));
+    QByteArray want = kWelcome;
+    for (int burst = 0; burst < 4; ++burst) {
+        for (int i = 0; i < 40000; ++i) {
+            const QByteArray line = "line " + QByteArray::number(burst * 40000 + i) + " of burst " +
+                                    QByteArray::number(burst) + ", longer than most to fill the system's buffer";
+            links.ServerSocket.SendToAll(line);
+            want += line + "\r\n";
+        }
+        links.FlushServers();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    ASSERT_TRUE(WaitFor([&] { return reader->data.size() >= want.size(); }, 30000));
+    EXPECT_TRUE(reader->data == want);
+    EXPECT_EQ(links.ServerSocket.ClientCount(), 1);
+}
+
 TEST_F(ServerFixture, BurstsAndSlowReadersAreKeptStalledClientsGo)
 {
     Start();
