@@ -58,8 +58,9 @@ struct LineWriter {
         }
         p += n;
     }
+    // A string literal, without its closing NUL.
     template <size_t N>
-    void Text(const char (&s)[N]) { Text(s, N - 1); }
+    void Literal(const char (&s)[N]) { Text(s, N - 1); }
     void Int(long long v)
     {
         char buf[24];
@@ -187,10 +188,10 @@ template <size_t N>
 void WriteHead(LineWriter& w, const char (&kind)[N], int type, int slot, const AircraftRecord& a, TDateTime t1,
                TDateTime t2, ServerDateTimeText* times)
 {
-    w.Text(kind);
+    w.Literal(kind);
     w.Char(',');
     w.Int(type);
-    w.Text(",0,");
+    w.Literal(",0,");
     w.Int(slot);
     w.Char(',');
     const uint32_t icao = static_cast<uint32_t>(a.Icao24) & 0xFFFFFF;
@@ -275,7 +276,7 @@ int BuildMsgLine(char* out, int slot, int type, const AircraftRecord& a, TDateTi
     if (type == 6)
         w.Text(a.ModeAText.s, static_cast<size_t>(a.ModeAText.Length()));
     // 19-22
-    w.Text(",0,0,0,0");
+    w.Literal(",0,0,0,0");
     return w.Length(out);
 }
 

@@ -27,13 +27,17 @@ MapImage::MapImage(QWidget* parent) : QWidget(parent)
 
 void MapImage::SetPicture(const QImage& picture)
 {
+    if (&picture == &picture_)
+        return;
     if (!picture_.isNull() && !picture.isNull() && picture_.size() == picture.size() &&
-        picture_.format() == picture.format() && picture_.bytesPerLine() == picture.bytesPerLine()) {
+        picture_.format() == picture.format() && picture_.bytesPerLine() == picture.bytesPerLine() &&
+        picture.colorTable().isEmpty()) {
         // bits() of an image of its own does not detach: the same buffer
         // is reused from painting to painting.
         std::memcpy(picture_.bits(), picture.constBits(), static_cast<size_t>(picture.sizeInBytes()));
         picture_.setDotsPerMeterX(picture.dotsPerMeterX());
         picture_.setDotsPerMeterY(picture.dotsPerMeterY());
+        picture_.setDevicePixelRatio(picture.devicePixelRatio());
         return;
     }
     picture_ = picture.copy();

@@ -526,9 +526,6 @@ TEST_F(ServerFixture, ClientThatDoesNotReadIsCutOff)
         ASSERT_TRUE(lines[i].startsWith("MSG,8,0,5,3C6586,5,") && lines[i].endsWith(",,,,,,,,0,0,0,0\r")) << i;
 }
 
-// A burst (more than the pending limit in one pass) and a client that reads
-// slowly are kept; a client that stops reading goes once it has stayed
-// above the limit for the stall time, well before the hard cap.
 // Bursts larger than the system takes at once: part of each goes to the
 // system straight away, the rest waits in the socket; the client gets
 // every byte in order, across bursts too.
@@ -553,6 +550,9 @@ TEST_F(ServerFixture, EveryByteOfLargeBurstsArrivesInOrder)
     EXPECT_EQ(links.ServerSocket.ClientCount(), 1);
 }
 
+// A burst (more than the pending limit in one pass) and a client that reads
+// slowly are kept; a client that stops reading goes once it has stayed
+// above the limit for the stall time, well before the hard cap.
 TEST_F(ServerFixture, BurstsAndSlowReadersAreKeptStalledClientsGo)
 {
     Start();
