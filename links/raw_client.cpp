@@ -1,6 +1,9 @@
 #include "links/raw_client.h"
 
 #include <algorithm>
+#include <cerrno>
+
+#include <sys/socket.h>
 
 const char* const kDefaultRawPeer = "rawdata.korvantis.invalid";
 
@@ -36,7 +39,8 @@ void RawClient::OpenSocket()
 {
     // Unbuffered: the socket keeps nothing of its own, reads go straight to
     // the system's receive buffer, and after one notice the socket stays
-    // quiet until it is read again.
+    // quiet until it is read again through it (which the tick's own read
+    // does not do).
     ClientSocket.connectToHost(Host, Port, QIODevice::ReadWrite | QIODevice::Unbuffered);
 }
 
@@ -135,14 +139,50 @@ void RawClient::ClientSocketRead()
     const qint64 room = kInputBound - netInText_.size();
     if (room <= 0)
         return;
-    // As much as there is room for, in one read: the socket answers what it
-    // has (nothing when nothing waits), or -1 when the connection has ended.
+    // As much as there is room for, in one read.  Straight from the
+    // system: a read through the socket object would switch its read notice
+    // on again, and the notice and its switching off would wake the event
+    // loop once more at every tick.  The socket object is left to the
+    // cases it knows how to report (an error other than nothing waiting).
     const qsizetype at = netInText_.size();
     netInText_.resize(at + room);
-    const qint64 got = ClientSocket.read(netInText_.data() + at, room);
-    netInText_.resize(at + std::max<qint64>(got, 0));
-    if (got < 0)
+    const qintptr fd = ClientSocket.socketDescriptor();
+    ssize_t got = -1;
+    if (fd >= 0) {
+        do
+            got = ::recv(static_cast<int>(fd), netInText_.data() + at, static_cast<size_t>(room), MSG_DONTWAIT);
+        while (got < 0 && errno == EINTR);
+    }
+    if (got > 0) {
+        netInText_.resize(at + got);
+        return;
+    }
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        netInText_.resize(at);
+        return;
+    }
+    if (got == 0) {
+        // The peer closed the connection: reported as its end, with the
+        // reconnection that follows.
+        netInText_.resize(at);
+        PeerClosed();
+        return;
+    }
+    // Anything else through the socket object: it answers -1 and has the
+    // error to report.
+    const qint64 viaSocket = ClientSocket.read(netInText_.data() + at, room);
+    netInText_.resize(at + std::max<qint64>(viaSocket, 0));
+    if (viaSocket < 0)
         ReadFailed();
+}
+
+void RawClient::PeerClosed()
+{
+    // abort() reports the end through the disconnect event; should it not
+    // (the socket no longer connected), the end is reported here.
+    ClientSocket.abort();
+    if (connected_)
+        ClientSocketDisconnect();
 }
 
 void RawClient::ReadFailed()

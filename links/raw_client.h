@@ -71,7 +71,9 @@ public:
     void ClientSocketRead();
     void ClientSocketError(int code);
     // The socket has something to read: data waits for the tick; nothing to
-    // read means the connection has ended, which is taken at once.
+    // read means the connection has ended, which is taken at once.  The
+    // tick reads from the system itself, so the socket's notice comes once
+    // a connection; an end after that is found by the tick's read.
     void ClientSocketReadable();
 
     QTcpSocket ClientSocket;
@@ -94,6 +96,7 @@ private:
     void ReportError(int code);
     // A read found the connection closed or broken.
     void ReadFailed();
+    void PeerClosed();
     QByteArray& netInText_;
     // Between the connected and the disconnected report.
     bool connected_ = false;

@@ -170,7 +170,11 @@ TEST(PeerDrop, FeedComesBackAfterTheReconnection)
     const qsizetype before = raw.data.size();
     EXPECT_GT(before, 0);
     peer.DropClients();
-    ASSERT_TRUE(WaitFor([&] { return links.InfoLines.contains(QStringLiteral("Client: lost connection")); }));
+    // The end is found by the next tick's read.
+    ASSERT_TRUE(WaitFor([&] {
+        st.ReadAndDecode();
+        return links.InfoLines.contains(QStringLiteral("Client: lost connection"));
+    }));
     ASSERT_TRUE(WaitFor([&] { return links.InfoLines.contains(QStringLiteral("Client: reconnected")); }));
     EXPECT_TRUE(pumpPast(before));
     EXPECT_GT(raw.data.size(), before);
