@@ -53,7 +53,6 @@ void LineServer::Close()
     clients_.clear();
     overSince_.clear();
     queued_ = 0;
-    flushQueued_ = false;
     flushTimer_.stop();
     for (QTcpSocket* c : clients) {
         c->disconnect(this);
@@ -194,10 +193,8 @@ void LineServer::EndLine(size_t length)
     p[length] = '\r';
     p[length + 1] = '\n';
     queued_ += length + 2;
-    if (!flushQueued_) {
-        flushQueued_ = true;
+    if (!flushTimer_.isActive())
         flushTimer_.start();
-    }
 }
 
 void LineServer::SendToAll(const char* data, qsizetype n)
@@ -238,10 +235,7 @@ void LineServer::WriteOut(QTcpSocket* client, const char* data, size_t n)
 
 void LineServer::Flush()
 {
-    if (flushQueued_) {
-        flushQueued_ = false;
-        flushTimer_.stop();
-    }
+    flushTimer_.stop();
     if (queued_ == 0)
         return;
     // A client may leave while we write (a drop, or an error reported at

@@ -110,7 +110,6 @@ private:
     size_t queued_ = 0;
     size_t queueCapacity_ = 0;
     QTimer flushTimer_;
-    bool flushQueued_ = false;   // flushTimer_ started since the last flush
     // The clients above MaxPending, and since when.
     QHash<QTcpSocket*, QElapsedTimer> overSince_;
 };

@@ -153,23 +153,19 @@ void RawClient::ClientSocketRead()
             got = ::recv(static_cast<int>(fd), netInText_.data() + at, static_cast<size_t>(room), MSG_DONTWAIT);
         while (got < 0 && errno == EINTR);
     }
-    if (got > 0) {
-        netInText_.resize(at + got);
+    const int error = got >= 0 ? 0 : fd >= 0 ? errno : EBADF;
+    netInText_.resize(at + std::max<ssize_t>(got, 0));
+    if (got > 0 || error == EAGAIN || error == EWOULDBLOCK)
         return;
-    }
-    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        netInText_.resize(at);
-        return;
-    }
     if (got == 0) {
         // The peer closed the connection: reported as its end, with the
         // reconnection that follows.
-        netInText_.resize(at);
         PeerClosed();
         return;
     }
     // Anything else through the socket object: it answers -1 and has the
     // error to report.
+    netInText_.resize(at + room);
     const qint64 viaSocket = ClientSocket.read(netInText_.data() + at, room);
     netInText_.resize(at + std::max<qint64>(viaSocket, 0));
     if (viaSocket < 0)
