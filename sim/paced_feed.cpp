@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -37,14 +38,20 @@ sockaddr_in Loopback(int port)
     return a;
 }
 
-// Connects to 127.0.0.1:port, trying again until the deadline.
-int ConnectWithin(int port, double seconds)
+// Connects to 127.0.0.1:port, trying again until the deadline.  A
+// receiveBuffer > 0 sets the socket's receive buffer before the connection
+// is made (so the window can grow to it): beyond the system's limit where
+// the process may, else up to that limit.
+int ConnectWithin(int port, double seconds, int receiveBuffer = 0)
 {
     const auto start = SteadyTime::now();
     while (SecondsSince(start) < seconds) {
         const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
         if (fd < 0)
             return -1;
+        if (receiveBuffer > 0 &&
+            ::setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &receiveBuffer, sizeof receiveBuffer) != 0)
+            ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
         sockaddr_in a = Loopback(port);
         if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0)
             return fd;
@@ -152,7 +159,7 @@ PacedFeedResult RunPacedFeed(const PacedFeedOptions& o)
         }
     }
     if (o.ReadPort > 0) {
-        reader.fd = ConnectWithin(o.ReadPort, o.ConnectSeconds);
+        reader.fd = ConnectWithin(o.ReadPort, o.ConnectSeconds, o.ReadBuffer);
         if (reader.fd < 0) {
             r.Error = "cannot connect the reading client to port " + std::to_string(o.ReadPort);
             return r;
@@ -163,27 +170,61 @@ PacedFeedResult RunPacedFeed(const PacedFeedOptions& o)
     // Let the program take both connections before the clock starts.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
 
-    char sink[65536];
-    auto drain = [&] {
-        bool got = false;
-        for (;;) {
-            const ssize_t n = ::read(reader.fd, sink, sizeof sink);
-            if (n <= 0)
-                return got;
-            got = true;
-            r.BytesRead += n;
-            r.LinesRead += std::count(sink, sink + n, '\n');
+    std::vector<char> sinkBuffer(1 << 18);
+    char* const sink = sinkBuffer.data();
+    if (reader.fd >= 0) {
+        // The welcome text is not the program's output.
+        while (::read(reader.fd, sink, sinkBuffer.size()) > 0) {
         }
+    }
+    // The reading client reads on a thread of its own, blocked in read(),
+    // so that it takes the program's output as soon as it is there: a
+    // program that cuts off a client whose socket is full must not do so
+    // because the feed was busy sending.
+    std::atomic<long> lines{0};
+    std::atomic<long long> bytesRead{0};
+    std::atomic<long long> lastOutputNs{0};   // since the start of the feed
+    std::atomic<long long> closedNs{-1};
+    auto start = SteadyTime::now();
+    auto sinceStartNs = [&] {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(SteadyTime::now() - start).count();
     };
-    if (reader.fd >= 0)
-        drain();   // the welcome text is not the program's output
-    r.LinesRead = 0;
-    r.BytesRead = 0;
-
     if (o.OnStart)
         o.OnStart();
     const double cpu0 = o.WatchPid > 0 ? ProcessCpuSeconds(o.WatchPid) : -1;
-    const auto start = SteadyTime::now();
+    start = SteadyTime::now();
+    std::thread readerThread;
+    if (o.ReadPort > 0) {
+        ::fcntl(reader.fd, F_SETFL, ::fcntl(reader.fd, F_GETFL) & ~O_NONBLOCK);
+        readerThread = std::thread([&] {
+            const int one = 1;
+            for (;;) {
+                const ssize_t n = ::read(reader.fd, sink, sinkBuffer.size());
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0) {
+                    closedNs = sinceStartNs();
+                    return;
+                }
+                // Acknowledged at once, not after the delayed-ACK timer:
+                // the sender's queue is freed as soon as the data is read.
+                ::setsockopt(reader.fd, IPPROTO_TCP, TCP_QUICKACK, &one, sizeof one);
+                bytesRead += n;
+                lines += std::count(sink, sink + n, '\n');
+                lastOutputNs = sinceStartNs();
+            }
+        });
+    }
+    // Ends the reading client's thread: a shutdown wakes its read.
+    auto stopReader = [&] {
+        if (!readerThread.joinable())
+            return;
+        const long long closed = closedNs;
+        ::shutdown(reader.fd, SHUT_RDWR);
+        readerThread.join();
+        closedNs = closed;
+    };
+
     const qsizetype total = bytes.size();
     qsizetype written = 0;
     size_t framesDone = 0;
@@ -205,31 +246,32 @@ PacedFeedResult RunPacedFeed(const PacedFeedOptions& o)
         }
         while (framesDone < ends.size() && ends[framesDone] <= written)
             ++framesDone;
-        pollfd p[2] = {{feed.fd, static_cast<short>(due > written ? POLLOUT : 0), 0}, {reader.fd, POLLIN, 0}};
-        ::poll(p, reader.fd >= 0 ? 2 : 1, 1);
-        if (reader.fd >= 0 && (p[1].revents & POLLIN))
-            drain();
+        if (due > written) {
+            pollfd p{feed.fd, POLLOUT, 0};
+            ::poll(&p, 1, 1);
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
     r.FramesSent = static_cast<long>(framesDone);
     r.FeedSeconds = SecondsSince(start);
 
     // The program works off what it has; it is done when its output stops.
     const auto settleStart = SteadyTime::now();
-    auto lastOutput = SteadyTime::now();
-    while (SecondsSince(settleStart) < o.SettleSeconds) {
-        if (reader.fd >= 0) {
-            pollfd p{reader.fd, POLLIN, 0};
-            ::poll(&p, 1, 10);
-            if ((p.revents & POLLIN) && drain())
-                lastOutput = SteadyTime::now();
-        } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        if (SecondsSince(lastOutput) * 1000 >= o.QuietMs)
-            break;
-    }
+    auto quietForMs = [&] {
+        const long long since = o.ReadPort > 0 ? std::max(lastOutputNs.load(), static_cast<long long>(r.FeedSeconds * 1e9))
+                                               : static_cast<long long>(r.FeedSeconds * 1e9);
+        return static_cast<double>(sinceStartNs() - since) / 1e6;
+    };
+    while (SecondsSince(settleStart) < o.SettleSeconds && quietForMs() < o.QuietMs)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    stopReader();
+    r.LinesRead = lines;
+    r.BytesRead = bytesRead;
+    if (closedNs >= 0)
+        r.ReaderClosedAt = static_cast<double>(closedNs) / 1e9;
     // The quiet time itself is not the program's work.
-    const double quiet = std::min(SecondsSince(lastOutput), o.QuietMs / 1000.0);
+    const double quiet = std::min(quietForMs(), static_cast<double>(o.QuietMs)) / 1000.0;
     r.Seconds = SecondsSince(start) - quiet;
     if (o.WatchPid > 0) {
         const double cpu1 = ProcessCpuSeconds(o.WatchPid);

@@ -25,6 +25,7 @@ struct PacedFeedOptions {
     long Frames = 800000;
     bool Binary = false;      // binary records instead of text lines
     int ReadPort = 0;         // > 0: a reading client of this port on 127.0.0.1
+    int ReadBuffer = 0;       // > 0: the reading client's socket receive buffer, bytes
     int WatchPid = 0;         // > 0: CPU seconds of this process over the feed
     double ConnectSeconds = 30;   // how long to wait for the connections
     // After the last frame: until the reading client has had nothing for
@@ -47,6 +48,7 @@ struct PacedFeedResult {
     double CpuSeconds = -1;      // of WatchPid over the same span (-1: none)
     long LinesRead = 0;          // LF-ended lines the reading client got
     long long BytesRead = 0;
+    double ReaderClosedAt = -1;  // seconds after the first byte the program closed the reading client (-1: never)
 };
 
 // The bytes of n frames of the traffic, and the offset after each frame.

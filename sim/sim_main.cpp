@@ -6,7 +6,7 @@
 //   korvantis-sim rawpeer [--port 7777] [--binary] [--lat D --lon D] [--aircraft N]
 //   korvantis-sim gps [--lat D --lon D] [--baud 4800] [--talker GN] [--nochecksum]
 //                 [--noise] [--invalid] [--stop S]
-//   korvantis-sim feed --listen P|--connect P [--rate F] [--frames N] [--binary] [--read P]
+//   korvantis-sim feed --listen P|--connect P [--rate F] [--frames N] [--binary] [--read P [--read-buffer B]]
 //                 [--watch PID] [--aircraft N] [--seed N] [--lat D --lon D] [--settle S]
 //   korvantis-sim http --root DIR [--port 8480] [--404 PATH] [--truncate PATH] [--stall PATH]
 //                 [--silent PATH] [--hostile PATH] [--terrain]
@@ -55,7 +55,7 @@ void Usage()
                  "       korvantis-sim gps [--lat D --lon D] [--baud 4800] [--talker GN] [--nochecksum]\n"
                  "                     [--noise] [--invalid] [--stop S]\n"
                  "       korvantis-sim feed --listen P|--connect P [--rate F] [--frames N] [--binary]\n"
-                 "                     [--read P] [--watch PID] [--aircraft N] [--seed N] [--lat D --lon D]\n"
+                 "                     [--read P [--read-buffer B]] [--watch PID] [--aircraft N] [--seed N] [--lat D --lon D]\n"
                  "                     [--settle S]\n"
                  "       korvantis-sim http --root DIR [--port 8480] [--404 PATH] [--truncate PATH] [--stall PATH]\n"
                  "                     [--silent PATH] [--hostile PATH] [--terrain]\n");
@@ -218,6 +218,7 @@ int RunFeed(int argc, char** argv)
         else if (opt == "--rate") o.Rate = v;
         else if (opt == "--frames") o.Frames = static_cast<long>(v);
         else if (opt == "--read") o.ReadPort = static_cast<int>(v);
+        else if (opt == "--read-buffer") o.ReadBuffer = static_cast<int>(v);
         else if (opt == "--watch") o.WatchPid = static_cast<int>(v);
         else if (opt == "--aircraft") o.Traffic.Aircraft = static_cast<int>(v);
         else if (opt == "--seed") o.Traffic.Seed = static_cast<uint32_t>(v);
@@ -246,8 +247,8 @@ int RunFeed(int argc, char** argv)
         std::fprintf(stderr, "korvantis-sim: feed: %s\n", r.Error.c_str());
         return 1;
     }
-    std::printf("feed-result frames=%ld feed_seconds=%.3f seconds=%.3f cpu=%.3f lines=%ld bytes=%lld\n",
-                r.FramesSent, r.FeedSeconds, r.Seconds, r.CpuSeconds, r.LinesRead, r.BytesRead);
+    std::printf("feed-result frames=%ld feed_seconds=%.3f seconds=%.3f cpu=%.3f lines=%ld bytes=%lld reader_closed=%.3f\n",
+                r.FramesSent, r.FeedSeconds, r.Seconds, r.CpuSeconds, r.LinesRead, r.BytesRead, r.ReaderClosedAt);
     std::fflush(stdout);
     return 0;
 }
