@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -120,6 +121,90 @@ double ProcessCpuSeconds(int pid)
     return hz > 0 ? static_cast<double>(utime + stime) / static_cast<double>(hz) : -1;
 }
 
+namespace {
+
+// One reading client of the program's output: it reads on a thread of its
+// own, blocked in read(), so that it takes the output as soon as it is
+// there; a program that cuts off a client whose socket is full must not do
+// so because the feed was busy sending.
+class ReadingClient {
+public:
+    explicit ReadingClient(int fd) : fd_(fd), sink_(1 << 18) {}
+    ~ReadingClient() { Stop(); }
+
+    int Fd() const { return fd_; }
+
+    // Skips what is there before the feed begins (the welcome text is not
+    // the program's output), then reads until the program closes or Stop().
+    void Start(SteadyTime::time_point start)
+    {
+        while (::read(fd_, sink_.data(), sink_.size()) > 0) {
+        }
+        ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+        start_ = start;
+        thread_ = std::thread([this] { Run(); });
+    }
+
+    void Stop()
+    {
+        if (!thread_.joinable())
+            return;
+        const long long closed = closedNs_;
+        ::shutdown(fd_, SHUT_RDWR);
+        thread_.join();
+        closedNs_ = closed;
+    }
+
+    long long LastOutputNs() const { return lastOutputNs_; }
+
+    PacedFeedReader Result() const
+    {
+        PacedFeedReader x;
+        x.Lines = lines_;
+        x.Bytes = bytes_;
+        if (closedNs_ >= 0)
+            x.ClosedAt = static_cast<double>(closedNs_) / 1e9;
+        return x;
+    }
+
+private:
+    long long SinceStartNs() const
+    {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(SteadyTime::now() - start_).count();
+    }
+
+    void Run()
+    {
+        const int one = 1;
+        for (;;) {
+            const ssize_t n = ::read(fd_, sink_.data(), sink_.size());
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                closedNs_ = SinceStartNs();
+                return;
+            }
+            // Acknowledged at once, not after the delayed-ACK timer: the
+            // sender's queue is freed as soon as the data is read.
+            ::setsockopt(fd_, IPPROTO_TCP, TCP_QUICKACK, &one, sizeof one);
+            bytes_ += n;
+            lines_ += std::count(sink_.data(), sink_.data() + n, '\n');
+            lastOutputNs_ = SinceStartNs();
+        }
+    }
+
+    int fd_;
+    std::vector<char> sink_;
+    SteadyTime::time_point start_;
+    std::thread thread_;
+    std::atomic<long> lines_{0};
+    std::atomic<long long> bytes_{0};
+    std::atomic<long long> lastOutputNs_{0};   // since the start of the feed
+    std::atomic<long long> closedNs_{-1};
+};
+
+}  // namespace
+
 PacedFeedResult RunPacedFeed(const PacedFeedOptions& o)
 {
     PacedFeedResult r;
@@ -127,7 +212,7 @@ PacedFeedResult RunPacedFeed(const PacedFeedOptions& o)
     std::vector<qsizetype> ends;
     const QByteArray bytes = FeedBytes(traffic, std::max(o.Frames, 0L), o.Binary, ends);
 
-    Fd feed, listener, reader;
+    Fd feed, listener;
     if (o.ConnectPort > 0) {
         feed.fd = ConnectWithin(o.ConnectPort, o.ConnectSeconds);
         if (feed.fd < 0) {
@@ -158,73 +243,28 @@ PacedFeedResult RunPacedFeed(const PacedFeedOptions& o)
             return r;
         }
     }
-    if (o.ReadPort > 0) {
-        reader.fd = ConnectWithin(o.ReadPort, o.ConnectSeconds, o.ReadBuffer);
-        if (reader.fd < 0) {
-            r.Error = "cannot connect the reading client to port " + std::to_string(o.ReadPort);
+    std::vector<Fd> readerFds(o.ReadPorts.size());
+    for (size_t i = 0; i < o.ReadPorts.size(); ++i) {
+        readerFds[i].fd = ConnectWithin(o.ReadPorts[i], o.ConnectSeconds, o.ReadBuffer);
+        if (readerFds[i].fd < 0) {
+            r.Error = "cannot connect the reading client to port " + std::to_string(o.ReadPorts[i]);
             return r;
         }
-        SetNonBlocking(reader.fd);
+        SetNonBlocking(readerFds[i].fd);
     }
     SetNonBlocking(feed.fd);
-    // Let the program take both connections before the clock starts.
+    // Let the program take the connections before the clock starts.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
 
-    std::vector<char> sinkBuffer(1 << 18);
-    char* const sink = sinkBuffer.data();
-    if (reader.fd >= 0) {
-        // The welcome text is not the program's output.
-        while (::read(reader.fd, sink, sinkBuffer.size()) > 0) {
-        }
-    }
-    // The reading client reads on a thread of its own, blocked in read(),
-    // so that it takes the program's output as soon as it is there: a
-    // program that cuts off a client whose socket is full must not do so
-    // because the feed was busy sending.
-    std::atomic<long> lines{0};
-    std::atomic<long long> bytesRead{0};
-    std::atomic<long long> lastOutputNs{0};   // since the start of the feed
-    std::atomic<long long> closedNs{-1};
-    auto start = SteadyTime::now();
-    auto sinceStartNs = [&] {
-        return std::chrono::duration_cast<std::chrono::nanoseconds>(SteadyTime::now() - start).count();
-    };
     if (o.OnStart)
         o.OnStart();
     const double cpu0 = o.WatchPid > 0 ? ProcessCpuSeconds(o.WatchPid) : -1;
-    start = SteadyTime::now();
-    std::thread readerThread;
-    if (o.ReadPort > 0) {
-        ::fcntl(reader.fd, F_SETFL, ::fcntl(reader.fd, F_GETFL) & ~O_NONBLOCK);
-        readerThread = std::thread([&] {
-            const int one = 1;
-            for (;;) {
-                const ssize_t n = ::read(reader.fd, sink, sinkBuffer.size());
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n <= 0) {
-                    closedNs = sinceStartNs();
-                    return;
-                }
-                // Acknowledged at once, not after the delayed-ACK timer:
-                // the sender's queue is freed as soon as the data is read.
-                ::setsockopt(reader.fd, IPPROTO_TCP, TCP_QUICKACK, &one, sizeof one);
-                bytesRead += n;
-                lines += std::count(sink, sink + n, '\n');
-                lastOutputNs = sinceStartNs();
-            }
-        });
+    const auto start = SteadyTime::now();
+    std::vector<std::unique_ptr<ReadingClient>> readers;
+    for (const Fd& f : readerFds) {
+        readers.push_back(std::make_unique<ReadingClient>(f.fd));
+        readers.back()->Start(start);
     }
-    // Ends the reading client's thread: a shutdown wakes its read.
-    auto stopReader = [&] {
-        if (!readerThread.joinable())
-            return;
-        const long long closed = closedNs;
-        ::shutdown(reader.fd, SHUT_RDWR);
-        readerThread.join();
-        closedNs = closed;
-    };
-
     const qsizetype total = bytes.size();
     qsizetype written = 0;
     size_t framesDone = 0;
@@ -254,22 +294,24 @@ PacedFeedResult RunPacedFeed(const PacedFeedOptions& o)
         }
     }
     r.FramesSent = static_cast<long>(framesDone);
+    r.BytesSent = written;
     r.FeedSeconds = SecondsSince(start);
 
     // The program works off what it has; it is done when its output stops.
     const auto settleStart = SteadyTime::now();
-    auto quietForMs = [&] {
-        const long long since = o.ReadPort > 0 ? std::max(lastOutputNs.load(), static_cast<long long>(r.FeedSeconds * 1e9))
-                                               : static_cast<long long>(r.FeedSeconds * 1e9);
-        return static_cast<double>(sinceStartNs() - since) / 1e6;
+    const auto quietForMs = [&] {
+        long long last = static_cast<long long>(r.FeedSeconds * 1e9);
+        for (const auto& reader : readers)
+            last = std::max(last, reader->LastOutputNs());
+        const long long now = std::chrono::duration_cast<std::chrono::nanoseconds>(SteadyTime::now() - start).count();
+        return static_cast<double>(now - last) / 1e6;
     };
     while (SecondsSince(settleStart) < o.SettleSeconds && quietForMs() < o.QuietMs)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    stopReader();
-    r.LinesRead = lines;
-    r.BytesRead = bytesRead;
-    if (closedNs >= 0)
-        r.ReaderClosedAt = static_cast<double>(closedNs) / 1e9;
+    for (const auto& reader : readers) {
+        reader->Stop();
+        r.Readers.push_back(reader->Result());
+    }
     // The quiet time itself is not the program's work.
     const double quiet = std::min(quietForMs(), static_cast<double>(o.QuietMs)) / 1000.0;
     r.Seconds = SecondsSince(start) - quiet;

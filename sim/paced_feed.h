@@ -7,8 +7,8 @@
 // listens for raw input).  Writes do not block the pacing: a receiver that
 // cannot keep up slows the feed down through TCP and nothing is dropped.
 //
-// Optionally a reading client takes what the program serves on another
-// port (counting lines and bytes), and the CPU time a process spends over
+// Optionally reading clients take what the program serves on other ports
+// (counting lines and bytes, and noting when the program closes them), and the CPU time a process spends over
 // the feed is measured from /proc/<pid>/stat.
 #include <QByteArray>
 #include <string>
@@ -24,11 +24,11 @@ struct PacedFeedOptions {
     double Rate = 80000;      // frames per second; 0 as fast as TCP takes them
     long Frames = 800000;
     bool Binary = false;      // binary records instead of text lines
-    int ReadPort = 0;         // > 0: a reading client of this port on 127.0.0.1
-    int ReadBuffer = 0;       // > 0: the reading client's socket receive buffer, bytes
+    std::vector<int> ReadPorts;   // a reading client of each of these ports on 127.0.0.1
+    int ReadBuffer = 0;       // > 0: the reading clients' socket receive buffer, bytes
     int WatchPid = 0;         // > 0: CPU seconds of this process over the feed
     double ConnectSeconds = 30;   // how long to wait for the connections
-    // After the last frame: until the reading client has had nothing for
+    // After the last frame: until the reading clients have had nothing for
     // QuietMs (or QuietMs without one), at most SettleSeconds.
     int QuietMs = 500;
     double SettleSeconds = 10;
@@ -39,16 +39,22 @@ struct PacedFeedOptions {
     void (*OnStart)() = nullptr;
 };
 
+// What one reading client got.
+struct PacedFeedReader {
+    long Lines = 0;          // LF-ended lines
+    long long Bytes = 0;
+    double ClosedAt = -1;    // seconds after the first byte the program closed it (-1: never)
+};
+
 struct PacedFeedResult {
     bool Ok = false;
     std::string Error;
     long FramesSent = 0;
+    long long BytesSent = 0;
     double FeedSeconds = 0;      // first byte to last byte written
     double Seconds = 0;          // first byte to the end of the settling
     double CpuSeconds = -1;      // of WatchPid over the same span (-1: none)
-    long LinesRead = 0;          // LF-ended lines the reading client got
-    long long BytesRead = 0;
-    double ReaderClosedAt = -1;  // seconds after the first byte the program closed the reading client (-1: never)
+    std::vector<PacedFeedReader> Readers;   // in the order of ReadPorts
 };
 
 // The bytes of n frames of the traffic, and the offset after each frame.

@@ -6,7 +6,7 @@
 //   korvantis-sim rawpeer [--port 7777] [--binary] [--lat D --lon D] [--aircraft N]
 //   korvantis-sim gps [--lat D --lon D] [--baud 4800] [--talker GN] [--nochecksum]
 //                 [--noise] [--invalid] [--stop S]
-//   korvantis-sim feed --listen P|--connect P [--rate F] [--frames N] [--binary] [--read P [--read-buffer B]]
+//   korvantis-sim feed --listen P|--connect P [--rate F] [--frames N] [--binary] [--read P]... [--read-buffer B]
 //                 [--watch PID] [--aircraft N] [--seed N] [--lat D --lon D] [--settle S]
 //   korvantis-sim http --root DIR [--port 8480] [--404 PATH] [--truncate PATH] [--stall PATH]
 //                 [--silent PATH] [--hostile PATH] [--terrain]
@@ -55,7 +55,7 @@ void Usage()
                  "       korvantis-sim gps [--lat D --lon D] [--baud 4800] [--talker GN] [--nochecksum]\n"
                  "                     [--noise] [--invalid] [--stop S]\n"
                  "       korvantis-sim feed --listen P|--connect P [--rate F] [--frames N] [--binary]\n"
-                 "                     [--read P [--read-buffer B]] [--watch PID] [--aircraft N] [--seed N] [--lat D --lon D]\n"
+                 "                     [--read P]... [--read-buffer B] [--watch PID] [--aircraft N] [--seed N] [--lat D --lon D]\n"
                  "                     [--settle S]\n"
                  "       korvantis-sim http --root DIR [--port 8480] [--404 PATH] [--truncate PATH] [--stall PATH]\n"
                  "                     [--silent PATH] [--hostile PATH] [--terrain]\n");
@@ -217,7 +217,7 @@ int RunFeed(int argc, char** argv)
         else if (opt == "--connect") o.ConnectPort = static_cast<int>(v);
         else if (opt == "--rate") o.Rate = v;
         else if (opt == "--frames") o.Frames = static_cast<long>(v);
-        else if (opt == "--read") o.ReadPort = static_cast<int>(v);
+        else if (opt == "--read") o.ReadPorts.push_back(static_cast<int>(v));
         else if (opt == "--read-buffer") o.ReadBuffer = static_cast<int>(v);
         else if (opt == "--watch") o.WatchPid = static_cast<int>(v);
         else if (opt == "--aircraft") o.Traffic.Aircraft = static_cast<int>(v);
@@ -247,8 +247,18 @@ int RunFeed(int argc, char** argv)
         std::fprintf(stderr, "korvantis-sim: feed: %s\n", r.Error.c_str());
         return 1;
     }
-    std::printf("feed-result frames=%ld feed_seconds=%.3f seconds=%.3f cpu=%.3f lines=%ld bytes=%lld reader_closed=%.3f\n",
-                r.FramesSent, r.FeedSeconds, r.Seconds, r.CpuSeconds, r.LinesRead, r.BytesRead, r.ReaderClosedAt);
+    // The first reading client's figures as lines=, bytes=, reader_closed=;
+    // a second one's as lines2=, ... .
+    std::string readers;
+    for (size_t i = 0; i < r.Readers.size(); ++i) {
+        const std::string n = i == 0 ? std::string() : std::to_string(i + 1);
+        char text[160];
+        std::snprintf(text, sizeof text, " lines%s=%ld bytes%s=%lld reader_closed%s=%.3f", n.c_str(),
+                      r.Readers[i].Lines, n.c_str(), r.Readers[i].Bytes, n.c_str(), r.Readers[i].ClosedAt);
+        readers += text;
+    }
+    std::printf("feed-result frames=%ld bytes_sent=%lld feed_seconds=%.3f seconds=%.3f cpu=%.3f%s\n", r.FramesSent,
+                r.BytesSent, r.FeedSeconds, r.Seconds, r.CpuSeconds, readers.c_str());
     std::fflush(stdout);
     return 0;
 }

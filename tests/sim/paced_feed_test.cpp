@@ -5,7 +5,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <string>
 #include <thread>
 
@@ -43,92 +42,82 @@ void WriteAll(int fd, const std::string& s)
 }
 
 // A stand-in for a receiver program: it takes the whole feed on one port
-// and serves `lines` lines to the reading client on another, then closes
-// that client or keeps it until the feed is over.
+// and serves lines to two reading clients on two more ports; it closes the
+// first after its lines and keeps the second until the feed is over.
 struct FakeReceiver {
-    Listener input, output;
-    std::atomic<long long> bytesIn{0};
-    std::thread inputThread, outputThread;
+    static constexpr int kClosedLines = 3000, kKeptLines = 5000;
+    Listener input, closing, keeping;
+    std::thread inputThread, closingThread, keepingThread;
 
-    FakeReceiver(int lines, bool closeReader)
+    FakeReceiver()
     {
         inputThread = std::thread([this] {
             const int c = ::accept(input.fd, nullptr, nullptr);
             char buf[65536];
-            for (ssize_t n; (n = ::read(c, buf, sizeof buf)) > 0;)
-                bytesIn += n;
-            ::close(c);
-        });
-        outputThread = std::thread([this, lines, closeReader] {
-            const int c = ::accept(output.fd, nullptr, nullptr);
-            WriteAll(c, "welcome, not counted\n");
-            // After the feed has begun (the feed waits 300 ms before it).
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            std::string text;
-            for (int i = 0; i < lines; ++i)
-                text += "MSG,line " + std::to_string(i) + "\r\n";
-            WriteAll(c, text);
-            if (!closeReader) {
-                char buf[256];
-                while (::read(c, buf, sizeof buf) > 0) {
-                }
+            while (::read(c, buf, sizeof buf) > 0) {
             }
             ::close(c);
         });
+        closingThread = std::thread([this] { Serve(closing.fd, kClosedLines, true); });
+        keepingThread = std::thread([this] { Serve(keeping.fd, kKeptLines, false); });
     }
     ~FakeReceiver()
     {
         inputThread.join();
-        outputThread.join();
+        closingThread.join();
+        keepingThread.join();
+    }
+
+    static void Serve(int listenFd, int lines, bool closeAfter)
+    {
+        const int c = ::accept(listenFd, nullptr, nullptr);
+        // A welcome text: skipped, or at worst part of the first line.
+        WriteAll(c, "welcome ");
+        // After the feed has begun (it waits 300 ms for the connections).
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        std::string text;
+        for (int i = 0; i < lines; ++i)
+            text += "MSG,line " + std::to_string(i) + "\r\n";
+        WriteAll(c, text);
+        if (!closeAfter) {
+            char buf[256];
+            while (::read(c, buf, sizeof buf) > 0) {
+            }
+        }
+        ::close(c);
     }
 };
 
-sim::PacedFeedOptions Options(const FakeReceiver& r)
+TEST(PacedFeed, CountsWhatEachReadingClientGetsAndWhetherItWasClosed)
 {
-    sim::PacedFeedOptions o;
-    o.ConnectPort = r.input.port;
-    o.ReadPort = r.output.port;
-    o.ReadBuffer = 1 << 20;
-    o.Rate = 20000;
-    o.Frames = 20000;   // one second
-    o.ConnectSeconds = 5;
-    o.QuietMs = 300;
-    o.SettleSeconds = 3;
-    o.Traffic.Aircraft = 20;
-    return o;
-}
-
-TEST(PacedFeed, CountsWhatTheReadingClientGetsAndWhetherItWasClosed)
-{
-    struct Case {
-        bool closeReader;
-        int lines;
-    } cases[] = {{false, 5000}, {true, 3000}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.closeReader ? "closed" : "kept");
-        double closedAt = -2;
-        long lines = -1;
-        long frames = -1;
-        {
-            FakeReceiver receiver(c.lines, c.closeReader);
-            ASSERT_GT(receiver.input.port, 0);
-            ASSERT_GT(receiver.output.port, 0);
-            const sim::PacedFeedResult r = sim::RunPacedFeed(Options(receiver));
-            ASSERT_TRUE(r.Ok) << r.Error;
-            closedAt = r.ReaderClosedAt;
-            lines = r.LinesRead;
-            frames = r.FramesSent;
-            EXPECT_GE(r.FeedSeconds, 0.9);
-        }
-        EXPECT_EQ(frames, 20000);
-        EXPECT_EQ(lines, c.lines);
-        if (c.closeReader) {
-            EXPECT_GT(closedAt, 0.0);
-            EXPECT_LT(closedAt, 1.0);
-        } else {
-            EXPECT_EQ(closedAt, -1.0);
-        }
+    sim::PacedFeedResult r;
+    {
+        FakeReceiver receiver;
+        ASSERT_GT(receiver.input.port, 0);
+        ASSERT_GT(receiver.closing.port, 0);
+        ASSERT_GT(receiver.keeping.port, 0);
+        sim::PacedFeedOptions o;
+        o.ConnectPort = receiver.input.port;
+        o.ReadPorts = {receiver.closing.port, receiver.keeping.port};
+        o.ReadBuffer = 1 << 20;
+        o.Rate = 20000;
+        o.Frames = 20000;   // one second
+        o.ConnectSeconds = 5;
+        o.QuietMs = 300;
+        o.SettleSeconds = 3;
+        o.Traffic.Aircraft = 20;
+        r = sim::RunPacedFeed(o);
+        ASSERT_TRUE(r.Ok) << r.Error;
+        // The receiver's threads end once the feed has closed its sockets.
     }
+    EXPECT_GE(r.FeedSeconds, 0.9);
+    EXPECT_EQ(r.FramesSent, 20000);
+    ASSERT_EQ(r.Readers.size(), 2u);
+    EXPECT_EQ(r.Readers[0].Lines, FakeReceiver::kClosedLines);
+    EXPECT_GT(r.Readers[0].ClosedAt, 0.0);
+    EXPECT_LT(r.Readers[0].ClosedAt, r.FeedSeconds);
+    EXPECT_EQ(r.Readers[1].Lines, FakeReceiver::kKeptLines);
+    EXPECT_EQ(r.Readers[1].ClosedAt, -1.0);
 }
 
 }  // namespace
