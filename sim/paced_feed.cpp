@@ -69,6 +69,9 @@ void SetNonBlocking(int fd)
 
 struct Fd {
     int fd = -1;
+    Fd() = default;
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
     ~Fd()
     {
         if (fd >= 0)
@@ -149,10 +152,9 @@ public:
     {
         if (!thread_.joinable())
             return;
-        const long long closed = closedNs_;
+        stopping_ = true;
         ::shutdown(fd_, SHUT_RDWR);
         thread_.join();
-        closedNs_ = closed;
     }
 
     long long LastOutputNs() const { return lastOutputNs_; }
@@ -181,7 +183,9 @@ private:
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0) {
-                closedNs_ = SinceStartNs();
+                // The end that Stop() makes is not the program's close.
+                if (!stopping_)
+                    closedNs_ = SinceStartNs();
                 return;
             }
             // Acknowledged at once, not after the delayed-ACK timer: the
@@ -201,6 +205,7 @@ private:
     std::atomic<long long> bytes_{0};
     std::atomic<long long> lastOutputNs_{0};   // since the start of the feed
     std::atomic<long long> closedNs_{-1};
+    std::atomic<bool> stopping_{false};
 };
 
 }  // namespace
@@ -308,13 +313,13 @@ PacedFeedResult RunPacedFeed(const PacedFeedOptions& o)
     };
     while (SecondsSince(settleStart) < o.SettleSeconds && quietForMs() < o.QuietMs)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // The quiet time itself is not the program's work.
+    const double quiet = std::min(quietForMs(), static_cast<double>(o.QuietMs)) / 1000.0;
+    r.Seconds = SecondsSince(start) - quiet;
     for (const auto& reader : readers) {
         reader->Stop();
         r.Readers.push_back(reader->Result());
     }
-    // The quiet time itself is not the program's work.
-    const double quiet = std::min(quietForMs(), static_cast<double>(o.QuietMs)) / 1000.0;
-    r.Seconds = SecondsSince(start) - quiet;
     if (o.WatchPid > 0) {
         const double cpu1 = ProcessCpuSeconds(o.WatchPid);
         if (cpu0 >= 0 && cpu1 >= 0)

@@ -55,8 +55,8 @@ void Usage()
                  "       korvantis-sim gps [--lat D --lon D] [--baud 4800] [--talker GN] [--nochecksum]\n"
                  "                     [--noise] [--invalid] [--stop S]\n"
                  "       korvantis-sim feed --listen P|--connect P [--rate F] [--frames N] [--binary]\n"
-                 "                     [--read P]... [--read-buffer B] [--watch PID] [--aircraft N] [--seed N] [--lat D --lon D]\n"
-                 "                     [--settle S]\n"
+                 "                     [--read P]... [--read-buffer B] [--watch PID] [--aircraft N] [--seed N]\n"
+                 "                     [--lat D --lon D] [--settle S]\n"
                  "       korvantis-sim http --root DIR [--port 8480] [--404 PATH] [--truncate PATH] [--stall PATH]\n"
                  "                     [--silent PATH] [--hostile PATH] [--terrain]\n");
 }

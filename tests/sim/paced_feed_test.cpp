@@ -5,6 +5,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 
@@ -42,11 +44,13 @@ void WriteAll(int fd, const std::string& s)
 }
 
 // A stand-in for a receiver program: it takes the whole feed on one port
-// and serves lines to two reading clients on two more ports; it closes the
-// first after its lines and keeps the second until the feed is over.
+// and serves lines to two reading clients on two more ports, once the
+// first frame has come; it closes the first client after its lines and
+// keeps the second until the feed is over.
 struct FakeReceiver {
     static constexpr int kClosedLines = 3000, kKeptLines = 5000;
     Listener input, closing, keeping;
+    std::atomic<bool> fed{false}, ending{false};
     std::thread inputThread, closingThread, keepingThread;
 
     FakeReceiver()
@@ -54,27 +58,35 @@ struct FakeReceiver {
         inputThread = std::thread([this] {
             const int c = ::accept(input.fd, nullptr, nullptr);
             char buf[65536];
-            while (::read(c, buf, sizeof buf) > 0) {
-            }
-            ::close(c);
+            while (::read(c, buf, sizeof buf) > 0)
+                fed = true;
+            if (c >= 0)
+                ::close(c);
         });
         closingThread = std::thread([this] { Serve(closing.fd, kClosedLines, true); });
         keepingThread = std::thread([this] { Serve(keeping.fd, kKeptLines, false); });
     }
     ~FakeReceiver()
     {
+        // A feed that gave up early leaves threads waiting in accept().
+        ending = true;
+        for (const Listener* l : {&input, &closing, &keeping})
+            ::shutdown(l->fd, SHUT_RDWR);
         inputThread.join();
         closingThread.join();
         keepingThread.join();
     }
 
-    static void Serve(int listenFd, int lines, bool closeAfter)
+    void Serve(int listenFd, int lines, bool closeAfter)
     {
         const int c = ::accept(listenFd, nullptr, nullptr);
+        if (c < 0)
+            return;
         // A welcome text: skipped, or at worst part of the first line.
         WriteAll(c, "welcome ");
-        // After the feed has begun (it waits 300 ms for the connections).
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        // The feed's clock starts before its first frame.
+        while (!fed && !ending)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         std::string text;
         for (int i = 0; i < lines; ++i)
             text += "MSG,line " + std::to_string(i) + "\r\n";
