@@ -84,10 +84,13 @@ public:
     QByteArray Produce(qint64 max, double) override
     {
         QByteArray out;
-        if (stopped.load())
-            return out;
         while (out.size() < max) {
-            const qsizetype take = std::min<qsizetype>(max - out.size(), bytes_.size() - pos_);
+            // A stop comes between two records, never inside one.
+            const bool stopping = stopped.load();
+            if (stopping && (pos_ == 0 || ends_[next_ - 1] == pos_))
+                break;
+            const qsizetype until = stopping ? ends_[next_] : bytes_.size();
+            const qsizetype take = std::min<qsizetype>(max - out.size(), until - pos_);
             out.append(bytes_.constData() + pos_, take);
             pos_ += take;
             while (next_ < ends_.size() && ends_[next_] <= pos_) {
@@ -253,9 +256,9 @@ Result Run(int inTable, double seconds)
     if (!timer->isActive())
         timer->start();
 
-    // The count starts with nothing on its way: the box pauses until the
-    // ticks have taken all it sent (it resumes inside the record it was
-    // at), so that frames sent equals frames taken when none is lost.
+    // The count starts with nothing on its way: the box pauses, at the end
+    // of a record, until the ticks have taken all it sent, so that frames
+    // sent equals frames taken when none is lost.
     box.stopped = true;
     QElapsedTimer settle;
     settle.start();
