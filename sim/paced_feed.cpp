@@ -132,18 +132,16 @@ namespace {
 // so because the feed was busy sending.
 class ReadingClient {
 public:
-    explicit ReadingClient(int fd) : fd_(fd), sink_(1 << 18) {}
+    // Takes over a connected socket.
+    explicit ReadingClient(int fd) : sink_(1 << 18) { fd_.fd = fd; }
     ~ReadingClient() { Stop(); }
-
-    int Fd() const { return fd_; }
 
     // Skips what is there before the feed begins (the welcome text is not
     // the program's output), then reads until the program closes or Stop().
     void Start(SteadyTime::time_point start)
     {
-        while (::read(fd_, sink_.data(), sink_.size()) > 0) {
+        while (::recv(fd_.fd, sink_.data(), sink_.size(), MSG_DONTWAIT) > 0) {
         }
-        ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
         start_ = start;
         thread_ = std::thread([this] { Run(); });
     }
@@ -153,7 +151,7 @@ public:
         if (!thread_.joinable())
             return;
         stopping_ = true;
-        ::shutdown(fd_, SHUT_RDWR);
+        ::shutdown(fd_.fd, SHUT_RDWR);
         thread_.join();
     }
 
@@ -177,9 +175,8 @@ private:
 
     void Run()
     {
-        const int one = 1;
         for (;;) {
-            const ssize_t n = ::read(fd_, sink_.data(), sink_.size());
+            const ssize_t n = ::read(fd_.fd, sink_.data(), sink_.size());
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0) {
@@ -188,16 +185,13 @@ private:
                     closedNs_ = SinceStartNs();
                 return;
             }
-            // Acknowledged at once, not after the delayed-ACK timer: the
-            // sender's queue is freed as soon as the data is read.
-            ::setsockopt(fd_, IPPROTO_TCP, TCP_QUICKACK, &one, sizeof one);
             bytes_ += n;
             lines_ += std::count(sink_.data(), sink_.data() + n, '\n');
             lastOutputNs_ = SinceStartNs();
         }
     }
 
-    int fd_;
+    Fd fd_;
     std::vector<char> sink_;
     SteadyTime::time_point start_;
     std::thread thread_;
@@ -248,14 +242,14 @@ PacedFeedResult RunPacedFeed(const PacedFeedOptions& o)
             return r;
         }
     }
-    std::vector<Fd> readerFds(o.ReadPorts.size());
-    for (size_t i = 0; i < o.ReadPorts.size(); ++i) {
-        readerFds[i].fd = ConnectWithin(o.ReadPorts[i], o.ConnectSeconds, o.ReadBuffer);
-        if (readerFds[i].fd < 0) {
-            r.Error = "cannot connect the reading client to port " + std::to_string(o.ReadPorts[i]);
+    std::vector<std::unique_ptr<ReadingClient>> readers;
+    for (const int port : o.ReadPorts) {
+        const int fd = ConnectWithin(port, o.ConnectSeconds, o.ReadBuffer);
+        if (fd < 0) {
+            r.Error = "cannot connect the reading client to port " + std::to_string(port);
             return r;
         }
-        SetNonBlocking(readerFds[i].fd);
+        readers.push_back(std::make_unique<ReadingClient>(fd));
     }
     SetNonBlocking(feed.fd);
     // Let the program take the connections before the clock starts.
@@ -265,11 +259,8 @@ PacedFeedResult RunPacedFeed(const PacedFeedOptions& o)
         o.OnStart();
     const double cpu0 = o.WatchPid > 0 ? ProcessCpuSeconds(o.WatchPid) : -1;
     const auto start = SteadyTime::now();
-    std::vector<std::unique_ptr<ReadingClient>> readers;
-    for (const Fd& f : readerFds) {
-        readers.push_back(std::make_unique<ReadingClient>(f.fd));
-        readers.back()->Start(start);
-    }
+    for (const auto& reader : readers)
+        reader->Start(start);
     const qsizetype total = bytes.size();
     qsizetype written = 0;
     size_t framesDone = 0;
