@@ -161,10 +161,6 @@ BENCHMARK(ExchangeSortByCountry)->ArgName("n")->Arg(256)->Arg(4096)->Unit(benchm
 
 void Setup(RatioReporter& r)
 {
-    static int argc = 1;
-    static char name[] = "table_bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
     for (const char* n : {"256", "4096", "16384"}) {
         const std::string s(n);
         r.AddPair("TablePass/n:" + s + "/key:0", "WalkSlots/n:" + s,
@@ -182,4 +178,10 @@ void Setup(RatioReporter& r)
 
 } // namespace
 
-KV_BENCH_MAIN(Setup)
+// The views need an application object; it ends before the process does,
+// so Qt's own statics are still there when it is destroyed.
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    return RunRatioBenchmarks(argc, argv, Setup);
+}

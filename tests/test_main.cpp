@@ -1,6 +1,8 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "shell/shipped_data.h"
 
 // The leak checker's options, whoever starts the tests.  use_tls=0: its
@@ -11,10 +13,15 @@ extern "C" const char* __lsan_default_options()
     return "use_tls=0:suppressions=" KV_FIXTURES "/../lsan.supp";
 }
 
+// The child of the leak checker's own test (tests/platform/leak_check_test.cpp).
+int LeakOnPurposeChild();
+
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "--leak-on-purpose") == 0)
+        return LeakOnPurposeChild();
     // Windows start in empty program folders unless a test asks for the
     // shipped map data.
     SetShippedDataInstall(false);
