@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "display/projection.h"
 #include "intake/aircraft_table.h"
@@ -10,8 +11,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDegree = 0.017453292519943295;
 constexpr double kKmPerDegree = 111.0;
 constexpr double kNmPerDegree = 60.0;
 
@@ -29,10 +28,10 @@ double WrapDegrees(double d)
 // Into (-pi, pi].
 double WrapRadians(double r)
 {
-    if (r > kPi || r <= -kPi) {
-        r = std::fmod(r, 2 * kPi);
-        if (r > kPi) r -= 2 * kPi;
-        if (r <= -kPi) r += 2 * kPi;
+    if (r > std::numbers::pi || r <= -std::numbers::pi) {
+        r = std::fmod(r, 2 * std::numbers::pi);
+        if (r > std::numbers::pi) r -= 2 * std::numbers::pi;
+        if (r <= -std::numbers::pi) r += 2 * std::numbers::pi;
     }
     return r;
 }
@@ -53,15 +52,15 @@ void Predict(AircraftRecord& a, const ViewState& view, TDateTime now)
     const double nm = hours * a.Speed;
     const double north = std::cos(a.Heading) * nm;
     const double east = std::sin(a.Heading) * nm;
-    const double cosLat = std::cos(a.Lat * kDegree);
+    const double cosLat = std::cos(a.Lat * kRadiansPerDegree);
     const double dLatDeg = north / kNmPerDegree;
     // At a pole there is no east; the step would divide by zero.
     const double dLonDeg = std::fabs(cosLat) > 1e-9 ? east / kNmPerDegree / cosLat : 0.0;
     const int64_t climb = RoundHalfEven(a.VertRate * hours * 60.0);
 
     GeoPoint& p = a.Predicted;
-    p.Lat = (a.Lat + dLatDeg) * kDegree;
-    p.Lon = WrapRadians((a.Lon + dLonDeg) * kDegree);
+    p.Lat = (a.Lat + dLatDeg) * kRadiansPerDegree;
+    p.Lon = WrapRadians((a.Lon + dLonDeg) * kRadiansPerDegree);
     RefreshSinCos(p);
     const int64_t alt = a.Altitude + climb;
     p.Altitude = static_cast<int>(std::clamp<int64_t>(alt, 0, INT32_MAX));
@@ -72,8 +71,8 @@ void Predict(AircraftRecord& a, const ViewState& view, TDateTime now)
 void SetCell(RangeCell& cell, double km, const AircraftRecord& a, const ViewState& view)
 {
     cell.RangeKm = km;
-    cell.Point.Lat = a.Lat * kDegree;
-    cell.Point.Lon = a.Lon * kDegree;
+    cell.Point.Lat = a.Lat * kRadiansPerDegree;
+    cell.Point.Lon = a.Lon * kRadiansPerDegree;
     cell.Point.Altitude = a.Altitude;
     RefreshSinCos(cell.Point);
     ProjectPoint(cell.Point, view);
@@ -90,13 +89,13 @@ RangeDiagram::RangeDiagram()
 DistanceBearing DistanceAndBearing(double latDeg, double lonDeg, double rxLatDeg, double rxLonDeg)
 {
     const double north = latDeg - rxLatDeg;
-    const double east = std::cos(latDeg * kDegree) * WrapDegrees(lonDeg - rxLonDeg);
+    const double east = std::cos(latDeg * kRadiansPerDegree) * WrapDegrees(lonDeg - rxLonDeg);
     return {std::sqrt(north * north + east * east) * kKmPerDegree, std::atan2(east, north)};
 }
 
 int RangeSector(double bearingRad)
 {
-    int64_t k = RoundHalfEven(bearingRad / kDegree);
+    int64_t k = RoundHalfEven(bearingRad / kRadiansPerDegree);
     if (k < 0) k += 360;
     return static_cast<int>(std::clamp<int64_t>(k / 5, 0, kRangeSectors - 1));
 }
@@ -110,8 +109,8 @@ void GuessPositions(AircraftTable& planes, const ReceiverLocation& receiver, Ran
                     const ViewState& view, const MapLayers& layers, TDateTime now)
 {
     if (!planes.Planes) return;
-    const double rxLatDeg = receiver.Point().Lat / kDegree;
-    const double rxLonDeg = receiver.Point().Lon / kDegree;
+    const double rxLatDeg = receiver.Point().Lat / kRadiansPerDegree;
+    const double rxLonDeg = receiver.Point().Lon / kRadiansPerDegree;
     // A millisecond of slack for the rounding of date-times (days).
     const double limitSeconds = kPredictionLimitSeconds + 1e-3;
     const int last = std::min(planes.MaxPlaneIndex, planes.Capacity() - 1);

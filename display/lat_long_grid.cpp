@@ -4,16 +4,14 @@
 
 namespace {
 
-constexpr double kDegree = 0.017453292519943295;
-
 struct DegreeTable {
     // sin and cos of every whole degree of latitude -90..90.
     double sin[181], cos[181];
     DegreeTable()
     {
         for (int i = 0; i < 181; ++i) {
-            sin[i] = std::sin((i - 90) * kDegree);
-            cos[i] = std::cos((i - 90) * kDegree);
+            sin[i] = std::sin((i - 90) * kRadiansPerDegree);
+            cos[i] = std::cos((i - 90) * kRadiansPerDegree);
         }
     }
 };
@@ -36,8 +34,8 @@ void MakeLatLong(LatLongGrid& grid, double zoom)
     auto append = [&](int lonDeg, int latDeg) {
         if (n + 1 >= LatLongGrid::kCapacity) return;
         GeoPoint& p = pts[++n];
-        p.Lon = lonDeg * kDegree;
-        p.Lat = latDeg * kDegree;
+        p.Lon = lonDeg * kRadiansPerDegree;
+        p.Lat = latDeg * kRadiansPerDegree;
         p.SinLat = d.sin[latDeg + 90];
         p.CosLat = d.cos[latDeg + 90];
         p.X = 0;

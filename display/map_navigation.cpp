@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 
 #include "display/dead_reckoning.h"
 #include "display/projection.h"
@@ -13,13 +14,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDegToRad = kPi / 180.0;
-
-int Round(double x)
-{
-    return static_cast<int>(RoundHalfEven(x));
-}
+constexpr double kDegToRad = std::numbers::pi / 180.0;
 
 // Degrees of arc per pixel at the view's zoom.
 double DegreesPerPixel(double zoom)
@@ -32,8 +27,8 @@ double DegreesPerPixel(double zoom)
 double WrapCenterLongitude(double lonRad)
 {
     if (!std::isfinite(lonRad)) return 0.0;
-    double r = std::remainder(lonRad, 2.0 * kPi);
-    if (r <= -kPi) r += 2.0 * kPi;
+    double r = std::remainder(lonRad, 2.0 * std::numbers::pi);
+    if (r <= -std::numbers::pi) r += 2.0 * std::numbers::pi;
     return r;
 }
 
@@ -111,8 +106,8 @@ void MapNavigation::CursorTexts(int x, int y, int imageWidth, int imageHeight, Q
         position = QStringLiteral("Koord: --");
         return;
     }
-    const int n = Round(std::asin(rho / kGlobeRadiusNm) * kGlobeRadiusNm);
-    range = QStringLiteral("Range: %1 NM = %2 km").arg(n).arg(Round(n * 1.8));
+    const int n = RoundToInt(std::asin(rho / kGlobeRadiusNm) * kGlobeRadiusNm);
+    range = QStringLiteral("Range: %1 NM = %2 km").arg(n).arg(RoundToInt(n * 1.8));
     GeoPoint p{};
     PixelToGeo(x, y, imageWidth, imageHeight, v, p);
     position = QStringLiteral("Coord: ") + FormatCoordRad(p.Lat) + (p.Lat >= 0 ? QStringLiteral(" N") : QStringLiteral(" S")) +
@@ -131,16 +126,16 @@ void MapNavigation::MouseMove(int buttons, int x, int y, int imageWidth, int ima
     if (buttons & kLeftButton) {
         if (x != DragX) {
             const int k = DragX - x;
-            b.TilesView.OffsetX -= Round(k * b.TilesView.Zoom / v.Zoom);
-            b.TerrainView.OffsetX -= Round(k * b.TerrainView.Zoom / v.Zoom);
+            b.TilesView.OffsetX -= RoundToInt(k * b.TilesView.Zoom / v.Zoom);
+            b.TerrainView.OffsetX -= RoundToInt(k * b.TerrainView.Zoom / v.Zoom);
             PanLongitude(k * DegreesPerPixel(v.Zoom) * kDegToRad / v.CosCenterLat);
             DragX = x;
             DragMoved = true;
         }
         if (y != DragY) {
             const int k = DragY - y;
-            b.TilesView.OffsetY -= Round(k * b.TilesView.Zoom / v.Zoom);
-            b.TerrainView.OffsetY -= Round(k * b.TerrainView.Zoom / v.Zoom);
+            b.TilesView.OffsetY -= RoundToInt(k * b.TilesView.Zoom / v.Zoom);
+            b.TerrainView.OffsetY -= RoundToInt(k * b.TerrainView.Zoom / v.Zoom);
             PanLatitude(-k * DegreesPerPixel(v.Zoom) * kDegToRad);
             DragY = y;
             DragMoved = true;
@@ -205,8 +200,8 @@ void MapNavigation::ShiftPictures(int dx, int dy)
     const ViewState& v = display_.View;
     MapBitmaps& b = display_.Bitmaps;
     for (PictureView* p : {&b.TilesView, &b.TerrainView}) {
-        p->OffsetX += dx * Round(p->Zoom * kPanStepPixels / v.Zoom);
-        p->OffsetY += dy * Round(p->Zoom * kPanStepPixels / v.Zoom);
+        p->OffsetX += dx * RoundToInt(p->Zoom * kPanStepPixels / v.Zoom);
+        p->OffsetY += dy * RoundToInt(p->Zoom * kPanStepPixels / v.Zoom);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "display/dead_reckoning.h"
 #include "display/lat_long_grid.h"
@@ -11,8 +12,6 @@
 #include "platform/rounding.h"
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 // round() with ties to even for the pixel offsets, which stay within a few
 // thousand pixels: lrint rounds so in the default rounding mode, and is one
@@ -30,11 +29,11 @@ struct Pass {
     explicit Pass(const ViewState& v)
         : centerLon(v.CenterLon), sinC(v.SinCenterLat), cosC(v.CosCenterLat), scale(60.0 * v.Zoom)
     {
-        const double limit = std::min(kPi / 2, 6 * kPi * v.ScaleFactor / v.Zoom);
+        const double limit = std::min(std::numbers::pi / 2, 6 * std::numbers::pi * v.ScaleFactor / v.Zoom);
         minCos = std::cos(limit);
         // cos(pi/2) is 6e-17, not 0: a point exactly 90 degrees away stays
         // drawable as it is with the arccosine.
-        if (limit >= kPi / 2) minCos = 0.0;
+        if (limit >= std::numbers::pi / 2) minCos = 0.0;
     }
 
     void Project(GeoPoint& p) const
@@ -206,9 +205,9 @@ Matrix4 RotateZ(const Matrix4& m, double angle)
 Matrix4 CoordToVector(double p, double q)
 {
     Matrix4 v{};
-    v[0][0] = std::sin(kPi / 2 - p) * std::cos(q);
-    v[0][1] = std::sin(kPi / 2 - p) * std::sin(q);
-    v[0][2] = std::cos(kPi / 2 - p);
+    v[0][0] = std::sin(std::numbers::pi / 2 - p) * std::cos(q);
+    v[0][1] = std::sin(std::numbers::pi / 2 - p) * std::sin(q);
+    v[0][2] = std::cos(std::numbers::pi / 2 - p);
     v[0][3] = 1.0;
     return v;
 }
@@ -217,13 +216,13 @@ void VectorToCoord(const Matrix4& v, double& first, double& second)
 {
     const double w = v[0][3];
     second = std::atan2(v[0][1] / w, v[0][0] / w);
-    first = kPi / 2 - std::acos(std::clamp(v[0][2] / w, -1.0, 1.0));
+    first = std::numbers::pi / 2 - std::acos(std::clamp(v[0][2] / w, -1.0, 1.0));
 }
 
 void Rotation(double& first, double& second, const ViewState& view)
 {
     Matrix4 v = CoordToVector(first, second);
-    v = RotateY(v, kPi / 2 - view.CenterLat);
+    v = RotateY(v, std::numbers::pi / 2 - view.CenterLat);
     v = RotateZ(v, view.CenterLon);
     VectorToCoord(v, first, second);
 }

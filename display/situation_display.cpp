@@ -22,8 +22,6 @@ constexpr int kInfoBoxGuard = kStaticLayers + 1;
 bool IsPenUp(const GeoPoint& p) { return p.Lon == 0.0 && p.Lat == 0.0; }
 bool Drawable(const GeoPoint& p) { return p.Visible && !IsPenUp(p); }
 
-int Round(double x) { return static_cast<int>(RoundHalfEven(x)); }
-
 } // namespace
 
 TDateTime MapHost::Now()
@@ -193,7 +191,7 @@ void SituationDisplay::DrawLayer(StaticLayer layer)
     case StaticLayer::EarthOutline: {
         c.SetPenColor(Colours.Grid);
         c.SetBrushStyle(BrushStyle::Clear);
-        const int r = Round(kGlobeRadiusNm * View.Zoom / kNmPerPixelAtZoom1);
+        const int r = RoundToInt(kGlobeRadiusNm * View.Zoom / kNmPerPixelAtZoom1);
         // A circle far larger than the bitmap that encloses it wholly shows
         // nothing; it is not handed to the painter.
         const double farthest = std::hypot(std::max(cx, w - cx), std::max(cy, h - cy));
@@ -278,8 +276,8 @@ void SituationDisplay::DrawPicture(const QImage& picture, double pictureZoom, in
     const int cx = Bitmaps.Map.width() / 2, cy = Bitmaps.Map.height() / 2;
     const double k = View.Zoom / pictureZoom;
     const int pw = picture.width(), ph = picture.height();
-    const int left = Round(cx - (pw / 2 - ox) * k), top = Round(cy - (ph / 2 - oy) * k);
-    const int right = Round(cx + (pw / 2 + ox) * k), bottom = Round(cy + (ph / 2 + oy) * k);
+    const int left = RoundToInt(cx - (pw / 2 - ox) * k), top = RoundToInt(cy - (ph / 2 - oy) * k);
+    const int right = RoundToInt(cx + (pw / 2 + ox) * k), bottom = RoundToInt(cy + (ph / 2 + oy) * k);
     Bitmaps.MapCanvas.StretchDraw(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)), picture);
 }
 
@@ -306,16 +304,16 @@ void SituationDisplay::DrawRangeRings()
     switch (Layers.Rings) {
     case RingChoice::Nm50:
         for (int i = 1; i <= 5; ++i)
-            ring(Round(50.0 * i * View.Zoom / 57.0), QString::number(50 * i) + QStringLiteral("NM"));
+            ring(RoundToInt(50.0 * i * View.Zoom / 57.0), QString::number(50 * i) + QStringLiteral("NM"));
         break;
     case RingChoice::Km50:
         for (int i = 1; i <= 8; ++i)
-            ring(Round(50.0 * i * View.Zoom / 57.0 / 1.8), QString::number(50 * i) + QStringLiteral("km"));
+            ring(RoundToInt(50.0 * i * View.Zoom / 57.0 / 1.8), QString::number(50 * i) + QStringLiteral("km"));
         break;
     case RingChoice::Altitude5000ft:
         for (int i = 1; i <= 8; ++i) {
-            const int d = Round(1.23 * std::sqrt(5000.0 * i));
-            ring(Round(d * View.Zoom / 57.0), QStringLiteral("FL: ") + QString::number(5 * i));
+            const int d = RoundToInt(1.23 * std::sqrt(5000.0 * i));
+            ring(RoundToInt(d * View.Zoom / 57.0), QStringLiteral("FL: ") + QString::number(5 * i));
         }
         break;
     case RingChoice::None:
@@ -376,7 +374,7 @@ void SituationDisplay::DrawTown(const Town& town)
     const int s = View.ScaleFactor;
     const int w = Bitmaps.Map.width();
     const int x = w / 2 + town.Position.X, y = Bitmaps.Map.height() / 2 + town.Position.Y;
-    int r = Round(std::sqrt(std::max(0.0, town.Population)) * 20.0 * View.Zoom / 200.0);
+    int r = RoundToInt(std::sqrt(std::max(0.0, town.Population)) * 20.0 * View.Zoom / 200.0);
     if (r < w / 120) r = w / 120;
     c.Ellipse(x - r, y - r, x + r, y + r);
     if (View.Zoom > 50) {
@@ -441,7 +439,7 @@ void SituationDisplay::DrawAirport(const Airport& a)
     const int s = View.ScaleFactor;
     const int cx = Bitmaps.Map.width() / 2, cy = Bitmaps.Map.height() / 2;
     const int x = cx + a.Position.X, y = cy + a.Position.Y;
-    int r = Round(2.0 * View.Zoom / 200.0);
+    int r = RoundToInt(2.0 * View.Zoom / 200.0);
     if (r < 2) r = 2;
     c.Ellipse(x - r, y - r, x + r, y + r);
     // A line is drawn only between two ends that are both on the map: an

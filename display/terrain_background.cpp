@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 #include "display/picture_filter.h"
 #include "display/projection.h"
@@ -17,8 +18,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDegPerRad = 180.0 / kPi;
+constexpr double kDegPerRad = 180.0 / std::numbers::pi;
 
 double ToDeg(double rad) { return rad * kDegPerRad; }
 double ToRad(double deg) { return deg / kDegPerRad; }
@@ -71,7 +71,7 @@ TerrainBounds TerrainBoundsAt(double latRad, double lonRad)
 void ExtendTerrainBounds(TerrainBounds& b, const GeoPoint& p)
 {
     if (!p.Visible) return;
-    const double full = 2 * kPi;
+    const double full = 2 * std::numbers::pi;
     const double limit = ToRad(324.0);
     double lon = p.Lon;
     if (std::fabs(lon - b.MinLon) > limit) lon += lon < b.MinLon ? full : -full;
@@ -307,7 +307,7 @@ QImage ResampleTerrain(const QImage& stitched, const TerrainArea& area, const Vi
     // CenterLon about z.
     const double nmPerPixel = kNmPerPixelAtZoom1 / view.Zoom;
     const double k = nmPerPixel / kGlobeRadiusNm;
-    const double b = kPi / 2 - view.CenterLat;
+    const double b = std::numbers::pi / 2 - view.CenterLat;
     const double cosB = std::cos(b), sinB = std::sin(b);
     const double cosC = std::cos(view.CenterLon), sinC = std::sin(view.CenterLon);
     const double halfW = width / 2.0, halfH = height / 2.0;

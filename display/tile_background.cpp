@@ -6,9 +6,10 @@
 #include <QImageReader>
 #include <algorithm>
 #include <atomic>
-#include <thread>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
+#include <thread>
 #include <unordered_set>
 
 #include "display/picture_filter.h"
@@ -17,10 +18,9 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDeg = kPi / 180.0;
+constexpr double kDeg = std::numbers::pi / 180.0;
 // The tiling's edge: arctan(sinh(pi)).
-const double kMaxTileLatitude = std::atan(std::sinh(kPi));
+const double kMaxTileLatitude = std::atan(std::sinh(std::numbers::pi));
 
 // What projecting with the view needs, worked out once; the same rule as
 // ProjectPoint (display/projection.h), so a tile pixel lands where the
@@ -29,9 +29,9 @@ struct ViewProjection {
     explicit ViewProjection(const ViewState& v)
         : centerLon(v.CenterLon), sinC(std::sin(v.CenterLat)), cosC(std::cos(v.CenterLat)), scale(60.0 * v.Zoom)
     {
-        const double limit = std::min(kPi / 2, 6 * kPi * v.ScaleFactor / v.Zoom);
+        const double limit = std::min(std::numbers::pi / 2, 6 * std::numbers::pi * v.ScaleFactor / v.Zoom);
         minCos = std::cos(limit);
-        if (limit >= kPi / 2) minCos = 0.0;
+        if (limit >= std::numbers::pi / 2) minCos = 0.0;
     }
     double centerLon, sinC, cosC, scale, minCos;
 };
@@ -95,7 +95,7 @@ int TileRow(int zoom, double latRad)
     const int n = 1 << zoom;
     if (std::isnan(latRad) || latRad > kMaxTileLatitude) return -1;   // NaN counts as north
     if (latRad < -kMaxTileLatitude) return n;
-    const double y = std::floor((1.0 - std::log(std::tan(latRad) + 1.0 / std::cos(latRad)) / kPi) / 2.0 * n);
+    const double y = std::floor((1.0 - std::log(std::tan(latRad) + 1.0 / std::cos(latRad)) / std::numbers::pi) / 2.0 * n);
     return static_cast<int>(std::clamp(y, 0.0, n - 1.0));
 }
 
@@ -104,9 +104,9 @@ TileEdges EdgesOfTile(const TileIndex& t)
     const double n = std::ldexp(1.0, t.Zoom);
     TileEdges e;
     e.West = (t.X / n * 360.0 - 180.0) * kDeg;
-    e.East = e.West + 2 * kPi / n;
-    e.North = std::atan(std::sinh(kPi * (1.0 - 2.0 * t.Y / n)));
-    e.South = std::atan(std::sinh(kPi * (1.0 - 2.0 * (t.Y + 1) / n)));
+    e.East = e.West + 2 * std::numbers::pi / n;
+    e.North = std::atan(std::sinh(std::numbers::pi * (1.0 - 2.0 * t.Y / n)));
+    e.South = std::atan(std::sinh(std::numbers::pi * (1.0 - 2.0 * (t.Y + 1) / n)));
     return e;
 }
 

@@ -1,6 +1,7 @@
 #include "intake/cpr.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "intake/decoder.h"
 #include "intake/airport_grid.h"
@@ -9,8 +10,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDegPerRad = 180.0 / kPi;
+constexpr double kDegPerRad = 180.0 / std::numbers::pi;
 
 // Latitudes at which the number of longitude zones drops by one, from 59
 // zones below the first to 3 zones below the last.

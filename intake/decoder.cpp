@@ -21,7 +21,6 @@ const char* const kDecodeGroupText[6] = {"",
                                          "Decode DF16..DF24"};
 
 namespace {
-const char kHexDigits[] = "0123456789ABCDEF";
 const char kTooManyPlanes[] = "###### to many planes ";
 const char kUnknownText[] = "CRC-fail or unknown    ";
 

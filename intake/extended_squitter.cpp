@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 
 #include "intake/codes.h"
 #include "intake/cpr.h"
@@ -7,7 +8,6 @@
 #include "platform/rounding.h"
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
 }  // namespace
 
 double EsContainmentRadius(int tc)
@@ -148,15 +148,15 @@ void Decoder::DecodeExtendedSquitter(int kind)
         }
         if (airValid) {
             if (airspeed > 0) a.Speed = static_cast<double>(airspeed) - 1.0;
-            double h = headingRaw * 0.3515625 * kPi / 180.0;
-            if (h > kPi) h -= 2 * kPi;
+            double h = headingRaw * 0.3515625 * std::numbers::pi / 180.0;
+            if (h > std::numbers::pi) h -= 2 * std::numbers::pi;
             a.Heading = h;
         }
         if (groundValid || airValid) {
             MsgType = 4;
             if (wantText)
                 velText = QStringLiteral("V=") + QString::number(RoundHalfEven(a.Speed)) + QStringLiteral(" HD=") +
-                          QString::number(RoundHalfEven(a.Heading * 180.0 / kPi)) + QStringLiteral(" Var=") +
+                          QString::number(RoundHalfEven(a.Heading * 180.0 / std::numbers::pi)) + QStringLiteral(" Var=") +
                           QString::number(a.VertRate) + QStringLiteral("  ");
         }
     }

@@ -6,7 +6,6 @@
 #include "intake/decoder.h"
 
 namespace {
-const char kHexDigits[] = "0123456789ABCDEF";
 
 // A fixed text of a table row; nullptr means the row has none.
 using Row = const char*;

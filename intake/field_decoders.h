@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/numtext.h"
+
 // One 6-bit character of an aircraft identification: 1..26 "A".."Z",
 // 32 blank, 48..57 "0".."9"; any other value gives '?' and sets invalid.
 char AisChar(int value, bool& invalid);

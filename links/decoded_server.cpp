@@ -8,10 +8,9 @@
 #include "intake/aircraft_table.h"
 #include "intake/text_helpers.h"
 #include "platform/rounding.h"
+#include "platform/numtext.h"
 
 namespace {
-
-const char kHex[] = "0123456789ABCDEF";
 
 // Two decimal digits of 0..99.
 struct DigitPairs {
@@ -196,7 +195,7 @@ void WriteHead(LineWriter& w, const char (&kind)[N], int type, int slot, const A
     w.Char(',');
     const uint32_t icao = static_cast<uint32_t>(a.Icao24) & 0xFFFFFF;
     for (int shift = 20; shift >= 0; shift -= 4)
-        w.Char(kHex[(icao >> shift) & 15]);
+        w.Char(kHexDigits[(icao >> shift) & 15]);
     w.Char(',');
     w.Int(slot);
     w.Char(',');

@@ -25,8 +25,6 @@ int ReplyDigit(char c)
     return d < 0 ? 0 : d;
 }
 
-const char kHex[] = "0123456789ABCDEF";
-
 }  // namespace
 
 DecoderLink::DecoderLink(SerialPort& port, Intake& intake, DecoderLinkHost* host, RunLogs* logs)
@@ -144,8 +142,8 @@ QByteArray DecoderLink::CommandLine(const uint8_t* bytes, int n)
     line.reserve(2 + 3 * n);
     line.append('#');
     for (int i = 0; i < n; ++i) {
-        line.append(kHex[bytes[i] >> 4]);
-        line.append(kHex[bytes[i] & 15]);
+        line.append(kHexDigits[bytes[i] >> 4]);
+        line.append(kHexDigits[bytes[i] & 15]);
         line.append('-');
     }
     line.append('\r');
@@ -952,8 +950,8 @@ QString DecoderLink::I2cDisplayText() const
     const int n = std::min<int>(I2cCode[0], kI2cMaxBytes);
     for (int i = 1; i <= n; ++i) {
         s += QLatin1Char('-');
-        s += QLatin1Char(kHex[I2cCode[i] >> 4]);
-        s += QLatin1Char(kHex[I2cCode[i] & 15]);
+        s += QLatin1Char(kHexDigits[I2cCode[i] >> 4]);
+        s += QLatin1Char(kHexDigits[I2cCode[i] & 15]);
     }
     return s;
 }

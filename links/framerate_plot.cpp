@@ -4,27 +4,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/canvas.h"
 #include "platform/rounding.h"
 #include "platform/tdatetime.h"
 
 namespace {
 
+using namespace colours;
+
 constexpr uint32_t kFrameGrid = 0xFFC080;
 constexpr uint32_t kOffsetGrid = 0x8080FF;
-constexpr uint32_t kBlue = 0xFF0000;
-constexpr uint32_t kRed = 0x0000FF;
-constexpr uint32_t kGreen = 0x008000;
-constexpr uint32_t kGrey = 0x808080;
-
-QColor Colour(uint32_t bgr)
-{
-    return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
-}
-
-int Round(double v)
-{
-    return static_cast<int>(RoundHalfEven(v));
-}
 
 // Hour of the day of a time, as the clock shows it (milliseconds rounded).
 int HourOf(TDateTime t)
@@ -39,7 +28,7 @@ void DottedLine(QImage& img, int y, uint32_t bgr)
 {
     if (y < 0 || y >= img.height())
         return;
-    const QRgb c = Colour(bgr).rgb();
+    const QRgb c = ColorFromBgr(bgr).rgb();
     for (int x = 0; x < img.width(); x += 2)
         img.setPixel(x, y, c);
 }
@@ -47,14 +36,14 @@ void DottedLine(QImage& img, int y, uint32_t bgr)
 // Text with its top-left corner at (x, y), on a transparent background.
 void TextAt(QPainter& p, int x, int y, const QString& text, uint32_t bgr)
 {
-    p.setPen(Colour(bgr));
+    p.setPen(ColorFromBgr(bgr));
     const QFontMetrics fm = p.fontMetrics();
     p.drawText(x, y + fm.ascent(), text);
 }
 
 class Polyline {
 public:
-    Polyline(QPainter& p, uint32_t bgr) : p_(p) { p_.setPen(QPen(Colour(bgr), 0)); }
+    Polyline(QPainter& p, uint32_t bgr) : p_(p) { p_.setPen(QPen(ColorFromBgr(bgr), 0)); }
     void To(int x, int y)
     {
         const QPoint pt(x, y);
@@ -145,23 +134,23 @@ bool FrameratePlot::Draw(const FramerateSample* h, int n)
 
     // Grids, their labels at the left (frames) and right (offsets).
     for (int v = r.MinFrames; v <= r.MaxFrames; v += r.Step) {
-        const int y = H - Round((v - r.MinFrames) * r.FrameScale);
+        const int y = H - RoundToInt((v - r.MinFrames) * r.FrameScale);
         DottedLine(Image, y, kFrameGrid);
         TextAt(p, 5, y + 1, QString::number(v), kBlue);
     }
     if (r.Offsets) {
         for (int v = r.MinOffset; v <= r.MaxOffset; v += 20) {
-            const int y = H - Round((v - r.MinOffset) * r.OffsetScale);
+            const int y = H - RoundToInt((v - r.MinOffset) * r.OffsetScale);
             DottedLine(Image, y, kOffsetGrid);
             TextAt(p, W - 40, y + 1, QString::number(v) + QStringLiteral("mV"), kRed);
         }
     }
 
     Scale = static_cast<double>(W - 1) / (n - 1);
-    auto X = [this](int i) { return Round(i * Scale); };
+    auto X = [this](int i) { return RoundToInt(i * Scale); };
 
     // A grey mark where a new hour began (not across midnight).
-    p.setPen(QPen(Colour(kGrey), 0));
+    p.setPen(QPen(ColorFromBgr(kGrey), 0));
     for (int i = 1; i < n; ++i) {
         if (HourOf(h[i - 1].Time) < HourOf(h[i].Time))
             p.drawLine(X(i), 0, X(i), H - 1);
@@ -172,18 +161,18 @@ bool FrameratePlot::Draw(const FramerateSample* h, int n)
         Polyline line(p, kGreen);
         for (int i = 2; i < n; ++i) {
             const double a = (h[i - 2].FramesPerAircraft + h[i - 1].FramesPerAircraft + h[i].FramesPerAircraft) / 3.0;
-            line.To(X(i), std::max(1, H - Round(H * a / 500.0)));
+            line.To(X(i), std::max(1, H - RoundToInt(H * a / 500.0)));
         }
     }
     {
         Polyline line(p, kBlue);
         for (int i = 0; i < n; ++i)
-            line.To(X(i), H - Round((h[i].FramesPerMin - r.MinFrames) * r.FrameScale));
+            line.To(X(i), H - RoundToInt((h[i].FramesPerMin - r.MinFrames) * r.FrameScale));
     }
     if (r.Offsets) {
         Polyline line(p, kRed);
         for (int i = 0; i < n; ++i)
-            line.To(X(i), H - Round((h[i].AgcOffset - r.MinOffset) * r.OffsetScale));
+            line.To(X(i), H - RoundToInt((h[i].AgcOffset - r.MinOffset) * r.OffsetScale));
     }
     p.end();
     ReadOutSample(h, n - 1);
@@ -199,7 +188,7 @@ void FrameratePlot::ReadOutSample(const FramerateSample* h, int i)
         SampleOffsetLabel = QString::number(s.AgcOffset) + QStringLiteral(" mV");
     if (i >= 2) {
         const double a = (h[i - 2].FramesPerAircraft + h[i - 1].FramesPerAircraft + s.FramesPerAircraft) / 3.0;
-        SamplePerAircraftLabel = QString::number(Round(a)) + QStringLiteral(" fpma");
+        SamplePerAircraftLabel = QString::number(RoundToInt(a)) + QStringLiteral(" fpma");
     } else {
         SamplePerAircraftLabel.clear();
     }

@@ -10,10 +10,9 @@
 
 namespace {
 
-constexpr uint32_t kBlack = 0x000000, kGrey = 0x808080, kRed = 0x0000FF, kPurple = 0x800080, kGreen = 0x008000;
-constexpr double kPixelsPerDegree = 2.0;
+using namespace colours;
 
-int Round(double v) { return static_cast<int>(RoundHalfEven(v)); }
+constexpr double kPixelsPerDegree = 2.0;
 
 void TextAt(QPainter& p, int x, int y, const QString& text)
 {
@@ -37,13 +36,13 @@ QPoint SatellitePoint(const QImage& image, int elevation, int azimuth)
     const int cx = image.width() / 2, cy = image.height() / 2;
     const double a = azimuth * M_PI / 180.0;
     const double r = (90 - elevation) * kPixelsPerDegree;
-    return {cx + Round(std::sin(a) * r), cy - Round(std::cos(a) * r)};
+    return {cx + RoundToInt(std::sin(a) * r), cy - RoundToInt(std::cos(a) * r)};
 }
 
 uint32_t SatelliteColour(int snr)
 {
     const int s = std::clamp(snr, 0, 100);
-    return static_cast<uint32_t>(Round(s / 100.0 * 65280)) | static_cast<uint32_t>(Round((100 - s) / 100.0 * 255));
+    return static_cast<uint32_t>(RoundToInt(s / 100.0 * 65280)) | static_cast<uint32_t>(RoundToInt((100 - s) / 100.0 * 255));
 }
 
 void DrawSkyPlot(QImage& image, const GpsData& data)
@@ -57,7 +56,7 @@ void DrawSkyPlot(QImage& image, const GpsData& data)
     p.drawLine(0, cy, w, cy);
     p.drawLine(cx, 0, cx, h);
     for (int l = 1; l <= 4; ++l) {
-        const int r = Round(l * 22.5 * kPixelsPerDegree);
+        const int r = RoundToInt(l * 22.5 * kPixelsPerDegree);
         p.drawEllipse(QPoint(cx, cy), r, r);
     }
     TextAt(p, cx + 10, 15, QStringLiteral("N"));
@@ -88,10 +87,10 @@ GpsValueTexts MakeGpsValueTexts(const GpsData& d)
     const uint32_t positionColour = d.Valid ? kBlack : kGrey;
     v.Latitude = {FormatCoordDeg(d.Lat), positionColour};
     v.Longitude = {FormatCoordDeg(d.Lon), positionColour};
-    v.Altitude = {QString::number(Round(d.Alt)) + QStringLiteral(" m"), positionColour};
+    v.Altitude = {QString::number(RoundToInt(d.Alt)) + QStringLiteral(" m"), positionColour};
     if (d.Speed > 1.0) {
-        v.Speed = {QString::number(Round(d.Speed)) + QStringLiteral(" kn"), kBlack};
-        v.Direction = {QString::number(Round(d.Course)) + QChar(0x00B0), kBlack};
+        v.Speed = {QString::number(RoundToInt(d.Speed)) + QStringLiteral(" kn"), kBlack};
+        v.Direction = {QString::number(RoundToInt(d.Course)) + QChar(0x00B0), kBlack};
     } else {
         v.Speed = {QStringLiteral("--"), kBlack};
         v.Direction = {QStringLiteral("--"), kBlack};
@@ -109,9 +108,9 @@ GpsValueTexts MakeGpsValueTexts(const GpsData& d)
                                                         : QString::number(d.FixQuality),
                  kBlack};
     v.Satellites = {QString::number(d.SatsUsed), kBlack};
-    v.Pdop = {QString::number(Round(d.PDOP)) + QStringLiteral("  (3D)"), DopColour(d.PDOP)};
-    v.Hdop = {QString::number(Round(d.HDOP)) + QStringLiteral("  (2D)"), DopColour(d.HDOP)};
-    v.Vdop = {QString::number(Round(d.VDOP)) + QStringLiteral("  (1D)"), DopColour(d.VDOP)};
+    v.Pdop = {QString::number(RoundToInt(d.PDOP)) + QStringLiteral("  (3D)"), DopColour(d.PDOP)};
+    v.Hdop = {QString::number(RoundToInt(d.HDOP)) + QStringLiteral("  (2D)"), DopColour(d.HDOP)};
+    v.Vdop = {QString::number(RoundToInt(d.VDOP)) + QStringLiteral("  (1D)"), DopColour(d.VDOP)};
     v.Time = {d.Time == 0 ? QStringLiteral("--") : FormatDateTime(QStringLiteral("hh:nn:ss"), d.Time), kBlack};
     v.Date = {d.Date == 0 ? QStringLiteral("--") : FormatDateTime(QStringLiteral("dd:mm:yyyy"), d.Date), kBlack};
     v.Valid = d.Valid ? GpsValue{QStringLiteral("VALID"), kBlack} : GpsValue{QStringLiteral("INVALID"), kRed};

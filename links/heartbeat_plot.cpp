@@ -3,17 +3,12 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "platform/canvas.h"
 #include "platform/rounding.h"
 
 namespace {
 
-constexpr uint32_t kBlack = 0x000000;
-constexpr uint32_t kRed = 0x0000FF;
-
-QColor Colour(uint32_t bgr)
-{
-    return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
-}
+using namespace colours;
 
 QImage WhiteImage(int h)
 {
@@ -26,7 +21,7 @@ QImage WhiteImage(int h)
 class Trace {
 public:
     explicit Trace(QImage& img) : p_(&img) { p_.setRenderHint(QPainter::Antialiasing, false); }
-    void Pen(uint32_t bgr) { p_.setPen(QPen(Colour(bgr), 0)); }
+    void Pen(uint32_t bgr) { p_.setPen(QPen(ColorFromBgr(bgr), 0)); }
     void MoveTo(int x, int y) { at_ = QPoint(x, y); }
     void LineTo(int x, int y)
     {
@@ -39,11 +34,11 @@ public:
         // Columns x and x+1 from row y down to the bottom row.
         const int bottom = p_.device()->height() - 1;
         if (y <= bottom)
-            p_.fillRect(QRect(x, y, 2, bottom - y + 1), Colour(bgr));
+            p_.fillRect(QRect(x, y, 2, bottom - y + 1), ColorFromBgr(bgr));
     }
     void Dot(int x, int y, uint32_t bgr)
     {
-        p_.setPen(QPen(Colour(bgr), 0));
+        p_.setPen(QPen(ColorFromBgr(bgr), 0));
         p_.drawPoint(x, y);
     }
     QPainter& Painter() { return p_; }

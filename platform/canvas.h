@@ -28,6 +28,16 @@ class QPainter;
 struct TextMask;
 class TextMaskCache;
 
+// The window library's named colours, as $00BBGGRR.
+namespace colours {
+constexpr uint32_t kBlack = 0x000000;
+constexpr uint32_t kRed = 0x0000FF;
+constexpr uint32_t kGreen = 0x008000;
+constexpr uint32_t kBlue = 0xFF0000;
+constexpr uint32_t kPurple = 0x800080;
+constexpr uint32_t kGrey = 0x808080;
+} // namespace colours
+
 // $00BBGGRR into a QColor / a QImage pixel (0xAARRGGBB) into $00BBGGRR.
 QColor ColorFromBgr(uint32_t bgr);
 uint32_t BgrFromRgb(QRgb rgb);

@@ -1,5 +1,10 @@
 #pragma once
+#include <numbers>
+
 #include "platform/tdatetime.h"
+
+// Degrees into radians.
+inline constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
 
 // A point on the globe with its place on the map bitmap.  Longitude and
 // latitude in radians; x, y in pixels from the centre of the drawing bitmap,

@@ -4,6 +4,9 @@
 #include <QString>
 #include <optional>
 
+// The digits of a hexadecimal text, upper case.
+inline constexpr char kHexDigits[] = "0123456789ABCDEF";
+
 QString FormatFixed(double x, int decimals);          // "12.34"
 QString FormatInt(long long v);
 std::optional<double> ParseDouble(const QString& s);   // "." only, surrounding blanks allowed

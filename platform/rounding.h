@@ -13,6 +13,12 @@ inline int64_t RoundHalfEven(double x)
     return static_cast<int64_t>(r);
 }
 
+// The same, as an int (pixel places, counts).
+inline int RoundToInt(double x)
+{
+    return static_cast<int>(RoundHalfEven(x));
+}
+
 // Floor-based remainder for integers (result has the sign of m).
 inline int64_t FloorMod(int64_t a, int64_t m)
 {

@@ -1,6 +1,7 @@
 #include "sim/adsb_builder.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "sim/frame_builder.h"
 
@@ -8,7 +9,6 @@ namespace sim {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kTwo17 = 131072.0;
 
 double PositiveMod(double x, double y) { return x - y * std::floor(x / y); }
@@ -54,10 +54,10 @@ int CprZones(double lat)
     if (a == 0) return 59;
     if (a == 87) return 2;
     if (a > 87) return 1;
-    const double c = std::cos(kPi / 180.0 * a);
-    const double t = 1.0 - (1.0 - std::cos(kPi / 30.0)) / (c * c);
+    const double c = std::cos(std::numbers::pi / 180.0 * a);
+    const double t = 1.0 - (1.0 - std::cos(std::numbers::pi / 30.0)) / (c * c);
     if (t <= -1.0) return 2;
-    return static_cast<int>(std::floor(2 * kPi / std::acos(t)));
+    return static_cast<int>(std::floor(2 * std::numbers::pi / std::acos(t)));
 }
 
 Cpr17 CprEncode(double lat, double lon, int f, bool surface)

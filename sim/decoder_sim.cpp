@@ -18,14 +18,13 @@ int HexDigit(char c) { return HexDigitValue(static_cast<unsigned char>(c)); }
 // The command line form: "#", then "HH-" per byte, then CR.
 QByteArray HexLine(const QByteArray& bytes)
 {
-    static const char kHex[] = "0123456789ABCDEF";
     QByteArray out;
     out.reserve(2 + 3 * bytes.size());
     out += '#';
     for (char b : bytes) {
         const uint8_t v = static_cast<uint8_t>(b);
-        out += kHex[v >> 4];
-        out += kHex[v & 15];
+        out += kHexDigits[v >> 4];
+        out += kHexDigits[v & 15];
         out += '-';
     }
     out += '\r';

@@ -2,12 +2,12 @@
 
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 
 namespace sim {
 
 namespace {
 constexpr double kEarthRadiusNm = 3440.065;
-constexpr double kPi = 3.14159265358979323846;
 
 QByteArray Fixed(double v, int decimals) { return QByteArray::number(v, 'f', decimals); }
 
@@ -66,9 +66,9 @@ int GpsBox::SecondsSent() const
 void GpsBox::PositionAt(double t, double& lat, double& lon) const
 {
     const double dist = o_.SpeedKnots * t / 3600.0 / kEarthRadiusNm;   // radians of arc
-    const double c = o_.CourseDeg * kPi / 180.0;
-    lat = o_.Lat + dist * std::cos(c) * 180.0 / kPi;
-    lon = o_.Lon + dist * std::sin(c) / std::cos(o_.Lat * kPi / 180.0) * 180.0 / kPi;
+    const double c = o_.CourseDeg * std::numbers::pi / 180.0;
+    lat = o_.Lat + dist * std::cos(c) * 180.0 / std::numbers::pi;
+    lon = o_.Lon + dist * std::sin(c) / std::cos(o_.Lat * std::numbers::pi / 180.0) * 180.0 / std::numbers::pi;
 }
 
 QByteArray GpsBox::Sentence(const QByteArray& body) const

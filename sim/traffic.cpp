@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "sim/adsb_builder.h"
 
@@ -9,12 +10,11 @@ namespace sim {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kEarthKm = 6371.0;
 constexpr double kNmKm = 1.852;
 
-double Rad(double d) { return d * kPi / 180.0; }
-double Deg(double r) { return r * 180.0 / kPi; }
+double Rad(double d) { return d * std::numbers::pi / 180.0; }
+double Deg(double r) { return r * 180.0 / std::numbers::pi; }
 
 double Wrap360(double d)
 {

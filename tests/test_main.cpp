@@ -5,12 +5,13 @@
 
 #include "shell/shipped_data.h"
 
-// The leak checker's options, whoever starts the tests.  use_tls=0: its
-// thread suspender trips over the dynamic thread-local storage of libraries
-// loaded at run time; heap and stack roots are still scanned.
+// The leak checker's options, whoever starts the tests: the suppressions of
+// what system libraries keep until the process ends.  Thread-local storage
+// is scanned (the default): blocks that a thread's storage holds, as the
+// dynamic loader's for a library loaded at run time, are no leaks.
 extern "C" const char* __lsan_default_options()
 {
-    return "use_tls=0:suppressions=" KV_FIXTURES "/../lsan.supp";
+    return "suppressions=" KV_FIXTURES "/../lsan.supp";
 }
 
 // The child of the leak checker's own test (tests/platform/leak_check_test.cpp).

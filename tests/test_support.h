@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QObject>
+#include <QRgb>
 #include <QString>
 #include <QStringList>
 #include <QTcpServer>
@@ -25,7 +26,6 @@
 
 #include "intake/run_logs.h"
 #include "tests/qt_printers.h"
-
 
 // AddressSanitizer is on: gcc says so with __SANITIZE_ADDRESS__, clang only
 // through __has_feature.
@@ -44,6 +44,9 @@ extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(con
 #endif
 
 namespace testsupport {
+
+// A white pixel of an RGB32 picture.
+inline constexpr QRgb kWhitePixel = 0xFFFFFFFF;
 
 // Runs the event loop until pred holds or ms have passed; answers pred.
 template <typename Pred>

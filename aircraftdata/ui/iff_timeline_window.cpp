@@ -8,14 +8,11 @@
 
 #include "intake/text_helpers.h"
 #include "platform/numtext.h"
+#include "platform/canvas.h"
 #include "platform/rounding.h"
 
 namespace {
 const QStringView kLabelTime = u"hh:nn:ss.zzz";
-QColor FromBgr(uint32_t c)
-{
-    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-}
 } // namespace
 
 IffTimelineWindow::IffTimelineWindow(bool& visible, QWidget* parent)
@@ -94,7 +91,7 @@ void IffTimelineWindow::AddIffEvent(int code, uint32_t colour)
         return;
     }
     QPainter p(&image_);
-    p.setPen(FromBgr(colour));
+    p.setPen(ColorFromBgr(colour));
     p.drawLine(static_cast<int>(x), 15 * lane, static_cast<int>(x), 15 * lane + 9);
     p.end();
     Show();

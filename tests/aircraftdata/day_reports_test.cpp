@@ -15,14 +15,9 @@
 #include "aircraftdata/line_append.h"
 #include "intake/aircraft_table.h"
 #include "tests/qt_printers.h"
+#include "tests/test_support.h"
 
 namespace {
-
-QByteArray Read(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 class DayReportsTest : public ::testing::Test {
 protected:
@@ -50,7 +45,7 @@ TEST_F(DayReportsTest, SeenLinesAreTheGoldenOnes)
     clock.AdvanceSeconds(14);
     r.ReportSeen(0xABCDEF, "#ufo       ", "", "", "<", "");
     EXPECT_EQ(r.SeenFile(WallNow()), dir + "airframesseen-260314.txt");
-    EXPECT_EQ(Read(dir + "airframesseen-260314.txt"),
+    EXPECT_EQ(testsupport::ReadAll(dir + "airframesseen-260314.txt"),
               QByteArray("3C6441\tD-AIBA\tA319\tA319-112\t> 12:34:56\t\r\n"
                          "ABCDEF\t#ufo       \t\t\t< 12:35:10\t\r\n"));
     EXPECT_TRUE(errors.isEmpty());
@@ -62,7 +57,7 @@ TEST_F(DayReportsTest, DroppedAircraftCarriesItsIdentAndNoDuplicateCheck)
     r.ReportSeen(0x00ABCD, "G-ABCD", "", "", ">", "");
     r.ReportSeen(0x00ABCD, "G-ABCD", "", "", "<", "BAW1    ");
     r.ReportSeen(0x00ABCD, "G-ABCD", "", "", ">", "");
-    const QList<QByteArray> lines = Read(dir + "airframesseen-260314.txt").split('\n');
+    const QList<QByteArray> lines = testsupport::ReadAll(dir + "airframesseen-260314.txt").split('\n');
     ASSERT_EQ(lines.size(), 4);
     EXPECT_EQ(lines[1], QByteArray("00ABCD\tG-ABCD\t\t\t< 12:34:56\tBAW1    \r"));
     EXPECT_TRUE(lines[2].startsWith("00ABCD\tG-ABCD\t\t\t> "));
@@ -82,13 +77,13 @@ TEST_F(DayReportsTest, SelectReportHasOneLinePerAddressAndDay)
     clock.AdvanceSeconds(60);
     r.ReportSelect(0x3C6441, "D-AIBA", "A319", "A319-112");
     r.ReportSelect(0x4CA123, "#Ireland   ", "", "");
-    EXPECT_EQ(Read(dir + "airframesselect-260314.txt"),
+    EXPECT_EQ(testsupport::ReadAll(dir + "airframesselect-260314.txt"),
               QByteArray("3C6441\tD-AIBA\tA319\tA319-112\t12:34:56\r\n"
                          "4CA123\t#Ireland   \t\t\t12:35:56\r\n"));
     // After midnight a new file gets the line again.
     clock.Set(EncodeDateTime(2026, 3, 15, 0, 0, 5));
     r.ReportSelect(0x3C6441, "D-AIBA", "A319", "A319-112");
-    EXPECT_EQ(Read(dir + "airframesselect-260315.txt"), QByteArray("3C6441\tD-AIBA\tA319\tA319-112\t00:00:05\r\n"));
+    EXPECT_EQ(testsupport::ReadAll(dir + "airframesselect-260315.txt"), QByteArray("3C6441\tD-AIBA\tA319\tA319-112\t00:00:05\r\n"));
 }
 
 TEST_F(DayReportsTest, SelectReportReadsAddressesWithNonHexAsZero)
@@ -99,9 +94,9 @@ TEST_F(DayReportsTest, SelectReportReadsAddressesWithNonHexAsZero)
     f.write("00X0G1\tjunk\r\n");   // reads as 000001
     f.close();
     r.ReportSelect(0x000001, "A", "", "");
-    EXPECT_EQ(Read(f.fileName()), QByteArray("00X0G1\tjunk\r\n"));
+    EXPECT_EQ(testsupport::ReadAll(f.fileName()), QByteArray("00X0G1\tjunk\r\n"));
     r.ReportSelect(0x000002, "B", "", "");
-    EXPECT_TRUE(Read(f.fileName()).endsWith("000002\tB\t\t\t12:34:56\r\n"));
+    EXPECT_TRUE(testsupport::ReadAll(f.fileName()).endsWith("000002\tB\t\t\t12:34:56\r\n"));
 }
 
 TEST_F(DayReportsTest, TheTimeIsFixedWhateverOtherFormatsWereUsed)
@@ -110,7 +105,7 @@ TEST_F(DayReportsTest, TheTimeIsFixedWhateverOtherFormatsWereUsed)
     HeaderDateFormat dates;
     dates.SwitchTo(u"yyyy_mm_dd");
     r.ReportSeen(1, "X", "", "", ">", "");
-    EXPECT_TRUE(Read(r.SeenFile(WallNow())).contains("> 12:34:56"));
+    EXPECT_TRUE(testsupport::ReadAll(r.SeenFile(WallNow())).contains("> 12:34:56"));
 }
 
 // ---- failures ----
@@ -136,7 +131,7 @@ TEST_F(DayReportsTest, AReadOnlyFolderLosesNoEarlierLine)
     r.LogDetected = true;
     r.ReportSeen(0x000001, "A", "", "", ">", "");
     const QString name = r.SeenFile(WallNow());
-    const QByteArray before = Read(name);
+    const QByteArray before = testsupport::ReadAll(name);
     QFile::setPermissions(name, QFile::ReadOwner);
     QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner);
     if (access(name.toLocal8Bit().constData(), W_OK) == 0) {
@@ -145,7 +140,7 @@ TEST_F(DayReportsTest, AReadOnlyFolderLosesNoEarlierLine)
     }
     r.ReportSeen(0x000002, "B", "", "", ">", "");
     QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    EXPECT_EQ(Read(name), before);
+    EXPECT_EQ(testsupport::ReadAll(name), before);
     EXPECT_EQ(errors.size(), 1);
 }
 
@@ -155,18 +150,18 @@ TEST_F(DayReportsTest, AFullDiskLeavesNoHalfLineAndKeepsTheEarlierOnes)
     r.ReportSeen(0x000001, "A", "", "", ">", "");
     r.ReportSeen(0x000002, "B", "", "", ">", "");
     const QString name = r.SeenFile(WallNow());
-    const QByteArray before = Read(name);
+    const QByteArray before = testsupport::ReadAll(name);
     // The disk fills after 7 bytes of the next line.
     SetLineWriter([](QFile& f, const QByteArray& bytes) -> qint64 {
         f.write(bytes.left(7));
         return 7;
     });
     r.ReportSeen(0x000003, "C", "", "", ">", "");
-    EXPECT_EQ(Read(name), before);
+    EXPECT_EQ(testsupport::ReadAll(name), before);
     ASSERT_EQ(errors.size(), 1);
     SetLineWriter(nullptr);
     r.ReportSeen(0x000004, "D", "", "", ">", "");
-    EXPECT_EQ(Read(name), before + "000004\tD\t\t\t> 12:34:56\t\r\n");
+    EXPECT_EQ(testsupport::ReadAll(name), before + "000004\tD\t\t\t> 12:34:56\t\r\n");
 }
 
 TEST_F(DayReportsTest, ANewFileOnAFullDiskIsNotLeftBehindEmpty)
@@ -229,7 +224,7 @@ TEST_F(DayReportsTest, AFileSystemThatFillsUpLosesNoEarlierLine)
     r.LogDetected = true;
     r.ReportSeen(0x000001, "A", "", "", ">", "");
     const QString name = r.SeenFile(WallNow());
-    const QByteArray before = Read(name);
+    const QByteArray before = testsupport::ReadAll(name);
     ASSERT_FALSE(before.isEmpty());
     // Fill the rest of the disk.
     QFile filler(tmp.path() + "/small/filler");
@@ -242,7 +237,7 @@ TEST_F(DayReportsTest, AFileSystemThatFillsUpLosesNoEarlierLine)
     for (int i = 0; i < 200 && errors.isEmpty(); ++i)
         r.ReportSeen(0x100 + i, "B", "", "", ">", "");
     ASSERT_FALSE(errors.isEmpty()) << "the disk never filled";
-    const QByteArray after = Read(name);
+    const QByteArray after = testsupport::ReadAll(name);
     EXPECT_TRUE(after.startsWith(before));
     EXPECT_TRUE(after.endsWith("\r\n"));
     EXPECT_EQ(after.size() % before.size(), 0) << "a half line stayed behind";
@@ -257,11 +252,11 @@ TEST_F(DayReportsTest, AReadOnlyFileSystemLosesNoEarlierLine)
     r.LogDetected = r.LogSelect = true;
     r.ReportSeen(0x000001, "A", "", "", ">", "");
     const QString name = r.SeenFile(WallNow());
-    const QByteArray before = Read(name);
+    const QByteArray before = testsupport::ReadAll(name);
     ASSERT_TRUE(disk.ReadOnly());
     r.ReportSeen(0x000002, "B", "", "", ">", "");
     r.ReportSelect(0x000002, "B", "", "");
-    EXPECT_EQ(Read(name), before);
+    EXPECT_EQ(testsupport::ReadAll(name), before);
     EXPECT_EQ(errors.size(), 2);
 }
 
@@ -271,7 +266,7 @@ TEST(LineAppendTest, HeaderOnlyForANewOrEmptyFile)
     const QString name = tmp.path() + "/f.txt";
     ASSERT_TRUE(AppendLines(name, "H\r\n", "a\r\n"));
     ASSERT_TRUE(AppendLines(name, "H\r\n", "b\r\n"));
-    EXPECT_EQ(Read(name), QByteArray("H\r\na\r\nb\r\n"));
+    EXPECT_EQ(testsupport::ReadAll(name), QByteArray("H\r\na\r\nb\r\n"));
     QString error;
     EXPECT_FALSE(AppendLines(tmp.path() + "/no/such/f.txt", "H", "a", &error));
     EXPECT_TRUE(error.contains("no/such/f.txt"));

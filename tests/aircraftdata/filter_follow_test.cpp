@@ -9,14 +9,9 @@
 #include "aircraftdata/filter_follow.h"
 #include "intake/text_helpers.h"
 #include "tests/qt_printers.h"
+#include "tests/test_support.h"
 
 namespace {
-
-QByteArray Read(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 RawFrame Frame(const QByteArray& hex, TDateTime t)
 {
@@ -75,7 +70,7 @@ TEST_F(FilterFollowTest, StartLogMakesTheFileAndSwitchesTheHeaderDates)
     ASSERT_TRUE(filter.LogFrame(f, "x", nullptr));
     ASSERT_TRUE(filter.StopLog());
     EXPECT_FALSE(filter.LogOn());
-    EXPECT_EQ(Read(dir + filter.LogFileName()),
+    EXPECT_EQ(testsupport::ReadAll(dir + filter.LogFileName()),
               QByteArray("Korvantis-LogFile  for  4840D6  2026_03_14\r\n"
                          "*8D4840D6202CC371C32CE0576098; ,09:07:05 (250),DF17:,x\r\n"));
 }

@@ -11,14 +11,9 @@
 #include "aircraftdata/watch_list.h"
 #include "intake/text_helpers.h"
 #include "tests/qt_printers.h"
+#include "tests/test_support.h"
 
 namespace {
-
-QByteArray Read(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 struct CountingHost : WatchHost {
     int beeps = 0;
@@ -66,7 +61,7 @@ protected:
                 return s;
         return -1;
     }
-    QList<QByteArray> LogLines() { return Read(list.LogFile(WallNow())).split('\n'); }
+    QList<QByteArray> LogLines() { return testsupport::ReadAll(list.LogFile(WallNow())).split('\n'); }
 
     QTemporaryDir tmp;
     QString dir;
@@ -240,8 +235,8 @@ TEST_F(WatchListTest, NewDayNewFileWithHeader)
     list.CheckAllPlanes();
     clock.Set(EncodeDateTime(2026, 3, 15, 0, 0, 1));
     list.CheckAllPlanes();
-    EXPECT_EQ(Read(dir + "watchlog-260314.txt").count('\n'), 3);
-    const QByteArray next = Read(dir + "watchlog-260315.txt");
+    EXPECT_EQ(testsupport::ReadAll(dir + "watchlog-260314.txt").count('\n'), 3);
+    const QByteArray next = testsupport::ReadAll(dir + "watchlog-260315.txt");
     EXPECT_TRUE(next.startsWith("Korvantis-WatchLog    15.03.2026\r\n    Watch"));
     EXPECT_EQ(next.count('\n'), 3);
 }
@@ -258,7 +253,7 @@ TEST_F(WatchListTest, AfterAFilterLogTheHeaderDateIsYearFirst)
     list.ToggleActive(1);
     Put(0x999);
     list.CheckAllPlanes();
-    EXPECT_TRUE(Read(list.LogFile(WallNow())).startsWith("Korvantis-WatchLog    2026_03_14\r\n"));
+    EXPECT_TRUE(testsupport::ReadAll(list.LogFile(WallNow())).startsWith("Korvantis-WatchLog    2026_03_14\r\n"));
 }
 
 TEST_F(WatchListTest, ALogThatCannotBeWrittenStillGivesTheStatusText)

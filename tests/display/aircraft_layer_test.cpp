@@ -7,11 +7,11 @@
 #include "display/aircraft_labels.h"
 #include "display/aircraft_symbols.h"
 #include "display/altitude_colour.h"
+#include "platform/geo_point.h"
 
 namespace {
 
 constexpr uint32_t kWhite = 0xFFFFFF;
-constexpr double kDeg = M_PI / 180.0;
 
 TEST(AircraftSymbols, ImageIndexForHeadings)
 {
@@ -20,7 +20,7 @@ TEST(AircraftSymbols, ImageIndexForHeadings)
         int image;
     } cases[] = {{0, 0},    {10, 0},   {11, 1},   {20, 2},   {30, 2},  {90, 8},
                  {95, 9},   {180, 18}, {270, 26}, {359, 35}, {-90, 26}, {-179, 18}};
-    for (const auto& c : cases) EXPECT_EQ(SymbolImageIndex(c.deg * kDeg), c.image) << c.deg;
+    for (const auto& c : cases) EXPECT_EQ(SymbolImageIndex(c.deg * kRadiansPerDegree), c.image) << c.deg;
 }
 
 TEST(AircraftSymbols, ImagesHaveTheirSizesAndAreMaskedAndTurned)

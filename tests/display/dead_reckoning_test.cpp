@@ -1,16 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "display/dead_reckoning.h"
 #include "display/projection.h"
 #include "intake/aircraft_table.h"
 #include "intake/receiver.h"
+#include "platform/geo_point.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDeg = 0.017453292519943295;
 constexpr TDateTime kNow = 46000.5;
 
 struct DeadReckoningFixture : ::testing::Test {
@@ -37,7 +37,7 @@ struct DeadReckoningFixture : ::testing::Test {
         a.VertRate = 0;
         a.Lat = lat;
         a.Lon = lon;
-        a.Heading = headingDeg * kDeg;
+        a.Heading = headingDeg * kRadiansPerDegree;
         a.Speed = knots;
         a.LastPosTime = kNow - SecondsToDays(ageSeconds);
         a.LastSeen = kNow;
@@ -65,8 +65,8 @@ TEST_F(DeadReckoningFixture, EastAtFourHundredEightyKnotsForThirtySeconds)
     AircraftRecord& a = Flying(60.0, 10.0, 90.0, 480.0, 30.0);
     Guess();
     // 4 NM east at 60 N: 4 / 60 / cos 60 = 0.1333 degrees.
-    EXPECT_NEAR(a.Predicted.Lon / kDeg, 10.0 + 4.0 / 60.0 / 0.5, 1e-9);
-    EXPECT_NEAR(a.Predicted.Lat / kDeg, 60.0, 1e-12);
+    EXPECT_NEAR(a.Predicted.Lon / kRadiansPerDegree, 10.0 + 4.0 / 60.0 / 0.5, 1e-9);
+    EXPECT_NEAR(a.Predicted.Lat / kRadiansPerDegree, 60.0, 1e-12);
     EXPECT_DOUBLE_EQ(a.Predicted.SinLat, std::sin(a.Predicted.Lat));
     EXPECT_DOUBLE_EQ(a.Predicted.CosLat, std::cos(a.Predicted.Lat));
     EXPECT_EQ(a.Predicted.Time, kNow);
@@ -90,8 +90,8 @@ TEST_F(DeadReckoningFixture, ClimbIsKeptAboveTheGround)
     Guess();
     EXPECT_EQ(a.Predicted.Altitude, 3000);
     // North at 300 kn for one minute: 5 NM, 1/12 degree.
-    EXPECT_NEAR(a.Predicted.Lat / kDeg, 51.0 + 5.0 / 60.0, 1e-9);
-    EXPECT_NEAR(a.Predicted.Lon / kDeg, 6.0, 1e-12);
+    EXPECT_NEAR(a.Predicted.Lat / kRadiansPerDegree, 51.0 + 5.0 / 60.0, 1e-9);
+    EXPECT_NEAR(a.Predicted.Lon / kRadiansPerDegree, 6.0, 1e-12);
 }
 
 TEST_F(DeadReckoningFixture, NoSpeedHeadingOrPositionTimeClearsThePrediction)
@@ -153,7 +153,7 @@ TEST_F(DeadReckoningFixture, EveryPaintStartsFromTheLastReport)
     Guess(kNow + SecondsToDays(10));
     Guess(kNow + SecondsToDays(20));
     // 20 s at 360 kn = 2 NM north, not 10 s + 20 s.
-    EXPECT_NEAR(a.Predicted.Lat / kDeg, 51.0 + 2.0 / 60.0, 1e-9);
+    EXPECT_NEAR(a.Predicted.Lat / kRadiansPerDegree, 51.0 + 2.0 / 60.0, 1e-9);
     EXPECT_EQ(a.Predicted.Time, kNow + SecondsToDays(20));
 }
 
@@ -177,16 +177,16 @@ TEST_F(DeadReckoningFixture, DistanceAndBearingFromTheReceiver)
     a.Lon = 7.0;
     Guess();
     EXPECT_NEAR(a.Distance, 69.85, 0.01);
-    EXPECT_NEAR(a.Bearing, kPi / 2, 1e-12);
+    EXPECT_NEAR(a.Bearing, std::numbers::pi / 2, 1e-12);
     a.Lat = 50.0;
     a.Lon = 6.0;
     Guess();
-    EXPECT_NEAR(a.Bearing, kPi, 1e-12);
+    EXPECT_NEAR(a.Bearing, std::numbers::pi, 1e-12);
     // On the equator or the prime meridian: the values stay.
     a.Lat = 0.0;
     a.Lon = 7.0;
     Guess();
-    EXPECT_NEAR(a.Bearing, kPi, 1e-12);
+    EXPECT_NEAR(a.Bearing, std::numbers::pi, 1e-12);
     EXPECT_NEAR(a.Distance, 111.0, 1e-9);
     a.Lat = 51.0;
     a.Lon = 0.0;
@@ -196,44 +196,44 @@ TEST_F(DeadReckoningFixture, DistanceAndBearingFromTheReceiver)
 
 TEST_F(DeadReckoningFixture, LongitudeDifferenceTheShortWayRound)
 {
-    receiver.SetPoint(10 * kDeg, 179.9 * kDeg);
+    receiver.SetPoint(10 * kRadiansPerDegree, 179.9 * kRadiansPerDegree);
     AircraftRecord& a = Flying(10.0, -179.9, 0.0, 0.0, 0.0);
     Guess();
-    EXPECT_NEAR(a.Distance, std::cos(10 * kDeg) * 0.2 * 111.0, 1e-6);
-    EXPECT_NEAR(a.Bearing, kPi / 2, 1e-9);   // east, across 180
-    receiver.SetPoint(10 * kDeg, -179.9 * kDeg);
+    EXPECT_NEAR(a.Distance, std::cos(10 * kRadiansPerDegree) * 0.2 * 111.0, 1e-6);
+    EXPECT_NEAR(a.Bearing, std::numbers::pi / 2, 1e-9);   // east, across 180
+    receiver.SetPoint(10 * kRadiansPerDegree, -179.9 * kRadiansPerDegree);
     a.Lon = 179.9;
     Guess();
-    EXPECT_NEAR(a.Distance, std::cos(10 * kDeg) * 0.2 * 111.0, 1e-6);
-    EXPECT_NEAR(a.Bearing, -kPi / 2, 1e-9);
+    EXPECT_NEAR(a.Distance, std::cos(10 * kRadiansPerDegree) * 0.2 * 111.0, 1e-6);
+    EXPECT_NEAR(a.Bearing, -std::numbers::pi / 2, 1e-9);
 
     const DistanceBearing db = DistanceAndBearing(0.5, 170.0, 0.5, -170.0);
-    EXPECT_NEAR(db.DistanceKm, std::cos(0.5 * kDeg) * 20 * 111.0, 1e-6);
-    EXPECT_NEAR(db.Bearing, -kPi / 2, 1e-9);
-    EXPECT_NEAR(DistanceAndBearing(0.5, 10.0, 0.5, -10.0).DistanceKm, std::cos(0.5 * kDeg) * 20 * 111.0, 1e-6);
+    EXPECT_NEAR(db.DistanceKm, std::cos(0.5 * kRadiansPerDegree) * 20 * 111.0, 1e-6);
+    EXPECT_NEAR(db.Bearing, -std::numbers::pi / 2, 1e-9);
+    EXPECT_NEAR(DistanceAndBearing(0.5, 10.0, 0.5, -10.0).DistanceKm, std::cos(0.5 * kRadiansPerDegree) * 20 * 111.0, 1e-6);
 }
 
 TEST_F(DeadReckoningFixture, PredictionAcrossTheAntimeridianStaysNearby)
 {
     AircraftRecord& a = Flying(0.5, 179.99, 90.0, 480.0, 30.0);
     Guess();
-    const double lonDeg = a.Predicted.Lon / kDeg;
-    EXPECT_LE(a.Predicted.Lon, kPi);
-    EXPECT_NEAR(lonDeg, -180.0 + (179.99 + 4.0 / 60.0 / std::cos(0.5 * kDeg) - 180.0), 1e-6);
+    const double lonDeg = a.Predicted.Lon / kRadiansPerDegree;
+    EXPECT_LE(a.Predicted.Lon, std::numbers::pi);
+    EXPECT_NEAR(lonDeg, -180.0 + (179.99 + 4.0 / 60.0 / std::cos(0.5 * kRadiansPerDegree) - 180.0), 1e-6);
 }
 
 TEST(RangeCells, SectorsAndBands)
 {
-    EXPECT_EQ(RangeSector(-0.4 * kDeg), 0);
-    EXPECT_EQ(RangeSector(-2.6 * kDeg), 71);
-    EXPECT_EQ(RangeSector(180 * kDeg), 36);
-    EXPECT_EQ(RangeSector(4.5 * kDeg), 0);    // 4.5 rounds to 4
-    EXPECT_EQ(RangeSector(5.5 * kDeg), 1);    // 5.5 rounds to 6
-    EXPECT_EQ(RangeSector(-0.5 * kDeg), 0);   // -0.5 rounds to 0, not -1
-    EXPECT_EQ(RangeSector(-kPi + 1e-12), 36);
-    EXPECT_EQ(RangeSector(kPi / 2), 18);
-    EXPECT_EQ(RangeSector(-179.4 * kDeg), 36);
-    EXPECT_EQ(RangeSector(359.4 * kDeg - 2 * kPi), 71);
+    EXPECT_EQ(RangeSector(-0.4 * kRadiansPerDegree), 0);
+    EXPECT_EQ(RangeSector(-2.6 * kRadiansPerDegree), 71);
+    EXPECT_EQ(RangeSector(180 * kRadiansPerDegree), 36);
+    EXPECT_EQ(RangeSector(4.5 * kRadiansPerDegree), 0);    // 4.5 rounds to 4
+    EXPECT_EQ(RangeSector(5.5 * kRadiansPerDegree), 1);    // 5.5 rounds to 6
+    EXPECT_EQ(RangeSector(-0.5 * kRadiansPerDegree), 0);   // -0.5 rounds to 0, not -1
+    EXPECT_EQ(RangeSector(-std::numbers::pi + 1e-12), 36);
+    EXPECT_EQ(RangeSector(std::numbers::pi / 2), 18);
+    EXPECT_EQ(RangeSector(-179.4 * kRadiansPerDegree), 36);
+    EXPECT_EQ(RangeSector(359.4 * kRadiansPerDegree - 2 * std::numbers::pi), 71);
     EXPECT_EQ(RangeBand(9999), 0);
     EXPECT_EQ(RangeBand(10000), 1);
     EXPECT_EQ(RangeBand(29999), 2);
@@ -249,18 +249,18 @@ TEST(RangeCells, NewReceiverPositionResetsEveryCell)
     RangeDiagram ranges;
     ranges.RangeMax[3][2].RangeKm = 250;
     ranges.RangeMin[70][0].RangeKm = 10;
-    NewReceiverPosition(receiver, ranges, 48 * kDeg, 11 * kDeg);
-    EXPECT_DOUBLE_EQ(receiver.Point().Lat, 48 * kDeg);
-    EXPECT_DOUBLE_EQ(receiver.Point().Lon, 11 * kDeg);
-    EXPECT_DOUBLE_EQ(receiver.Point().SinLat, std::sin(48 * kDeg));
+    NewReceiverPosition(receiver, ranges, 48 * kRadiansPerDegree, 11 * kRadiansPerDegree);
+    EXPECT_DOUBLE_EQ(receiver.Point().Lat, 48 * kRadiansPerDegree);
+    EXPECT_DOUBLE_EQ(receiver.Point().Lon, 11 * kRadiansPerDegree);
+    EXPECT_DOUBLE_EQ(receiver.Point().SinLat, std::sin(48 * kRadiansPerDegree));
     int cells = 0;
     for (int s = 0; s < kRangeSectors; ++s)
         for (int b = 0; b < kRangeBands; ++b) {
             EXPECT_EQ(ranges.RangeMax[s][b].RangeKm, 0.0);
             EXPECT_EQ(ranges.RangeMin[s][b].RangeKm, 200.0);
             for (const RangeCell* c : {&ranges.RangeMax[s][b], &ranges.RangeMin[s][b]}) {
-                EXPECT_EQ(c->Point.Lat, 48 * kDeg);
-                EXPECT_EQ(c->Point.Lon, 11 * kDeg);
+                EXPECT_EQ(c->Point.Lat, 48 * kRadiansPerDegree);
+                EXPECT_EQ(c->Point.Lon, 11 * kRadiansPerDegree);
                 EXPECT_EQ(c->Point.CosLat, receiver.Point().CosLat);
                 ++cells;
             }
@@ -269,23 +269,23 @@ TEST(RangeCells, NewReceiverPositionResetsEveryCell)
     // The start state is the default receiver place.
     RangeDiagram fresh;
     EXPECT_EQ(fresh.RangeMin[0][0].RangeKm, 200.0);
-    EXPECT_NEAR(fresh.RangeMax[71][3].Point.Lat, 51 * kDeg, 1e-15);
+    EXPECT_NEAR(fresh.RangeMax[71][3].Point.Lat, 51 * kRadiansPerDegree, 1e-15);
 }
 
 TEST_F(DeadReckoningFixture, RangeDiagramGrowsWithTheLayerAndAGoodPosition)
 {
     layers.MaximumRange = true;
-    view.SetCenter(51 * kDeg, 6 * kDeg);
+    view.SetCenter(51 * kRadiansPerDegree, 6 * kRadiansPerDegree);
     AircraftRecord& a = Flying(52.0, 6.0, 0.0, 0.0, 0.0);   // north, 111 km, band 3
     Guess();
     RangeCell& max = ranges.RangeMax[0][3];
     RangeCell& min = ranges.RangeMin[0][3];
     EXPECT_NEAR(max.RangeKm, 111.0, 1e-9);
     EXPECT_NEAR(min.RangeKm, 111.0, 1e-9);   // replaces the 200 km of the start
-    EXPECT_DOUBLE_EQ(max.Point.Lat, 52 * kDeg);
-    EXPECT_DOUBLE_EQ(max.Point.Lon, 6 * kDeg);
+    EXPECT_DOUBLE_EQ(max.Point.Lat, 52 * kRadiansPerDegree);
+    EXPECT_DOUBLE_EQ(max.Point.Lon, 6 * kRadiansPerDegree);
     EXPECT_EQ(max.Point.Altitude, 30000);
-    EXPECT_DOUBLE_EQ(max.Point.SinLat, std::sin(52 * kDeg));
+    EXPECT_DOUBLE_EQ(max.Point.SinLat, std::sin(52 * kRadiansPerDegree));
     EXPECT_TRUE(max.Point.Visible);
     EXPECT_EQ(max.Point.X, 0);
     EXPECT_EQ(max.Point.Y, -105);

@@ -4,10 +4,9 @@
 
 #include "display/lat_long_grid.h"
 #include "display/zoom.h"
+#include "platform/geo_point.h"
 
 namespace {
-
-constexpr double kDeg = 0.017453292519943295;
 
 bool IsSeparator(const GeoPoint& p) { return p.Lon == 0 && p.Lat == 0; }
 
@@ -30,9 +29,9 @@ TEST(Grid, LinesBetweenSeparatorsWithTheirSineAndCosine)
     MakeLatLong(grid, 10);
     // First meridian: -180 degrees, separator pairs around it.
     EXPECT_TRUE(IsSeparator(grid.Points[1]));
-    EXPECT_DOUBLE_EQ(grid.Points[2].Lon, -180 * kDeg);
-    EXPECT_DOUBLE_EQ(grid.Points[2].Lat, -90 * kDeg);
-    EXPECT_DOUBLE_EQ(grid.Points[182].Lat, 90 * kDeg);
+    EXPECT_DOUBLE_EQ(grid.Points[2].Lon, -180 * kRadiansPerDegree);
+    EXPECT_DOUBLE_EQ(grid.Points[2].Lat, -90 * kRadiansPerDegree);
+    EXPECT_DOUBLE_EQ(grid.Points[182].Lat, 90 * kRadiansPerDegree);
     EXPECT_TRUE(IsSeparator(grid.Points[183]));
     // -179 is skipped at ten degrees, its two separators stay.
     EXPECT_TRUE(IsSeparator(grid.Points[184]));
@@ -54,10 +53,10 @@ TEST(Grid, LinesBetweenSeparatorsWithTheirSineAndCosine)
         // multiple of ten degrees.
         if (!inParallels) {
             ++meridianVertices;
-            EXPECT_EQ(std::lround(p.Lon / kDeg) % 10, 0) << i;
+            EXPECT_EQ(std::lround(p.Lon / kRadiansPerDegree) % 10, 0) << i;
         } else {
             ++parallelVertices;
-            EXPECT_EQ(std::lround(p.Lat / kDeg) % 10, 0) << i;
+            EXPECT_EQ(std::lround(p.Lat / kRadiansPerDegree) % 10, 0) << i;
         }
     }
     // Two per line, and the vertex (0, 0) of meridian 0 and of the equator

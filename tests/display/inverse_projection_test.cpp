@@ -1,15 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <cstdint>
 
 #include "display/projection.h"
 #include "display/zoom.h"
+#include "platform/geo_point.h"
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDeg = kPi / 180.0;
 
 double AngularDistance(double lat1, double lon1, double lat2, double lon2)
 {
@@ -106,15 +105,15 @@ TEST(InverseProjection, RotationMatchesTheClosedForm)
         Rotation(e, a, v);
         const double lat = std::asin(std::sqrt(1 - s * s) * std::sin(v.CenterLat) - w * std::cos(v.CenterLat));
         double lon = v.CenterLon + std::atan2(u, std::sqrt(1 - s * s) * std::cos(v.CenterLat) + w * std::sin(v.CenterLat));
-        while (lon > kPi) lon -= 2 * kPi;
-        while (lon <= -kPi) lon += 2 * kPi;
+        while (lon > std::numbers::pi) lon -= 2 * std::numbers::pi;
+        while (lon <= -std::numbers::pi) lon += 2 * std::numbers::pi;
         EXPECT_NEAR(e, lat, 1e-9);
         double dl = a - lon;
-        while (dl > kPi) dl -= 2 * kPi;
-        while (dl <= -kPi) dl += 2 * kPi;
+        while (dl > std::numbers::pi) dl -= 2 * std::numbers::pi;
+        while (dl <= -std::numbers::pi) dl += 2 * std::numbers::pi;
         EXPECT_NEAR(dl * std::cos(lat), 0.0, 1e-9);
-        EXPECT_GT(a, -kPi - 1e-15);
-        EXPECT_LE(a, kPi);
+        EXPECT_GT(a, -std::numbers::pi - 1e-15);
+        EXPECT_LE(a, std::numbers::pi);
     }
 }
 

@@ -9,15 +9,14 @@
 #include "display/map_tools.h"
 #include "display/view_state.h"
 #include "tests/test_support.h"
+#include "platform/geo_point.h"
 
 namespace {
-
-constexpr double kRad = M_PI / 180.0;
 
 // The reading of a border word: degrees 0..360 as the files carry them.
 double WordDegrees(uint16_t w) { return w * 360.0 / 65535.0; }
 
-GeoPoint Pt(double latDeg, double lonDeg) { return MakeGeoPoint(latDeg * kRad, lonDeg * kRad); }
+GeoPoint Pt(double latDeg, double lonDeg) { return MakeGeoPoint(latDeg * kRadiansPerDegree, lonDeg * kRadiansPerDegree); }
 GeoPoint PenUp() { return MakeGeoPoint(0, 0); }
 
 using testsupport::ReadAll;

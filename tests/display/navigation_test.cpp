@@ -1,16 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "display/map_navigation.h"
 #include "display/dead_reckoning.h"
 #include "display/map_tables.h"
 #include "tests/display/paint_fixture.h"
+#include "platform/geo_point.h"
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kRad = kPi / 180.0;
 
 struct NavHostRecorder : NavigationHost {
     struct Paint {
@@ -175,7 +174,7 @@ TEST_F(NavigationTest, AClickOnEmptyMapClearsTheSelectionAndStartsADrag)
 TEST_F(NavigationTest, TheCursorReadOut)
 {
     view.Zoom = 100.0;
-    view.SetCenter(50 * kRad, 10 * kRad);
+    view.SetCenter(50 * kRadiansPerDegree, 10 * kRadiansPerDegree);
     QString range, pos;
     nav->CursorTexts(W / 2, H / 2, W, H, range, pos);
     EXPECT_EQ(range, "Range: 0 NM = 0 km");
@@ -196,7 +195,7 @@ TEST_F(NavigationTest, TheCursorReadOut)
 
     // South and west.
     view.Zoom = 100.0;
-    view.SetCenter(-30 * kRad, -60 * kRad);
+    view.SetCenter(-30 * kRadiansPerDegree, -60 * kRadiansPerDegree);
     nav->CursorTexts(W / 2, H / 2, W, H, range, pos);
     EXPECT_TRUE(pos.contains(" S / ")) << pos.toStdString();
     EXPECT_TRUE(pos.endsWith(" W")) << pos.toStdString();
@@ -217,13 +216,13 @@ TEST_F(NavigationTest, AMoveWithoutADragOnlyReadsOut)
 TEST_F(NavigationTest, ALeftDragPansTheCentreAndShiftsThePictures)
 {
     view.Zoom = 100.0;
-    view.SetCenter(60 * kRad, 10 * kRad);
+    view.SetCenter(60 * kRadiansPerDegree, 10 * kRadiansPerDegree);
     display->Bitmaps.TilesView.Zoom = 200.0;
     display->Bitmaps.TerrainView.Zoom = 50.0;
     nav->MouseDown(kLeftButton, 100, 100);
     nav->MouseMove(kLeftButton, 200, 100, W, H);   // 100 pixels right
-    EXPECT_NEAR(view.CenterLon / kRad, 10 - 1.9, 1e-9);
-    EXPECT_NEAR(view.CenterLat / kRad, 60, 1e-12);
+    EXPECT_NEAR(view.CenterLon / kRadiansPerDegree, 10 - 1.9, 1e-9);
+    EXPECT_NEAR(view.CenterLat / kRadiansPerDegree, 60, 1e-12);
     EXPECT_EQ(display->Bitmaps.TilesView.OffsetX, 200);
     EXPECT_EQ(display->Bitmaps.TerrainView.OffsetX, 50);
     EXPECT_EQ(nav->DragX, 200);
@@ -232,7 +231,7 @@ TEST_F(NavigationTest, ALeftDragPansTheCentreAndShiftsThePictures)
 
     // 30 pixels down: the centre goes north by 30 x 57 / 100 / 60 degrees.
     nav->MouseMove(kLeftButton, 200, 130, W, H);
-    EXPECT_NEAR(view.CenterLat / kRad, 60 + 30 * 0.57 / 60, 1e-9);
+    EXPECT_NEAR(view.CenterLat / kRadiansPerDegree, 60 + 30 * 0.57 / 60, 1e-9);
     EXPECT_NEAR(view.SinCenterLat, std::sin(view.CenterLat), 1e-15);
     EXPECT_NEAR(view.CosCenterLat, std::cos(view.CenterLat), 1e-15);
     EXPECT_EQ(display->Bitmaps.TilesView.OffsetY, 60);
@@ -242,10 +241,10 @@ TEST_F(NavigationTest, ALeftDragPansTheCentreAndShiftsThePictures)
 TEST_F(NavigationTest, APanAcrossTheDateLineWrapsTheLongitude)
 {
     view.Zoom = 100.0;
-    view.SetCenter(0.0, 179.9 * kRad);
+    view.SetCenter(0.0, 179.9 * kRadiansPerDegree);
     nav->MouseDown(kLeftButton, 300, 100);
     nav->MouseMove(kLeftButton, 100, 100, W, H);   // 200 pixels left: 1.9 degrees east
-    EXPECT_NEAR(view.CenterLon / kRad, 179.9 + 1.9 - 360, 1e-9);
+    EXPECT_NEAR(view.CenterLon / kRadiansPerDegree, 179.9 + 1.9 - 360, 1e-9);
 }
 
 TEST_F(NavigationTest, APanPastThePoleStopsShortOfIt)
@@ -253,19 +252,19 @@ TEST_F(NavigationTest, APanPastThePoleStopsShortOfIt)
     // Mended: the centre latitude used to wrap past the pole and a pan near
     // it divided by a cosine of almost 0.
     view.Zoom = 1.0;
-    view.SetCenter(89 * kRad, 0.0);
+    view.SetCenter(89 * kRadiansPerDegree, 0.0);
     nav->MouseDown(kLeftButton, 100, 300);
     nav->MouseMove(kLeftButton, 100, 600, W, H);   // 300 x 57 / 60 = 285 degrees north
     EXPECT_DOUBLE_EQ(view.CenterLat, kCenterLatLimit);
     nav->MouseMove(kLeftButton, 400, 600, W, H);
     EXPECT_TRUE(std::isfinite(view.CenterLon));
-    EXPECT_GT(view.CenterLon, -kPi);
-    EXPECT_LE(view.CenterLon, kPi);
+    EXPECT_GT(view.CenterLon, -std::numbers::pi);
+    EXPECT_LE(view.CenterLon, std::numbers::pi);
     for (int i = 0; i < 20; ++i) nav->MoveWorldDown();
     EXPECT_DOUBLE_EQ(view.CenterLat, kCenterLatLimit);
     for (int i = 0; i < 50; ++i) nav->MoveWorldLeft();
     EXPECT_TRUE(std::isfinite(view.CenterLon));
-    EXPECT_LE(std::fabs(view.CenterLon), kPi);
+    EXPECT_LE(std::fabs(view.CenterLon), std::numbers::pi);
 }
 
 TEST_F(NavigationTest, ARightDragZoomsBySixPixelSteps)
@@ -338,27 +337,27 @@ TEST_F(NavigationTest, AClickAfterToolbarPanningKeepsThePicture)
 TEST_F(NavigationTest, TheFourPanButtons)
 {
     view.Zoom = 100.0;
-    view.SetCenter(60 * kRad, 10 * kRad);
+    view.SetCenter(60 * kRadiansPerDegree, 10 * kRadiansPerDegree);
     MapBitmaps& b = display->Bitmaps;
     b.TilesView.Zoom = 200.0;
     b.TerrainView.Zoom = 100.0;
     const double step = 285.0 / 100 / 60;   // degrees
 
     nav->MoveWorldDown();
-    EXPECT_NEAR(view.CenterLat / kRad, 60 + step, 1e-9);
+    EXPECT_NEAR(view.CenterLat / kRadiansPerDegree, 60 + step, 1e-9);
     EXPECT_NEAR(view.SinCenterLat, std::sin(view.CenterLat), 1e-15);
     EXPECT_EQ(b.TilesView.OffsetY, 10);
     EXPECT_EQ(b.TerrainView.OffsetY, 5);
     nav->MoveWorldUp();
-    EXPECT_NEAR(view.CenterLat / kRad, 60, 1e-9);
+    EXPECT_NEAR(view.CenterLat / kRadiansPerDegree, 60, 1e-9);
     EXPECT_EQ(b.TilesView.OffsetY, 0);
 
     nav->MoveWorldLeft();
-    EXPECT_NEAR(view.CenterLon / kRad, 10 + step / 0.5, 1e-9);
+    EXPECT_NEAR(view.CenterLon / kRadiansPerDegree, 10 + step / 0.5, 1e-9);
     EXPECT_EQ(b.TilesView.OffsetX, -10);
     EXPECT_EQ(b.TerrainView.OffsetX, -5);
     nav->MoveWorldRight();
-    EXPECT_NEAR(view.CenterLon / kRad, 10, 1e-9);
+    EXPECT_NEAR(view.CenterLon / kRadiansPerDegree, 10, 1e-9);
     EXPECT_EQ(b.TilesView.OffsetX, 0);
     EXPECT_EQ(nav_host.Paints.size(), 4u);
     for (const auto& p : nav_host.Paints) EXPECT_TRUE(p.reproject && p.redraw);
@@ -405,16 +404,16 @@ TEST_F(NavigationTest, TheFixedPlacesDropThePicturesButNotTheirItems)
 
 TEST_F(NavigationTest, GotoPlaceNearTheCentreDoesNothing)
 {
-    view.SetCenter(50 * kRad, 10 * kRad);
+    view.SetCenter(50 * kRadiansPerDegree, 10 * kRadiansPerDegree);
     display->Bitmaps.TilesPresent = true;
     // 0.00004 + 0.00005 rad: below the threshold.
-    nav->GotoPlace((50 * kRad + 0.00004) / kRad, (10 * kRad - 0.00005) / kRad);
+    nav->GotoPlace((50 * kRadiansPerDegree + 0.00004) / kRadiansPerDegree, (10 * kRadiansPerDegree - 0.00005) / kRadiansPerDegree);
     EXPECT_TRUE(nav_host.Paints.empty());
-    EXPECT_EQ(view.CenterLat, 50 * kRad);
+    EXPECT_EQ(view.CenterLat, 50 * kRadiansPerDegree);
     EXPECT_TRUE(display->Bitmaps.TilesPresent);
-    nav->GotoPlace((50 * kRad + 0.00006) / kRad, (10 * kRad - 0.00005) / kRad);
+    nav->GotoPlace((50 * kRadiansPerDegree + 0.00006) / kRadiansPerDegree, (10 * kRadiansPerDegree - 0.00005) / kRadiansPerDegree);
     EXPECT_EQ(nav_host.Paints.size(), 1u);
-    EXPECT_NEAR(view.CenterLat, 50 * kRad + 0.00006, 1e-15);
+    EXPECT_NEAR(view.CenterLat, 50 * kRadiansPerDegree + 0.00006, 1e-15);
     EXPECT_FALSE(display->Bitmaps.TilesPresent);
     // Not a number: nothing.
     nav->GotoPlace(std::nan(""), 3.0);
@@ -443,7 +442,7 @@ TEST_F(NavigationTest, TheReceiverMovesToTheCentreOnlyAfterOk)
 Town MakeTown(const char* name, double latDeg, double lonDeg)
 {
     Town t{};
-    t.Position = MakeGeoPoint(latDeg * kRad, lonDeg * kRad);
+    t.Position = MakeGeoPoint(latDeg * kRadiansPerDegree, lonDeg * kRadiansPerDegree);
     t.Name.Set(QString::fromLatin1(name));
     t.Class = 'A';
     return t;
@@ -455,7 +454,7 @@ Airport MakePort(const char* icao, const char* iata, const char* name, double la
     a.Icao.Set(QString::fromLatin1(icao));
     a.Iata.Set(QString::fromLatin1(iata));
     a.Name.Set(QString::fromLatin1(name));
-    a.Position = MakeGeoPoint(latDeg * kRad, lonDeg * kRad);
+    a.Position = MakeGeoPoint(latDeg * kRadiansPerDegree, lonDeg * kRadiansPerDegree);
     return a;
 }
 
@@ -498,11 +497,11 @@ TEST(GotoLists, AirportLabelsByTheChoiceLeaveOutDashes)
 
 TEST(Wrapping, LongitudeAndLatitude)
 {
-    EXPECT_NEAR(WrapCenterLongitude(3 * kPi / 2), -kPi / 2, 1e-12);
-    EXPECT_NEAR(WrapCenterLongitude(-3 * kPi / 2), kPi / 2, 1e-12);
-    EXPECT_DOUBLE_EQ(WrapCenterLongitude(kPi), kPi);
-    EXPECT_DOUBLE_EQ(WrapCenterLongitude(-kPi), kPi);
-    EXPECT_NEAR(WrapCenterLongitude(1e6), std::remainder(1e6, 2 * kPi), 1e-6);
+    EXPECT_NEAR(WrapCenterLongitude(3 * std::numbers::pi / 2), -std::numbers::pi / 2, 1e-12);
+    EXPECT_NEAR(WrapCenterLongitude(-3 * std::numbers::pi / 2), std::numbers::pi / 2, 1e-12);
+    EXPECT_DOUBLE_EQ(WrapCenterLongitude(std::numbers::pi), std::numbers::pi);
+    EXPECT_DOUBLE_EQ(WrapCenterLongitude(-std::numbers::pi), std::numbers::pi);
+    EXPECT_NEAR(WrapCenterLongitude(1e6), std::remainder(1e6, 2 * std::numbers::pi), 1e-6);
     EXPECT_EQ(WrapCenterLongitude(std::nan("")), 0.0);
     EXPECT_EQ(LimitCenterLatitude(2.0), kCenterLatLimit);
     EXPECT_EQ(LimitCenterLatitude(-2.0), -kCenterLatLimit);

@@ -17,10 +17,9 @@
 #include "display/zoom.h"
 #include "shell/main_window.h"
 #include "tests/test_support.h"
+#include "platform/geo_point.h"
 
 namespace {
-
-constexpr double kRad = 3.14159265358979323846 / 180.0;
 
 class NavigationWindowTest : public ShellFixture {
 protected:
@@ -72,7 +71,7 @@ TEST_F(NavigationWindowTest, TheMouseReadsOutUnderTheCursor)
 
 TEST_F(NavigationWindowTest, DraggingTheMapPansAndRightDraggingZooms)
 {
-    View().SetCenter(50 * kRad, 10 * kRad);
+    View().SetCenter(50 * kRadiansPerDegree, 10 * kRadiansPerDegree);
     const double zoom = View().Zoom;
     const int passes = map->Display().StaticPasses;
     QTest::mousePress(image, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
@@ -80,7 +79,7 @@ TEST_F(NavigationWindowTest, DraggingTheMapPansAndRightDraggingZooms)
     Move(Qt::LeftButton, QPoint(160, 100));
     QTest::mouseRelease(image, Qt::LeftButton, Qt::NoModifier, QPoint(160, 100));
     EXPECT_FALSE(nav->Navigation().Dragging);
-    EXPECT_NEAR(View().CenterLon / kRad, 10 - 60 * 57 / zoom / 60 / std::cos(50 * kRad), 1e-9);
+    EXPECT_NEAR(View().CenterLon / kRadiansPerDegree, 10 - 60 * 57 / zoom / 60 / std::cos(50 * kRadiansPerDegree), 1e-9);
     EXPECT_GT(map->Display().StaticPasses, passes);
 
     const int at = map->ZoomBar()->value();
@@ -116,17 +115,17 @@ TEST_F(NavigationWindowTest, AClickPicksTheAircraftUnderTheCursor)
 
 TEST_F(NavigationWindowTest, ToolButtonsPanAndZoom)
 {
-    View().SetCenter(40 * kRad, 5 * kRad);
+    View().SetCenter(40 * kRadiansPerDegree, 5 * kRadiansPerDegree);
     const double zoom = View().Zoom, step = 285 / zoom / 60;
     EXPECT_EQ(Child<QToolButton>(*w, "ToolButton1")->toolTip(), "move world down");
     Child<QToolButton>(*w, "ToolButton1")->click();
-    EXPECT_NEAR(View().CenterLat / kRad, 40 + step, 1e-9);
+    EXPECT_NEAR(View().CenterLat / kRadiansPerDegree, 40 + step, 1e-9);
     Child<QToolButton>(*w, "ToolButton2")->click();
-    EXPECT_NEAR(View().CenterLat / kRad, 40, 1e-9);
+    EXPECT_NEAR(View().CenterLat / kRadiansPerDegree, 40, 1e-9);
     Child<QToolButton>(*w, "ToolButton3")->click();
-    EXPECT_NEAR(View().CenterLon / kRad, 5 + step / std::cos(View().CenterLat), 1e-9);
+    EXPECT_NEAR(View().CenterLon / kRadiansPerDegree, 5 + step / std::cos(View().CenterLat), 1e-9);
     Child<QToolButton>(*w, "ToolButton4")->click();
-    EXPECT_NEAR(View().CenterLon / kRad, 5, 1e-9);
+    EXPECT_NEAR(View().CenterLon / kRadiansPerDegree, 5, 1e-9);
 
     auto* bar = map->ZoomBar();
     const int at = bar->value();
@@ -189,7 +188,7 @@ Town TownAt(const char* name, double lat, double lon)
 {
     Town t{};
     t.Name.Set(QString::fromLatin1(name));
-    t.Position = MakeGeoPoint(lat * kRad, lon * kRad);
+    t.Position = MakeGeoPoint(lat * kRadiansPerDegree, lon * kRadiansPerDegree);
     return t;
 }
 
@@ -203,14 +202,14 @@ TEST_F(NavigationWindowTest, TheGotoWindowCentresOnTownsAndAirportsAndGoesBack)
     port.Icao.Set(QStringLiteral("EDDF"));
     port.Iata.Set(QStringLiteral("FRA"));
     port.Name.Set(QStringLiteral("Frankfurt"));
-    port.Position = MakeGeoPoint(50.03 * kRad, 8.57 * kRad);
+    port.Position = MakeGeoPoint(50.03 * kRadiansPerDegree, 8.57 * kRadiansPerDegree);
     t.Airports.Append(port);
     port.Iata.Set(QStringLiteral("N/A"));
     port.Icao.Set(QStringLiteral("EDFE"));
     t.Airports.Append(port);
     map->Display().Layers.AirportNames = AirportLabel::Iata;
 
-    View().SetCenter(45 * kRad, 7 * kRad);
+    View().SetCenter(45 * kRadiansPerDegree, 7 * kRadiansPerDegree);
     Child<QAction>(*w, "gotoTown1")->trigger();
     QPointer<GotoWindow> g = nav->NewestGotoWindow();
     ASSERT_NE(g, nullptr);
@@ -219,26 +218,26 @@ TEST_F(NavigationWindowTest, TheGotoWindowCentresOnTownsAndAirportsAndGoesBack)
     EXPECT_EQ(g->TownList->count(), 3);
     EXPECT_EQ(g->TownList->item(0)->text(), "Berlin");   // sorted
     EXPECT_EQ(g->PortList->count(), 1);                   // "N/A" left out
-    EXPECT_EQ(g->BackLat, 45 * kRad);
+    EXPECT_EQ(g->BackLat, 45 * kRadiansPerDegree);
 
     QTest::keyClicks(g->TownBox, "p");
     EXPECT_EQ(g->TownList->count(), 2);   // Praha, Paris
     QTest::keyClicks(g->TownBox, "a");
     EXPECT_EQ(g->TownList->count(), 1);
-    EXPECT_EQ(View().CenterLat, 45 * kRad);   // no town named "pa"
+    EXPECT_EQ(View().CenterLat, 45 * kRadiansPerDegree);   // no town named "pa"
     QTest::keyClicks(g->TownBox, "RIS");
-    EXPECT_NEAR(View().CenterLat / kRad, 48.86, 1e-9);
-    EXPECT_NEAR(View().CenterLon / kRad, 2.35, 1e-9);
+    EXPECT_NEAR(View().CenterLat / kRadiansPerDegree, 48.86, 1e-9);
+    EXPECT_NEAR(View().CenterLon / kRadiansPerDegree, 2.35, 1e-9);
 
     g->TownList->setCurrentRow(0);
     EXPECT_EQ(g->TownBox->text(), g->TownList->item(0)->text());
     QTest::keyClicks(g->PortBox, "fra");
-    EXPECT_NEAR(View().CenterLat / kRad, 50.03, 1e-9);
-    EXPECT_NEAR(View().CenterLon / kRad, 8.57, 1e-9);
+    EXPECT_NEAR(View().CenterLat / kRadiansPerDegree, 50.03, 1e-9);
+    EXPECT_NEAR(View().CenterLon / kRadiansPerDegree, 8.57, 1e-9);
 
     g->BackButton->click();
-    EXPECT_NEAR(View().CenterLat, 45 * kRad, 1e-12);
-    EXPECT_NEAR(View().CenterLon, 7 * kRad, 1e-12);
+    EXPECT_NEAR(View().CenterLat, 45 * kRadiansPerDegree, 1e-12);
+    EXPECT_NEAR(View().CenterLon, 7 * kRadiansPerDegree, 1e-12);
 
     // Another request makes another window; closing frees it.
     Child<QAction>(*w, "gotoTown1")->trigger();

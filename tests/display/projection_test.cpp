@@ -4,16 +4,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <cstdint>
 
 #include "display/projection.h"
 #include "display/zoom.h"
 #include "intake/receiver.h"
 #include "platform/rounding.h"
+#include "platform/geo_point.h"
 
 namespace {
-
-constexpr double kDeg = 3.14159265358979323846 / 180.0;
 
 TEST(Projection, SinCosAndViewDefaults)
 {
@@ -26,8 +26,8 @@ TEST(Projection, SinCosAndViewDefaults)
     EXPECT_DOUBLE_EQ(v.SinCenterLat, std::sin(v.CenterLat));
     EXPECT_DOUBLE_EQ(v.CosCenterLat, std::cos(v.CenterLat));
     ReceiverLocation r;
-    EXPECT_NEAR(r.Point().Lat, 51 * kDeg, 1e-15);
-    EXPECT_NEAR(r.Point().Lon, 6 * kDeg, 1e-15);
+    EXPECT_NEAR(r.Point().Lat, 51 * kRadiansPerDegree, 1e-15);
+    EXPECT_NEAR(r.Point().Lon, 6 * kRadiansPerDegree, 1e-15);
     EXPECT_FALSE(r.Options.allAirTargetsWithin180NM);
     EXPECT_FALSE(r.Options.allSurfaceTargetsWithin45NM);
     v.CenterLat = 0.2;
@@ -45,18 +45,18 @@ TEST(Projection, ForwardProjectionOfOnePoint)
     EXPECT_EQ(centre.Y, 0);
 
     // One degree north: 60 x Zoom pixels per radian, y upward negative.
-    GeoPoint north = MakeGeoPoint(v.CenterLat + kDeg, v.CenterLon);
+    GeoPoint north = MakeGeoPoint(v.CenterLat + kRadiansPerDegree, v.CenterLon);
     ProjectPoint(north, v);
     EXPECT_TRUE(north.Visible);
     EXPECT_EQ(north.X, 0);
-    EXPECT_EQ(north.Y, -static_cast<int>(std::lround(std::sin(kDeg) * 6000)));
+    EXPECT_EQ(north.Y, -static_cast<int>(std::lround(std::sin(kRadiansPerDegree) * 6000)));
 
-    GeoPoint east = MakeGeoPoint(v.CenterLat, v.CenterLon + kDeg);
+    GeoPoint east = MakeGeoPoint(v.CenterLat, v.CenterLon + kRadiansPerDegree);
     ProjectPoint(east, v);
     EXPECT_GT(east.X, 0);
 
     // Beyond the zoom's limit (6 pi / Zoom radians) and on the far side.
-    GeoPoint far = MakeGeoPoint(v.CenterLat - 20 * kDeg, v.CenterLon);
+    GeoPoint far = MakeGeoPoint(v.CenterLat - 20 * kRadiansPerDegree, v.CenterLon);
     far.X = 123;
     far.Y = 456;
     ProjectPoint(far, v);
@@ -64,7 +64,7 @@ TEST(Projection, ForwardProjectionOfOnePoint)
     EXPECT_EQ(far.X, 123);
     EXPECT_EQ(far.Y, 456);
     v.Zoom = 1;
-    GeoPoint antipode = MakeGeoPoint(-v.CenterLat, v.CenterLon + 180 * kDeg);
+    GeoPoint antipode = MakeGeoPoint(-v.CenterLat, v.CenterLon + 180 * kRadiansPerDegree);
     ProjectPoint(antipode, v);
     EXPECT_FALSE(antipode.Visible);
     ProjectPoint(far, v);
@@ -75,16 +75,15 @@ TEST(Projection, ForwardProjectionOfOnePoint)
 // cosine, compared with both limits.  The fast pass compares cosines.
 bool ReferenceDrawable(const GeoPoint& p, const ViewState& v)
 {
-    const double kPi = 3.14159265358979323846;
     const double dl = p.Lon - v.CenterLon;
     const double k = std::clamp(p.SinLat * v.SinCenterLat + p.CosLat * v.CosCenterLat * std::cos(dl), -1.0, 1.0);
     const double c = std::acos(k);
-    return c <= kPi / 2 && c <= 6 * kPi * v.ScaleFactor / v.Zoom;
+    return c <= std::numbers::pi / 2 && c <= 6 * std::numbers::pi * v.ScaleFactor / v.Zoom;
 }
 
 GeoPoint Projected(double latDeg, double lonDeg, const ViewState& v)
 {
-    GeoPoint p = MakeGeoPoint(latDeg * kDeg, lonDeg * kDeg);
+    GeoPoint p = MakeGeoPoint(latDeg * kRadiansPerDegree, lonDeg * kRadiansPerDegree);
     p.X = -9999;
     p.Y = -9999;
     ProjectPoint(p, v);

@@ -8,10 +8,9 @@
 #include "display/projection.h"
 #include "intake/aircraft_table.h"
 #include "intake/receiver.h"
+#include "platform/geo_point.h"
 
 namespace {
-
-constexpr double kDeg = 0.017453292519943295;
 
 // A point at the display centre (so any projection makes it drawable at
 // 0, 0) carrying a mark that a projection would overwrite.
@@ -222,12 +221,12 @@ TEST_F(ReprojectFixture, GridRebuiltOrEmptied)
 TEST_F(ReprojectFixture, CentreWrittenDirectlyIsRefreshedFirst)
 {
     layers.Towns = true;
-    view.CenterLat = 10 * kDeg;   // sine and cosine still of 51 N
+    view.CenterLat = 10 * kRadiansPerDegree;   // sine and cosine still of 51 N
     Town town{};
-    town.Position = MakeGeoPoint(10 * kDeg, view.CenterLon);
+    town.Position = MakeGeoPoint(10 * kRadiansPerDegree, view.CenterLon);
     tables.Towns.Append(town);
     Run();
-    EXPECT_DOUBLE_EQ(view.SinCenterLat, std::sin(10 * kDeg));
+    EXPECT_DOUBLE_EQ(view.SinCenterLat, std::sin(10 * kRadiansPerDegree));
     EXPECT_TRUE(tables.Towns[0].Position.Visible);
     EXPECT_EQ(tables.Towns[0].Position.Y, 0);
 }

@@ -20,7 +20,7 @@ namespace {
 
 const QString kData = QStringLiteral(KV_FIXTURES "/../../data/");
 
-QByteArray Read(const QString& rel)
+QByteArray ReadShipped(const QString& rel)
 {
     QFile f(kData + rel);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -97,7 +97,7 @@ bool CoordinateInRange(const QByteArray& line)
 
 TEST(ShippedMapFiles, WorldOutlineIsPolylineTextWithinItsTable)
 {
-    const QList<QByteArray> lines = CrLfLines(Read(QStringLiteral("extra/world1.txt")), "world1.txt");
+    const QList<QByteArray> lines = CrLfLines(ReadShipped(QStringLiteral("extra/world1.txt")), "world1.txt");
     ASSERT_GT(lines.size(), 1000);
     const QByteArray name = QByteArray(lines[0]).replace(' ', "");
     EXPECT_EQ(name, QByteArray("world"));
@@ -167,7 +167,7 @@ TEST(ShippedMapFiles, EveryRegionHasOneBorderFileAndOneNameFileWithinTheTables)
         // A polyline file would hide the border file.
         EXPECT_TRUE(d.entryList({QStringLiteral("*pts.txt")}, QDir::Files).isEmpty());
 
-        const QByteArray b = Read(QStringLiteral("maps/") + region + QLatin1Char('/') + borders[0]);
+        const QByteArray b = ReadShipped(QStringLiteral("maps/") + region + QLatin1Char('/') + borders[0]);
         ASSERT_EQ(b.size() % 4, 0);
         ASSERT_GE(b.size(), 4 * 10);
         const auto word = [&](qsizetype at) {
@@ -188,7 +188,7 @@ TEST(ShippedMapFiles, EveryRegionHasOneBorderFileAndOneNameFileWithinTheTables)
         points += records;
 
         const QList<QByteArray> lines =
-            CrLfLines(Read(QStringLiteral("maps/") + region + QLatin1Char('/') + states[0]), "states");
+            CrLfLines(ReadShipped(QStringLiteral("maps/") + region + QLatin1Char('/') + states[0]), "states");
         ASSERT_GE(lines.size(), 2);
         EXPECT_EQ(lines[0], QByteArray("#Korvantis-landnamefile "));
         for (qsizetype i = 1; i < lines.size(); ++i) {
@@ -217,7 +217,7 @@ TEST(ShippedMapFiles, EveryRegionHasOneBorderFileAndOneNameFileWithinTheTables)
 
 TEST(ShippedMapFiles, TownsAreLargestFirstWithinTheirTable)
 {
-    const QByteArray text = Read(QStringLiteral("extra/citys.txt"));
+    const QByteArray text = ReadShipped(QStringLiteral("extra/citys.txt"));
     ASSERT_FALSE(text.isEmpty());
     EXPECT_FALSE(text.contains('\r'));
     ASSERT_TRUE(text.endsWith("\n%\n"));
@@ -255,7 +255,7 @@ TEST(ShippedMapFiles, TownsAreLargestFirstWithinTheirTable)
 TEST(ShippedMapFiles, AirportDatabaseHasFourteenFieldsAndAnUnambiguousGrid)
 {
     const QList<QByteArray> lines =
-        CrLfLines(Read(QStringLiteral("extra/GlobalAirportDatabase_dos.txt")), "airports");
+        CrLfLines(ReadShipped(QStringLiteral("extra/GlobalAirportDatabase_dos.txt")), "airports");
     EXPECT_GE(lines.size(), 4000);
     EXPECT_LE(lines.size(), 6000);
     AirportGrid grid;
@@ -312,7 +312,7 @@ namespace {
 QSet<QByteArray> AirportCodes()
 {
     QSet<QByteArray> out;
-    for (const QByteArray& l : Read(QStringLiteral("extra/GlobalAirportDatabase_dos.txt")).split('\n'))
+    for (const QByteArray& l : ReadShipped(QStringLiteral("extra/GlobalAirportDatabase_dos.txt")).split('\n'))
         if (!l.isEmpty())
             out.insert(l.left(l.indexOf(':')));
     return out;
@@ -323,7 +323,7 @@ QSet<QByteArray> AirportCodes()
 QMap<QByteArray, int> Blocks(const QString& rel, int coordinates)
 {
     QMap<QByteArray, int> per;
-    const QList<QByteArray> lines = CrLfLines(Read(rel), "blocks");
+    const QList<QByteArray> lines = CrLfLines(ReadShipped(rel), "blocks");
     EXPECT_EQ(lines.size() % (2 + coordinates), 0);
     const QSet<QByteArray> codes = AirportCodes();
     static const QRegularExpression nameLine(QStringLiteral("^ [A-Z0-9]{4}   [0-9A-Z]{1,3}$"));
@@ -361,7 +361,7 @@ TEST(ShippedMapFiles, IlsAreBlocksOfKnownAirportsWithinTheirSlots)
 
 TEST(ShippedMapFiles, AtsRoutesFitTheirTableAndEndWithALineThatIsNotStored)
 {
-    const QList<QByteArray> lines = CrLfLines(Read(QStringLiteral("ssb1/europe_ats.out")), "ats");
+    const QList<QByteArray> lines = CrLfLines(ReadShipped(QStringLiteral("ssb1/europe_ats.out")), "ats");
     ASSERT_GE(lines.size(), 3);
     int stored = 0;
     for (qsizetype i = 0; i < lines.size(); ++i) {

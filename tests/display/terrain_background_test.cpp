@@ -14,37 +14,15 @@
 #include "display/projection.h"
 #include "display/terrain_background.h"
 #include "platform/rounding.h"
+#include "platform/geo_point.h"
+#include "tests/test_support.h"
+#include "tests/display/jpeg_fixture.h"
 
 namespace {
 
-constexpr double kDeg = M_PI / 180.0;
-
-QByteArray Jpeg(const QImage& image, int quality = 90)
-{
-    QByteArray bytes;
-    QBuffer b(&bytes);
-    b.open(QIODevice::WriteOnly);
-    image.save(&b, "JPEG", quality);
-    return bytes;
-}
-
-QByteArray SolidJpeg(QRgb colour, int size = 16)
-{
-    QImage i(size, size, QImage::Format_RGB32);
-    i.fill(colour);
-    return Jpeg(i);
-}
-
-void Write(const QString& file, const QByteArray& bytes)
-{
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << file.toStdString();
-    f.write(bytes);
-}
-
 TerrainBounds DegBounds(double minLon, double maxLon, double minLat, double maxLat)
 {
-    return {minLon * kDeg, maxLon * kDeg, minLat * kDeg, maxLat * kDeg};
+    return {minLon * kRadiansPerDegree, maxLon * kRadiansPerDegree, minLat * kRadiansPerDegree, maxLat * kRadiansPerDegree};
 }
 
 QRgb Pixel(uint32_t bgr)
@@ -92,7 +70,7 @@ TEST(TerrainArea, WholeDegreesDensitiesAndTheSizeLimit)
     EXPECT_EQ(RoundHalfEven(12.0 + 0.5), 12);
     EXPECT_EQ(RoundHalfEven(-182.5), -182);
     // Bounds within one whole degree that round to nothing get one cell.
-    TerrainBounds flat{8.0 * kDeg, 8.0 * kDeg, 46.0 * kDeg, 46.0 * kDeg};
+    TerrainBounds flat{8.0 * kRadiansPerDegree, 8.0 * kRadiansPerDegree, 46.0 * kRadiansPerDegree, 46.0 * kRadiansPerDegree};
     const TerrainArea one = TerrainAreaOf(flat);
     EXPECT_GE(one.LonSpan(), 1);
     EXPECT_GE(one.LatSpan(), 1);
@@ -121,27 +99,27 @@ TEST(TerrainArea, BoundsFollowTheDateLineAndSkipPointsOffTheGlobe)
 {
     auto at = [](double lonDeg, double latDeg, bool visible = true) {
         GeoPoint p{};
-        p.Lon = lonDeg * kDeg;
-        p.Lat = latDeg * kDeg;
+        p.Lon = lonDeg * kRadiansPerDegree;
+        p.Lat = latDeg * kRadiansPerDegree;
         p.Visible = visible;
         return p;
     };
     // From the east side: points west of the line move up by 360.
-    TerrainBounds b = TerrainBoundsAt(10.8 * kDeg, 179.8 * kDeg);
+    TerrainBounds b = TerrainBoundsAt(10.8 * kRadiansPerDegree, 179.8 * kRadiansPerDegree);
     ExtendTerrainBounds(b, at(-177.3, 10.2));
     ExtendTerrainBounds(b, at(178.2, 11.4));
     ExtendTerrainBounds(b, at(0, 0, false));   // off the globe: reported as (0, 0), skipped
-    EXPECT_NEAR(b.MaxLon / kDeg, 182.7, 1e-9);
-    EXPECT_NEAR(b.MinLon / kDeg, 178.2, 1e-9);
-    EXPECT_NEAR(b.MinLat / kDeg, 10.2, 1e-9);
-    EXPECT_NEAR(b.MaxLat / kDeg, 11.4, 1e-9);
+    EXPECT_NEAR(b.MaxLon / kRadiansPerDegree, 182.7, 1e-9);
+    EXPECT_NEAR(b.MinLon / kRadiansPerDegree, 178.2, 1e-9);
+    EXPECT_NEAR(b.MinLat / kRadiansPerDegree, 10.2, 1e-9);
+    EXPECT_NEAR(b.MaxLat / kRadiansPerDegree, 11.4, 1e-9);
     TerrainArea a = TerrainAreaOf(b);
     EXPECT_EQ(a.West, 178);
     EXPECT_EQ(a.East, 183);
 
     // From the west side: points east of the line move down by 360; the
     // same tiles come out.
-    b = TerrainBoundsAt(10.8 * kDeg, -179.5 * kDeg);
+    b = TerrainBoundsAt(10.8 * kRadiansPerDegree, -179.5 * kRadiansPerDegree);
     ExtendTerrainBounds(b, at(178.2, 10.2));
     ExtendTerrainBounds(b, at(-177.3, 11.4));
     a = TerrainAreaOf(b);
@@ -157,7 +135,7 @@ TEST(TerrainArea, BoundsFollowTheDateLineAndSkipPointsOffTheGlobe)
 TEST(TerrainArea, ViewBoundsHoldTheBorderPointsAndNeverTheOriginOfPointsOffTheGlobe)
 {
     ViewState v;
-    v.SetCenter(47.5 * kDeg, 9.5 * kDeg);
+    v.SetCenter(47.5 * kRadiansPerDegree, 9.5 * kRadiansPerDegree);
     v.Zoom = 200;
     const int w = 300, h = 200;
     const TerrainBounds b = ViewTerrainBounds(v, w, h);
@@ -170,17 +148,17 @@ TEST(TerrainArea, ViewBoundsHoldTheBorderPointsAndNeverTheOriginOfPointsOffTheGl
         EXPECT_GE(p.Lat, b.MinLat - 1e-12);
         EXPECT_LE(p.Lat, b.MaxLat + 1e-12);
     }
-    EXPECT_LT(b.MinLon, 9.0 * kDeg);
-    EXPECT_GT(b.MaxLon, 10.0 * kDeg);
+    EXPECT_LT(b.MinLon, 9.0 * kRadiansPerDegree);
+    EXPECT_GT(b.MaxLon, 10.0 * kRadiansPerDegree);
 
     // The whole globe inside the picture: every border point lies off it.
-    v.SetCenter(50.3 * kDeg, 100.4 * kDeg);
+    v.SetCenter(50.3 * kRadiansPerDegree, 100.4 * kRadiansPerDegree);
     v.Zoom = 1;
     const TerrainBounds g = ViewTerrainBounds(v, w, h);
-    EXPECT_NEAR(g.MinLat / kDeg, 50.3, 0.5);
-    EXPECT_NEAR(g.MaxLat / kDeg, 50.3, 0.5);
-    EXPECT_NEAR(g.MinLon / kDeg, 100.4, 0.5);
-    EXPECT_NEAR(g.MaxLon / kDeg, 100.4, 0.5);
+    EXPECT_NEAR(g.MinLat / kRadiansPerDegree, 50.3, 0.5);
+    EXPECT_NEAR(g.MaxLat / kRadiansPerDegree, 50.3, 0.5);
+    EXPECT_NEAR(g.MinLon / kRadiansPerDegree, 100.4, 0.5);
+    EXPECT_NEAR(g.MaxLon / kRadiansPerDegree, 100.4, 0.5);
 }
 
 TEST(TerrainTiles, NamesPathsAndFiles)
@@ -269,7 +247,7 @@ TEST(TerrainLandMass, IndexFilesAndTheExactLength)
 
     // One byte short or long: no table, the one held stays.
     for (int n : {kLandMassBytes - 1, kLandMassBytes + 1, 0}) {
-        Write(file, QByteArray(n, '\0'));
+        testsupport::Write(file, QByteArray(n, '\0'));
         LandMass w;
         EXPECT_FALSE(LandMass::IsTableFile(file)) << n;
         EXPECT_FALSE(w.Load(file)) << n;
@@ -385,7 +363,7 @@ TEST(TerrainResampling, FastPathAgreesWithThePlainInverseProjection)
     };
     for (const auto& vw : views) {
         ViewState v;
-        v.SetCenter(vw.lat * kDeg, vw.lon * kDeg);
+        v.SetCenter(vw.lat * kRadiansPerDegree, vw.lon * kRadiansPerDegree);
         v.Zoom = vw.zoom;
         std::vector<int> seen;
         const QImage fast = ResampleTerrain(s, a, v, vw.w, vw.h, PictureFilter::Pale, [&](int p) { seen.push_back(p); });
@@ -411,7 +389,7 @@ TEST(TerrainResampling, EachPixelShowsTheFilteredStitchedPixelOfItsPlaceOrTheFil
     for (int y = 0; y < s.height(); ++y)
         for (int x = 0; x < s.width(); ++x) s.setPixel(x, y, qRgb(40 * (x / 20), 60 * (y / 20), 200));
     ViewState v;
-    v.SetCenter(49.0 * kDeg, 12.0 * kDeg);
+    v.SetCenter(49.0 * kRadiansPerDegree, 12.0 * kRadiansPerDegree);
     v.Zoom = 120;
     const int w = 400, h = 300;
     const QImage pic = ResampleTerrain(s, a, v, w, h, PictureFilter::LessColour);
@@ -421,7 +399,7 @@ TEST(TerrainResampling, EachPixelShowsTheFilteredStitchedPixelOfItsPlaceOrTheFil
         for (int x = 7; x < w; x += 20) {
             GeoPoint p{};
             PixelToGeo(x, y, w, h, v, p);
-            const double lon = p.Lon / kDeg, lat = p.Lat / kDeg;
+            const double lon = p.Lon / kRadiansPerDegree, lat = p.Lat / kRadiansPerDegree;
             // Away from the cell edges the cell is certain.
             if (std::fabs(lon - std::round(lon)) < 0.05 || std::fabs(lat - std::round(lat)) < 0.05) continue;
             QRgb want = fill;
@@ -457,14 +435,14 @@ TEST(TerrainCleanUp, TilesAreJudgedByDecodingThenTheMasterGoes)
         for (int x = 0; x < 300; ++x) big.setPixel(x, y, qRgb(x, y, (x ^ y) & 0xFF));
     const QByteArray large = Jpeg(big);
     ASSERT_GT(large.size(), 2048);
-    Write(TerrainTileFile(p, 8, 47), small);
-    Write(TerrainTileFile(p, 9, 47), large);
-    Write(TerrainTileFile(p, 10, 47), QByteArray(4096, 'x'));      // large, but no picture
-    Write(TerrainTileFile(p, 11, 47), large.left(large.size() - 900));   // cut short
-    Write(TerrainTileFile(p, 12, 47) + QStringLiteral(".part"), large.left(100));
-    Write(TerrainTileFile(p, 13, 47) + QStringLiteral(".new"), large);
-    Write(TerrainMasterFile(p), QByteArray(kLandMassBytes, '\1'));
-    Write(TerrainLocalTableFile(p), QByteArray(kLandMassBytes, '\1'));
+    testsupport::Write(TerrainTileFile(p, 8, 47), small);
+    testsupport::Write(TerrainTileFile(p, 9, 47), large);
+    testsupport::Write(TerrainTileFile(p, 10, 47), QByteArray(4096, 'x'));      // large, but no picture
+    testsupport::Write(TerrainTileFile(p, 11, 47), large.left(large.size() - 900));   // cut short
+    testsupport::Write(TerrainTileFile(p, 12, 47) + QStringLiteral(".part"), large.left(100));
+    testsupport::Write(TerrainTileFile(p, 13, 47) + QStringLiteral(".new"), large);
+    testsupport::Write(TerrainMasterFile(p), QByteArray(kLandMassBytes, '\1'));
+    testsupport::Write(TerrainLocalTableFile(p), QByteArray(kLandMassBytes, '\1'));
 
     EXPECT_EQ(CleanUpTerrainCache(p), 2);
     EXPECT_TRUE(QFile::exists(TerrainTileFile(p, 8, 47)));

@@ -24,36 +24,12 @@
 #include "sim/terrain_tiles.h"
 #include "tests/display/paint_fixture.h"
 #include "tests/test_support.h"
+#include "platform/geo_point.h"
+#include "tests/display/jpeg_fixture.h"
 
 using testsupport::WaitFor;
 
 namespace {
-
-constexpr double kDeg = M_PI / 180.0;
-
-QByteArray SolidJpeg(QRgb colour, int size = 16)
-{
-    QImage i(size, size, QImage::Format_RGB32);
-    i.fill(colour);
-    QByteArray bytes;
-    QBuffer b(&bytes);
-    b.open(QIODevice::WriteOnly);
-    i.save(&b, "JPEG", 95);
-    return bytes;
-}
-
-void Write(const QString& file, const QByteArray& bytes)
-{
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << file.toStdString();
-    f.write(bytes);
-}
-
-QByteArray Read(const QString& file)
-{
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 bool Near(QRgb a, QRgb b, int tol)
 {
@@ -84,7 +60,7 @@ protected:
         display->MakeBitmaps(W, H);
         MapLayers& l = display->Layers;
         l.Aircraft = l.Grid = l.Crosshair = l.States = l.StateNames = l.Towns = l.Airports = l.Receiver = false;
-        view.SetCenter(47.5 * kDeg, 9.5 * kDeg);
+        view.SetCenter(47.5 * kRadiansPerDegree, 9.5 * kRadiansPerDegree);
         view.Zoom = 120;
         ASSERT_TRUE(server.Listen());
         endpoints.DownloadServer = server.BaseUrl();
@@ -129,7 +105,7 @@ protected:
     {
         GeoPoint p{};
         PixelToGeo(x, y, W, H, view, p);
-        const double lo = p.Lon / kDeg, la = p.Lat / kDeg;
+        const double lo = p.Lon / kRadiansPerDegree, la = p.Lat / kRadiansPerDegree;
         lon = int(std::floor(lo));
         lat = int(std::floor(la));
         return p.Visible && lo - lon > 0.02 && lo - lon < 0.98 && la - lat > 0.02 && la - lat < 0.98;
@@ -206,7 +182,7 @@ TEST_F(TerrainBuildTest, FirstBuildFetchesEverythingOnceAndASecondOneMakesNoRequ
     EXPECT_NE(std::find(progress.begin(), progress.end(), 50), progress.end());
 
     for (const TerrainTile& t : tiles) EXPECT_FALSE(DecodeTerrainJpegFile(File(t)).isNull()) << Path(t).toStdString();
-    EXPECT_EQ(Read(TerrainLocalTableFile(program)).size(), kLandMassBytes);
+    EXPECT_EQ(testsupport::ReadAll(TerrainLocalTableFile(program)).size(), kLandMassBytes);
     EXPECT_FALSE(DecodeTerrainJpegFile(TerrainProbeFile(program)).isNull());
     EXPECT_TRUE(QDir(program + QStringLiteral("srtm/tile")).entryList({"*.new", "*.part"}, QDir::Files).isEmpty());
 
@@ -225,7 +201,7 @@ TEST_F(TerrainBuildTest, ServerDownFailsOnceCachedTilesStillShowNothingMarkedMis
 {
     const std::vector<TerrainTile> tiles = ViewTiles();
     // Half the tiles cached.
-    for (size_t i = 0; i < tiles.size(); i += 2) Write(File(tiles[i]), SolidJpeg(TileColour(tiles[i].Lon, tiles[i].Lat)));
+    for (size_t i = 0; i < tiles.size(); i += 2) testsupport::Write(File(tiles[i]), SolidJpeg(TileColour(tiles[i].Lon, tiles[i].Lat)));
     endpoints.DownloadServer = QStringLiteral("http://127.0.0.1:%1").arg(testsupport::FreePort());
     display->Layers.Filter = PictureFilter::FullColour;
     ASSERT_TRUE(Run());
@@ -233,7 +209,7 @@ TEST_F(TerrainBuildTest, ServerDownFailsOnceCachedTilesStillShowNothingMarkedMis
     EXPECT_TRUE(display->Bitmaps.TerrainPresent);
     auto cached = [&](int lon, int lat) { return QFile::exists(TerrainTileFile(program, lon, lat)); };
     ExpectPicture(PictureFilter::FullColour, cached);
-    const QByteArray local = Read(TerrainLocalTableFile(program));
+    const QByteArray local = testsupport::ReadAll(TerrainLocalTableFile(program));
     ASSERT_EQ(local.size(), kLandMassBytes);
     EXPECT_EQ(local.count('\0'), 0);
 }
@@ -254,7 +230,7 @@ TEST_F(TerrainBuildTest, NotFoundMarksATileMissingAServerErrorOrAnErrorPageDoesN
     EXPECT_FALSE(QFile::exists(File(failing)));
     EXPECT_FALSE(QFile::exists(File(page)));
     EXPECT_FALSE(QFile::exists(File(page) + QStringLiteral(".new")));
-    const QByteArray local = Read(TerrainLocalTableFile(program));
+    const QByteArray local = testsupport::ReadAll(TerrainLocalTableFile(program));
     ASSERT_EQ(local.size(), kLandMassBytes);
     EXPECT_EQ(local[LandMass::Index(gone.Lon, gone.Lat)], 0);
     EXPECT_EQ(local[LandMass::Index(failing.Lon, failing.Lat)], 1);
@@ -283,16 +259,16 @@ TEST_F(TerrainBuildTest, DamagedCachedTileAndShortTablesAreReplaced)
 {
     ServeAll();
     const std::vector<TerrainTile> tiles = ViewTiles();
-    for (const TerrainTile& t : tiles) Write(File(t), SolidJpeg(TileColour(t.Lon, t.Lat)));
+    for (const TerrainTile& t : tiles) testsupport::Write(File(t), SolidJpeg(TileColour(t.Lon, t.Lat)));
     const TerrainTile bad = tiles[4];
-    Write(File(bad), QByteArray(5000, '\x55'));
-    Write(TerrainMasterFile(program), QByteArray(kLandMassBytes - 1, '\1'));
-    Write(TerrainLocalTableFile(program), QByteArray(100, '\0'));
+    testsupport::Write(File(bad), QByteArray(5000, '\x55'));
+    testsupport::Write(TerrainMasterFile(program), QByteArray(kLandMassBytes - 1, '\1'));
+    testsupport::Write(TerrainLocalTableFile(program), QByteArray(100, '\0'));
     ASSERT_TRUE(Run());
     EXPECT_EQ(lines, QStringList({"SRTM-server: OK", "SRTM-masterfile: OK"}));
     EXPECT_EQ(server.Requests(), QStringList({kTerrainProbePath, kTerrainMasterPath, Path(bad)}));
-    EXPECT_EQ(Read(TerrainMasterFile(program)).size(), kLandMassBytes);
-    EXPECT_EQ(Read(TerrainLocalTableFile(program)).size(), kLandMassBytes);
+    EXPECT_EQ(testsupport::ReadAll(TerrainMasterFile(program)).size(), kLandMassBytes);
+    EXPECT_EQ(testsupport::ReadAll(TerrainLocalTableFile(program)).size(), kLandMassBytes);
     EXPECT_FALSE(DecodeTerrainJpegFile(File(bad)).isNull());
     display->Layers.Filter = PictureFilter::Pale;
     ExpectPicture(PictureFilter::Pale, [](int, int) { return true; });
@@ -316,7 +292,7 @@ TEST_F(TerrainBuildTest, AProbeThatIsNoJpegMeansTheServerFailed)
     EXPECT_EQ(server.Requests(), QStringList({kTerrainProbePath}));
     EXPECT_TRUE(display->Bitmaps.TerrainPresent);
     ExpectPicture(PictureFilter::Pale, [](int, int) { return false; });
-    EXPECT_EQ(Read(TerrainLocalTableFile(program)).count('\0'), 0);
+    EXPECT_EQ(testsupport::ReadAll(TerrainLocalTableFile(program)).count('\0'), 0);
 }
 
 TEST_F(TerrainBuildTest, TooLargeAnAreaGivesTheTwoLinesAndNoPicture)
@@ -353,7 +329,7 @@ TEST_F(TerrainBuildTest, OneBuildAtATime)
 
 TEST_F(TerrainBuildTest, HighLatitudesAreNeverFetchedAndStayNavy)
 {
-    view.SetCenter(60.3 * kDeg, 25.0 * kDeg);
+    view.SetCenter(60.3 * kRadiansPerDegree, 25.0 * kRadiansPerDegree);
     view.Zoom = 250;
     ServeAll();
     display->Layers.Filter = PictureFilter::FullColour;
@@ -366,7 +342,7 @@ TEST_F(TerrainBuildTest, HighLatitudesAreNeverFetchedAndStayNavy)
 
 TEST_F(TerrainBuildTest, AcrossTheDateLine)
 {
-    view.SetCenter(10.5 * kDeg, 179.8 * kDeg);
+    view.SetCenter(10.5 * kRadiansPerDegree, 179.8 * kRadiansPerDegree);
     ServeAll();
     ASSERT_TRUE(Run());
     const QStringList& r = server.Requests();

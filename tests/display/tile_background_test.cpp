@@ -12,16 +12,15 @@
 #include "display/picture_filter.h"
 #include "display/projection.h"
 #include "display/tile_background.h"
+#include "platform/geo_point.h"
 
 namespace {
-
-constexpr double kDeg = M_PI / 180.0;
 
 ViewState ViewAt(double latDeg, double lonDeg, double zoom)
 {
     ViewState v;
-    v.CenterLat = latDeg * kDeg;
-    v.CenterLon = lonDeg * kDeg;
+    v.CenterLat = latDeg * kRadiansPerDegree;
+    v.CenterLon = lonDeg * kRadiansPerDegree;
     v.Zoom = zoom;
     RefreshCenterSinCos(v);
     return v;
@@ -87,19 +86,19 @@ TEST(TileArithmetic, ZoomLadder)
 TEST(TileArithmetic, TileOfTheCentreAt51North6East)
 {
     for (int z = 5; z <= 17; ++z)
-        EXPECT_EQ(TileColumn(z, 6 * kDeg), static_cast<int>(186.0 / 360.0 * std::ldexp(1.0, z))) << z;
-    EXPECT_EQ(TileColumn(5, 6 * kDeg), 16);
-    EXPECT_EQ(TileRow(5, 51 * kDeg), 10);
-    EXPECT_EQ(TileColumn(8, 6 * kDeg), 132);
-    EXPECT_EQ(TileRow(8, 51 * kDeg), 85);
-    EXPECT_EQ(TileColumn(12, 6 * kDeg), 2116);
-    EXPECT_EQ(TileRow(12, 51 * kDeg), 1371);
+        EXPECT_EQ(TileColumn(z, 6 * kRadiansPerDegree), static_cast<int>(186.0 / 360.0 * std::ldexp(1.0, z))) << z;
+    EXPECT_EQ(TileColumn(5, 6 * kRadiansPerDegree), 16);
+    EXPECT_EQ(TileRow(5, 51 * kRadiansPerDegree), 10);
+    EXPECT_EQ(TileColumn(8, 6 * kRadiansPerDegree), 132);
+    EXPECT_EQ(TileRow(8, 51 * kRadiansPerDegree), 85);
+    EXPECT_EQ(TileColumn(12, 6 * kRadiansPerDegree), 2116);
+    EXPECT_EQ(TileRow(12, 51 * kRadiansPerDegree), 1371);
 
     const TileEdges e = EdgesOfTile({5, 16, 10});
-    EXPECT_NEAR(e.North / kDeg, 55.7766, 1e-4);
-    EXPECT_NEAR(e.South / kDeg, 48.9225, 1e-4);
-    EXPECT_NEAR(e.West / kDeg, 0.0, 1e-12);
-    EXPECT_NEAR(e.East / kDeg, 11.25, 1e-12);
+    EXPECT_NEAR(e.North / kRadiansPerDegree, 55.7766, 1e-4);
+    EXPECT_NEAR(e.South / kRadiansPerDegree, 48.9225, 1e-4);
+    EXPECT_NEAR(e.West / kRadiansPerDegree, 0.0, 1e-12);
+    EXPECT_NEAR(e.East / kRadiansPerDegree, 11.25, 1e-12);
 }
 
 TEST(TileArithmetic, NumbersStayOnTilesThatExist)
@@ -107,13 +106,13 @@ TEST(TileArithmetic, NumbersStayOnTilesThatExist)
     // Longitudes far outside -180..180 are wrapped, never turned into a
     // column that cannot exist.
     for (double lon : {-1000.0, -540.0, -180.0, 179.999, 180.0, 359.0, 725.0, 1e6}) {
-        const int x = TileColumn(8, lon * kDeg);
+        const int x = TileColumn(8, lon * kRadiansPerDegree);
         EXPECT_TRUE(TileExists({8, x, 0})) << lon;
     }
-    EXPECT_EQ(TileColumn(8, 190 * kDeg), TileColumn(8, -170 * kDeg));
+    EXPECT_EQ(TileColumn(8, 190 * kRadiansPerDegree), TileColumn(8, -170 * kRadiansPerDegree));
     EXPECT_EQ(TileColumn(8, M_PI), 0);   // 180 E is 180 W
-    EXPECT_EQ(TileRow(8, 86 * kDeg), -1);
-    EXPECT_EQ(TileRow(8, -86 * kDeg), 256);
+    EXPECT_EQ(TileRow(8, 86 * kRadiansPerDegree), -1);
+    EXPECT_EQ(TileRow(8, -86 * kRadiansPerDegree), 256);
     EXPECT_EQ(TileRow(8, std::nan("")), -1);
     EXPECT_FALSE(TileExists({8, -300, 85}));
     EXPECT_FALSE(TileExists({8, 256, 0}));

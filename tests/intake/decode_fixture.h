@@ -3,6 +3,7 @@
 // decoder wired to recording events and logs, a view and airport grid for
 // the position decoding, and a clock the tests move by hand.  Tests that
 // work on one aircraft call AddAircraft() in their SetUp.
+#include <numbers>
 #include <gtest/gtest.h>
 
 #include <QPair>
@@ -28,9 +29,8 @@ namespace decode_test {
 
 using testsupport::RecordingLogs;
 
-constexpr double kPi = 3.14159265358979323846;
-inline double Rad(double deg) { return deg * kPi / 180.0; }
-inline double Deg(double rad) { return rad * 180.0 / kPi; }
+inline double Rad(double deg) { return deg * std::numbers::pi / 180.0; }
+inline double Deg(double rad) { return rad * 180.0 / std::numbers::pi; }
 
 // Every outgoing call of the decoder, in order, as one text each; the
 // announcements also as slots and (slot, type) pairs.

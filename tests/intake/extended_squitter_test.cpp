@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <numbers>
+
 #include "tests/qt_printers.h"
 
 #include "tests/intake/decode_fixture.h"
@@ -219,7 +221,7 @@ TEST_F(ExtendedSquitterTest, GroundSpeedSubtypes)
     // Supersonic: raw 2 east becomes 5, raw 1 north stays 1.
     Es(sim::GroundVelocityRaw(2, 0, 2, 0, 1, 0, 1));
     EXPECT_DOUBLE_EQ(A().Speed, 4);
-    EXPECT_DOUBLE_EQ(A().Heading, kPi / 2);
+    EXPECT_DOUBLE_EQ(A().Heading, std::numbers::pi / 2);
     EXPECT_EQ(A().VertRate, 0);
     EXPECT_EQ(dec.DecodedText, QStringLiteral("V=4 HD=90 Var=0  "));
 
@@ -248,7 +250,7 @@ TEST_F(ExtendedSquitterTest, AirspeedSubtypes)
 
     // Heading 768 units = 270 degrees = -90; airspeed 0 keeps the speed.
     Es(sim::AirspeedRaw(3, 1, 768, 0, 0, 0, 0));
-    EXPECT_DOUBLE_EQ(A().Heading, -kPi / 2);
+    EXPECT_DOUBLE_EQ(A().Heading, -std::numbers::pi / 2);
     EXPECT_DOUBLE_EQ(A().Speed, 250);
     EXPECT_EQ(dec.DecodedText, QStringLiteral("V=250 HD=-90 Var=0  "));
     EXPECT_EQ(dec.MsgType, 4);
@@ -256,7 +258,7 @@ TEST_F(ExtendedSquitterTest, AirspeedSubtypes)
     // Supersonic airspeed in 4-kt units; heading below 180 stays positive.
     Es(sim::AirspeedRaw(4, 1, 256, 1, 101, 0, 2));
     EXPECT_DOUBLE_EQ(A().Speed, 400);
-    EXPECT_DOUBLE_EQ(A().Heading, kPi / 2);
+    EXPECT_DOUBLE_EQ(A().Heading, std::numbers::pi / 2);
     EXPECT_EQ(A().VertRate, 64);
 }
 

@@ -25,7 +25,6 @@
 
 namespace {
 
-const QRgb kWhite = qRgb(255, 255, 255);
 const QRgb kBlackRgb = qRgb(0, 0, 0);
 const QRgb kRedRgb = qRgb(255, 0, 0);
 

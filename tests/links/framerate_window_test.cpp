@@ -16,11 +16,11 @@
 #include "links/framerate_plot.h"
 #include "platform/tdatetime.h"
 #include "tests/shell/main_window_access.h"
+#include "tests/test_support.h"
 
 namespace {
 
 QRgb Rgb(uint32_t bgr) { return qRgb(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
-const QRgb kWhite = qRgb(255, 255, 255);
 const QRgb kFrameGrid = Rgb(0xFFC080);
 const QRgb kOffsetGrid = Rgb(0x8080FF);
 const QRgb kBlue = Rgb(0xFF0000);
@@ -110,7 +110,7 @@ TEST(FrameratePlotTest, FewerThanTwoSamplesLeaveItBlank)
     for (int n : {0, 1}) {
         EXPECT_FALSE(p.Draw(h, n));
         EXPECT_EQ(p.Image.size(), QSize(800, 200));
-        EXPECT_EQ(Count(p.Image, kWhite), 800 * 200);
+        EXPECT_EQ(Count(p.Image, testsupport::kWhitePixel), 800 * 200);
         EXPECT_TRUE(p.SampleTimeLabel.isEmpty() && p.SampleRateLabel.isEmpty() && p.SampleOffsetLabel.isEmpty() && p.SamplePerAircraftLabel.isEmpty());
         EXPECT_EQ(p.Scale, 0);
     }
@@ -125,7 +125,7 @@ TEST(FrameratePlotTest, FrameGridLinesAndTheirLabels)
     ASSERT_TRUE(p.Draw(h.data(), 10));
     for (int y : {100, 0}) {
         EXPECT_EQ(p.Image.pixel(300, y), kFrameGrid) << y;   // dotted: every other pixel
-        EXPECT_EQ(p.Image.pixel(301, y), kWhite) << y;
+        EXPECT_EQ(p.Image.pixel(301, y), testsupport::kWhitePixel) << y;
     }
     EXPECT_EQ(Count(p.Image, kFrameGrid, QRect(100, 50, 600, 1)), 0);
     // The numbers in blue just below their lines, at the left.
@@ -195,7 +195,7 @@ TEST(FrameratePlotTest, FramesPerAircraftAsAThreeSampleMean)
     FrameratePlot p;
     ASSERT_TRUE(p.Draw(h.data(), 5));
     EXPECT_EQ(p.Image.pixel(500, 150), kGreen);
-    EXPECT_EQ(p.Image.pixel(399, 150), kWhite);
+    EXPECT_EQ(p.Image.pixel(399, 150), testsupport::kWhitePixel);
     // Far above the scale: kept on row 1.
     for (auto& s : h)
         s.FramesPerAircraft = 5000;
@@ -278,7 +278,7 @@ TEST_F(FramerateFormTest, CreatedRegisteredAndBlankWithoutData)
     EXPECT_EQ(f.closeButton->text(), "Close");
     EXPECT_EQ(f.eraseButton->text(), "erase stats.");
     EXPECT_EQ(f.graphImage->size(), QSize(800, 200));
-    EXPECT_EQ(Count(f.Plot().Image, kWhite), 800 * 200);
+    EXPECT_EQ(Count(f.Plot().Image, testsupport::kWhitePixel), 800 * 200);
     for (QLabel* l : {f.SampleTimeLabel, f.SampleRateLabel, f.SampleOffsetLabel, f.SamplePerAircraftLabel})
         EXPECT_TRUE(l->text().isEmpty());
 

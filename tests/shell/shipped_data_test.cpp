@@ -11,6 +11,7 @@
 #include "tests/shell/shell_fixture.h"
 #include "display/ui/map_feature.h"
 #include "shell/shipped_data.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -32,18 +33,11 @@ QStringList SourceFiles()
     return out;
 }
 
-QByteArray Read(const QString& path)
+// A file's bytes, "<missing>" when it cannot be read.
+QByteArray ReadOrMissing(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void Write(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
 }
 
 class ShippedData : public ::testing::Test {
@@ -64,7 +58,7 @@ TEST_F(ShippedData, TheResourceHoldsEveryFileOfTheDataFolderByteForByte)
     const QStringList files = SourceFiles();
     ASSERT_FALSE(files.isEmpty());
     for (const QString& rel : files)
-        EXPECT_EQ(Read(ShippedDataRoot() + QLatin1Char('/') + rel), Read(kSourceData + rel)) << rel.toStdString();
+        EXPECT_EQ(ReadOrMissing(ShippedDataRoot() + QLatin1Char('/') + rel), ReadOrMissing(kSourceData + rel)) << rel.toStdString();
     // The country file is installed by the country table, not here.
     EXPECT_FALSE(QFileInfo::exists(ShippedDataRoot() + QStringLiteral("/extra/state_icao24.txt")));
 }
@@ -74,34 +68,34 @@ TEST_F(ShippedData, AFreshFolderGetsEveryFileAndASecondRunWritesNothing)
     const QStringList written = InstallShippedFiles(dir);
     EXPECT_EQ(written, SourceFiles());
     for (const QString& rel : SourceFiles())
-        EXPECT_EQ(Read(dir + rel), Read(kSourceData + rel)) << rel.toStdString();
+        EXPECT_EQ(ReadOrMissing(dir + rel), ReadOrMissing(kSourceData + rel)) << rel.toStdString();
     EXPECT_TRUE(QFileInfo::exists(dir + QStringLiteral("extra/world1.txt")));
     EXPECT_TRUE(QFileInfo::exists(dir + QStringLiteral("maps/europe/west/europe_west_borders.map")));
 
     // A file the user changed afterwards stays as it is.
-    Write(dir + QStringLiteral("extra/citys.txt"), "Z1 2 0 9\tMine\n%\n");
+    testsupport::Write(dir + QStringLiteral("extra/citys.txt"), "Z1 2 0 9\tMine\n%\n");
     EXPECT_TRUE(InstallShippedFiles(dir).isEmpty());
-    EXPECT_EQ(Read(dir + QStringLiteral("extra/citys.txt")), QByteArray("Z1 2 0 9\tMine\n%\n"));
+    EXPECT_EQ(ReadOrMissing(dir + QStringLiteral("extra/citys.txt")), QByteArray("Z1 2 0 9\tMine\n%\n"));
 }
 
 TEST_F(ShippedData, AUsersOwnFileIsNeverOverwrittenWhateverItsLetterCase)
 {
-    Write(dir + QStringLiteral("extra/GlobalAirportDatabase_dos.txt"), "my airports\r\n");
-    Write(dir + QStringLiteral("extra/WORLD1.TXT"), "mine\r\n");
+    testsupport::Write(dir + QStringLiteral("extra/GlobalAirportDatabase_dos.txt"), "my airports\r\n");
+    testsupport::Write(dir + QStringLiteral("extra/WORLD1.TXT"), "mine\r\n");
     const QStringList written = InstallShippedFiles(dir);
     EXPECT_FALSE(written.contains(QStringLiteral("extra/GlobalAirportDatabase_dos.txt")));
     EXPECT_FALSE(written.contains(QStringLiteral("extra/world1.txt")));
-    EXPECT_EQ(Read(dir + QStringLiteral("extra/GlobalAirportDatabase_dos.txt")), QByteArray("my airports\r\n"));
-    EXPECT_EQ(Read(dir + QStringLiteral("extra/WORLD1.TXT")), QByteArray("mine\r\n"));
+    EXPECT_EQ(ReadOrMissing(dir + QStringLiteral("extra/GlobalAirportDatabase_dos.txt")), QByteArray("my airports\r\n"));
+    EXPECT_EQ(ReadOrMissing(dir + QStringLiteral("extra/WORLD1.TXT")), QByteArray("mine\r\n"));
     EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("extra/world1.txt")));
     // The rest is there.
-    EXPECT_EQ(Read(dir + QStringLiteral("extra/citys.txt")), Read(kSourceData + QStringLiteral("extra/citys.txt")));
+    EXPECT_EQ(ReadOrMissing(dir + QStringLiteral("extra/citys.txt")), ReadOrMissing(kSourceData + QStringLiteral("extra/citys.txt")));
 }
 
 TEST_F(ShippedData, ARegionWithTheUsersOwnMapFilesGetsNoneOfOurs)
 {
-    Write(dir + QStringLiteral("maps/europe/west/alps_borders.map"), QByteArray(8, '\0'));
-    Write(dir + QStringLiteral("maps/africa/NilePts.txt"), "nile\r\nE\r\n");
+    testsupport::Write(dir + QStringLiteral("maps/europe/west/alps_borders.map"), QByteArray(8, '\0'));
+    testsupport::Write(dir + QStringLiteral("maps/africa/NilePts.txt"), "nile\r\nE\r\n");
     InstallShippedFiles(dir);
     EXPECT_EQ(QDir(dir + QStringLiteral("maps/europe/west")).entryList(QDir::Files),
               QStringList{QStringLiteral("alps_borders.map")});
@@ -121,13 +115,13 @@ TEST_F(ShippedData, OurOwnRegionFileLeftThereDoesNotBlockItsPartner)
 
 TEST_F(ShippedData, TheUsersOwnRouteFilesKeepOursOutOfTheirKindOnly)
 {
-    Write(dir + QStringLiteral("ssb1/mine_ATS.OUT"), "; mine\r\n-1\r\n;\r\n");
-    Write(dir + QStringLiteral("ssb1/radarsites.txt"), "header\r\n");
+    testsupport::Write(dir + QStringLiteral("ssb1/mine_ATS.OUT"), "; mine\r\n-1\r\n;\r\n");
+    testsupport::Write(dir + QStringLiteral("ssb1/radarsites.txt"), "header\r\n");
     InstallShippedFiles(dir);
     EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("ssb1/europe_ats.out")));
     EXPECT_TRUE(QFileInfo::exists(dir + QStringLiteral("ssb1/world_apt.out")));
     EXPECT_TRUE(QFileInfo::exists(dir + QStringLiteral("ssb1/world_ils.out")));
-    EXPECT_EQ(Read(dir + QStringLiteral("ssb1/radarsites.txt")), QByteArray("header\r\n"));
+    EXPECT_EQ(ReadOrMissing(dir + QStringLiteral("ssb1/radarsites.txt")), QByteArray("header\r\n"));
 }
 
 TEST_F(ShippedData, AFolderInTheWayOfAFileIsLeftAndTheRestIsInstalled)
@@ -149,16 +143,16 @@ using ShippedDataAtStart = ShellFixture;
 
 TEST_F(ShippedDataAtStart, AFirstStartInstallsTheMapDataAndKeepsTheUsersFiles)
 {
-    Write(dir + QStringLiteral("extra/citys.txt"), "A1 2 0 9\tOwn\n%\n");
+    testsupport::Write(dir + QStringLiteral("extra/citys.txt"), "A1 2 0 9\tOwn\n%\n");
     SetShippedDataInstall(true);
     auto w = Start();
     SetShippedDataInstall(false);
     for (const QString& rel : SourceFiles()) {
         if (rel == QLatin1String("extra/citys.txt"))
             continue;
-        EXPECT_EQ(Read(dir + rel), Read(kSourceData + rel)) << rel.toStdString();
+        EXPECT_EQ(ReadOrMissing(dir + rel), ReadOrMissing(kSourceData + rel)) << rel.toStdString();
     }
-    EXPECT_EQ(Read(dir + QStringLiteral("extra/citys.txt")), QByteArray("A1 2 0 9\tOwn\n%\n"));
+    EXPECT_EQ(ReadOrMissing(dir + QStringLiteral("extra/citys.txt")), QByteArray("A1 2 0 9\tOwn\n%\n"));
     // A new user sees a map: the outline, every region's borders with their
     // names (the first start loads them all), the airports.
     const MapTables& t = w->Find<MapFeature>()->Display().Tables;

@@ -3,6 +3,7 @@
 #include "tests/qt_printers.h"
 
 #include <cmath>
+#include <numbers>
 #include <cstring>
 #include <map>
 #include <set>
@@ -13,8 +14,6 @@
 #include "sim/traffic.h"
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 sim::TrafficOptions Options(uint32_t seed = 7, int aircraft = 6)
 {
@@ -152,7 +151,7 @@ TEST_P(TrafficDecode, PositionsIdentsAndVelocitiesComeBack)
     const bool binary = GetParam().binary;
     sim::TrafficOptions o = Options(5, 8);
     sim::TrafficGenerator g(o);
-    receiver.SetPoint(o.CentreLat * kPi / 180, o.CentreLon * kPi / 180);
+    receiver.SetPoint(o.CentreLat * std::numbers::pi / 180, o.CentreLon * std::numbers::pi / 180);
     dec.Receiver = &receiver;
     port.open = true;
     if (binary) {
@@ -210,7 +209,7 @@ TEST_P(TrafficDecode, PositionsIdentsAndVelocitiesComeBack)
         EXPECT_NEAR(p.Lon, a.Lon, 0.03) << a.Callsign;
         EXPECT_NEAR(p.Altitude, a.AltitudeFeet, 60) << a.Callsign;
         EXPECT_NEAR(p.Speed, a.SpeedKt, 2.0) << a.Callsign;
-        double dh = std::fabs(p.Heading * 180 / kPi - a.HeadingDeg);
+        double dh = std::fabs(p.Heading * 180 / std::numbers::pi - a.HeadingDeg);
         if (dh > 180)
             dh = 360 - dh;
         EXPECT_LT(dh, 3.0) << a.Callsign;
