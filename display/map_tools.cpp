@@ -44,13 +44,17 @@ MapoutResult WriteBorderFiles(const MapTables& tables, const QString& folder, co
 {
     MapoutResult r;
     QByteArray labels = "#Korvantis-landnamefile \r\n";
+    // A label read from a label file keeps the blank that separated it from
+    // the numbers; that blank is the separator again, so a name written and
+    // read back stays as it was.
+    const auto nameSeparator = [](const StateName& s) { return s.Name.Str().startsWith(' ') ? "" : " "; };
     for (int i = 0; i < tables.StateNames.Count(); ++i) {
         const StateName& s = tables.StateNames[i];
         if (s.Name.Length() == 0)
             continue;
         labels += QByteArray::number(DegreesToWord(s.Position.Lon * kDegPerRad)) + ' ' +
-                  QByteArray::number(DegreesToWord(s.Position.Lat * kDegPerRad)) + ' ' + s.Name.Str().toLatin1() +
-                  "\r\n";
+                  QByteArray::number(DegreesToWord(s.Position.Lat * kDegPerRad)) + nameSeparator(s) +
+                  s.Name.Str().toLatin1() + "\r\n";
     }
     QByteArray dump, binary;
     const auto& points = tables.MapPoints;
@@ -80,13 +84,18 @@ MapoutResult WriteBorderFiles(const MapTables& tables, const QString& folder, co
 ShrinkResult ShrinkBorders(BorderPoints& points)
 {
     ShrinkResult r;
+    // The table's start and end bound a polyline as pen-up points do, so a
+    // ring that closes at the very end is found too.
+    const int count = points.Count();
     int start = 0, end = 0;
-    for (int i = 1; i < points.Count() - 1; ++i) {
-        if (IsPenUpPoint(points[i - 1]) && !IsPenUpPoint(points[i])) {
+    for (int i = 0; i < count; ++i) {
+        if (IsPenUpPoint(points[i]))
+            continue;
+        if (i == 0 || IsPenUpPoint(points[i - 1])) {
             start = i;
             end = i;
         }
-        if (IsPenUpPoint(points[i + 1]) && !IsPenUpPoint(points[i]))
+        if (i == count - 1 || IsPenUpPoint(points[i + 1]))
             end = i;
         if (start != end && points[start].Lon == points[end].Lon && points[start].Lat == points[end].Lat) {
             double minLon = points[start].Lon, maxLon = minLon, minLat = points[start].Lat, maxLat = minLat;
@@ -130,7 +139,9 @@ namespace {
 void DropTrailingPenUps(BorderPoints& points)
 {
     int n = points.Count();
-    while (n > 0 && (points[n - 1].Lon == 0 || points[n - 1].Lat == 0))
+    // A pen-up point has both coordinates 0; a point on the equator or the
+    // prime meridian is a real one.
+    while (n > 0 && IsPenUpPoint(points[n - 1]))
         --n;
     points.Truncate(n);
 }

@@ -110,6 +110,79 @@ TEST(MapToolsTest, ShrinkRemovesOnlySmallClosedRings)
     EXPECT_FALSE(IsPenUpPoint(t[14]));
 }
 
+TEST(MapToolsTest, ShrinkFindsARingAtEitherEndOfTheTable)
+{
+    // A small closed ring with no pen-up point after it (at the end) or
+    // before it (at the start); an open line on the other side.
+    const auto ring = [](FixedTable<GeoPoint, 2000001>& t) {
+        const double lat = 0.7, lon = 0.1, w = 0.0005;
+        for (const auto& [dLat, dLon] : {std::pair{0.0, 0.0}, {0.0, w}, {w, w}, {w, 0.0}, {0.0, 0.0}})
+            t.Append(MakeGeoPoint(lat + dLat, lon + dLon));
+    };
+    const auto line = [](FixedTable<GeoPoint, 2000001>& t) {
+        t.Append(MakeGeoPoint(0.6, 0.1));
+        t.Append(MakeGeoPoint(0.6, 0.2));
+    };
+    for (const bool atEnd : {true, false}) {
+        auto tables = std::make_unique<MapTables>();
+        auto& t = tables->MapPoints;
+        if (atEnd) {
+            line(t);
+            t.Append(PenUp());
+            ring(t);
+        } else {
+            ring(t);
+            t.Append(PenUp());
+            line(t);
+        }
+        const ShrinkResult r = ShrinkBorders(t);
+        EXPECT_EQ(r.Rings, 1) << atEnd;
+        EXPECT_EQ(r.Points, 5) << atEnd;
+        const int ringStart = atEnd ? 3 : 0;
+        for (int i = ringStart; i < ringStart + 5; ++i)
+            EXPECT_TRUE(IsPenUpPoint(t[i])) << atEnd << " " << i;
+        EXPECT_FALSE(IsPenUpPoint(t[atEnd ? 0 : 6])) << atEnd;
+    }
+}
+
+TEST(MapToolsTest, PostAndEraseKeepPointsOnTheEquatorAndThePrimeMeridian)
+{
+    auto tables = std::make_unique<MapTables>();
+    auto& t = tables->MapPoints;
+    ViewState view;
+    view.SetCenter(0.0, 0.2);   // on the equator
+    StartBorder(t, view);
+    view.SetCenter(0.3, 0.0);   // on the prime meridian
+    PostBorderPoint(t, view);
+    ASSERT_EQ(t.Count(), 4);
+    EXPECT_DOUBLE_EQ(t[0].Lon, 0.2);
+    EXPECT_DOUBLE_EQ(t[1].Lat, 0.3);
+    EXPECT_TRUE(IsPenUpPoint(t[2]) && IsPenUpPoint(t[3]));
+    // Erase takes the last real point only, however often it is pressed.
+    EraseBorderPoint(t);
+    ASSERT_EQ(t.Count(), 3);
+    EXPECT_DOUBLE_EQ(t[0].Lon, 0.2);
+    EXPECT_TRUE(IsPenUpPoint(t[1]) && IsPenUpPoint(t[2]));
+}
+
+TEST(MapToolsTest, LabelNamesStayTheSameThroughMapoutAndLoad)
+{
+    auto tables = std::make_unique<MapTables>();
+    StateName read{Pt(50.5, 10.5), {}, 0};
+    read.Name.Set(QByteArray(" Czech Republic"));   // as the label file's loader keeps it
+    tables->StateNames.Append(read);
+    StateName made{Pt(40, 0), {}, 0};
+    made.Name.Set(QByteArray("SPAIN"));   // from a polyline file
+    tables->StateNames.Append(made);
+    QTemporaryDir dir;
+    ASSERT_TRUE(WriteBorderFiles(*tables, dir.path() + "/", "b.map").Ok);
+    const QList<QByteArray> lines = ReadAll(dir.path() + "/b.map_states.txt").split('\n');
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines[1], QByteArray::number(DegreesToWord(10.5)) + " " + QByteArray::number(DegreesToWord(50.5)) +
+                            " Czech Republic\r");
+    EXPECT_EQ(lines[2], QByteArray::number(DegreesToWord(0)) + " " + QByteArray::number(DegreesToWord(40)) + " SPAIN\r");
+}
+
 TEST(MapToolsTest, StartPostErase)
 {
     auto tables = std::make_unique<MapTables>();
