@@ -10,6 +10,9 @@
 
 namespace {
 
+// The longest map name kept from line 1 of a polyline file: what a label holds.
+constexpr int kMaxMapNameLength = 64;
+
 // x brought into [-half, half]: whole turns of 2 half taken off while above
 // half, added while below -half.
 double Wrap(double x, double half)
@@ -51,13 +54,16 @@ void OutlineLoader::LoadPolylines(const QString& name, FixedTable<GeoPoint, N>& 
 
     const char* p = text.constData();
     const char* const end = p + text.size();
-    // Line 1: the map name, blanks left out; it ends at its line feed.
+    // Line 1: the map name, blanks left out; it ends as every other line
+    // does (CR LF, LF or a lone CR).  A name longer than a label holds is cut,
+    // so a file without line ends is not one name of its whole length.
     QByteArray mapName;
-    while (p < end && *p != '\n') {
-        if (*p != ' ' && *p != '\r') mapName += *p;
+    while (p < end && *p != '\n' && *p != '\r') {
+        if (*p != ' ' && mapName.size() < kMaxMapNameLength) mapName += *p;
         ++p;
     }
-    if (p < end) ++p;
+    if (p < end && *p == '\r') ++p;
+    if (p < end && *p == '\n') ++p;
     host_.AddInfoLine(QStringLiteral("load ") + name + QStringLiteral(" : ") + QString::fromLatin1(mapName));
 
     const bool polar = mapName == "antarctica" || mapName == "heard_island";

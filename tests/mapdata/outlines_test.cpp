@@ -54,24 +54,45 @@ TEST_F(Outlines, PolylineLinesEachStoreOnePointAndTheReferencePlacesTheLabel)
     EXPECT_EQ(host.lines, QStringList({"load " + dir + "maps/europe/west/testland_pts.txt : TestLand", "10 points loaded"}));
 }
 
-TEST_F(Outlines, LfAndCrLfFilesReadAlike)
+TEST_F(Outlines, LfCrLfAndCrFilesReadAlike)
 {
     QByteArray crlf = MapFixture("testland_pts.txt");
     QByteArray lf = crlf;
     lf.replace("\r\n", "\n");
+    QByteArray cr = crlf;
+    cr.replace("\r\n", "\r");
     Put("a_pts.txt", crlf);
     Put("b_pts.txt", lf);
+    Put("c_pts.txt", cr);
     Loader().LoadMap("a_pts.txt");
     Loader().LoadMap("b_pts.txt");
-    ASSERT_EQ(tables->MapPoints.Count(), 20);
+    Loader().LoadMap("c_pts.txt");
+    ASSERT_EQ(tables->MapPoints.Count(), 30);
     for (int i = 0; i < 10; ++i) {
         EXPECT_EQ(tables->MapPoints[i].Lon, tables->MapPoints[i + 10].Lon);
         EXPECT_EQ(tables->MapPoints[i].Lat, tables->MapPoints[i + 10].Lat);
+        EXPECT_EQ(tables->MapPoints[i].Lon, tables->MapPoints[i + 20].Lon);
+        EXPECT_EQ(tables->MapPoints[i].Lat, tables->MapPoints[i + 20].Lat);
     }
-    ASSERT_EQ(tables->StateNames.Count(), 2);
+    ASSERT_EQ(tables->StateNames.Count(), 3);
     EXPECT_EQ(tables->StateNames[1].Name.Str(), "TESTLAND");
+    EXPECT_EQ(tables->StateNames[2].Name.Str(), "TESTLAND");
+    EXPECT_TRUE(host.lines.contains("load c_pts.txt : TestLand")) << Lines().toStdString();
     // The running total.
-    EXPECT_EQ(host.lines.last(), "20 points loaded");
+    EXPECT_EQ(host.lines.last(), "30 points loaded");
+}
+
+TEST_F(Outlines, AFirstLineWithoutLineEndGivesANameOfALabelsLength)
+{
+    // 4 MB of one line: read in a moment, and the info line stays short.
+    Put("long_pts.txt", QByteArray(4 << 20, 'x'));
+    QElapsedTimer t;
+    t.start();
+    Loader().LoadMap("long_pts.txt");
+    EXPECT_LT(t.elapsed(), 20000);
+    EXPECT_TRUE(host.lines.contains("load long_pts.txt : " + QString(64, 'x'))) << Lines().left(300).toStdString();
+    for (const QString& l : host.lines)
+        EXPECT_LT(l.size(), 200);
 }
 
 TEST_F(Outlines, FileWithoutEndLineKeepsItsLastPoints)
