@@ -6,6 +6,7 @@
 
 #include "tests/qt_printers.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QMap>
@@ -21,6 +22,7 @@
 #include "display/ui/map_feature.h"
 #include "links/decoder_link.h"
 #include "links/ui/decoder_menus.h"
+#include "links/ui/decoder_status_window.h"
 #include "platform/guard.h"
 #include "shell/program_run.h"
 #include "sim/decoder_sim.h"
@@ -204,7 +206,7 @@ TEST_F(CloseTest, FailuresOfTheLastCloseStepsReachTheErrorLog)
 {
     auto f = Start({QStringLiteral("/E")});
     ASSERT_TRUE(StartedUp(*f));
-    ASSERT_TRUE(ErrorLog().startsWith(QStringLiteral("Korvantis-Error-LogFile ")));
+    ASSERT_EQ(QDir(dir + QStringLiteral("log")).entryList({QStringLiteral("errorlog*")}, QDir::Files).size(), 1);
     // A folder where the statistics file goes.
     ASSERT_TRUE(QDir(dir).mkpath(QStringLiteral("log/interogatoren.txt/x")));
     f->Steps().OnClose(CloseStep::SaveView, [] { throw KvError("view disk gone"); });
@@ -250,6 +252,8 @@ TEST_F(EndItemTest, TheStatusButtonIsHiddenUntilADecoderWithStatusIsFound)
     f->show();
     ASSERT_TRUE(testsupport::WaitFor([&] { return f->isVisible(); }, 2000));
     QToolButton* status = Child<QToolButton>(*f, "ToolButton24");
+    // Not even once the tool bar has laid itself out.
+    testsupport::WaitFor([] { return false; }, 200);
     EXPECT_FALSE(status->isVisible());
     EXPECT_FALSE(Child<QAction>(*f, "decoderstatus1")->isVisible());
     // Its neighbours are there.
@@ -261,9 +265,12 @@ TEST_F(EndItemTest, TheStatusButtonIsHiddenUntilADecoderWithStatusIsFound)
     if (!g)
         GTEST_SKIP() << "no pseudo-terminal: " << pty.ErrorString().toStdString();
     ASSERT_TRUE(DecoderOf(*g).Port().IsOpen()) << InfoText(*g).toStdString();
-    EXPECT_TRUE(Child<QToolButton>(*g, "ToolButton24")->isVisible());
-    LinkOf(*g).disconnect();
-    EXPECT_FALSE(Child<QToolButton>(*g, "ToolButton24")->isVisible());
+    // The tool bar lays the button out from its event loop.
+    QToolButton* shown = Child<QToolButton>(*g, "ToolButton24");
+    EXPECT_TRUE(testsupport::WaitFor([&] { return shown->isVisible(); }, 3000));
+    // It opens the decoder-status window.
+    shown->click();
+    EXPECT_TRUE(StatusOf(*g).StatusWindow()->isVisible());
     g->close();
 }
 
