@@ -76,13 +76,30 @@ int CreateBeside(const QByteArray& target, QByteArray& name, int& error)
     return -1;
 }
 
+// A link is followed to the file it names, which is replaced, so the link
+// stays a link.
+QString Resolved(const QString& path)
+{
+    QString p = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        const QFileInfo fi(p);
+        if (!fi.isSymLink())
+            break;
+        p = fi.symLinkTarget();
+    }
+    return p;
+}
+
 } // namespace
 
 ReplaceOutcome ReplaceFile(const QString& path, const QByteArray& data, const QString& temp)
 {
-    const QByteArray target = QFile::encodeName(path);
+    const QByteArray target = QFile::encodeName(Resolved(path));
     struct stat old = {};
     const bool keepMode = ::stat(target.constData(), &old) == 0 && S_ISREG(old.st_mode);
+    // A file the user made read-only is not written over.
+    if (keepMode && ::access(target.constData(), W_OK) != 0)
+        return Failed(ReplaceStage::Create, errno);
 
     QByteArray name;
     int error = 0;

@@ -27,7 +27,8 @@ struct ReplaceOutcome {
 // Writes data as the whole new content of path.  The new content goes to
 // temp first (a fresh name beside path when temp is empty), which is
 // removed again when anything fails.  A file that exists keeps its
-// permissions.
+// permissions; one that is not writable is left alone; a link is followed
+// and the file it names replaced.
 ReplaceOutcome ReplaceFile(const QString& path, const QByteArray& data, const QString& temp = QString());
 
 // The end of a file written piece by piece (a download, an unpacked

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/file_replace.h"
 #include "tests/file_size_limit.h"
@@ -46,6 +47,22 @@ TEST_F(FileReplaceTest, ANewFileTakesTheOldOnesPlaceAndPermissions)
     // A file that was not there is made.
     EXPECT_TRUE(ReplaceFile(dir + QStringLiteral("new.txt"), "abc").Ok());
     EXPECT_EQ(testsupport::ReadAll(dir + QStringLiteral("new.txt")), "abc");
+    // Through a link the file it names is replaced; the link stays.
+    ASSERT_TRUE(QFile::link(target, dir + QStringLiteral("link.txt")));
+    EXPECT_TRUE(ReplaceFile(dir + QStringLiteral("link.txt"), "linked").Ok());
+    EXPECT_TRUE(QFileInfo(dir + QStringLiteral("link.txt")).isSymLink());
+    EXPECT_EQ(testsupport::ReadAll(target), "linked");
+}
+
+TEST_F(FileReplaceTest, AReadOnlyFileIsLeftAlone)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may write any file";
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0444), 0);
+    const ReplaceOutcome r = ReplaceFile(target, "new");
+    EXPECT_EQ(r.Stage, ReplaceStage::Create);
+    EXPECT_EQ(r.Reason.toStdString(), "Permission denied");
+    EXPECT_EQ(testsupport::ReadAll(target), kOld);
 }
 
 // Every way a replacement fails leaves the old file and no temporary one.
@@ -69,8 +86,9 @@ TEST_F(FileReplaceTest, AFailureLeavesTheOldFileAndSaysWhy)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const QString name = c.targetIsFolder ? dir + QStringLiteral("folder") : target;
-        if (c.targetIsFolder)
+        if (c.targetIsFolder) {
             ASSERT_TRUE(QDir(dir).mkpath(QStringLiteral("folder/inside")));
+        }
         const QStringList before = Entries();
         const QString temp = c.temp ? dir + QLatin1String(c.temp) : QString();
         ReplaceOutcome r;
@@ -87,8 +105,9 @@ TEST_F(FileReplaceTest, AFailureLeavesTheOldFileAndSaysWhy)
         EXPECT_EQ(r.Reason.toStdString(), c.reason);
         EXPECT_EQ(testsupport::ReadAll(target), kOld);
         EXPECT_EQ(Entries(), before);
-        if (c.targetIsFolder)
+        if (c.targetIsFolder) {
             EXPECT_TRUE(QFileInfo::exists(dir + QStringLiteral("folder/inside")));
+        }
     }
 }
 
