@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/file_replace.h"
 #include "platform/programdir.h"
 #include "platform/text_lines.h"
 
@@ -263,24 +264,22 @@ ListText AircraftManagerFiles::LoadList(const QString& file)
 bool AircraftManagerFiles::Replace(const QString& temp, const QString& file, const QByteArray& text,
                                    const QString& what)
 {
-    QFile t(temp);
-    if (!t.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // The list is replaced only by a whole new one, synced to the disk: a
+    // full disk leaves the old list as it was.
+    switch (ReplaceFile(file, text, temp).Stage) {
+    case ReplaceStage::Done:
+        return true;
+    case ReplaceStage::Create:
         Say(QStringLiteral("can not create temp-file"));
-        return false;
-    }
-    const bool written = t.write(text) == text.size() && t.flush();
-    t.close();
-    if (!written) {
-        QFile::remove(temp);
+        break;
+    case ReplaceStage::Write:
         Say(QStringLiteral("can not write temp-file"));
-        return false;
-    }
-    if (!RenameOver(temp, file)) {
-        QFile::remove(temp);
+        break;
+    case ReplaceStage::Rename:
         Say(QStringLiteral("can not replace ") + what);
-        return false;
+        break;
     }
-    return true;
+    return false;
 }
 
 void AircraftManagerFiles::eraseAllUfos()

@@ -1,8 +1,7 @@
 #include "aircraftdata/interrogator_stats.h"
 
-#include <QSaveFile>
-
 #include "intake/text_helpers.h"
+#include "platform/file_replace.h"
 
 IffRanking RankInterrogators(const int (&counts)[kIffCodes])
 {
@@ -35,11 +34,8 @@ QByteArray InterrogatorStatsText(const int (&counts)[kIffCodes])
 
 bool SaveInterrogatorStats(const QString& path, const int (&counts)[kIffCodes], QString* error)
 {
-    QSaveFile f(path);
-    const QByteArray text = InterrogatorStatsText(counts);
-    if (f.open(QIODevice::WriteOnly) && f.write(text) == text.size() && f.commit())
-        return true;
-    if (error)
-        *error = path + QStringLiteral(" (") + f.errorString() + QLatin1Char(')');
-    return false;
+    const ReplaceOutcome r = ReplaceFile(path, InterrogatorStatsText(counts));
+    if (!r.Ok() && error)
+        *error = path + QStringLiteral(" (") + r.Reason + QLatin1Char(')');
+    return r.Ok();
 }

@@ -1,11 +1,11 @@
 #include "display/map_tools.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 
 #include "display/view_state.h"
+#include "platform/file_replace.h"
 #include "platform/rounding.h"
 
 using BorderPoints = FixedTable<GeoPoint, 2000001>;
@@ -30,12 +30,10 @@ constexpr double kDegPerRad = 180.0 / M_PI;
 
 bool WriteWhole(const QString& path, const QByteArray& data, QString& error)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit()) {
-        error = path + QStringLiteral(": ") + f.errorString();
-        return false;
-    }
-    return true;
+    const ReplaceOutcome r = ReplaceFile(path, data);
+    if (!r.Ok())
+        error = path + QStringLiteral(": ") + r.Reason;
+    return r.Ok();
 }
 
 }  // namespace

@@ -1,13 +1,14 @@
 #include "display/saved_views.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImageWriter>
-#include <QSaveFile>
 #include <QtEndian>
 #include <cmath>
 #include <cstring>
 
 #include "display/zoom.h"
+#include "platform/file_replace.h"
 
 namespace {
 
@@ -38,21 +39,21 @@ double GetDouble(const char* at)
 
 bool WriteFile(const QString& path, const QByteArray& data)
 {
-    QSaveFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size() && f.commit();
+    return ReplaceFile(path, data).Ok();
 }
 
 bool WriteJpeg(const QString& path, const QImage& picture)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    if (!buffer.open(QIODevice::WriteOnly))
         return false;
-    QImageWriter w(&f, "jpg");
+    QImageWriter w(&buffer, "jpg");
     w.setQuality(80);
     // A picture that was never made is stored as a one-pixel image, so the
     // set is complete either way.
     const QImage image = picture.isNull() ? QImage(1, 1, QImage::Format_RGB32) : picture;
-    return w.write(image) && f.commit();
+    return w.write(image) && WriteFile(path, encoded);
 }
 
 // A picture file that decodes, or a null image.

@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -14,6 +13,7 @@
 #include "display/picture_filter.h"
 #include "display/projection.h"
 #include "platform/canvas.h"
+#include "platform/file_replace.h"
 #include "platform/rounding.h"
 
 namespace {
@@ -225,13 +225,7 @@ bool LandMass::Load(const QString& file)
 
 bool LandMass::Save(const QString& file) const
 {
-    QSaveFile f(file);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    if (f.write(bytes_) != bytes_.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+    return ReplaceFile(file, bytes_).Ok();
 }
 
 // ---- JPEG ----------------------------------------------------------------------

@@ -6,10 +6,9 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <atomic>
-#include <filesystem>
-#include <system_error>
 
 #include "links/endpoints.h"
+#include "platform/file_replace.h"
 
 namespace download_guard {
 namespace {
@@ -215,18 +214,13 @@ void Downloader::OnFinished()
     r->deleteLater();
 
     if (out.Reason.isEmpty()) {
-        if (!part_.flush()) {
-            out.Reason = QStringLiteral("cannot write ") + part_.fileName();
-        } else {
-            part_.close();
-            // One rename over the old file: it is either the old or the new.
-            std::error_code ec;
-            std::filesystem::rename(QFile::encodeName(part_.fileName()).toStdString(),
-                                    QFile::encodeName(file_).toStdString(), ec);
-            if (ec)
-                out.Reason = QStringLiteral("cannot rename to ") + file_ + QStringLiteral(": ") +
-                             QString::fromStdString(ec.message());
-        }
+        // One rename over the old file, once the new one is whole on the
+        // disk: it is either the old or the new.
+        const ReplaceOutcome r = ReplaceWithWritten(part_, file_);
+        if (r.Stage == ReplaceStage::Write)
+            out.Reason = QStringLiteral("cannot write ") + part_.fileName() + QStringLiteral(": ") + r.Reason;
+        else if (!r.Ok())
+            out.Reason = QStringLiteral("cannot rename to ") + file_ + QStringLiteral(": ") + r.Reason;
     }
     out.Ok = out.Reason.isEmpty();
     out.Bytes = out.Ok ? received_ : 0;

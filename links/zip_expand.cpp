@@ -3,11 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <filesystem>
 #include <memory>
 #include <sys/stat.h>
-#include <system_error>
 #include <zip.h>
+
+#include "platform/file_replace.h"
 
 QString SafeMemberName(const QByteArray& raw, QString* reason)
 {
@@ -75,23 +75,18 @@ bool WriteMember(zip_t* z, zip_uint64_t index, const QString& target, QString& r
         }
     }
     zip_fclose(zf);
-    if (ok && !part.flush()) {
-        reason = QStringLiteral("cannot write ") + partName;
-        ok = false;
-    }
-    part.close();
-    if (ok) {
-        std::error_code ec;
-        std::filesystem::rename(QFile::encodeName(partName).toStdString(), QFile::encodeName(target).toStdString(),
-                                ec);
-        if (ec) {
-            reason = QStringLiteral("cannot replace ") + target;
-            ok = false;
-        }
-    }
-    if (!ok)
+    if (!ok) {
+        part.close();
         QFile::remove(partName);
-    return ok;
+        return false;
+    }
+    // The member takes the old file's name once it is whole on the disk.
+    const ReplaceOutcome r = ReplaceWithWritten(part, target);
+    if (r.Stage == ReplaceStage::Write)
+        reason = QStringLiteral("cannot write ") + partName;
+    else if (!r.Ok())
+        reason = QStringLiteral("cannot replace ") + target;
+    return r.Ok();
 }
 
 }  // namespace

@@ -2,9 +2,10 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 #include <tuple>
+
+#include "platform/file_replace.h"
 
 // ---- reader helpers ----
 
@@ -496,22 +497,9 @@ bool InitFile::Save(const QString& path, const QString& date, QString* error) co
             *error = QString::fromUtf8(e.what());
         return false;
     }
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    if (f.write(content) != content.size()) {
-        if (error)
-            *error = f.errorString();
-        f.cancelWriting();
-        return false;
-    }
-    if (!f.commit()) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    return true;
+    // The old file is replaced only by a whole new one: a full disk keeps it.
+    const ReplaceOutcome r = ReplaceFile(path, content);
+    if (!r.Ok() && error)
+        *error = r.Reason;
+    return r.Ok();
 }

@@ -1,5 +1,6 @@
 #include "shell/main_window.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QDebug>
 #include <QGuiApplication>
@@ -33,6 +34,7 @@
 #include "display/ui/view_menus_feature.h"
 #include "intake/ui/lists_feature.h"
 #include "links/network_links.h"
+#include "links/decoder_link.h"
 #include "links/ui/decoder_feature.h"
 #include "links/ui/gps_feature.h"
 #include "links/ui/map_download_feature.h"
@@ -122,6 +124,7 @@ void MainWindow::AddFeatures()
     lists_ = &Add<ListsFeature>(c.intake, c.logs, c.loop, c.switches);
     auto& aircraftData = Add<AircraftDataFeature>();
     auto& decoder = Add<DecoderFeature>(c.intake, c.logs, c.loop, c.timer, c.switches);
+    decoder_ = &decoder;
     auto& tables = Add<AircraftTablesFeature>(*c.planes, c.decoder, c.loop, aircraftData.Countries());
     auto& network = Add<NetworkFeature>(c.intake, c.decoder, *c.planes, c.logs, c.timer, decoder.Link(), c.switches);
     Add<StatusWindowsFeature>(c.decoder, c.loop, decoder);
@@ -210,6 +213,7 @@ MainWindow::MainWindow(int capacity, const QString& variant, QWidget* parent)
         if (AircraftEvents* e = f->AircraftListener())
             aircraftEvents_.Listeners.push_back(e);
     }
+    BuildEndItem();
     // The main timer stops once every feature has closed its links.
     steps_.OnClose(CloseStep::CloseLinks, [this] { core_->timer.Stop(); });
 
@@ -289,6 +293,20 @@ void MainWindow::BuildFrame()
     // The smallest the window may be; the design size is below it.
     setMinimumSize(kMinimumWidth, kMinimumHeight);
     resize(1272, 754);
+}
+
+void MainWindow::BuildEndItem()
+{
+    // File > "End", below the items of the features: the decoder is
+    // disconnected as its own menu item does, then the window closes and
+    // runs the close sequence, whose first step finds the port closed.
+    QAction* end = Menu("File1", "File")->addAction(QStringLiteral("End"));
+    end->setObjectName(QStringLiteral("End1"));
+    end->setStatusTip(QStringLiteral("this is the end ..."));
+    connect(end, &QAction::triggered, this, [this] {
+        RunGuarded([this] { decoder_->Link().disconnect(); });
+        close();
+    });
 }
 
 QMenu* MainWindow::Menu(const char* objectName, const char* caption)
@@ -468,7 +486,6 @@ void MainWindow::AddOwnSteps(ProgramSteps& steps)
     steps.OnClose(CloseStep::StopLogs, [this] {
         RunLogFiles& logs = core_->logs;
         logs.StopLog();
-        logs.StopErrorLog();
         logs.StopUsbLog();
     });
     // A start-up that ended before the settings were read (or a file that
@@ -478,6 +495,8 @@ void MainWindow::AddOwnSteps(ProgramSteps& steps)
         if (settingsRead_)
             SaveSettings();
     });
+    // The error log stays open to the end: what failed while closing is in it.
+    steps.OnClose(CloseStep::StopErrorLog, [this] { core_->logs.StopErrorLog(); });
 }
 
 void MainWindow::RunStartup()
@@ -507,13 +526,15 @@ void MainWindow::RunClose()
 {
     // Every step is tried, whatever the one before did; within a step every
     // feature's work is tried too.  What start-up did not restore is not
-    // written back: the settings when they were not read whole, the last
-    // view when it was never loaded.
+    // written back: neither the settings nor the last view with its range
+    // tables when the settings were not read whole (the user's own view and
+    // the ranges gathered over days stay as they are), nor the last view
+    // when it was never loaded.
     for (int i = 0; i < kCloseStepCount; ++i) {
         const CloseStep step = static_cast<CloseStep>(i);
         if (step == CloseStep::SaveSettings && !settingsRead_)
             continue;
-        if (step == CloseStep::SaveView && !StartedUpTo(StartStep::StartupView))
+        if (step == CloseStep::SaveView && (!settingsRead_ || !StartedUpTo(StartStep::StartupView)))
             continue;
         for (const auto& work : steps_.CloseWork(step)) {
             Guarded(work, [&](const QString& what) {

@@ -18,6 +18,7 @@ class QStatusBar;
 class QTimer;
 class QToolBar;
 class QVBoxLayout;
+class DecoderFeature;
 class ListsFeature;
 
 class MainWindow : public QMainWindow, public MainFrame {
@@ -101,6 +102,7 @@ private:
     template <class T, class... Args>
     T& Add(Args&&... args);
     void BuildFrame();
+    void BuildEndItem();
     void AddOwnSteps(ProgramSteps& steps);
     void AddOwnSettings(InitFile& t);
 
@@ -112,6 +114,7 @@ private:
     std::unique_ptr<ProgramCore> core_;
     std::vector<std::unique_ptr<Feature>> features_;
     ListsFeature* lists_ = nullptr;
+    DecoderFeature* decoder_ = nullptr;
     ProgramSteps steps_;
     InitFile settings_;
 

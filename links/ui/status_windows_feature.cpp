@@ -14,14 +14,19 @@
 
 namespace {
 
-QToolButton* AddButton(QToolBar* bar, const char* name, const char* text, const char* hint)
+// A button of the tool bar; placed answers the bar's action for it, which
+// shows and hides it (the button's own visibility is the bar's to set).
+QToolButton* AddButton(QToolBar* bar, const char* name, const char* text, const char* hint,
+                       QAction** placed = nullptr)
 {
     auto* b = new QToolButton(bar);
     b->setObjectName(QLatin1String(name));
     b->setText(QLatin1String(text));
     b->setToolTip(QLatin1String(hint));
     b->setStatusTip(QLatin1String(hint));
-    bar->addWidget(b);
+    QAction* a = bar->addWidget(b);
+    if (placed)
+        *placed = a;
     return b;
 }
 
@@ -57,7 +62,7 @@ void StatusWindowsFeature::Build(MainFrame& frame)
     QToolBar* bar = frame.ToolBar();
     framerateButton_ = AddButton(bar, "ToolButton11", "Framerate", "show frame-rate-diagram");
     connect(framerateButton_, &QToolButton::clicked, this, frame.Guard([this] { ShowFramerateWindow(); }));
-    statusButton_ = AddButton(bar, "ToolButton24", "Status", "show Decoder status (hear beat)");
+    statusButton_ = AddButton(bar, "ToolButton24", "Status", "show Decoder status (hear beat)", &statusButtonPlace_);
     statusTool_->AddButton(statusButton_);
 
     // The detection shows the status items for the firmware that sends
@@ -70,7 +75,7 @@ void StatusWindowsFeature::ShowItems()
 {
     const bool visible = decoderFeature_.Link().DecoderStatusVisible;
     statusItem_->setVisible(visible);
-    statusButton_->setVisible(visible);
+    statusButtonPlace_->setVisible(visible);
 }
 
 void StatusWindowsFeature::ToggleDecoderStatus()

@@ -59,5 +59,6 @@ private:
     QAction* statusItem_ = nullptr;
     QAction* framerateItem_ = nullptr;
     QToolButton* statusButton_ = nullptr;
+    QAction* statusButtonPlace_ = nullptr;   // the tool bar's action that shows the button
     QToolButton* framerateButton_ = nullptr;
 };

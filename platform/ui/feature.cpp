@@ -21,6 +21,7 @@ const char* CloseStepName(CloseStep step)
     static const char* const names[kCloseStepCount] = {
         "KillCommunication", "StopGps",    "StopLog",       "CloseWatchLog",
         "SaveInit",          "CloseLinks", "SaveStatistics", "SaveView",
+        "StopErrorLog",
     };
     const int i = static_cast<int>(step);
     return i >= 0 && i < kCloseStepCount ? names[i] : "?";

@@ -56,18 +56,20 @@ const char* StartStepName(StartStep step);
 
 // The close sequence, in the order it runs.  The settings file is written
 // before the sockets close, so a server that ran at the end is written as
-// running and starts again at the next start.
+// running and starts again at the next start.  The error log closes last,
+// so that a failure of any step before is written into it.
 enum class CloseStep {
     KillCommunication,     // the decoder stopped, its port closed
     StopGps,               // "use GPS" switched off
-    StopLogs,              // the run logs closed
+    StopLogs,              // the main log and the USB log closed
     CloseWatchLog,         // the watch log closed
     SaveSettings,          // the settings file written
     CloseLinks,            // the servers closed, the RAW-data client stopped, the main timer off
     SaveStatistics,        // the interrogator statistics written
     SaveView,              // the current view saved as the last one
+    StopErrorLog,          // the error log closed
 };
-constexpr int kCloseStepCount = static_cast<int>(CloseStep::SaveView) + 1;
+constexpr int kCloseStepCount = static_cast<int>(CloseStep::StopErrorLog) + 1;
 const char* CloseStepName(CloseStep step);
 
 // The groups of the settings file, in the order the file holds them.  Within

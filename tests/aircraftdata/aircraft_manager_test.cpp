@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "aircraftdata/aircraft_manager.h"
+#include "tests/file_size_limit.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -115,6 +116,33 @@ TEST_F(ManagerTest, ReplacingFailsSafelyWhenTheTemporaryFileCannotBeMade)
     EXPECT_EQ(info, (QStringList{"can not create temp-file", "can not create temp-file", "can not create temp-file"}));
     EXPECT_EQ(ReadAll(Unknown()), list);
     EXPECT_EQ(ReadAll(Known()), QByteArray("000001\tA\r\n000001\tB\r\n"));
+}
+
+// A full disk while a list is rewritten: the old list stays whole, the
+// temporary file goes, and the message says the writing failed.
+TEST_F(ManagerTest, AFullDiskKeepsTheListsAsTheyWere)
+{
+    QByteArray unknown, known;
+    for (int i = 0; i < 200; ++i) {
+        unknown += QByteArray::number(0x100000 + i, 16).toUpper() + (i % 2 ? ":ufo       :::\r\n" : ":Germany   :::\r\n");
+        known += QByteArray::number(0x3C0000 + i / 2, 16).toUpper() + "\tD-AB" + QByteArray::number(i) + "\r\n";
+    }
+    Write(Unknown(), unknown);
+    Write(Known(), known);
+    {
+        FileSizeLimit full(512);
+        ASSERT_TRUE(full.On());
+        files.eraseAllUfos();
+        files.eraseufo("100000");
+        files.CleanExtrafile();
+    }
+    EXPECT_EQ(info, (QStringList{"can not write temp-file", "can not write temp-file", "can not write temp-file"}));
+    EXPECT_EQ(ReadAll(Unknown()), unknown);
+    EXPECT_EQ(ReadAll(Known()), known);
+    EXPECT_EQ(QDir(dir + "extra").entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"airframesunknown.txt", "icao24plus1.txt"}));
+    EXPECT_EQ(unknownChanged, 0);
+    EXPECT_EQ(knownChanged, 0);
 }
 
 TEST_F(ManagerTest, EraseUfoRemovesTheMatchingLine)

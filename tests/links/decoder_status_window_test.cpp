@@ -388,6 +388,9 @@ TEST_F(HeartBeatMain, TheMenuItemTogglesTheWindowAndTheDecoderKnows)
     EXPECT_EQ(StatusOf(f).DecoderStatusPlace().Top, at.y());
 
     StatusOf(f).StatusWindow()->move(400, 400);
+    // The tool button is there once a decoder with status frames is found.
+    LinkOf(f).DecoderStatusVisible = true;
+    LinkOf(f).Changed();
     Child<QToolButton>(f, "ToolButton24")->click();
     EXPECT_TRUE(StatusOf(f).StatusWindow()->isVisible());
     EXPECT_EQ(StatusOf(f).StatusWindow()->pos(), at);

@@ -1,0 +1,51 @@
+#include "shell/program_run.h"
+
+#include <QApplication>
+#include <memory>
+
+#include "shell/close_signals.h"
+#include "shell/main_window.h"
+#include "shell/splash_window.h"
+
+int RunProgram(int capacity, const QString& variant, const QStringList& arguments,
+               const std::function<void(MainWindow&)>& shown)
+{
+    std::unique_ptr<MainWindow> form;
+    // A signal closes the main window as its close box does; one that comes
+    // before the window is up closes it once start-up is done.
+    bool closeAsked = false;
+    CloseOnSignals onSignals([&] {
+        if (form && form->isVisible())
+            form->close();
+        else
+            closeAsked = true;
+    });
+    {
+        // The splash window shows while the windows are made and goes on
+        // every path out of this block.
+        SplashWindow splash;
+        splash.show();
+        splash.raise();
+        splash.repaint();
+        QApplication::processEvents();
+        QApplication::setApplicationDisplayName(QStringLiteral("Korvantis"));
+        form = std::make_unique<MainWindow>(capacity, variant);
+        form->Arguments = arguments;
+        form->RunStartup();
+        form->show();
+    }
+    // The program ends with its main window, whatever else is open.  The
+    // message loop is left directly: QCoreApplication::quit would first
+    // close every other visible window and give up at the first tool window
+    // whose close box only hides it, leaving the process running.
+    QObject::connect(
+        form.get(), &MainWindow::closed, qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    if (shown)
+        shown(*form);
+    if (closeAsked)
+        QMetaObject::invokeMethod(form.get(), [&form] { form->close(); }, Qt::QueuedConnection);
+    const int code = QApplication::exec();
+    // The tool windows go with the features that own them, the main window last.
+    form.reset();
+    return code;
+}
