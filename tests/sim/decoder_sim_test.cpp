@@ -9,6 +9,7 @@
 #include "platform/qt_serial_port.h"
 #include "sim/decoder_sim.h"
 #include "tests/test_support.h"
+#include "tests/sim/port_reading.h"
 
 namespace {
 
@@ -38,16 +39,6 @@ Bytes DecodeReply(const QByteArray& text)
     Bytes out;
     for (qsizetype i = 0; i + 2 < text.size(); i += 3)
         out.push_back(text.mid(i + 1, 2).toInt(nullptr, 16));
-    return out;
-}
-
-QByteArray ReadFor(SerialPort& port, int ms, qsizetype max = 1 << 20)
-{
-    QByteArray out;
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms && out.size() < max)
-        out += port.ReadTimed(max - out.size(), 10);
     return out;
 }
 

@@ -11,19 +11,9 @@
 #include "sim/pty.h"
 #include "tests/sim/script_device.h"
 #include "tests/test_support.h"
+#include "tests/sim/port_reading.h"
 
 namespace {
-
-// Reads from the port until n bytes came or the time is up.
-QByteArray ReadFor(SerialPort& port, qsizetype n, int ms)
-{
-    QByteArray out;
-    QElapsedTimer t;
-    t.start();
-    while (out.size() < n && t.elapsed() < ms)
-        out += port.ReadTimed(n - out.size(), 20);
-    return out;
-}
 
 using testsupport::WaitFor;
 
@@ -58,7 +48,7 @@ TYPED_TEST(PtyTest, BytesGoBothWaysUnchanged)
     EXPECT_EQ(this->dev.Got(), all);
 
     this->dev.Queue(all);
-    EXPECT_EQ(ReadFor(port, 256, 2000), all);
+    EXPECT_EQ(ReadFor(port, 2000, 256), all);
     // Nothing came back as an echo of what the port wrote: no event to
     // wait for, a short window in which none may come.
     EXPECT_TRUE(testsupport::HoldsFor([&] { return port.BytesWaiting() == 0; }, 30));
@@ -75,7 +65,7 @@ TYPED_TEST(PtyTest, OutputIsPacedAtTheLineRate)
     this->dev.Queue(QByteArray(480, 'x'));
     QElapsedTimer t;
     t.start();
-    const QByteArray got = ReadFor(port, 480, 3000);
+    const QByteArray got = ReadFor(port, 3000, 480);
     const qint64 ms = t.elapsed();
     EXPECT_EQ(got.size(), 480);
     // 0.5 s of line time, give or take the scheduler.
@@ -92,7 +82,7 @@ TYPED_TEST(PtyTest, ThePortMayBeClosedAndOpenedAgain)
         ASSERT_TRUE(port.Write(msg, 1000));
         ASSERT_TRUE(WaitFor([&] { return this->dev.Got().endsWith(msg); }, 2000));
         this->dev.Queue("ok" + msg);
-        EXPECT_EQ(ReadFor(port, msg.size() + 2, 2000), "ok" + msg);
+        EXPECT_EQ(ReadFor(port, 2000, msg.size() + 2), "ok" + msg);
         port.Close();
     }
     EXPECT_TRUE(this->pty.Running());
