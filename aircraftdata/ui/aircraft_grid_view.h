@@ -1,9 +1,10 @@
 #pragma once
 // A table view over an aircraft table model, drawn like the program's
 // string grids: fixed-pitch font, fixed column widths (widened where the
-// longest text of a column would not fit), one row selected at a time.  A press on the header sorts by the column under the pointer, found
-// by the header's own hit test, so a scrolled table sorts the column the
-// user sees; a press right of every column counts as column 0.
+// longest text of a column would not fit), one row selected at a time.  A
+// press on the header sorts by the column under the pointer, found by the
+// header's own hit test, so a scrolled table sorts the column the user
+// sees; a press right of every column counts as column 0.
 #include <QTableView>
 #include <functional>
 
