@@ -1,7 +1,23 @@
 #include "aircraftdata/aircraft_table_model.h"
 
-#include <QSize>
 #include <algorithm>
+
+namespace {
+
+// A cell is shown without the blanks that pad it (the country texts): they
+// would only take room, and a padded text that meets the column's edge is
+// cut with an ellipsis although all of its letters fit.
+QString ShownText(QString text)
+{
+    qsizetype n = text.size();
+    while (n > 0 && text.at(n - 1) == u' ')
+        --n;
+    if (n != text.size())
+        text.truncate(n);
+    return text;
+}
+
+} // namespace
 
 AircraftTableModel::AircraftTableModel(TableKind kind, QObject* parent)
     : QAbstractTableModel(parent), kind_(kind), columns_(ColumnCount(kind))
@@ -25,7 +41,7 @@ QVariant AircraftTableModel::data(const QModelIndex& index, int role) const
         return QVariant();
     switch (role) {
     case Qt::DisplayRole:
-        return CellText(kind_, *r, index.column());
+        return ShownText(CellText(kind_, *r, index.column()));
     case SlotRole:
         return r->Slot;
     case AddressRole:
@@ -39,10 +55,9 @@ QVariant AircraftTableModel::headerData(int section, Qt::Orientation orientation
 {
     if (orientation != Qt::Horizontal)
         return QVariant();
+    // No size hint: the header takes the height its captions need.
     if (role == Qt::DisplayRole)
         return HeaderText(kind_, section);
-    if (role == Qt::SizeHintRole)
-        return QSize(ColumnWidth(kind_, section), 0);
     return QVariant();
 }
 

@@ -152,10 +152,10 @@ QString CountryTable::AA2Land(int address) const
             break;
         }
     }
-    if (s.size() > 14)
-        s.truncate(14);
-    if (s.size() < 10)
-        s += QString(10 - s.size(), QLatin1Char(' '));
+    if (s.size() > kTextLongest)
+        s.truncate(kTextLongest);
+    if (s.size() < kTextShortest)
+        s += QString(kTextShortest - s.size(), QLatin1Char(' '));
     return s;
 }
 

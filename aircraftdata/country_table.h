@@ -19,6 +19,9 @@ class CountryTable {
 public:
     static constexpr int kCapacity = 200;
     static const char* const kFile;   // "extra/state_icao24.txt"
+    // The length of a country text: cut to the longest, padded to the shortest.
+    static constexpr int kTextLongest = 14;
+    static constexpr int kTextShortest = 10;
 
     // Blocks in file order.
     std::vector<CountryBlock> Blocks;

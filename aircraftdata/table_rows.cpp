@@ -6,6 +6,7 @@
 #include <limits>
 #include <string_view>
 
+#include "aircraftdata/country_table.h"
 #include "intake/text_helpers.h"
 #include "platform/rounding.h"
 
@@ -178,6 +179,17 @@ int ColumnWidth(TableKind kind, int column)
 {
     const ColumnDef* c = Column(kind, column);
     return c ? c->width : 64;
+}
+
+int LongestCellText(TableKind kind, int column)
+{
+    switch (WhatColumnShows(kind, column)) {
+    case Shows::RegOrCountry:
+    case Shows::Country:
+        return CountryTable::kTextLongest;
+    default:
+        return 0;
+    }
 }
 
 int ColumnSortKey(TableKind kind, int column)

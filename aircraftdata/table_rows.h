@@ -87,6 +87,9 @@ int ColumnCount(TableKind kind);
 QString HeaderText(TableKind kind, int column);
 // Column width in pixels.
 int ColumnWidth(TableKind kind, int column);
+// The most characters a cell of the column shows without its padding, where
+// that is known and can exceed the column width (the country texts); else 0.
+int LongestCellText(TableKind kind, int column);
 // The sort key a click on the column's header stores: its key, or for a
 // column without one its own column number.
 int ColumnSortKey(TableKind kind, int column);

@@ -56,17 +56,31 @@ QPolygonF Fighter()
                    {0.45, 0.85}, {0.45, 0.98}, {0.06, 0.9}, {0, 0.95}});
 }
 
+// The farthest a point of the outline lies from its centre, in units.
+double Reach(const QPolygonF& unit)
+{
+    double reach = 0;
+    for (const QPointF& q : unit) reach = std::max(reach, std::hypot(q.x(), q.y()));
+    return reach;
+}
+
 QImage Draw(const QPolygonF& unit, const SymbolClassShape& s, QColor fill, double turnDeg)
 {
     QImage img(s.Width, s.Height, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing, true);
-    // The silhouette turns about the image point the symbol is anchored at.
-    const double r = 0.5 * std::min(s.Width, s.Height) - 0.5;
+    // The silhouette turns about the image point the symbol is anchored at,
+    // the aircraft's own pixel, so that it stands on its position at every
+    // heading.  An anchor nearer to one edge than half the image (the light
+    // aircraft's flat image) makes the silhouette smaller, so that no turn
+    // of it is cut by that edge.
+    const double ax = s.OffsetX + 0.5, ay = s.OffsetY + 0.5;
+    double r = 0.5 * std::min(s.Width, s.Height) - 0.5;
+    const double room = std::min({ax, s.Width - ax, ay, s.Height - ay});
+    if (room < r) r = room / Reach(unit);
     QTransform t;
-    t.translate(s.OffsetX + 0.5, s.OffsetY + 0.5);
-    if (s.Height < s.Width) t.translate(0, (s.Height / 2.0) - s.OffsetY);   // the flat image is centred
+    t.translate(ax, ay);
     t.rotate(turnDeg);
     t.scale(r, r);
     p.setPen(QPen(QColor(0, 0, 0), 0));

@@ -132,10 +132,14 @@ void GuessPositions(AircraftTable& planes, const ReceiverLocation& receiver, Ran
         if (!layers.MaximumRange || a.PosQuality < 2) continue;
         const int sector = RangeSector(a.Bearing);
         const int band = RangeBand(a.Altitude);
-        if (a.Distance > ranges.RangeMax[sector][band].RangeKm)
+        if (a.Distance > ranges.RangeMax[sector][band].RangeKm) {
             SetCell(ranges.RangeMax[sector][band], a.Distance, a, view);
-        if (a.Distance < ranges.RangeMin[sector][band].RangeKm)
+            ++ranges.Changes;
+        }
+        if (a.Distance < ranges.RangeMin[sector][band].RangeKm) {
             SetCell(ranges.RangeMin[sector][band], a.Distance, a, view);
+            ++ranges.Changes;
+        }
     }
 }
 

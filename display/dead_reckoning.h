@@ -28,6 +28,9 @@ struct RangeDiagram {
     RangeDiagram();   // every cell at 51 N 6 E, 0 km / 200 km
     RangeCell RangeMax[kRangeSectors][kRangeBands];
     RangeCell RangeMin[kRangeSectors][kRangeBands];
+    // Counts the cells the dead reckoning has set; the painter compares it
+    // with the count its cached drawing of the diagram showed.
+    unsigned Changes = 0;
 };
 
 // guesposition, at every paint: for every slot in use the predicted point

@@ -4,7 +4,7 @@
 
 #include "platform/rounding.h"
 
-void MakeBitmaps(MapBitmaps& bitmaps, ViewState& view, int width, int height, int imageWidth)
+void ResizeBitmaps(MapBitmaps& bitmaps, ViewState& view, int width, int height, int imageWidth)
 {
     width = std::max(width, 1);
     height = std::max(height, 1);
@@ -17,6 +17,13 @@ void MakeBitmaps(MapBitmaps& bitmaps, ViewState& view, int width, int height, in
     bitmaps.MapCanvas.SetFontSize(8 * view.ScaleFactor);
     bitmaps.Cache = QImage(width, height, QImage::Format_RGB32);
     bitmaps.Cache.fill(Qt::white);
+}
+
+void MakeBitmaps(MapBitmaps& bitmaps, ViewState& view, int width, int height, int imageWidth)
+{
+    ResizeBitmaps(bitmaps, view, width, height, imageWidth);
+    width = bitmaps.Map.width();
+    height = bitmaps.Map.height();
     bitmaps.Tiles = QImage(width, height, QImage::Format_RGB32);
     bitmaps.Tiles.fill(Qt::white);
     bitmaps.TilesPresent = false;

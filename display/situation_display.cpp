@@ -88,6 +88,12 @@ void SituationDisplay::MakeBitmaps(int width, int height)
     View.RedrawAll = true;
 }
 
+void SituationDisplay::ResizeBitmaps(int width, int height)
+{
+    ::ResizeBitmaps(Bitmaps, View, width, height, width);
+    View.RedrawAll = true;
+}
+
 void SituationDisplay::Repaint(bool reproject, bool redraw)
 {
     Guarded(
@@ -123,7 +129,14 @@ bool SituationDisplay::RunLayer(int index, const char* name, const std::function
 void SituationDisplay::Paint()
 {
     if (Bitmaps.Map.isNull()) return;
-    GuessPositions(Planes, Receiver, Ranges, View, Layers, host_.Now());
+    const TDateTime now = host_.Now();
+    GuessPositions(Planes, Receiver, Ranges, View, Layers, now);
+    // The range diagram is one of the cached layers: while it grows, the
+    // cache is drawn again, at most every few seconds.
+    if (Ranges.Changes != rangesDrawn_ && Layers.MaximumRange && !View.RedrawAll) {
+        const double since = (now - rangesDrawnAt_) * kSecondsPerDay;
+        if (!(since >= 0 && since < kRangeRedrawSeconds)) View.RedrawAll = true;
+    }
     Canvas& c = Bitmaps.MapCanvas;
     if (!View.RedrawAll && BackgroundValid && Bitmaps.Cache.size() == Bitmaps.Map.size()) {
         c.End();
@@ -132,6 +145,8 @@ void SituationDisplay::Paint()
         // Whatever moved the map moved the tracks' pixels too.
         tracks_.Invalidate();
         bool complete = true;
+        rangesDrawn_ = Ranges.Changes;
+        rangesDrawnAt_ = now;
         DrawStaticLayers(complete);
         c.End();
         Bitmaps.Cache = Bitmaps.Map.copy();

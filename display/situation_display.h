@@ -52,6 +52,10 @@ struct PaintCounters {
     int& HighlightPlane;
 };
 
+// The shortest time between two drawings of the static layers that only
+// the growing range diagram asks for.
+constexpr double kRangeRedrawSeconds = 3.0;
+
 class SituationDisplay {
 public:
     SituationDisplay(ViewState& view, AircraftTable& planes, ReceiverLocation& receiver, PaintCounters counters,
@@ -60,6 +64,9 @@ public:
 
     // makeBM for a map image of width x height.
     void MakeBitmaps(int width, int height);
+    // The map image took a new size: new map and cache bitmaps, the
+    // background pictures kept (ResizeBitmaps).
+    void ResizeBitmaps(int width, int height);
 
     // repaintPPI.  reproject: everything is projected again (the grid
     // rebuilt, the centre text written, the highlight ended) and the static
@@ -122,6 +129,10 @@ private:
 
     PaintCounters counters_;
     MapHost& host_;
+    // The range diagram's change count and the time of the last drawing of
+    // the static layers.
+    unsigned rangesDrawn_ = 0;
+    TDateTime rangesDrawnAt_ = 0;
     std::array<bool, kStaticLayers + 2> reported_{};
     std::unique_ptr<PolylineDrawer> line_;
     TrackCache tracks_;

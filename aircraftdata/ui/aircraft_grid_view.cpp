@@ -3,6 +3,8 @@
 #include <QFont>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QStyle>
+#include <algorithm>
 
 #include "aircraftdata/aircraft_table_model.h"
 
@@ -28,12 +30,22 @@ AircraftGridView::AircraftGridView(AircraftTableModel& model, QWidget* parent)
     h->setStretchLastSection(false);
     h->setHighlightSections(false);
     for (int c = 0; c < ColumnCount(kind_); ++c)
-        setColumnWidth(c, ColumnWidth(kind_, c));
+        setColumnWidth(c, std::max(ColumnWidth(kind_, c), FittingWidth(LongestCellText(kind_, c))));
     h->viewport()->installEventFilter(this);
     connect(this, &QTableView::clicked, this, [this](const QModelIndex& index) {
         if (index.isValid() && RowClicked)
             RowClicked(index.row());
     });
+}
+
+int AircraftGridView::FittingWidth(int characters) const
+{
+    if (characters <= 0)
+        return 0;
+    // The font is fixed-pitch; the cell keeps a margin on either side of
+    // its text and gives one pixel to the grid line.
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    return QFontMetrics(font()).horizontalAdvance(QString(characters, u'W')) + 2 * margin + 2;
 }
 
 int AircraftGridView::HeaderColumnAt(int x) const

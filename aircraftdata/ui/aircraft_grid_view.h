@@ -1,9 +1,10 @@
 #pragma once
 // A table view over an aircraft table model, drawn like the program's
-// string grids: fixed-pitch font, fixed column widths, one row selected at a
-// time.  A press on the header sorts by the column under the pointer, found
-// by the header's own hit test, so a scrolled table sorts the column the
-// user sees; a press right of every column counts as column 0.
+// string grids: fixed-pitch font, fixed column widths (widened where the
+// longest text of a column would not fit), one row selected at a time.  A
+// press on the header sorts by the column under the pointer, found by the
+// header's own hit test, so a scrolled table sorts the column the user
+// sees; a press right of every column counts as column 0.
 #include <QTableView>
 #include <functional>
 
@@ -23,6 +24,8 @@ public:
 
     // The column a press at x (header coordinates) sorts.
     int HeaderColumnAt(int x) const;
+    // The width a column needs to show this many characters whole.
+    int FittingWidth(int characters) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;

@@ -142,7 +142,8 @@ void MapFeature::MapResized(int width, int height)
 {
     if (!bitmapsMade_ || width <= 0 || height <= 0) return;
     if (display_->Bitmaps.Map.size() == QSize(width, height)) return;
-    display_->MakeBitmaps(width, height);
+    // The background pictures and their records outlive the new size.
+    display_->ResizeBitmaps(width, height);
     spanLabel_->setText(EastWestText(display_->Bitmaps.Map.width(), view_.Zoom));
     Repaint(true, true);
 }

@@ -8,8 +8,10 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QTest>
 #include <QVBoxLayout>
 
+#include "aircraftdata/aircraft_table_model.h"
 #include "aircraftdata/ui/aircraft_grid_view.h"
 #include "aircraftdata/ui/aircraft_tables_feature.h"
 #include "aircraftdata/ui/big_table_window.h"
@@ -23,6 +25,26 @@ void Press(QWidget* w, QPoint p, QEvent::Type type = QEvent::MouseButtonPress)
     QMouseEvent e(type, QPointF(p), QPointF(w->mapToGlobal(p)), Qt::LeftButton,
                   type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(w, &e);
+}
+
+// Where a user presses the header over a column: the middle of the
+// section's rectangle as the header view lays it out, on a header that is
+// shown with a height of its own.
+QPoint SectionMiddle(QHeaderView* h, int column)
+{
+    EXPECT_TRUE(h->isVisible());
+    EXPECT_GT(h->height(), 0);
+    return QPoint(h->sectionViewportPosition(column) + h->sectionSize(column) / 2, h->height() / 2);
+}
+
+// Pixels dark enough to be the ink of a caption.
+int InkIn(const QImage& image, const QRect& r)
+{
+    int ink = 0;
+    for (int y = std::max(0, r.top()); y <= std::min(image.height() - 1, r.bottom()); ++y)
+        for (int x = std::max(0, r.left()); x <= std::min(image.width() - 1, r.right()); ++x)
+            ink += qGray(image.pixel(x, y)) < 100;
+    return ink;
 }
 
 void ClickRow(AircraftGridView* v, int row)
@@ -54,6 +76,12 @@ protected:
         return slot;
     }
 
+    void ShowWindow()
+    {
+        w->show();
+        QApplication::processEvents();
+    }
+
     std::unique_ptr<MainWindow> w;
     AircraftTablesFeature* f = nullptr;
 };
@@ -72,7 +100,10 @@ TEST_F(TablesWindow, TableSitsInTheSidePanelAboveTheLists)
     EXPECT_EQ(at + 1, memo2);
     EXPECT_LT(memo2, memo1);
     EXPECT_EQ(grid->model()->columnCount(), 12);
-    EXPECT_EQ(grid->columnWidth(2), 68);
+    // "Regist." is at least as wide as its place and fits a country text.
+    EXPECT_GE(grid->columnWidth(2), 68);
+    EXPECT_EQ(grid->columnWidth(1), 50);
+    EXPECT_EQ(grid->columnWidth(4), 50);
     EXPECT_EQ(grid->font().pixelSize(), 11);
 }
 
@@ -94,37 +125,42 @@ TEST_F(TablesWindow, HeaderPressSortsTheColumnUnderThePointerAlsoWhenScrolled)
     for (int i = 0; i < 3; ++i)
         Add(0x100000 + i);
     f->RefreshTable();
+    ShowWindow();
     AircraftGridView* grid = f->MainGrid();
     QHeaderView* h = grid->horizontalHeader();
     // Unscrolled: a press inside "Alt" sorts by altitude.
-    const int altX = h->sectionViewportPosition(4) + 5;
-    Press(h->viewport(), QPoint(altX, 5));
+    Press(h->viewport(), SectionMiddle(h, 4));
     EXPECT_EQ(f->Tables().SortColumn, kSortAltitude);
     // Scrolled to the right end: the press at the left edge is not "Nr.".
     grid->resize(160, 300);
     w->SidePanel()->parentWidget()->setMinimumWidth(0);
+    // The shown window lays the panel out first.
+    QApplication::processEvents();
     grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
     QApplication::processEvents();
     ASSERT_GT(grid->horizontalScrollBar()->value(), 0);
     const int column = h->logicalIndexAt(3);
     ASSERT_GT(column, 0);
-    Press(h->viewport(), QPoint(3, 5));
+    ASSERT_GT(h->height(), 0);
+    Press(h->viewport(), QPoint(3, h->height() / 2));
     EXPECT_EQ(f->Tables().SortColumn, ColumnSortKey(TableKind::Main, column));
     EXPECT_FALSE(f->Tables().SortReverse);
     // Pressed again: reversed.
-    Press(h->viewport(), QPoint(3, 5));
+    Press(h->viewport(), QPoint(3, h->height() / 2));
     EXPECT_TRUE(f->Tables().SortReverse);
 }
 
 TEST_F(TablesWindow, HeaderPressRightOfAllColumnsSortsBySlot)
 {
+    ShowWindow();
     AircraftGridView* grid = f->MainGrid();
     grid->resize(2000, 300);
     QApplication::processEvents();
     f->Tables().SortColumn = kSortAltitude;
     QHeaderView* h = grid->horizontalHeader();
     ASSERT_LT(h->length(), 1900);
-    Press(h->viewport(), QPoint(1900, 5));
+    ASSERT_GT(h->height(), 0);
+    Press(h->viewport(), QPoint(1900, h->height() / 2));
     EXPECT_EQ(f->Tables().SortColumn, kSortSlot);
 }
 
@@ -133,8 +169,122 @@ TEST_F(TablesWindow, HeaderClickStoresTheCountForTheLoop)
     Add(0x100000);
     Add(0x100001);
     w->Core().loop.AircraftCount = 0;
-    Press(f->MainGrid()->horizontalHeader()->viewport(), QPoint(5, 5));
+    ShowWindow();
+    QHeaderView* h = f->MainGrid()->horizontalHeader();
+    Press(h->viewport(), SectionMiddle(h, 0));
     EXPECT_EQ(w->Core().loop.AircraftCount, 2);
+}
+
+TEST_F(TablesWindow, BothTablesShowTheirCaptionsAndAClickOnOneSortsByItsColumn)
+{
+    const int altitudes[] = {12000, 35000, 3000};
+    for (int i = 0; i < 3; ++i) {
+        AircraftRecord& a = Planes()[Add(0x100000 + i)];
+        a.Altitude = altitudes[i];
+        a.Airborne = 1;
+    }
+    ShowWindow();
+    f->ShowTable(f->BigTablePlace());
+    f->RefreshTable();
+    QApplication::processEvents();
+    const struct {
+        const char* table;
+        AircraftGridView* grid;
+        QStringList captions;
+        int altitudeColumn;
+    } tables[] = {
+        {"main", f->MainGrid(),
+         {"Nr.", "ICAO24", "Regist.", "Ident", "Alt", "Lat", "Long", "Speed", "Head.", "Climb", "Type", "T-out"}, 4},
+        {"big", f->BigTable()->Grid(),
+         {"Nr.", "ICAO24", "Regist.", "Ident", "Nation", "Alt", "Lat", "Long", "Speed", "Head.", "Climb", "Type",
+          "Sub-Type", "T-out", "Squawk", "Dist [km]", "Direction", "detected at", "Interrogator", "CPR-Quality"},
+         5},
+    };
+    for (const auto& t : tables) {
+        SCOPED_TRACE(t.table);
+        QHeaderView* h = t.grid->horizontalHeader();
+        ASSERT_TRUE(h->isVisible());
+        ASSERT_GE(h->height(), QFontMetrics(h->font()).height());
+        ASSERT_EQ(h->count(), t.captions.size());
+        // Every caption that lies in the view is drawn in its section.
+        const QImage shown = h->viewport()->grab().toImage();
+        int drawn = 0;
+        for (int c = 0; c < h->count(); ++c) {
+            EXPECT_EQ(h->model()->headerData(c, Qt::Horizontal).toString(), t.captions[c]);
+            const int left = h->sectionViewportPosition(c);
+            if (left + h->sectionSize(c) > h->viewport()->width())
+                continue;
+            ++drawn;
+            const QRect inside(left + 2, 1, h->sectionSize(c) - 4, h->height() - 2);
+            EXPECT_GE(InkIn(shown, inside), 5) << t.captions[c].toStdString();
+        }
+        EXPECT_GT(drawn, t.altitudeColumn);
+        // A click on "Alt" sorts the rows shown by altitude, highest first;
+        // a second click turns them round.
+        f->Tables().SortColumn = kSortSlot;
+        f->Tables().SortReverse = false;
+        auto column = [&] {
+            QStringList texts;
+            for (int r = 0; r < t.grid->model()->rowCount(); ++r)
+                texts << t.grid->model()->index(r, t.altitudeColumn).data().toString();
+            return texts;
+        };
+        ASSERT_EQ(h->model()->headerData(t.altitudeColumn, Qt::Horizontal).toString(), QStringLiteral("Alt"));
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, Qt::NoModifier, SectionMiddle(h, t.altitudeColumn));
+        EXPECT_EQ(column(), (QStringList{"35000", "12000", "3000"}));
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, Qt::NoModifier, SectionMiddle(h, t.altitudeColumn));
+        EXPECT_EQ(column(), (QStringList{"3000", "12000", "35000"}));
+    }
+    f->BigTable()->hide();
+}
+
+TEST_F(TablesWindow, CountryCellsShowTheWholeNameWithoutItsPadding)
+{
+    const struct {
+        int address;
+        const char* shown;
+    } countries[] = {{0x140000, "Russian Federa"}, {0x340000, "Spain"}, {0x0BC000, "Saint Vincent"}};
+    for (const auto& c : countries)
+        Add(c.address);
+    ShowWindow();
+    f->ShowTable(f->BigTablePlace());
+    f->RefreshTable();
+    QApplication::processEvents();
+    const struct {
+        const char* where;
+        AircraftGridView* grid;
+        int column;
+    } columns[] = {{"main Regist.", f->MainGrid(), 2}, {"big Regist.", f->BigTable()->Grid(), 2},
+                   {"big Nation", f->BigTable()->Grid(), 4}};
+    for (const auto& col : columns) {
+        SCOPED_TRACE(col.where);
+        AircraftGridView* grid = col.grid;
+        ASSERT_EQ(grid->model()->rowCount(), 3);
+        for (int r = 0; r < 3; ++r) {
+            const QModelIndex index = grid->model()->index(r, col.column);
+            const int address = index.data(AircraftTableModel::AddressRole).toInt();
+            const auto* c = std::find_if(std::begin(countries), std::end(countries),
+                                         [&](const auto& k) { return k.address == address; });
+            ASSERT_NE(c, std::end(countries));
+            EXPECT_EQ(index.data().toString(), QLatin1String(c->shown));
+            // The cell as drawn is the left part of the same text in a far
+            // wider column: nothing of it is cut off or replaced by "…".
+            grid->scrollTo(index);
+            QApplication::processEvents();
+            const QRect cell = grid->visualRect(index);
+            ASSERT_TRUE(grid->viewport()->rect().contains(cell)) << c->shown;
+            const QImage fitted = grid->viewport()->grab(cell).toImage();
+            const int width = grid->columnWidth(col.column);
+            grid->setColumnWidth(col.column, 600);
+            QApplication::processEvents();
+            const QImage wide = grid->viewport()->grab(cell).toImage();
+            grid->setColumnWidth(col.column, width);
+            QApplication::processEvents();
+            EXPECT_EQ(fitted, wide) << c->shown;
+            EXPECT_GE(InkIn(fitted, fitted.rect()), 10) << c->shown;
+        }
+    }
+    f->BigTable()->hide();
 }
 
 TEST_F(TablesWindow, RowClickSelectsHighlightsAndSetsTheFilterAddress)
@@ -231,7 +381,7 @@ TEST_F(TablesWindow, BigTableHeaderClickSortsBothTablesByOneKey)
     AircraftGridView* grid = f->BigTable()->Grid();
     QHeaderView* h = grid->horizontalHeader();
     h->resize(2000, h->height());
-    Press(h->viewport(), QPoint(h->sectionViewportPosition(14) + 5, 5));   // "Squawk"
+    Press(h->viewport(), SectionMiddle(h, 14));   // "Squawk"
     EXPECT_EQ(f->Tables().SortColumn, kSortModeA);
     EXPECT_EQ(grid->model()->index(0, 0).data().toString(), QStringLiteral("1"));
     f->RefreshTable();

@@ -219,6 +219,37 @@ TEST_F(PaintFixture, HiddenStaleAircraftKeepsItsInfoBox)
     EXPECT_TRUE(Near(CX + 40 - 4, CY + 4, 0x00A000));
 }
 
+TEST_F(PaintFixture, AircraftSilhouettesStandOnTheirPositionAtEveryHeading)
+{
+    display->Layers.Label = LabelChoice::None;
+    display->Layers.Symbol = SymbolChoice::Aircraft;
+    const uint32_t back = display->Colours.Back;
+    const char* const names[kSymbolClasses] = {"heavy jet", "twin jet", "light aircraft", "fighter"};
+    for (int c = 0; c < kSymbolClasses; ++c)
+        for (const int heading : {0, 90, 180, 270}) {
+            SCOPED_TRACE(std::string(names[c]) + " heading " + std::to_string(heading));
+            AircraftRecord& a = Plane(0, {At(0, 0)});
+            a.SymbolClass = c;
+            a.Heading = heading * kDeg;
+            PaintAll();
+            // The box around what the symbol drew (the track's dot is in
+            // the aircraft's colour and stands on the position itself).
+            int left = W, right = -1, top = H, bottom = -1;
+            for (int y = CY - 24; y <= CY + 24; ++y)
+                for (int x = CX - 24; x <= CX + 24; ++x) {
+                    const uint32_t p = Px(x, y);
+                    if (p == back || p == 0x00A000) continue;
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            ASSERT_GE(right, left);
+            EXPECT_NEAR((left + right) / 2.0, CX, 1.5) << left << ".." << right;
+            EXPECT_NEAR((top + bottom) / 2.0, CY, 1.5) << top << ".." << bottom;
+        }
+}
+
 TEST_F(PaintFixture, SymbolStandsAtThePredictedPointWhenShown)
 {
     AircraftRecord& a = Plane(5, {At(-100, 0), At(-50, 0)});

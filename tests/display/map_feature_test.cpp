@@ -3,12 +3,18 @@
 #include "tests/qt_printers.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
+#include <cmath>
 #include <QSlider>
 #include <QStatusBar>
 
+#include "display/dead_reckoning.h"
 #include "display/ui/map_feature.h"
 #include "display/zoom.h"
+#include "intake/aircraft_table.h"
+#include "platform/canvas.h"
+#include "platform/tdatetime.h"
 #include "shell/main_window.h"
 #include "tests/test_support.h"
 
@@ -119,6 +125,95 @@ TEST_F(MapFeatureTest, LoopRequestsArePaintedOnceAfterTheTick)
     ASSERT_TRUE(WaitFor([&] { return map.Display().StaticPasses == passes + 1; }));
     Spin(20);
     EXPECT_EQ(map.Display().StaticPasses, passes + 1);
+}
+
+class RangeDiagramOnTheMap : public ShellFixture {
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        SetClock(&clock);
+    }
+    void TearDown() override
+    {
+        SetClock(nullptr);
+        ShellFixture::TearDown();
+    }
+    FakeClock clock{46000.5};
+};
+
+TEST_F(RangeDiagramOnTheMap, GrowsOnTheMapWhileAircraftOnlyRepaintsGoOn)
+{
+    auto w = Start();
+    w->show();
+    QApplication::processEvents();
+    MapFeature& map = *w->Find<MapFeature>();
+    SituationDisplay& d = map.Display();
+    auto* item = Child<QAction>(*w, "maximumrange1");
+    ASSERT_NE(item, nullptr);
+    if (!item->isChecked())
+        item->trigger();
+    ASSERT_TRUE(d.Layers.MaximumRange);
+    d.Layers.RangeDiagram = RangeDiagramChoice::MaximumOnly;
+    d.Colours.RangeMax = 0x2040E0;
+    map.Repaint(false, true);
+
+    // An aircraft with a sound position north-east of the receiver; it has
+    // no track point, so the map shows nothing of it but the diagram.
+    AircraftTable& planes = *w->Core().planes;
+    AircraftRecord& a = planes[planes.NewAircraft(0x3C6441)];
+    a.Lat = 51.5;
+    a.Lon = 6.723;
+    a.Altitude = 35000;
+    a.PosQuality = 2;
+    a.TrackLast = -1;
+    const int sector = RangeSector(DistanceAndBearing(a.Lat, a.Lon, 51.0, 6.0).Bearing);
+
+    // Where the line from the receiver out to the new cell runs.
+    auto lineShown = [&] {
+        const GeoPoint& rx = w->Core().receiver.ProjectedPoint();
+        const GeoPoint& cell = d.Ranges.RangeMax[sector][3].Point;
+        const QImage& shown = map.Image()->Picture();
+        const int cx = shown.width() / 2, cy = shown.height() / 2;
+        const int x = cx + (rx.X + 3 * cell.X) / 4, y = cy + (rx.Y + 3 * cell.Y) / 4;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (BgrFromRgb(shown.pixel(x + dx, y + dy)) == 0x2040E0)
+                    return true;
+        return false;
+    };
+    // The main loop's aircraft-only repaints.
+    auto loopPaint = [&](double seconds) {
+        clock.AdvanceSeconds(seconds);
+        map.RepaintMap(false, false);
+        QApplication::processEvents();
+    };
+    loopPaint(0.5);
+    ASSERT_GT(d.Ranges.RangeMax[sector][3].RangeKm, 40.0);
+    ASSERT_GT(std::hypot(d.Ranges.RangeMax[sector][3].Point.X, d.Ranges.RangeMax[sector][3].Point.Y), 80);
+    // Within a few seconds the diagram on the map has its new corner.
+    for (int i = 0; i < 10 && !lineShown(); ++i)
+        loopPaint(0.5);
+    EXPECT_TRUE(lineShown());
+    EXPECT_LE(clock.Now() - 46000.5, SecondsToDays(kRangeRedrawSeconds + 1));
+
+    // The aircraft flies on outwards: the corner follows.
+    const int before = d.Ranges.RangeMax[sector][3].Point.Y;
+    a.Lat = 52.0;
+    a.Lon = 7.462;
+    ASSERT_EQ(RangeSector(DistanceAndBearing(a.Lat, a.Lon, 51.0, 6.0).Bearing), sector);
+    for (int i = 0; i < 10 && d.Ranges.RangeMax[sector][3].Point.Y == before; ++i)
+        loopPaint(0.5);
+    ASSERT_LT(d.Ranges.RangeMax[sector][3].Point.Y, before);
+    for (int i = 0; i < 10 && !lineShown(); ++i)
+        loopPaint(0.5);
+    EXPECT_TRUE(lineShown());
+
+    // With nothing new, the aircraft-only repaints leave the cached layers alone.
+    const int passes = d.StaticPasses;
+    for (int i = 0; i < 5; ++i)
+        loopPaint(2);
+    EXPECT_EQ(d.StaticPasses, passes);
 }
 
 } // namespace

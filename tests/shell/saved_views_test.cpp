@@ -2,13 +2,19 @@
 
 #include "tests/qt_printers.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QSlider>
 
 #include "display/saved_views.h"
 #include "display/ui/map_feature.h"
 #include "display/ui/saved_views_feature.h"
+#include "display/zoom.h"
+#include "platform/settings_file.h"
 #include "intake/receiver.h"
 #include "tests/shell/shell_fixture.h"
 
@@ -198,4 +204,97 @@ TEST_F(SavedViewsTest, CloseSavesLastViewAndUnchangedPictureIsNotWrittenAgain)
     SavedView v;
     ASSERT_TRUE(LoadViewFiles(names, v).Ok);
     EXPECT_DOUBLE_EQ(v.TileRecord.Lat, 0.2);
+}
+
+namespace {
+
+// A picture of two halves, so that where it stands on the map shows.
+QByteArray TwoHalvesJpeg(QSize size, QRgb left, QRgb right)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(left);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = size.width() / 2; x < size.width(); ++x)
+            image.setPixel(x, y, right);
+    QByteArray bytes;
+    QBuffer b(&bytes);
+    b.open(QIODevice::WriteOnly);
+    image.save(&b, "JPG", 95);
+    return bytes;
+}
+
+bool Near(QRgb a, QRgb b)
+{
+    return std::abs(qRed(a) - qRed(b)) <= 12 && std::abs(qGreen(a) - qGreen(b)) <= 12 &&
+           std::abs(qBlue(a) - qBlue(b)) <= 12;
+}
+
+}  // namespace
+
+TEST_F(SavedViewsTest, StartFromTheLastViewShowsItsPictureAndTheCloseKeepsItsFiles)
+{
+    // The last view, saved with both pictures at the start's centre and zoom.
+    QDir().mkpath(dir + "save");
+    PictureView rec;
+    rec.Lat = 51.0 * M_PI / 180;
+    rec.Lon = 6.0 * M_PI / 180;
+    rec.Zoom = ZoomForPosition(kZoomPositionAtStart, 1);
+    rec.TrackBarPos = kZoomPositionAtStart;
+    rec.Kept = true;
+    rec.Width = 1300;
+    rec.Height = 820;
+    rec.Top = 30;
+    rec.Left = 40;
+    const QByteArray pos = EncodePictureRecord(rec) + EncodePictureRecord(rec);
+    const QRgb west = qRgb(200, 40, 40), east = qRgb(40, 40, 200);
+    const QByteArray tiles = TwoHalvesJpeg(QSize(500, 400), west, east);
+    const QByteArray terrain = TwoHalvesJpeg(QSize(480, 360), qRgb(40, 160, 40), qRgb(160, 160, 40));
+    auto write = [&](const char* name, const QByteArray& bytes) {
+        QFile f(dir + "save/" + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    write("lastpos.pos", pos);
+    write("lastpos.jpg", tiles);
+    write("lastpos_srtm.jpg", terrain);
+    // "position on startup" is "last", and the tile picture is shown.
+    QFile init(dir + "initfile.txt");
+    ASSERT_TRUE(init.open(QIODevice::WriteOnly));
+    init.write((WriteInitBool("LastPosition", true) + "\r\n" + WriteInitBool("ViewOSMbackground", true) +
+                "\r\n#end of ini-file\r\n")
+                   .toLatin1());
+    init.close();
+
+    auto w = Start();
+    w->show();
+    QApplication::processEvents();
+    MapFeature& map = Map(*w);
+    ASSERT_EQ(map.Display().Bitmaps.Map.size(), map.Image()->size());
+    EXPECT_TRUE(Child<QAction>(*w, "OSMbackground1")->isChecked());
+    // The map shows the picture about its centre: west half left, east
+    // half right.
+    const QImage& shown = map.Image()->Picture();
+    const int cx = shown.width() / 2, cy = shown.height() / 2;
+    EXPECT_TRUE(Near(shown.pixel(cx - 60, cy + 40), west)) << std::hex << shown.pixel(cx - 60, cy + 40);
+    EXPECT_TRUE(Near(shown.pixel(cx + 60, cy + 40), east)) << std::hex << shown.pixel(cx + 60, cy + 40);
+    // Outside the picture the map's own background.
+    EXPECT_FALSE(Near(shown.pixel(cx - 280, cy + 40), west));
+
+    w->close();
+    // Both pictures are kept with their records, their files untouched.
+    EXPECT_EQ(Read(dir + "save/lastpos.jpg"), tiles);
+    EXPECT_EQ(Read(dir + "save/lastpos_srtm.jpg"), terrain);
+    ViewFileNames names(dir + "save/lastpos.pos");
+    SavedView v;
+    ASSERT_TRUE(LoadViewFiles(names, v).Ok);
+    ASSERT_TRUE(v.HasTerrainRecord);
+    for (const PictureView* r : {&v.TileRecord, &v.TerrainRecord}) {
+        EXPECT_TRUE(r->Kept);
+        EXPECT_DOUBLE_EQ(r->Lat, rec.Lat);
+        EXPECT_DOUBLE_EQ(r->Lon, rec.Lon);
+        EXPECT_DOUBLE_EQ(r->Zoom, rec.Zoom);
+        EXPECT_EQ(r->TrackBarPos, kZoomPositionAtStart);
+    }
+    EXPECT_EQ(v.Tiles.size(), QSize(500, 400));
+    EXPECT_EQ(v.Terrain.size(), QSize(480, 360));
 }

@@ -11,6 +11,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
+#include <QToolButton>
+#include <functional>
 
 #include "display/picture_filter.h"
 #include "display/tile_background.h"
@@ -280,6 +282,65 @@ TEST_F(TileBackgroundTest, FailedBuildKeepsThePictureAndItsFlag)
     EXPECT_DOUBLE_EQ(Bitmaps().TilesView.Lat, made.Lat);
     EXPECT_DOUBLE_EQ(Bitmaps().TilesView.Zoom, made.Zoom);
     EXPECT_TRUE(Restored());
+}
+
+TEST_F(TileBackgroundTest, ResizingTheMapKeepsThePictureAndShowsItAtItsOwnScale)
+{
+    Open();
+    w->show();
+    QApplication::processEvents();
+    // The map at the size the window gives it, with the tiles of that view.
+    const QSize size = map->Image()->size();
+    ASSERT_EQ(Bitmaps().Map.size(), size);
+    tiles = WalkTiles(View(), size.width(), size.height(), TileZoom(View().Zoom)).Tiles;
+    centre = tiles.front();
+    Serve(PictureSource::MapQuestOsm);
+    ASSERT_TRUE(BuildPicture());
+    ASSERT_TRUE(Bitmaps().TilesPresent);
+    const QImage picture = Bitmaps().Tiles;
+    const qint64 key = picture.cacheKey();
+    const PictureView made = Bitmaps().TilesView;
+    // A pixel off the centre (where the crosshair is), as the map shows it
+    // and as the picture holds it: the picture is drawn about the map's
+    // centre at the scale it was made for.
+    auto shown = [&] {
+        const QImage& p = map->Image()->Picture();
+        return p.pixel(p.width() / 2 + 30, p.height() / 2 + 25);
+    };
+    const QRgb held = picture.pixel(picture.width() / 2 + 30, picture.height() / 2 + 25);
+    ASSERT_TRUE(Near(shown(), held)) << std::hex << shown();
+
+    const struct {
+        const char* what;
+        bool resizes;
+        std::function<void()> change;
+    } changes[] = {
+        {"window resized", true, [&] { w->resize(w->width() + 120, w->height() + 60); }},
+        {"full-graphic mode", true, [&] { Child<QToolButton>(*w, "ToolButton12")->click(); }},
+        {"back from full-graphic mode", true, [&] { Child<QToolButton>(*w, "ToolButton12")->click(); }},
+        {"decoded data shown", false, [&] { Child<QToolButton>(*w, "ToolButton27")->click(); }},
+        {"decoded data hidden", false, [&] { Child<QToolButton>(*w, "ToolButton27")->click(); }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        const QSize before = map->Image()->size();
+        c.change();
+        QApplication::processEvents();
+        if (c.resizes) {
+            EXPECT_NE(map->Image()->size(), before);
+        }
+        EXPECT_EQ(Bitmaps().Map.size(), map->Image()->size());
+        EXPECT_EQ(map->Image()->Picture().size(), map->Image()->size());
+        // The picture, its flag and its record are kept, and the map shows it.
+        EXPECT_TRUE(Bitmaps().TilesPresent);
+        EXPECT_EQ(Bitmaps().Tiles.cacheKey(), key);
+        EXPECT_DOUBLE_EQ(Bitmaps().TilesView.Lat, made.Lat);
+        EXPECT_DOUBLE_EQ(Bitmaps().TilesView.Lon, made.Lon);
+        EXPECT_DOUBLE_EQ(Bitmaps().TilesView.Zoom, made.Zoom);
+        EXPECT_TRUE(Child<QAction>(*w, "OSMbackground1")->isChecked());
+        EXPECT_TRUE(Near(shown(), held)) << std::hex << shown() << " for " << held;
+    }
+    EXPECT_EQ(server.Requests().size(), static_cast<qsizetype>(tiles.size()));   // nothing built again
 }
 
 TEST_F(TileBackgroundTest, OneBuildAtATime)
