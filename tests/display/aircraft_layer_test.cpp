@@ -230,7 +230,7 @@ TEST_F(PaintFixture, AircraftSilhouettesStandOnTheirPositionAtEveryHeading)
             SCOPED_TRACE(std::string(names[c]) + " heading " + std::to_string(heading));
             AircraftRecord& a = Plane(0, {At(0, 0)});
             a.SymbolClass = c;
-            a.Heading = heading * kDeg;
+            a.Heading = heading * kRadiansPerDegree;
             PaintAll();
             // The box around what the symbol drew (the track's dot is in
             // the aircraft's colour and stands on the position itself).

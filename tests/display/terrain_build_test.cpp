@@ -31,12 +31,6 @@ using testsupport::WaitFor;
 
 namespace {
 
-bool Near(QRgb a, QRgb b, int tol)
-{
-    return std::abs(qRed(a) - qRed(b)) <= tol && std::abs(qGreen(a) - qGreen(b)) <= tol &&
-           std::abs(qBlue(a) - qBlue(b)) <= tol;
-}
-
 QRgb Filtered(PictureFilter f, QRgb rgb)
 {
     return 0xFF000000u | FilterColour(rgb, f);

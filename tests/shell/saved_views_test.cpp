@@ -223,7 +223,8 @@ QByteArray TwoHalvesJpeg(QSize size, QRgb left, QRgb right)
     return bytes;
 }
 
-bool Near(QRgb a, QRgb b)
+// Within what JPEG coding of a two-coloured picture changes.
+bool NearAfterJpeg(QRgb a, QRgb b)
 {
     return std::abs(qRed(a) - qRed(b)) <= 12 && std::abs(qGreen(a) - qGreen(b)) <= 12 &&
            std::abs(qBlue(a) - qBlue(b)) <= 12;
@@ -275,10 +276,10 @@ TEST_F(SavedViewsTest, StartFromTheLastViewShowsItsPictureAndTheCloseKeepsItsFil
     // half right.
     const QImage& shown = map.Image()->Picture();
     const int cx = shown.width() / 2, cy = shown.height() / 2;
-    EXPECT_TRUE(Near(shown.pixel(cx - 60, cy + 40), west)) << std::hex << shown.pixel(cx - 60, cy + 40);
-    EXPECT_TRUE(Near(shown.pixel(cx + 60, cy + 40), east)) << std::hex << shown.pixel(cx + 60, cy + 40);
+    EXPECT_TRUE(NearAfterJpeg(shown.pixel(cx - 60, cy + 40), west)) << std::hex << shown.pixel(cx - 60, cy + 40);
+    EXPECT_TRUE(NearAfterJpeg(shown.pixel(cx + 60, cy + 40), east)) << std::hex << shown.pixel(cx + 60, cy + 40);
     // Outside the picture the map's own background.
-    EXPECT_FALSE(Near(shown.pixel(cx - 280, cy + 40), west));
+    EXPECT_FALSE(NearAfterJpeg(shown.pixel(cx - 280, cy + 40), west));
 
     w->close();
     // Both pictures are kept with their records, their files untouched.

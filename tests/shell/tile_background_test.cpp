@@ -23,6 +23,7 @@
 #include "tests/links/web_test_support.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/test_support.h"
+#include "tests/display/jpeg_fixture.h"
 
 using testsupport::WaitFor;
 
@@ -56,12 +57,6 @@ QRgb Pale(QRgb c)
 {
     const uint32_t bgr = FilterColour(qRed(c) | (qGreen(c) << 8) | (qBlue(c) << 16), PictureFilter::Pale);
     return qRgb(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
-}
-
-bool Near(QRgb a, QRgb b, int tolerance = 2)
-{
-    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
-           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
 }
 
 void WriteFile(const QString& name, const QByteArray& bytes)
