@@ -13,8 +13,9 @@ const DropChoice kDropChoices[kDropChoiceCount] = {
 };
 
 AircraftLifetime::AircraftLifetime(AircraftTable& planes, int& highlightCount, int& highlightPlane,
-                                   TableEvents& events)
-    : planes_(planes),
+                                   SelectedAircraft& selection, TableEvents& events)
+    : Selection(selection),
+      planes_(planes),
       highlightCount_(highlightCount),
       highlightPlane_(highlightPlane),
       events_(events),
@@ -136,8 +137,9 @@ void AircraftLifetime::Drop(int slot, const QString& country)
     }
     if (slot == highlightPlane_)
         highlightCount_ = 0;
-    if (slot == SelectedPlane)
-        SelectedPlane = -1;
+    // By address too: the selection never passes to the next aircraft that
+    // takes this slot.
+    Selection.Dropped(slot, a.Icao24);
 }
 
 int AircraftLifetime::FillTable()
@@ -199,7 +201,7 @@ bool AircraftLifetime::RowClicked(TableKind kind, int row)
     if (a.TrackLast >= 0) {
         highlightCount_ = 30;
         highlightPlane_ = slot;
-        SelectedPlane = slot;
+        Selection.Select(slot, a.Icao24);
     }
     events_.SetFilterAddress(a.Icao24);
     events_.RepaintMap();

@@ -12,6 +12,7 @@
 #include "aircraftdata/aircraft_table_model.h"
 #include "aircraftdata/table_rows.h"
 #include "intake/aircraft_table.h"
+#include "intake/selected_aircraft.h"
 
 // What the tables call outside; the defaults do nothing.
 class TableEvents {
@@ -42,14 +43,17 @@ constexpr int kDefaultDropSeconds = 300;
 class AircraftLifetime {
 public:
     // highlightCount and highlightPlane are the decoder's: the highlight of
-    // a table click and its countdown.
-    AircraftLifetime(AircraftTable& planes, int& highlightCount, int& highlightPlane, TableEvents& events);
+    // a table click and its countdown.  selection: the program's selected
+    // aircraft (the map's view state holds it), set by a row click and
+    // ended when that aircraft is dropped.
+    AircraftLifetime(AircraftTable& planes, int& highlightCount, int& highlightPlane, SelectedAircraft& selection,
+                     TableEvents& events);
 
     // ---- state both tables share ----
     int SortColumn = kSortSlot;     // a SortKey, or a number that sorts nothing
     bool SortReverse = false;
     int AircraftDrop = kDefaultDropSeconds;   // seconds; 0 or less never drops
-    int SelectedPlane = -1;         // the selected slot (info box), -1 none
+    SelectedAircraft& Selection;    // the selected aircraft (info box)
 
     // One pass of the main table: the rows, then ageing and dropping.
     // Answers the aircraft heard within the last 10 s.
@@ -64,10 +68,10 @@ public:
     // becomes the shared one (the same key again turns the order round);
     // then that table's pass runs at once.  Answers the pass's count.
     int HeaderClicked(TableKind kind, int column);
-    // A click on a row of a table.  Only a row whose aircraft is still in
-    // its slot counts: it becomes the filter address, and, when it has track
-    // points, the highlighted and selected aircraft.  Answers whether the
-    // click counted.
+    // A click on a row of a table (or a row reached with the arrow keys).
+    // Only a row whose aircraft is still in its slot counts: it becomes the
+    // filter address, and, when it has track points, the highlighted and
+    // selected aircraft.  Answers whether the click counted.
     bool RowClicked(TableKind kind, int row);
 
     AircraftTableModel& MainModel() { return mainModel_; }

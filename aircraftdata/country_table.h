@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "aircraftdata/data_file_host.h"
+#include "intake/country_lookup.h"
 #include "platform/fixed_text.h"
 
 struct CountryBlock {
@@ -15,7 +16,7 @@ struct CountryBlock {
     FixedText<31> Country;    // as in the file, often with a trailing blank
 };
 
-class CountryTable {
+class CountryTable : public CountryLookup {
 public:
     static constexpr int kCapacity = 200;
     static const char* const kFile;   // "extra/state_icao24.txt"
@@ -45,6 +46,8 @@ public:
     // holding it, "ufo" when none does; long names shortened, cut to 14,
     // padded with blanks to 10.
     QString AA2Land(int address) const;
+    // CountryLookup: the same text.
+    QString CountryText(int address) const override { return AA2Land(address); }
 
 private:
     QString Lookup(int address) const;

@@ -113,7 +113,8 @@ const Stream& TheStream()
 struct Setup {
     Intake in;
     AircraftTable table{16384};
-    Decoder dec{in, table};
+    bool groundRadarShown = false;
+    Decoder dec{in, table, groundRadarShown};
     RunLogs quiet;
 
     Setup()

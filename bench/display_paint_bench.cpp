@@ -37,9 +37,16 @@
 
 namespace {
 
+// The painting without country texts.
+struct NoCountries : CountryLookup {
+    QString CountryText(int) const override { return QString(); }
+};
+
 struct Scene {
     ViewState view;
     ReceiverLocation receiver;
+    MapLayers layers;
+    NoCountries countries;
     MapHost host;
     int paintTicks = 0, highlightCount = 0, highlightPlane = -1;
     std::unique_ptr<AircraftTable> planes = std::make_unique<AircraftTable>(16384);
@@ -49,7 +56,7 @@ struct Scene {
     Scene()
     {
         planes->Clear();
-        display = std::make_unique<SituationDisplay>(view, *planes, receiver,
+        display = std::make_unique<SituationDisplay>(view, *planes, receiver, layers, countries,
                                                      PaintCounters{paintTicks, highlightCount, highlightPlane}, host);
         view.Zoom = 207.97;
     }

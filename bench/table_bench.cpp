@@ -21,7 +21,7 @@ struct CountryEvents : TableEvents {
 
 // A full table of n aircraft with varied values and many ties.
 struct Traffic {
-    explicit Traffic(int n) : planes(16384), life(planes, highlightCount, highlightPlane, events)
+    explicit Traffic(int n) : planes(16384), life(planes, highlightCount, highlightPlane, selection, events)
     {
         SetClock(&clock);
         planes.Clear();
@@ -70,6 +70,7 @@ struct Traffic {
     AircraftTable planes;
     int highlightCount = 0;
     int highlightPlane = -1;
+    SelectedAircraft selection;
     CountryEvents events;
     AircraftLifetime life;
 };

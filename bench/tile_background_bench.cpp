@@ -143,9 +143,16 @@ void ClearAndCopyBaseline(benchmark::State& state)
 }
 BENCHMARK(ClearAndCopyBaseline)->Unit(benchmark::kMillisecond);
 
+// The painting without country texts.
+struct NoCountries : CountryLookup {
+    QString CountryText(int) const override { return QString(); }
+};
+
 struct Scene {
     ViewState view = ViewAt(51);
     ReceiverLocation receiver;
+    MapLayers layers;
+    NoCountries countries;
     MapHost host;
     int paintTicks = 0, highlightCount = 0, highlightPlane = -1;
     std::unique_ptr<AircraftTable> planes = std::make_unique<AircraftTable>(256);
@@ -153,7 +160,7 @@ struct Scene {
     Scene()
     {
         planes->Clear();
-        display = std::make_unique<SituationDisplay>(view, *planes, receiver,
+        display = std::make_unique<SituationDisplay>(view, *planes, receiver, layers, countries,
                                                      PaintCounters{paintTicks, highlightCount, highlightPlane}, host);
         display->MakeBitmaps(kW, kH);
         QImage picture(kW, kH, QImage::Format_RGB32);

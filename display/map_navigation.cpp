@@ -74,20 +74,21 @@ int MapNavigation::PlaneAt(int x, int y) const
 void MapNavigation::MouseDown(int /*buttons*/, int x, int y)
 {
     ViewState& v = display_.View;
-    v.SelectedPlane = PlaneAt(x, y);
+    const int slot = PlaneAt(x, y);
     DragMoved = false;
-    if (v.SelectedPlane >= 0) {
-        const AircraftRecord& a = display_.Planes.Planes[v.SelectedPlane];
+    if (slot >= 0) {
+        const AircraftRecord& a = display_.Planes.Planes[slot];
+        v.Selected.Select(slot, a.Icao24);
         if (a.DbEntry.Known) {
             host_.ReportSelect(a.Icao24, a.DbEntry.Registration.Str(), a.DbEntry.TypeCode.Str(),
                                a.DbEntry.TypeText.Str());
         } else {
-            AircraftEvents* events = display_.Planes.Events;
-            const QString country = events ? events->CountryOfAddress(a.Icao24) : QString();
-            host_.ReportSelect(a.Icao24, QStringLiteral("#") + country, QString(), QString());
+            host_.ReportSelect(a.Icao24, QStringLiteral("#") + display_.Countries.CountryText(a.Icao24), QString(),
+                               QString());
         }
         return;
     }
+    v.Selected.Clear();
     DragX = x;
     DragY = y;
     Dragging = true;

@@ -73,8 +73,10 @@ void DrawPolyPoint(Canvas& canvas, bool& penDown, int cx, int cy, const GeoPoint
 // ---- the display ---------------------------------------------------------
 
 SituationDisplay::SituationDisplay(ViewState& view, AircraftTable& planes, ReceiverLocation& receiver,
-                                   PaintCounters counters, MapHost& host)
-    : View(view), Planes(planes), Receiver(receiver), counters_(counters), host_(host),
+                                   MapLayers& layers, const CountryLookup& countries, PaintCounters counters,
+                                   MapHost& host)
+    : View(view), Planes(planes), Receiver(receiver), Layers(layers), Countries(countries), counters_(counters),
+      host_(host),
       line_(std::make_unique<PolylineDrawer>(Bitmaps.MapCanvas))
 {
 }
@@ -609,7 +611,7 @@ void SituationDisplay::DrawOneAircraft(int i)
         c.MoveTo(x - 5, y + 5);
         c.LineTo(x + 5, y - 5);
     }
-    if (i == View.SelectedPlane) c.Ellipse(x - 15, y - 15, x + 15, y + 15);
+    if (i == View.Selected.SlotIn(Planes)) c.Ellipse(x - 15, y - 15, x + 15, y + 15);
     if (Layers.Label != LabelChoice::None && View.Zoom > 10) {
         const std::vector<LabelLine> lines =
             Layers.Label == LabelChoice::Two
@@ -629,10 +631,10 @@ void SituationDisplay::DrawOneAircraft(int i)
 
 void SituationDisplay::DrawInfoBox()
 {
-    const int sel = View.SelectedPlane;
-    if (sel < 0 || sel >= Planes.Capacity()) return;
+    // Only while the selected aircraft is still in its slot.
+    const int sel = View.Selected.SlotIn(Planes);
+    if (sel < 0) return;
     const AircraftRecord& a = Planes.Planes[sel];
-    if (!a.InUse) return;
     Canvas& c = Bitmaps.MapCanvas;
     const int s = View.ScaleFactor;
     c.SetFontColor(Colours.Overlay);
@@ -643,7 +645,7 @@ void SituationDisplay::DrawInfoBox()
         c.SetBrushStyle(BrushStyle::Clear);
     }
     int y = kFontSize + 5 * s;
-    for (const InfoRow& row : InfoBoxRows(a, sel, host_.CountryOf(a.Icao24))) {
+    for (const InfoRow& row : InfoBoxRows(a, sel, Countries.CountryText(a.Icao24))) {
         if (!row.Label.isEmpty()) c.TextOut(5 * s, y, row.Label);
         c.TextOut(50 * s, y, row.Value);
         y += 2 * kFontSize;

@@ -1,8 +1,9 @@
 #pragma once
 // The situation display: everything the map shows, its painting and the one
 // entry through which the program asks for a new picture.  Headless; what
-// leaves it (the finished picture, the status text, failures, the clock,
-// country names) goes through its host.
+// leaves it (the finished picture, the status text, failures, the clock)
+// goes through its host; the country of an address is the country table's
+// answer, handed in at construction.
 #include <QImage>
 #include <QString>
 #include <array>
@@ -17,6 +18,7 @@
 #include "display/polyline_drawer.h"
 #include "display/track_cache.h"
 #include "display/view_state.h"
+#include "intake/country_lookup.h"
 #include "platform/tdatetime.h"
 
 class AircraftTable;
@@ -31,7 +33,6 @@ public:
     virtual void ShowCenterText(const QString& /*text*/) {}
     virtual void AddInfoLine(const QString& /*line*/) {}
     virtual void LogError(const QString& /*text*/) {}
-    virtual QString CountryOf(int /*address*/) { return QString(); }
     virtual TDateTime Now();
 };
 
@@ -58,8 +59,10 @@ constexpr double kRangeRedrawSeconds = 3.0;
 
 class SituationDisplay {
 public:
-    SituationDisplay(ViewState& view, AircraftTable& planes, ReceiverLocation& receiver, PaintCounters counters,
-                     MapHost& host);
+    // layers: the map's layer switches and options, shared with the menus
+    // and the decoder; countries: the country of an address (info box).
+    SituationDisplay(ViewState& view, AircraftTable& planes, ReceiverLocation& receiver, MapLayers& layers,
+                     const CountryLookup& countries, PaintCounters counters, MapHost& host);
     ~SituationDisplay();
 
     // makeBM for a map image of width x height.
@@ -86,7 +89,8 @@ public:
     ViewState& View;
     AircraftTable& Planes;
     ReceiverLocation& Receiver;
-    MapLayers Layers;
+    MapLayers& Layers;
+    const CountryLookup& Countries;
     MapColours Colours;
     MapTables Tables;
     LatLongGrid Grid;

@@ -2,6 +2,7 @@
 // The view state of the map that every drawing reads: the display centre,
 // the zoom, the selection and the paint bookkeeping.  One instance for the
 // whole program.
+#include "intake/selected_aircraft.h"
 #include "platform/geo_point.h"
 
 struct ViewState {
@@ -20,10 +21,10 @@ struct ViewState {
     bool RedrawAll = true;
     // Main-loop ticks since the last paint.
     int PaintTicks = 0;
-    // Slot of the aircraft selected by a click on the map or a table row,
-    // -1 none.  (The highlighted aircraft and its countdown are the
-    // decoder's HighlightPlane / HighlightCount.)
-    int SelectedPlane = -1;
+    // The aircraft selected by a click on the map or a table row, the one
+    // selection of the program.  (The highlighted aircraft and its
+    // countdown are the decoder's HighlightPlane / HighlightCount.)
+    SelectedAircraft Selected;
     // Interrogator code shown on the map, -1 all.
     int IffFilter = -1;
     // Headings shown as -180..+180 instead of 0..360.

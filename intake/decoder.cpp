@@ -65,7 +65,8 @@ const char* DfNameOf(int df)
 }
 } // namespace
 
-Decoder::Decoder(Intake& intake, AircraftTable& planes) : In(intake), Planes(planes)
+Decoder::Decoder(Intake& intake, AircraftTable& planes, const bool& groundRadarShown)
+    : In(intake), Planes(planes), groundRadarShown_(groundRadarShown)
 {
     DecodedText.reserve(256);
 }
@@ -305,7 +306,7 @@ int Decoder::CheckParity()
     if (DF == 11) {
         const int code = static_cast<int>(Crc ^ ParityField);
         if (CheckInterrogator(code)) {
-            if (Slot >= 0 && GroundRadarView) Planes[Slot].IffCode = code;
+            if (Slot >= 0 && groundRadarShown_) Planes[Slot].IffCode = code;
             InterrogatorCode = code;
             Crc |= 0xFF;
             ParityField |= 0xFF;

@@ -38,15 +38,19 @@ constexpr int kIffCodes = 81;
 
 class Decoder {
 public:
-    Decoder(Intake& intake, AircraftTable& planes);
+    // groundRadarShown: the map's "Ground RADAR" layer switch, read here
+    // (an aircraft keeps the interrogator code of its last all-call reply
+    // only while the layer is shown).
+    Decoder(Intake& intake, AircraftTable& planes, const bool& groundRadarShown);
 
     // Takes and decodes every frame in the ring.
     void Decode();
+    // The "Ground RADAR" layer as the decoder sees it.
+    bool GroundRadarShown() const { return groundRadarShown_; }
 
     // ---- options and state read by the decoder ----
     bool RawServerActive = false;
     bool LocalRawOnly = false;
-    bool GroundRadarView = false;       // "Ground RADAR" view is shown
     bool FilterOn = false;            // "Filter" checked
     int FilterAddress = -1;          // the filter window's address
     int HighlightCount = 0;
@@ -157,6 +161,7 @@ public:
     RunLogs& logs() { return Logs ? *Logs : nullLogs_; }
 
 private:
+    const bool& groundRadarShown_;
     void DecodeOne();
     void LogFrameStart();
     void AppendCheckText(int address);

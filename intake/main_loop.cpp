@@ -5,8 +5,8 @@
 
 #include "platform/rounding.h"
 
-MainLoop::MainLoop(MainLoopStats stats, MainLoopDuties& duties)
-    : PaintTicks(stats.PaintTicks), s_(stats), d_(duties)
+MainLoop::MainLoop(MainLoopStats stats, MainLoopDuties& duties, RunLogs& errorLog)
+    : PaintTicks(stats.PaintTicks), s_(stats), d_(duties), errorLog_(errorLog)
 {
 }
 
@@ -17,7 +17,7 @@ void MainLoop::Guard(const char* name, void (MainLoop::*step)())
     } catch (...) {
         // The step's name goes to the error log; the tick goes on.
         try {
-            d_.WriteErrorLog(QString::fromLatin1(name));
+            errorLog_.WriteErrorLog(QString::fromLatin1(name));
         } catch (...) {
         }
     }

@@ -2,11 +2,13 @@
 // The main loop's schedule: what one 16 ms tick of the main window's timer
 // does, with the tick counters that spread the periodic duties.  Headless;
 // every duty is a call through MainLoopDuties, whose defaults do nothing,
-// so the parts not built yet simply stay quiet.
+// so the parts not built yet simply stay quiet.  A failing step is written
+// to the one error log the loop is given.
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 
+#include "intake/run_logs.h"
 #include "platform/tdatetime.h"
 
 // One point of the frame-rate history.
@@ -49,7 +51,6 @@ public:
     // The click handler of the info list (switches the RAW-data listing).
     virtual void InfoListClick() {}
     virtual void RawClientStartStop() {}
-    virtual void WriteErrorLog(const QString& /*text*/) {}
     // Writes the run logs' buffered lines out.
     virtual void FlushLogs() {}
     // Lines in the two lists, and clearing them.
@@ -76,7 +77,8 @@ struct MainLoopStats {
 
 class MainLoop {
 public:
-    MainLoop(MainLoopStats stats, MainLoopDuties& duties);
+    // errorLog: where a failing step's name goes, one line per failure.
+    MainLoop(MainLoopStats stats, MainLoopDuties& duties, RunLogs& errorLog);
 
     // One tick of the timer.
     void Tick();
@@ -124,6 +126,7 @@ public:
 private:
     MainLoopStats s_;
     MainLoopDuties& d_;
+    RunLogs& errorLog_;
     void Guard(const char* name, void (MainLoop::*step)());
     void DoWorkoff() { d_.ReadDecoderPort(); }
     void DoWorkoffNet() { d_.ReadNetworkInput(); }

@@ -45,11 +45,6 @@ public:
     void MakeIffMasks() override { All(&MainLoopDuties::MakeIffMasks); }
     void InfoListClick() override { All(&MainLoopDuties::InfoListClick); }
     void RawClientStartStop() override { All(&MainLoopDuties::RawClientStartStop); }
-    void WriteErrorLog(const QString& text) override
-    {
-        for (MainLoopDuties* d : Listeners)
-            d->WriteErrorLog(text);
-    }
     void FlushLogs() override { All(&MainLoopDuties::FlushLogs); }
     int InfoLineCount() override { return Sum(&MainLoopDuties::InfoLineCount); }
     void ClearInfoList() override { All(&MainLoopDuties::ClearInfoList); }

@@ -78,7 +78,6 @@ public:
     explicit CoreDuties(ProgramCore& c) : core_(c) {}
     void ReadNetworkInput() override { core_.intake.ReadNetworkInput(); }
     void Decode() override { core_.decoder.Decode(); }
-    void WriteErrorLog(const QString& text) override { core_.logs.WriteErrorLog(text); }
     void FlushLogs() override { core_.logs.FlushAll(); }
 
 private:
@@ -90,11 +89,11 @@ private:
 ProgramCore::ProgramCore(int capacity, MainLoopDuties& duties, DecodeEvents& decodeEvents,
                          AircraftEvents& aircraftEvents)
     : planes(std::make_unique<AircraftTable>(capacity)),
-      decoder(intake, *planes),
+      decoder(intake, *planes, layers.GroundRadar),
       loop(MainLoopStats{intake.FrameCount, intake.LocalFrameCount, intake.BadFrameCount, intake.TimeTagSeen,
                          decoder.HeartBeatSeen, decoder.HighlightCount, decoder.PaintTicks, intake.AgcAutoOn,
                          intake.Listing.ListAllFrames, intake.DetectedDecoder},
-           duties)
+           duties, logs)
 {
     // The core objects write through each other and into the lists' collectors.
     intake.Logs = &logs;
@@ -125,13 +124,13 @@ void MainWindow::AddFeatures()
     auto& aircraftData = Add<AircraftDataFeature>();
     auto& decoder = Add<DecoderFeature>(c.intake, c.logs, c.loop, c.timer, c.switches);
     decoder_ = &decoder;
-    auto& tables = Add<AircraftTablesFeature>(*c.planes, c.decoder, c.loop, aircraftData.Countries());
+    auto& tables = Add<AircraftTablesFeature>(*c.planes, c.decoder, c.loop, aircraftData.Countries(), c.view.Selected);
     auto& network = Add<NetworkFeature>(c.intake, c.decoder, *c.planes, c.logs, c.timer, decoder.Link(), c.switches);
     Add<StatusWindowsFeature>(c.decoder, c.loop, decoder);
-    auto& map = Add<MapFeature>(c.view, *c.planes, c.receiver, c.decoder);
+    auto& map = Add<MapFeature>(c.view, *c.planes, c.receiver, c.layers, aircraftData.Countries(), c.decoder);
     auto& mapData = Add<MapDataFeature>(map, c.airportGrid);
     mapData.LoadAllAtFirstStart = ShippedDataInstallOn();
-    auto& viewMenus = Add<ViewMenusFeature>(map, tables.Tables(), c.receiver, c.view, c.decoder);
+    auto& viewMenus = Add<ViewMenusFeature>(map, tables.Tables(), c.receiver, c.view);
     viewMenus.LoadTowns = [&mapData, &map] { mapData.LoadTownsOver(map.Display().Layers.TownThreshold); };
     // The RAW-data client fed from the default host loads the maps around it.
     network.Links().LoadEuropeEast = [&mapData] { mapData.LoadRegion(MapRegionIndex("europe/east")); };
@@ -146,7 +145,7 @@ void MainWindow::AddFeatures()
     Add<SavedViewsFeature>(map, c.view, c.receiver,
                            [&viewMenus] { return viewMenus.Layers().Startup == StartupPosition::Last; });
     Add<WatchFeature>(*c.planes, c.decoder, c.headerDates, aircraftData.Database(), aircraftData.Countries(), tables);
-    auto& reports = Add<ReportsFeature>(c.decoder, c.view, c.logs,
+    auto& reports = Add<ReportsFeature>(c.decoder, c.view, c.logs, viewMenus,
                                         [&map](bool reproject, bool redraw) { map.Repaint(reproject, redraw); });
     navigation.SelectReport = [&reports](int address, const QString& registration, const QString& typeCode,
                                          const QString& typeText) {
@@ -191,7 +190,7 @@ MainWindow::MainWindow(int capacity, const QString& variant, QWidget* parent)
     AddFeatures();
 
     // The frame's own answers come first: the decoding of the frames
-    // received and the error log.
+    // received and the flushing of the run logs.
     ownDuties_ = std::make_unique<CoreDuties>(*core_);
     duties_.Listeners.push_back(ownDuties_.get());
 

@@ -4,6 +4,7 @@
 #include <QString>
 #include <memory>
 
+#include "display/map_style.h"
 #include "display/view_state.h"
 #include "intake/aircraft_table.h"
 #include "intake/decoder.h"
@@ -25,8 +26,12 @@ struct ProgramCore {
     std::unique_ptr<AircraftTable> planes;
     // Receive buffers, the frame ring and what the lists show.
     Intake intake;
+    // The map's layer switches and options: set by the View and Config
+    // menus, drawn by the map; the decoder reads "Ground RADAR".
+    MapLayers layers;
     Decoder decoder;
-    // The run logs and the decoded-data list's collector.
+    // The run logs and the decoded-data list's collector; the error log's
+    // one writer.
     RunLogFiles logs;
     MainLoop loop;
     // Runs while a source delivers; the window's timer follows it.

@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyle>
 #include <algorithm>
@@ -66,4 +67,15 @@ bool AircraftGridView::eventFilter(QObject* watched, QEvent* e)
         }
     }
     return QTableView::eventFilter(watched, e);
+}
+
+void AircraftGridView::keyPressEvent(QKeyEvent* e)
+{
+    const QModelIndex before = currentIndex();
+    QTableView::keyPressEvent(e);
+    const QModelIndex now = currentIndex();
+    // Moving the cursor to another row selects that row's aircraft, as a
+    // click on it does.
+    if (now.isValid() && (!before.isValid() || now.row() != before.row()) && RowClicked)
+        RowClicked(now.row());
 }

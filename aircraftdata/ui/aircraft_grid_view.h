@@ -4,7 +4,9 @@
 // longest text of a column would not fit), one row selected at a time.  A
 // press on the header sorts by the column under the pointer, found by the
 // header's own hit test, so a scrolled table sorts the column the user
-// sees; a press right of every column counts as column 0.
+// sees; a press right of every column counts as column 0.  A row reached
+// with the keyboard (arrow keys, page keys, Home, End) counts as a click on
+// it.
 #include <QTableView>
 #include <functional>
 
@@ -19,7 +21,7 @@ public:
 
     // The header was pressed over this column.
     std::function<void(int column)> HeaderClicked;
-    // A row was clicked.
+    // A row was clicked, or moved to with the keyboard.
     std::function<void(int row)> RowClicked;
 
     // The column a press at x (header coordinates) sorts.
@@ -29,6 +31,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     TableKind kind_;

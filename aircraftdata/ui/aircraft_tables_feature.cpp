@@ -15,12 +15,12 @@
 #include "platform/settings_file.h"
 
 AircraftTablesFeature::AircraftTablesFeature(AircraftTable& planes, Decoder& decoder, MainLoop& loop,
-                                             const CountryTable& countries)
+                                             const CountryTable& countries, SelectedAircraft& selection)
     : planes_(planes),
       decoder_(decoder),
       loop_(loop),
       countries_(countries),
-      tables_(planes, decoder.HighlightCount, decoder.HighlightPlane, *this)
+      tables_(planes, decoder.HighlightCount, decoder.HighlightPlane, selection, *this)
 {
 }
 
@@ -153,7 +153,7 @@ void AircraftTablesFeature::AddSteps(ProgramSteps& steps)
         if (bigPlace_.Width > 0 && bigPlace_.Height > 0)
             bigTable_->setGeometry(bigPlace_.Left, bigPlace_.Top, bigPlace_.Width, bigPlace_.Height);
     });
-    steps.OnStart(StartStep::ClearTables, [this] { tables_.SelectedPlane = -1; });
+    steps.OnStart(StartStep::ClearTables, [this] { tables_.Selection.Clear(); });
 }
 
 void AircraftTablesFeature::ActivateBigTable()

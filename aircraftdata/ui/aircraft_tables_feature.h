@@ -23,7 +23,9 @@ class QToolButton;
 class AircraftTablesFeature : public QObject, public Feature, public MainLoopDuties, public TableEvents {
     Q_OBJECT
 public:
-    AircraftTablesFeature(AircraftTable& planes, Decoder& decoder, MainLoop& loop, const CountryTable& countries);
+    // selection: the program's selected aircraft, which a row click sets.
+    AircraftTablesFeature(AircraftTable& planes, Decoder& decoder, MainLoop& loop, const CountryTable& countries,
+                          SelectedAircraft& selection);
     ~AircraftTablesFeature() override;
 
     void Build(MainFrame& frame) override;

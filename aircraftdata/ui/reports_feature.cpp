@@ -22,8 +22,8 @@ const char* const kIffItemNames[kIffMenuItems] = {"N11", "N12", "N21", "N31", "N
 } // namespace
 
 ReportsFeature::ReportsFeature(Decoder& decoder, ViewState& view, const RunLogFiles& logs,
-                               std::function<void(bool, bool)> repaint)
-    : decoder_(decoder), view_(view), logs_(logs), repaint_(std::move(repaint))
+                               GroundRadarSwitch& groundRadar, std::function<void(bool, bool)> repaint)
+    : decoder_(decoder), view_(view), logs_(logs), groundRadar_(groundRadar), repaint_(std::move(repaint))
 {
     reports_.ErrorLog = [this](const QString& text) { LogError(text); };
 }
@@ -107,11 +107,7 @@ void ReportsFeature::ChooseIff(int position)
         item->setChecked(true);
     // The filter is set before the redraw, so the redraw shows it.
     view_.IffFilter = position < 0 ? -1 : menuCodes_[position];
-    if (frame_) {
-        if (auto* radar = frame_->Window().findChild<QAction*>(QStringLiteral("GroundRADAR1")))
-            radar->setChecked(true);
-    }
-    decoder_.GroundRadarView = true;
+    groundRadar_.SetGroundRadar(true);
     if (repaint_)
         repaint_(true, true);
 }

@@ -9,6 +9,7 @@
 
 #include "aircraftdata/day_reports.h"
 #include "aircraftdata/interrogator_stats.h"
+#include "display/ui/ground_radar_switch.h"
 #include "intake/aircraft_table.h"
 #include "intake/decoder.h"
 #include "intake/main_loop.h"
@@ -24,8 +25,9 @@ struct ViewState;
 class ReportsFeature : public QObject, public Feature, public MainLoopDuties, public DecodeEvents, public AircraftEvents {
     Q_OBJECT
 public:
+    // groundRadar: the layer a choice of an interrogator switches on;
     // repaint redraws the map at once (reproject, redraw).
-    ReportsFeature(Decoder& decoder, ViewState& view, const RunLogFiles& logs,
+    ReportsFeature(Decoder& decoder, ViewState& view, const RunLogFiles& logs, GroundRadarSwitch& groundRadar,
                    std::function<void(bool, bool)> repaint);
     ~ReportsFeature() override;
 
@@ -45,6 +47,8 @@ public:
     // "other" > "Log": a new "Log-Setup" window.
     QWidget* ShowLogSetup();
     // A choice of "show IFF-Reply": -1 "all", else the item's position 0..4.
+    // The map's interrogator filter follows and the "Ground RADAR" layer,
+    // which shows the interrogator marks, is switched on.
     void ChooseIff(int position);
     // The statistics file "log/interogatoren.txt" written anew.
     void SaveStatistics();
@@ -67,6 +71,7 @@ private:
     Decoder& decoder_;
     ViewState& view_;
     const RunLogFiles& logs_;
+    GroundRadarSwitch& groundRadar_;
     std::function<void(bool, bool)> repaint_;
     DayReports reports_;
     IffRanking menuCodes_ = {0, 1, 2, 3, 4};

@@ -64,11 +64,12 @@ void MapImage::resizeEvent(QResizeEvent* e)
 
 // ---- feature ---------------------------------------------------------------
 
-MapFeature::MapFeature(ViewState& view, AircraftTable& planes, ReceiverLocation& receiver, Decoder& decoder)
+MapFeature::MapFeature(ViewState& view, AircraftTable& planes, ReceiverLocation& receiver, MapLayers& layers,
+                       const CountryLookup& countries, Decoder& decoder)
     : view_(view), decoder_(decoder),
       display_(std::make_unique<SituationDisplay>(
-          view, planes, receiver, PaintCounters{decoder.PaintTicks, decoder.HighlightCount, decoder.HighlightPlane},
-          *this))
+          view, planes, receiver, layers, countries,
+          PaintCounters{decoder.PaintTicks, decoder.HighlightCount, decoder.HighlightPlane}, *this))
 {
 }
 

@@ -45,7 +45,10 @@ private:
 class MapFeature : public QObject, public Feature, public MainLoopDuties, public DecodeEvents, public MapHost {
     Q_OBJECT
 public:
-    MapFeature(ViewState& view, AircraftTable& planes, ReceiverLocation& receiver, Decoder& decoder);
+    // layers: the map's layer switches; countries: who answers the country
+    // of an address (the info box's "Nation").
+    MapFeature(ViewState& view, AircraftTable& planes, ReceiverLocation& receiver, MapLayers& layers,
+               const CountryLookup& countries, Decoder& decoder);
     ~MapFeature() override;
 
     void Build(MainFrame& frame) override;

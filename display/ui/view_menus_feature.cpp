@@ -10,7 +10,6 @@
 
 #include "display/map_style.h"
 #include "display/ui/map_feature.h"
-#include "intake/decoder.h"
 #include "intake/receiver.h"
 #include "intake/text_helpers.h"
 #include "platform/canvas.h"
@@ -70,8 +69,8 @@ std::function<void()> Then(std::function<void()> first, std::function<void()> se
 } // namespace
 
 ViewMenusFeature::ViewMenusFeature(MapFeature& map, AircraftLifetime& lifetime, ReceiverLocation& receiver,
-                                   ViewState& view, Decoder& decoder)
-    : map_(map), lifetime_(lifetime), receiver_(receiver), view_(view), decoder_(decoder)
+                                   ViewState& view)
+    : map_(map), lifetime_(lifetime), receiver_(receiver), view_(view)
 {
     ChooseColour = [this](uint32_t& colour) { return DefaultColourChooser(colour); };
 }
@@ -177,13 +176,11 @@ void ViewMenusFeature::BuildView(MainFrame& frame)
     for (const ViewItem& it : kViewItems) {
         bool MapLayers::*field = it.Field;
         QAction* a = Toggle(
-            view, it.Name, it.Caption, Layers().*field,
-            [this, field](bool on) {
-                Layers().*field = on;
-                if (field == &MapLayers::GroundRadar)
-                    decoder_.GroundRadarView = on;
-            },
+            view, it.Name, it.Caption, Layers().*field, [this, field](bool on) { Layers().*field = on; },
             it.Reproject ? Paint::Reproject : Paint::Redraw);
+        // The layer flag is the value; the mark shows it, and whoever sets
+        // the mark (a click, the settings file, another feature) sets it.
+        connect(a, &QAction::toggled, this, [this, field](bool on) { Layers().*field = on; });
         if (it.Shortcut)
             a->setShortcut(QKeySequence(QString::fromLatin1(it.Shortcut)));
     }
@@ -207,6 +204,12 @@ void ViewMenusFeature::BuildView(MainFrame& frame)
         apply_.insert(a, [this, terrain](bool on) { (terrain ? Layers().TerrainPicture : Layers().TilePicture) = on; });
         connect(a, &QAction::triggered, this, frame.Guard([this, terrain] { BackgroundItemClicked(terrain); }));
     }
+}
+
+void ViewMenusFeature::SetGroundRadar(bool on)
+{
+    Layers().GroundRadar = on;
+    Item("GroundRADAR1")->setChecked(on);
 }
 
 void ViewMenusFeature::SetBackgroundMark(bool terrain, bool on)

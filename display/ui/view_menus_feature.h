@@ -6,7 +6,9 @@
 // object (the map's layers and colours, the receiver's decoding options, the
 // text formats, the drop time); a click sets the value first and then asks
 // the map for the picture the item needs, so the map shows the new choice
-// at once.  The settings rows store the check marks.
+// at once.  A View item's layer flag follows its check mark through
+// QAction::toggled, whoever sets the mark.  The settings rows store the
+// check marks.
 #include <QHash>
 #include <QObject>
 #include <QPixmap>
@@ -15,10 +17,10 @@
 #include <vector>
 
 #include "aircraftdata/aircraft_lifetime.h"
+#include "display/ui/ground_radar_switch.h"
 #include "platform/settings_file.h"
 #include "platform/ui/feature.h"
 
-class Decoder;
 class MapFeature;
 class QAction;
 class QActionGroup;
@@ -29,11 +31,10 @@ struct MapLayers;
 struct ReceiverLocation;
 struct ViewState;
 
-class ViewMenusFeature : public QObject, public Feature {
+class ViewMenusFeature : public QObject, public Feature, public GroundRadarSwitch {
     Q_OBJECT
 public:
-    ViewMenusFeature(MapFeature& map, AircraftLifetime& lifetime, ReceiverLocation& receiver, ViewState& view,
-                     Decoder& decoder);
+    ViewMenusFeature(MapFeature& map, AircraftLifetime& lifetime, ReceiverLocation& receiver, ViewState& view);
     ~ViewMenusFeature() override;
 
     void Build(MainFrame& frame) override;
@@ -76,6 +77,9 @@ public:
     // The map's layer switches and options these menus set.
     MapLayers& Layers();
 
+    // "Ground RADAR" on or off (the item's mark and the layer flag).
+    void SetGroundRadar(bool on) override;
+
 private:
     // The picture an item asks for: none, repaint (false, true) or (true, true).
     enum class Paint { None, Redraw, Reproject };
@@ -103,7 +107,6 @@ private:
     AircraftLifetime& lifetime_;
     ReceiverLocation& receiver_;
     ViewState& view_;
-    Decoder& decoder_;
     MainFrame* frame_ = nullptr;
     QColorDialog* dialog_ = nullptr;
     // Every item by object name, with what choosing (radio) or setting

@@ -297,19 +297,20 @@ TEST_F(DayReportsTest, TheTablePassGoesOnWhenTheReportCannotBeWritten)
     planes.Clear();
     int highlightCount = 0, highlightPlane = -1;
     ReportingEvents ev(r);
-    AircraftLifetime life(planes, highlightCount, highlightPlane, ev);
+    SelectedAircraft selection;
+    AircraftLifetime life(planes, highlightCount, highlightPlane, selection, ev);
     life.AircraftDrop = 20;
     for (int i = 0; i < 5; ++i) {
         const int slot = planes.NewAircraft(0x100 + i);
         planes[slot].LastSeen = Now() - SecondsToDays(i < 3 ? 60 : 1);
     }
-    life.SelectedPlane = 0;
+    life.Selection.Select(0, 0x100);
     EXPECT_EQ(life.RefreshTable(), 2);
     // All three silent ones dropped; the pass finished its bookkeeping.
     EXPECT_FALSE(planes[0].InUse);
     EXPECT_FALSE(planes[2].InUse);
     EXPECT_TRUE(planes[3].InUse);
-    EXPECT_EQ(life.SelectedPlane, -1);
+    EXPECT_EQ(life.Selection.Slot(), -1);
     EXPECT_EQ(errors.size(), 3);
     EXPECT_TRUE(ev.errors.isEmpty());
 }

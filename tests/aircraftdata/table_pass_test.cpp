@@ -39,7 +39,7 @@ struct RecordingEvents : TableEvents {
 
 class TablePassTest : public ::testing::Test {
 protected:
-    TablePassTest() : clock(46000.5), scoped(&clock), planes(256), life(planes, highlightCount, highlightPlane, ev)
+    TablePassTest() : clock(46000.5), scoped(&clock), planes(256), life(planes, highlightCount, highlightPlane, selection, ev)
     {
         planes.Clear();
     }
@@ -83,6 +83,7 @@ protected:
     AircraftTable planes;
     int highlightCount = 0;
     int highlightPlane = -1;
+    SelectedAircraft selection;
     RecordingEvents ev;
     AircraftLifetime life;
 };
@@ -244,10 +245,10 @@ TEST_F(TablePassTest, DropClearsHighlightAndSelectionOfItsSlot)
     const int gone = SlotOf(0x3C0002);
     highlightPlane = gone;
     highlightCount = 30;
-    life.SelectedPlane = gone;
+    life.Selection.Select(gone, 0x3C0002);
     life.RefreshTable();
     EXPECT_EQ(highlightCount, 0);
-    EXPECT_EQ(life.SelectedPlane, -1);
+    EXPECT_EQ(life.Selection.Slot(), -1);
 }
 
 TEST_F(TablePassTest, DropOfAnotherSlotKeepsHighlightAndSelection)
@@ -256,10 +257,10 @@ TEST_F(TablePassTest, DropOfAnotherSlotKeepsHighlightAndSelection)
     Put(0x3C0002, 400.0);
     highlightPlane = SlotOf(0x3C0001);
     highlightCount = 30;
-    life.SelectedPlane = highlightPlane;
+    life.Selection.Select(highlightPlane, 0x3C0001);
     life.RefreshTable();
     EXPECT_EQ(highlightCount, 30);
-    EXPECT_EQ(life.SelectedPlane, highlightPlane);
+    EXPECT_EQ(life.Selection.Slot(), highlightPlane);
 }
 
 TEST_F(TablePassTest, DroppedRowStaysUntilTheNextPass)
@@ -279,14 +280,14 @@ TEST_F(TablePassTest, ReportFailureDoesNotAbortThePass)
         Put(0x3C0000 + i, 400.0);
     Put(0x3C0010, 1.0);
     // Slots 0..4 silent, slot 5 fresh.
-    life.SelectedPlane = 0;
+    life.Selection.Select(0, 0x3C0000);
     highlightPlane = 1;
     highlightCount = 30;
     EXPECT_EQ(life.RefreshTable(), 1);
     for (int s = 0; s < 5; ++s)
         EXPECT_FALSE(planes[s].InUse) << s;
     EXPECT_TRUE(planes[5].InUse);
-    EXPECT_EQ(life.SelectedPlane, -1);
+    EXPECT_EQ(life.Selection.Slot(), -1);
     EXPECT_EQ(highlightCount, 0);
     EXPECT_EQ(planes.MaxPlaneIndex, 5);
     // One error-log line per failed report.
@@ -666,7 +667,7 @@ TEST_F(TablePassTest, RowClickWithTrackSelectsAndHighlights)
     EXPECT_TRUE(life.RowClicked(TableKind::Main, 0));
     EXPECT_EQ(highlightCount, 30);
     EXPECT_EQ(highlightPlane, 1);
-    EXPECT_EQ(life.SelectedPlane, 1);
+    EXPECT_EQ(life.Selection.Slot(), 1);
     EXPECT_EQ(ev.filterAddresses, QList<int>{0x3C0002});
     EXPECT_EQ(ev.repaints, 1);
 }
@@ -677,7 +678,7 @@ TEST_F(TablePassTest, RowClickWithoutTrackOnlySetsTheFilterAddress)
     life.RefreshTable();
     EXPECT_TRUE(life.RowClicked(TableKind::Main, 0));
     EXPECT_EQ(highlightCount, 0);
-    EXPECT_EQ(life.SelectedPlane, -1);
+    EXPECT_EQ(life.Selection.Slot(), -1);
     EXPECT_EQ(ev.filterAddresses, QList<int>{0x3C0001});
     EXPECT_EQ(ev.repaints, 1);
 }
@@ -689,7 +690,7 @@ TEST_F(TablePassTest, RowOfAnAircraftThatLeftSelectsNothing)
     life.RefreshTable();             // dropped; its row stays until the next pass
     ASSERT_EQ(life.MainModel().rowCount(), 1);
     EXPECT_FALSE(life.RowClicked(TableKind::Main, 0));
-    EXPECT_EQ(life.SelectedPlane, -1);
+    EXPECT_EQ(life.Selection.Slot(), -1);
     EXPECT_EQ(highlightCount, 0);
     EXPECT_TRUE(ev.filterAddresses.isEmpty());
     // The slot taken again by another aircraft: still nothing.
@@ -697,7 +698,7 @@ TEST_F(TablePassTest, RowOfAnAircraftThatLeftSelectsNothing)
     b.TrackLast = 3;
     EXPECT_EQ(SlotOf(0x4B0002), 0);
     EXPECT_FALSE(life.RowClicked(TableKind::Main, 0));
-    EXPECT_EQ(life.SelectedPlane, -1);
+    EXPECT_EQ(life.Selection.Slot(), -1);
     EXPECT_TRUE(ev.filterAddresses.isEmpty());
     EXPECT_FALSE(life.RowClicked(TableKind::Main, 7));
 }
@@ -708,7 +709,7 @@ TEST_F(TablePassTest, BigTableRowClick)
     a.TrackLast = 0;
     life.FillTable();
     EXPECT_TRUE(life.RowClicked(TableKind::Big, 0));
-    EXPECT_EQ(life.SelectedPlane, 0);
+    EXPECT_EQ(life.Selection.Slot(), 0);
     EXPECT_EQ(highlightPlane, 0);
 }
 

@@ -301,7 +301,7 @@ TEST_F(TablesWindow, RowClickSelectsHighlightsAndSetsTheFilterAddress)
     EXPECT_EQ(w->Core().decoder.FilterAddress, 0x3C6441);
     EXPECT_EQ(w->Core().decoder.HighlightCount, 30);
     EXPECT_EQ(w->Core().decoder.HighlightPlane, slot);
-    EXPECT_EQ(f->Tables().SelectedPlane, slot);
+    EXPECT_EQ(f->Tables().Selection.Slot(), slot);
     EXPECT_EQ(grid->selectionModel()->selectedRows().size(), 1);
 }
 
@@ -318,7 +318,7 @@ TEST_F(TablesWindow, RowClickOnAnAircraftThatLeftDoesNothing)
     w->Core().decoder.FilterAddress = -1;
     ClickRow(grid, 0);
     EXPECT_EQ(w->Core().decoder.FilterAddress, -1);
-    EXPECT_EQ(f->Tables().SelectedPlane, -1);
+    EXPECT_EQ(f->Tables().Selection.Slot(), -1);
     EXPECT_EQ(w->Core().decoder.HighlightCount, 0);
 }
 

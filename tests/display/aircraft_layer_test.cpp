@@ -195,7 +195,7 @@ TEST_F(PaintFixture, AircraftWithoutTrackIsNotDrawnButItsInfoBoxIs)
 {
     AircraftRecord& a = Plane(2, {});
     a.IffCode = 3;
-    view.SelectedPlane = 2;
+    Select(2);
     PaintAll();
     EXPECT_EQ(Count(0x00A000), 0);
     EXPECT_GT(Count(display->Colours.Overlay), 0);
@@ -206,7 +206,7 @@ TEST_F(PaintFixture, HiddenStaleAircraftKeepsItsInfoBox)
 {
     AircraftRecord& a = Plane(2, {At(0, 0), At(40, 0)});
     a.Stale = 1;
-    view.SelectedPlane = 2;
+    Select(2);
     display->Layers.HideStale = true;
     PaintAll();
     EXPECT_EQ(Count(0x00A000), 0);
@@ -297,7 +297,7 @@ TEST_F(PaintFixture, SelectionCircleAndHighlightCross)
     display->Layers.Symbol = SymbolChoice::Circle;
     display->Layers.Label = LabelChoice::None;
     display->Layers.ColourByAltitude = false;
-    view.SelectedPlane = 1;
+    Select(1);
     highlightPlane = 1;
     highlightCount = 10;
     PaintAll();

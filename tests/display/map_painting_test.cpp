@@ -364,7 +364,7 @@ TEST_F(PaintFixture, FailingAircraftLayerLeavesStaticLayersAndInfoBox)
 {
     display->Layers.Crosshair = true;
     Plane(0, {At(50, 50), At(80, 50)});
-    view.SelectedPlane = 0;
+    Select(0);
     display->BeforeLayer = [](int layer) {
         if (layer == kStaticLayers) throw std::runtime_error("aircraft broken");
     };

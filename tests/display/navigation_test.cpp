@@ -52,23 +52,15 @@ struct NavHostRecorder : NavigationHost {
     }
 };
 
-struct CountryEvents : AircraftEvents {
-    QString CountryOfAddress(int address) override
-    {
-        return address == 0x3C6DD1 ? QStringLiteral("Germany") : QString();
-    }
-};
-
 class NavigationTest : public PaintFixture {
 protected:
     void SetUp() override
     {
         PaintFixture::SetUp();
-        planes->Events = &events;
+        countries.Texts[0x3C6DD1] = QStringLiteral("Germany");
         nav = std::make_unique<MapNavigation>(*display, nav_host);
     }
     NavHostRecorder nav_host;
-    CountryEvents events;
     std::unique_ptr<MapNavigation> nav;
 };
 
@@ -140,7 +132,8 @@ TEST_F(NavigationTest, AClickOnAnAircraftSelectsAndReportsItWithoutADrag)
     Plane(1, {At(100, 0)});
 
     nav->MouseDown(kLeftButton, CX + 2, CY + 2);
-    EXPECT_EQ(view.SelectedPlane, 0);
+    EXPECT_EQ(view.Selected.Slot(), 0);
+    EXPECT_EQ(view.Selected.Address(), 0x3C6DD0);
     EXPECT_FALSE(nav->Dragging);
     ASSERT_EQ(nav_host.Selects.size(), 1u);
     EXPECT_EQ(nav_host.Selects[0].address, 0x3C6DD0);
@@ -149,7 +142,7 @@ TEST_F(NavigationTest, AClickOnAnAircraftSelectsAndReportsItWithoutADrag)
     EXPECT_EQ(nav_host.Selects[0].text, "Boeing 747-8");
 
     nav->MouseDown(kLeftButton, CX + 100, CY);
-    EXPECT_EQ(view.SelectedPlane, 1);
+    EXPECT_EQ(view.Selected.Slot(), 1);
     ASSERT_EQ(nav_host.Selects.size(), 2u);
     EXPECT_EQ(nav_host.Selects[1].reg, "#Germany");
     EXPECT_TRUE(nav_host.Selects[1].code.isEmpty());
@@ -158,9 +151,9 @@ TEST_F(NavigationTest, AClickOnAnAircraftSelectsAndReportsItWithoutADrag)
 
 TEST_F(NavigationTest, AClickOnEmptyMapClearsTheSelectionAndStartsADrag)
 {
-    view.SelectedPlane = 7;
+    view.Selected.Select(7, 0x3C6DD7);
     nav->MouseDown(kRightButton, 200, 150);
-    EXPECT_EQ(view.SelectedPlane, -1);
+    EXPECT_EQ(view.Selected.Slot(), -1);
     EXPECT_TRUE(nav->Dragging);
     EXPECT_EQ(nav->DragX, 200);
     EXPECT_EQ(nav->DragY, 150);

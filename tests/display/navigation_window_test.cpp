@@ -105,10 +105,10 @@ TEST_F(NavigationWindowTest, AClickPicksTheAircraftUnderTheCursor)
     const QPoint on(bm.width() / 2 + 30 + 3, bm.height() / 2 - 20 - 3);
     QTest::mousePress(image, Qt::LeftButton, Qt::NoModifier, on);
     QTest::mouseRelease(image, Qt::LeftButton, Qt::NoModifier, on);
-    EXPECT_EQ(View().SelectedPlane, 4);
+    EXPECT_EQ(View().Selected.Slot(), 4);
     EXPECT_FALSE(nav->Navigation().Dragging);
     QTest::mousePress(image, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-    EXPECT_EQ(View().SelectedPlane, -1);
+    EXPECT_EQ(View().Selected.Slot(), -1);
     EXPECT_TRUE(nav->Navigation().Dragging);
     QTest::mouseRelease(image, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
 }

@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QStringList>
+#include <map>
 #include <memory>
 
 #include "display/situation_display.h"
@@ -28,6 +29,16 @@ struct MapHostRecorder : MapHost {
     void AddInfoLine(const QString& l) override { InfoLines << l; }
     void LogError(const QString& t) override { Errors << t; }
     TDateTime Now() override { return Time; }
+};
+
+// Country texts by address; the rest have none.
+struct CountryAnswers : CountryLookup {
+    std::map<int, QString> Texts;
+    QString CountryText(int address) const override
+    {
+        const auto it = Texts.find(address);
+        return it == Texts.end() ? QString() : it->second;
+    }
 };
 
 // Expects two paintings to be equal pixel for pixel, naming the first
@@ -53,7 +64,7 @@ protected:
     {
         planes = std::make_unique<AircraftTable>(256);
         planes->Clear();
-        display = std::make_unique<SituationDisplay>(view, *planes, receiver,
+        display = std::make_unique<SituationDisplay>(view, *planes, receiver, layers, countries,
                                                      PaintCounters{paintTicks, highlightCount, highlightPlane}, host);
         display->MakeBitmaps(W, H);
         // A quiet map: only what a test switches on is drawn.
@@ -104,6 +115,9 @@ protected:
         return a;
     }
 
+    // Selects the aircraft now in slot i.
+    void Select(int i) { view.Selected.Select(i, planes->Planes[i].Icao24); }
+
     // The painted map as $00BBGGRR at pixel (x, y).
     uint32_t Px(int x, int y) const { return BgrFromRgb(display->Bitmaps.Map.pixel(x, y)); }
     // Whether a pixel within d of (x, y) has the colour.
@@ -133,6 +147,8 @@ protected:
 
     ViewState view;
     ReceiverLocation receiver;
+    MapLayers layers;
+    CountryAnswers countries;
     MapHostRecorder host;
     int paintTicks = 5, highlightCount = 0, highlightPlane = -1;
     std::unique_ptr<AircraftTable> planes;

@@ -81,10 +81,10 @@ TEST_F(PixelPaths, BusyAircraftLayerAsThePainterPaintsIt)
     l.Rings = RingChoice::Nm50;
     l.RangeRings = true;
     l.Symbol = SymbolChoice::Aircraft;
-    view.SelectedPlane = 7;
     highlightCount = 3;
     highlightPlane = 9;
     Fill(1);
+    Select(7);
     const LabelChoice labels[] = {LabelChoice::Two, LabelChoice::Three, LabelChoice::Four, LabelChoice::None};
     for (const bool byAltitude : {true, false}) {
         for (const LabelChoice label : labels) {
@@ -101,8 +101,8 @@ TEST_F(PixelPaths, OtherSymbolsAndAnOpaqueInfoBox)
     MapLayers& l = display->Layers;
     l.ColourByAltitude = true;
     l.OpaqueTextOverlay = true;
-    view.SelectedPlane = 3;
     Fill(2);
+    Select(3);
     for (const SymbolChoice symbol : {SymbolChoice::Circle, SymbolChoice::Rectangle}) {
         l.Symbol = symbol;
         SCOPED_TRACE(static_cast<int>(symbol));

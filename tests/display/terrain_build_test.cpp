@@ -49,7 +49,7 @@ protected:
         ASSERT_TRUE(QDir().mkpath(program + QStringLiteral("srtm/tile")));
         planes = std::make_unique<AircraftTable>(256);
         planes->Clear();
-        display = std::make_unique<SituationDisplay>(view, *planes, receiver,
+        display = std::make_unique<SituationDisplay>(view, *planes, receiver, layers, countries,
                                                      PaintCounters{paintTicks, highlightCount, highlightPlane}, host);
         display->MakeBitmaps(W, H);
         MapLayers& l = display->Layers;
@@ -129,6 +129,8 @@ protected:
     QString program;
     ViewState view;
     ReceiverLocation receiver;
+    MapLayers layers;
+    CountryAnswers countries;
     MapHostRecorder host;
     int paintTicks = 0, highlightCount = 0, highlightPlane = -1;
     std::unique_ptr<AircraftTable> planes;

@@ -371,9 +371,9 @@ TEST_F(ViewMenusTest, EveryViewItemTogglesItsLayerAndRepaintsAsItSays)
         }
     }
     A("GroundRADAR1")->trigger();
-    EXPECT_TRUE(w->Core().decoder.GroundRadarView);
+    EXPECT_TRUE(w->Core().decoder.GroundRadarShown());
     A("GroundRADAR1")->trigger();
-    EXPECT_FALSE(w->Core().decoder.GroundRadarView);
+    EXPECT_FALSE(w->Core().decoder.GroundRadarShown());
 }
 
 TEST_F(ViewMenusTest, ThePaintingReadsTheNewChoiceAtOnce)
@@ -942,7 +942,7 @@ TEST_F(ViewMenusTest, ToggleKeysSetTheirMarkEitherWay)
     EXPECT_FALSE(L().ShowPredicted);
     EXPECT_FALSE(L().RandomColour);
     EXPECT_EQ(A("AircraftLabel1")->text(), QStringLiteral("Aircraft Label"));
-    EXPECT_FALSE(w->Core().decoder.GroundRadarView);
+    EXPECT_FALSE(w->Core().decoder.GroundRadarShown());
     Apply(WriteInitBool(QStringLiteral("SingleFrameDetectSurface"), true));
     EXPECT_TRUE(w->Core().receiver.Options.allSurfaceTargetsWithin45NM);
     Apply(WriteInitBool(QStringLiteral("AircraftHide20s"), true));

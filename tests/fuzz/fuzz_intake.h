@@ -99,7 +99,8 @@ inline Outcome Run(const uint8_t* data, size_t size, int source)
     AircraftTable& table = Table();
     table.Clear();
     Intake in;
-    Decoder dec(in, table);
+    const bool groundRadarShown = opts & 0x08;
+    Decoder dec(in, table, groundRadarShown);
     SinkLogs logs;
     logs.on = opts & 0x40;
     in.Logs = &logs;
@@ -128,7 +129,6 @@ inline Outcome Run(const uint8_t* data, size_t size, int source)
     o.listing = in.Listing.ListAllFrames;
     dec.In.Listing.DecodedListVisible = opts & 0x20;
     dec.FilterOn = opts & 0x80;
-    dec.GroundRadarView = opts & 0x08;
     if (source == 0) {
         in.DetectedDecoder = (opts & 0x04) ? 3 : 1;
         in.BeastBinaryFormat = opts & 0x01;

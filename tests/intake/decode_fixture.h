@@ -120,7 +120,8 @@ protected:
     ScopedClock scoped{&clock};
     Intake in;
     AircraftTable table{256};
-    Decoder dec{in, table};
+    bool groundRadarShown = false;   // the map's "Ground RADAR" layer
+    Decoder dec{in, table, groundRadarShown};
     ViewState view;
     ReceiverLocation receiver;
     std::unique_ptr<AirportGrid> map = std::make_unique<AirportGrid>();

@@ -292,7 +292,7 @@ TEST_F(Decode, AllCallInterrogatorCodes)
     }
     EXPECT_EQ(AircraftCount(), 0);
 
-    dec.GroundRadarView = true;
+    groundRadarShown = true;
     dec.IffFormVisible = true;
     Reset();
     Feed(f);   // the fourth passes and creates the aircraft
@@ -311,7 +311,7 @@ TEST_F(Decode, AllCallInterrogatorCodes)
     EXPECT_EQ(ev.Starting("Iff"), QStringList{QStringLiteral("Iff 22 %1 %2").arg(slot).arg(Hex6(table[slot].Colour).toLower())});
 
     // Without the ground-radar view the code is not stored.
-    dec.GroundRadarView = false;
+    groundRadarShown = false;
     table[slot].IffCode = -1;
     Feed(f);
     EXPECT_EQ(table[slot].IffCode, -1);

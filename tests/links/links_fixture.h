@@ -78,7 +78,7 @@ private:
 
 // Intake, table, decoder and links, as the main window owns them.
 struct Station {
-    Station() : planes(256), decoder(intake, planes), events(linksPtr)
+    Station() : planes(256), decoder(intake, planes, groundRadarShown), events(linksPtr)
     {
         planes.Events = &events;
         decoder.Events = &events;
@@ -107,6 +107,7 @@ struct Station {
 
     Intake intake;
     AircraftTable planes;
+    bool groundRadarShown = false;   // the map's "Ground RADAR" layer
     Decoder decoder;
     NetworkLinks* linksPtr = nullptr;
     LinkEvents events;

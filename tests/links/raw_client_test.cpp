@@ -395,7 +395,8 @@ TEST_F(ClientFixture, DefaultPeerLoadsItsRegionsAndStopsAfter6000Ticks)
     LinkDuties duties(links);
     int frames = 0, local = 0, bad = 0, tags = 0, hb = 0, hl = 0, paint = 0, dec = 0;
     bool agc = false, listAll = false;
-    MainLoop loop(MainLoopStats{frames, local, bad, tags, hb, hl, paint, agc, listAll, dec}, duties);
+    RunLogs noErrorLog;
+    MainLoop loop(MainLoopStats{frames, local, bad, tags, hb, hl, paint, agc, listAll, dec}, duties, noErrorLog);
     for (int i = 0; i < 6000; ++i)
         loop.Tick();
     EXPECT_TRUE(links.RawClientActive());
@@ -416,7 +417,8 @@ TEST_F(ClientFixture, OtherHostsKeepRunning)
     LinkDuties duties(links);
     int frames = 0, local = 0, bad = 0, tags = 0, hb = 0, hl = 0, paint = 0, dec = 0;
     bool agc = false, listAll = false;
-    MainLoop loop(MainLoopStats{frames, local, bad, tags, hb, hl, paint, agc, listAll, dec}, duties);
+    RunLogs noErrorLog;
+    MainLoop loop(MainLoopStats{frames, local, bad, tags, hb, hl, paint, agc, listAll, dec}, duties, noErrorLog);
     for (int i = 0; i < 7000; ++i)
         loop.Tick();
     EXPECT_TRUE(links.RawClientActive());

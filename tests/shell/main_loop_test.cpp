@@ -7,12 +7,13 @@
 #include <vector>
 
 #include "intake/main_loop.h"
+#include "intake/run_logs.h"
 #include "platform/tdatetime.h"
 
 namespace {
 
-// Records every duty with the tick it ran on.
-struct Recorder : MainLoopDuties {
+// Records every duty with the tick it ran on, and the error log's lines.
+struct Recorder : MainLoopDuties, RunLogs {
     bool port = true;
     bool client = false;
     bool defaultHost = false;
@@ -98,7 +99,7 @@ protected:
     ScopedClock scoped{&clock};
     Recorder d;
     Counters c;
-    MainLoop loop{c.Stats(), d};
+    MainLoop loop{c.Stats(), d, d};
     QStringList infoLines;
 };
 
@@ -172,7 +173,7 @@ TEST_F(MainLoopTest, FailingStepsAreLoggedByNameAndTheTickGoesOn)
         r.client = true;
         r.failIn = step;
         Counters k;
-        MainLoop l(k.Stats(), r);
+        MainLoop l(k.Stats(), r, r);
         for (int i = 0; i < 202; ++i) {
             ++r.tick;
             l.Tick();
@@ -228,7 +229,7 @@ TEST_F(MainLoopTest, FrameRateQualityAndHistory)
         Recorder r;
         r.aircraft = k.aircraft;
         Counters n;
-        MainLoop l(n.Stats(), r);
+        MainLoop l(n.Stats(), r, r);
         l.RateStart = Now();
         clock.AdvanceSeconds(120);
         n.FrameCount = k.frames;
@@ -269,7 +270,7 @@ TEST_F(MainLoopTest, DataQualityNeverLeavesTenToHundredPercent)
 
     Recorder r;
     Counters n;
-    MainLoop l(n.Stats(), r);
+    MainLoop l(n.Stats(), r, r);
     l.RateStart = Now();
     clock.AdvanceSeconds(120);
     n.FrameCount = 100;
@@ -350,7 +351,7 @@ TEST_F(MainLoopTest, RawClientStopsOnlyWithItsDefaultPeer)
     r.client = true;
     r.defaultHost = true;
     Counters k;
-    MainLoop l(k.Stats(), r);
+    MainLoop l(k.Stats(), r, r);
     for (int i = 0; i < 12002; ++i) {
         ++r.tick;
         l.Tick();

@@ -408,12 +408,20 @@ TEST(InterrogatorChoiceTest, TheRedrawSeesTheNewFilter)
 {
     Intake intake;
     AircraftTable planes(16);
-    Decoder decoder(intake, planes);
+    bool groundRadarShown = false;
+    Decoder decoder(intake, planes, groundRadarShown);
     ViewState view;
     RunLogFiles logs;
+    struct Layer : GroundRadarSwitch {
+        bool& shown;
+        explicit Layer(bool& s) : shown(s) {}
+        void SetGroundRadar(bool on) override { shown = on; }
+    } layer(groundRadarShown);
     QList<int> seen;
-    ReportsFeature r(decoder, view, logs, [&](bool reproject, bool redraw) {
+    ReportsFeature r(decoder, view, logs, layer, [&](bool reproject, bool redraw) {
         EXPECT_TRUE(reproject && redraw);
+        // The layer is on before the redraw, with the filter.
+        EXPECT_TRUE(groundRadarShown);
         seen << view.IffFilter;
     });
     decoder.IffCount[40] = 9;

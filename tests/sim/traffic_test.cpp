@@ -141,7 +141,8 @@ protected:
     ScopedClock scoped{&clock};
     Intake in;
     AircraftTable table{256};
-    Decoder dec{in, table};
+    bool groundRadarShown = false;
+    Decoder dec{in, table, groundRadarShown};
     ReceiverLocation receiver;
     FakeSerialPort port;
 };
