@@ -107,6 +107,13 @@ void OutlineLoader::LoadPolylines(const QString& name, FixedTable<GeoPoint, N>& 
                 y = lat;
             }
             if (stretch) y *= 1.01;
+            // Numbers near the largest a double holds can overflow above
+            // (the polar distance, the stretch): such a line is unreadable.
+            if (!std::isfinite(x) || !std::isfinite(y)) {
+                ++badLines;
+                store(0, 0);
+                return;
+            }
             if (referencePending && labelPending) {
                 labelPending = false;
                 StateName s{};
