@@ -13,7 +13,9 @@ namespace {
 const SymbolClassShape kShapes[kSymbolClasses] = {
     {34, 34, 16, 16, 15},
     {25, 25, 12, 12, 10},
-    {22, 16, 12, 12, 8},
+    // The flat light-aircraft image is anchored at its own centre, so that
+    // the silhouette stands on the aircraft's position at its full size.
+    {22, 16, 11, 8, 8},
     {26, 26, 12, 12, 8},
 };
 
