@@ -92,7 +92,7 @@ void MapFeature::Build(MainFrame& frame)
     zoomBar_->setObjectName(QStringLiteral("TrackBar1"));
     zoomBar_->setRange(kZoomPositionMin, kZoomPositionMax);
     zoomBar_->setValue(kZoomPositionAtStart);
-    zoomBar_->setToolTip(QStringLiteral("Zoom"));
+    zoomBar_->setToolTip(QStringLiteral("zoom scale"));
     spanLabel_ = new QLabel(area);
     spanLabel_->setObjectName(QStringLiteral("Label2"));
     spanLabel_->setToolTip(QStringLiteral("East-West span of display"));
@@ -103,6 +103,10 @@ void MapFeature::Build(MainFrame& frame)
     row->addWidget(zoomBar_, 1);
     row->addWidget(spanLabel_);
     row->addWidget(zoomLabel_);
+    // The track bar and its label stay hidden: the zoom buttons, the wheel
+    // and the right drag set the zoom, and both still follow it.
+    zoomBar_->hide();
+    zoomLabel_->hide();
     column->addLayout(row);
 
     connect(zoomBar_, &QSlider::valueChanged, this, [this](int pos) {

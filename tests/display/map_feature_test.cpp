@@ -36,6 +36,12 @@ TEST_F(MapFeatureTest, MapImageZoomBarAndFirstPainting)
     EXPECT_EQ(bar->value(), kZoomPositionAtStart);
     EXPECT_NEAR(map.Display().View.Zoom, 207.97, 0.01);
     EXPECT_EQ(Child<QLabel>(*w, "Label4")->text(), QStringLiteral("ZOOM 208"));
+    // Start-up hides the track bar and its label; both follow the zoom all the same.
+    w->show();
+    EXPECT_TRUE(image->isVisible());
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_FALSE(Child<QLabel>(*w, "Label4")->isVisible());
+    EXPECT_EQ(bar->toolTip(), QStringLiteral("zoom scale"));
     EXPECT_TRUE(Child<QLabel>(*w, "Label2")->text().startsWith(QStringLiteral("E-W: ")));
     // The first painting has drawn the static layers and shown the map.
     EXPECT_TRUE(map.Display().BackgroundValid);
