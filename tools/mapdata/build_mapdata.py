@@ -23,6 +23,7 @@ import math
 import os
 import struct
 import subprocess
+import tempfile
 import sys
 import unicodedata
 
@@ -64,8 +65,13 @@ def write_lines(path, lines, eol):
     write_bytes(path, "".join(line + eol for line in lines).encode("ascii"))
 
 
+# GMT keeps its session files (gmt.history, gmt.conf) in the folder it runs
+# in: it runs in a temporary folder of its own, never in the checkout.
+GMT_FOLDER = tempfile.mkdtemp(prefix="build_mapdata-gmt-")
+
+
 def run(cmd):
-    return subprocess.run(cmd, check=True, capture_output=True, text=True).stdout
+    return subprocess.run(cmd, check=True, capture_output=True, text=True, cwd=GMT_FOLDER).stdout
 
 
 def gmt_segments(args):
