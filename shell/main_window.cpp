@@ -128,6 +128,7 @@ void MainWindow::AddFeatures()
     auto& network = Add<NetworkFeature>(c.intake, c.decoder, *c.planes, c.logs, c.timer, decoder.Link(), c.switches);
     Add<StatusWindowsFeature>(c.decoder, c.loop, decoder);
     auto& map = Add<MapFeature>(c.view, *c.planes, c.receiver, c.layers, aircraftData.Countries(), c.decoder);
+    map_ = &map;
     auto& mapData = Add<MapDataFeature>(map, c.airportGrid);
     mapData.LoadAllAtFirstStart = ShippedDataInstallOn();
     auto& viewMenus = Add<ViewMenusFeature>(map, tables.Tables(), c.receiver, c.view);
@@ -374,6 +375,16 @@ bool MainWindow::event(QEvent* e)
     return QMainWindow::event(e);
 }
 
+void MainWindow::AddToSidePanel(SidePlace place, QWidget* control, int stretch)
+{
+    const int p = static_cast<int>(place);
+    int at = 0;
+    for (int i = 0; i <= p; ++i)
+        at += sidePlaceCounts_[i];
+    sideLayout_->insertWidget(at, control, stretch);
+    ++sidePlaceCounts_[p];
+}
+
 // ---- layout ----
 
 void MainWindow::Relayout()
@@ -383,7 +394,7 @@ void MainWindow::Relayout()
     // its size change makes the map bitmaps anew and repaints.
     const bool full = core_->intake.Listing.FullScreen;
     const int w = std::max(width(), kMinimumWidth), h = std::max(height(), kMinimumHeight);
-    if (auto* image = mapArea_->findChild<QWidget*>(QStringLiteral("Image1"))) {
+    if (QWidget* image = map_ ? map_->Image() : nullptr) {
         image->setFixedWidth(full ? w - kMapMarginFull : w - kMapMarginNormal);
         image->setMaximumHeight(h - kMapMarginHeight);
     }

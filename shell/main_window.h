@@ -20,6 +20,7 @@ class QToolBar;
 class QVBoxLayout;
 class DecoderFeature;
 class ListsFeature;
+class MapFeature;
 
 class MainWindow : public QMainWindow, public MainFrame {
     Q_OBJECT
@@ -84,6 +85,7 @@ public:
     QLabel* StatusPanel(int index) override { return statusPanels_[index]; }
     QWidget* MapArea() override { return mapArea_; }
     QVBoxLayout* SidePanel() override { return sideLayout_; }
+    void AddToSidePanel(SidePlace place, QWidget* control, int stretch = 0) override;
     void AddInfoLine(const QString& line) override;
     void LogError(const QString& text) override;
 
@@ -119,8 +121,10 @@ private:
     InitFile settings_;
 
     QWidget* mapArea_ = nullptr;
+    MapFeature* map_ = nullptr;   // its map image is sized by the layout
     QWidget* sidePanel_ = nullptr;
     QVBoxLayout* sideLayout_ = nullptr;
+    int sidePlaceCounts_[kSidePlaceCount] = {};   // controls in each place of the side panel
     QStatusBar* statusBar_ = nullptr;
     QLabel* statusPanels_[6] = {};
     QTimer* timer_ = nullptr;

@@ -32,20 +32,11 @@ void AircraftTablesFeature::Build(MainFrame& frame)
     QWidget* window = &frame.Window();
 
     // The table sits in the side panel above the lists.
-    QVBoxLayout* side = frame.SidePanel();
-    grid_ = new AircraftGridView(tables_.MainModel(), side->parentWidget());
+    grid_ = new AircraftGridView(tables_.MainModel(), frame.SidePanel()->parentWidget());
     grid_->setObjectName(QStringLiteral("StringGrid1"));
     grid_->setToolTip(QStringLiteral("list of tracked planes"));
     grid_->setStatusTip(QStringLiteral("list of tracked planes"));
-    int at = side->count();
-    for (int i = 0; i < side->count(); ++i) {
-        QWidget* w = side->itemAt(i)->widget();
-        if (w && w->objectName() == QLatin1String("Memo2")) {
-            at = i;
-            break;
-        }
-    }
-    side->insertWidget(at, grid_, 3);
+    frame.AddToSidePanel(SidePlace::Table, grid_, 3);
     grid_->HeaderClicked = [this](int column) {
         frame_->RunGuarded([this, column] { HeaderClicked(TableKind::Main, column); });
     };

@@ -49,7 +49,7 @@ void MapToolsFeature::Build(MainFrame& frame)
     AddButton("Button8", "PostOSM", "", &MapToolsFeature::PostOsm);
     AddButton("Button9", "Erase", "letzten punkt loeschen", &MapToolsFeature::Erase);
     AddButton("Button10", "port ?", "", &MapToolsFeature::TestPort);
-    frame.SidePanel()->addWidget(bar_);
+    frame.AddToSidePanel(SidePlace::Tools, bar_);
 }
 
 void MapToolsFeature::AddSteps(ProgramSteps& steps)

@@ -27,7 +27,6 @@ void ListsFeature::Build(MainFrame& frame)
 {
     frame_ = &frame;
     QWidget* panel = frame.SidePanel()->parentWidget();
-    QVBoxLayout* side = frame.SidePanel();
     statusLabel_ = new QLabel(QStringLiteral("Status:"), panel);
     statusLabel_->setObjectName(QStringLiteral("Label8"));
     framerateLabel_ = new QLabel(QStringLiteral("Framerate:"), panel);
@@ -37,18 +36,18 @@ void ListsFeature::Build(MainFrame& frame)
     timeLabel_ = new QLabel(QStringLiteral("Time:"), panel);
     timeLabel_->setObjectName(QStringLiteral("TimeLabel"));
     for (QLabel* l : {statusLabel_, framerateLabel_, qualityLabel_, timeLabel_})
-        side->addWidget(l);
+        frame.AddToSidePanel(SidePlace::Readouts, l);
     timeGauge_ = new QProgressBar(panel);
     timeGauge_->setObjectName(QStringLiteral("TimeGauge"));
     timeGauge_->setRange(-200, 200);
     timeGauge_->setValue(0);
     timeGauge_->setTextVisible(false);
     timeGauge_->setVisible(false);
-    side->addWidget(timeGauge_);
+    frame.AddToSidePanel(SidePlace::TimeGauge, timeGauge_);
     timeCorrections_ = new QLabel(panel);
     timeCorrections_->setObjectName(QStringLiteral("TimeKorrLabel"));
     timeCorrections_->setVisible(false);
-    side->addWidget(timeCorrections_);
+    frame.AddToSidePanel(SidePlace::TimeGauge, timeCorrections_);
 
     decodedList_ = new QPlainTextEdit(panel);
     decodedList_->setObjectName(QStringLiteral("Memo2"));
@@ -57,7 +56,7 @@ void ListsFeature::Build(MainFrame& frame)
     decodedList_->setVisible(false);
     decodedList_->setToolTip(QStringLiteral("decoded data"));
     decodedList_->viewport()->installEventFilter(this);
-    side->addWidget(decodedList_, 2);
+    frame.AddToSidePanel(SidePlace::Lists, decodedList_, 2);
 
     infoList_ = new QPlainTextEdit(panel);
     infoList_->setObjectName(QStringLiteral("Memo1"));
@@ -65,7 +64,7 @@ void ListsFeature::Build(MainFrame& frame)
     infoList_->setUndoRedoEnabled(false);
     infoList_->setToolTip(QStringLiteral("RAW-data and Info"));
     infoList_->viewport()->installEventFilter(this);
-    side->addWidget(infoList_, 2);
+    frame.AddToSidePanel(SidePlace::Lists, infoList_, 2);
 
     decodedButton_ = new QToolButton(frame.ToolBar());
     decodedButton_->setObjectName(QStringLiteral("ToolButton27"));

@@ -138,19 +138,14 @@ void DecoderFeature::Build(MainFrame& frame)
     bar->addWidget(menus_->ComLamp);
     bar->addWidget(menus_->RxLamp);
 
-    // Side panel: the voltages, the mode selection and the port buttons
-    // below the read-outs, above the lists.
-    QVBoxLayout* side = frame.SidePanel();
-    int at = side->indexOf(panel->findChild<QWidget*>(QStringLiteral("TimeGauge")));
-    at = at < 0 ? side->count() : at;
+    // Side panel: the voltages below the read-outs, the mode selection and
+    // the port buttons above the table and the lists.
     for (QWidget* c : {static_cast<QWidget*>(referenceLabel_), static_cast<QWidget*>(signalLabel_)})
-        side->insertWidget(at++, c);
-    at = side->indexOf(panel->findChild<QWidget*>(QStringLiteral("Memo2")));
-    at = at < 0 ? side->count() : at;
+        frame.AddToSidePanel(SidePlace::Voltages, c);
     for (QWidget* c : {static_cast<QWidget*>(menus_->modeGroup), static_cast<QWidget*>(menus_->selectPortPanelButton),
                        static_cast<QWidget*>(menus_->connectPanelButton), static_cast<QWidget*>(menus_->ButtonStart),
                        static_cast<QWidget*>(menus_->ButtonStop)})
-        side->insertWidget(at++, c);
+        frame.AddToSidePanel(SidePlace::DecoderControls, c);
     connect(this, &DecoderFeature::controlsChanged, this, [this] { ShowConnectAtStart(); });
     menus_->Sync();
     ShowConnectAtStart();

@@ -115,6 +115,19 @@ private:
     std::vector<Work> close_[kCloseStepCount];
 };
 
+// The places of the side panel, top to bottom.  A feature adds its controls
+// to its place; within a place they keep the order the features add them.
+enum class SidePlace {
+    Readouts,          // the status, frame-rate, quality and time labels
+    Voltages,          // the decoder's reference and signal voltages
+    TimeGauge,         // the time gauge and its corrections
+    DecoderControls,   // the decoder's mode and port buttons
+    Table,             // the main aircraft table
+    Lists,             // the decoded-data list and the info list
+    Tools,             // the map-making tools
+};
+inline constexpr int kSidePlaceCount = static_cast<int>(SidePlace::Tools) + 1;
+
 // What the frame offers its features.
 class MainFrame {
 public:
@@ -131,6 +144,8 @@ public:
     virtual QWidget* MapArea() = 0;
     // The side panel's column of controls, top to bottom.
     virtual QVBoxLayout* SidePanel() = 0;
+    // Adds a control to the side panel at the end of its place.
+    virtual void AddToSidePanel(SidePlace place, QWidget* control, int stretch = 0) = 0;
     // A line for the info list, shown at once.
     virtual void AddInfoLine(const QString& line) = 0;
     // A line for the error log.
