@@ -14,6 +14,8 @@ class PortSetupDialog : public QDialog {
 public:
     // settings: the decoder port's settings, changed by "OK".
     explicit PortSetupDialog(SerialSettings& settings, QWidget* parent = nullptr);
+    // The same for another port, offering its own bit rates.
+    PortSetupDialog(SerialSettings& settings, QStringList rates, QWidget* parent = nullptr);
 
     // The names of the ports present (tests replace it).
     std::function<QStringList()> PortNames = [] { return SerialPortNames(); };
@@ -32,4 +34,5 @@ protected:
 
 private:
     SerialSettings& settings_;
+    QStringList rates_;
 };
