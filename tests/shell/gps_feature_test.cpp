@@ -11,7 +11,9 @@
 
 #include "links/ui/gps_feature.h"
 #include "links/ui/gps_window.h"
+#include "links/gps_sky_plot.h"
 #include "links/ui/port_setup_dialog.h"
+#include "platform/canvas.h"
 #include "platform/settings_file.h"
 #include "sim/gps_sim.h"
 #include "sim/pty.h"
@@ -247,5 +249,50 @@ TEST_F(GpsFeatureTest, PortDialogOffersReceiverRatesAppliedAtOnceAndKept)
     EXPECT_EQ(pty.LineRate(), 19200);
     w->close();
     EXPECT_TRUE(InitText().contains(WriteInitInt(QStringLiteral("BaudRate2"), 9).toLatin1() + "\r\n"));
+    pty.Close();
+}
+
+TEST_F(GpsFeatureTest, SkyPlotOfMultiSignalReceiverShowsEachSatelliteOnce)
+{
+    // A receiver after NMEA 4.10: GSV sets closed by their signal ID, and an
+    // L2 set for six of the GPS satellites, mostly without signal level.
+    sim::GpsOptions o;
+    o.Talker = "GN";
+    o.SignalIds = true;
+    sim::GpsBox box(o);
+    sim::PtyHarness pty;
+    pty.SetBaudRate(0);
+    if (!pty.Start(&box))
+        GTEST_SKIP() << "no pseudo-terminal: " << pty.ErrorString().toStdString();
+
+    auto w = Start();
+    GpsFeature& gps = Gps(*w);
+    gps.Receiver().Settings().Port = pty.SlavePath();
+    Child(*w, "use1")->trigger();
+    const GpsData& d = gps.Receiver().Data();
+    ASSERT_TRUE(WaitUntil([&] { return d.Satellites[0][6][5].Prn >= 0 && d.Satellites[0][1][9].Prn >= 0; }, 8000));
+
+    GpsWindow* window = gps.ShowData();
+    window->Redraw();
+    const QImage shown = Child<QLabel>(*window, "GpsImage")->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+    QImage empty(kSkyPlotSize, kSkyPlotSize, QImage::Format_RGB32);
+    DrawSkyPlot(empty, GpsData{});
+    ASSERT_EQ(shown.size(), empty.size());
+    // Around "N": only the letter and the axis, no satellite numbered by a
+    // signal ID at the edge.
+    for (int y = 0; y < 20; ++y)
+        for (int x = 170; x < 215; ++x)
+            ASSERT_EQ(shown.pixel(x, y), empty.pixel(x, y)) << x << "," << y;
+    // Satellite 5 is in both sets; it is drawn with its L1 level, filled.
+    const GpsSatellite* five = nullptr;
+    for (const GpsSatellite& s : d.Satellites[0][1])
+        if (s.Prn == 5)
+            five = &s;
+    ASSERT_NE(five, nullptr);
+    ASSERT_EQ(five->Snr, 23);
+    const QPoint at = SatellitePoint(shown, five->Elevation, five->Azimuth);
+    EXPECT_EQ(shown.pixel(at) & 0xFFFFFF, ColorFromBgr(SatelliteColour(23)).rgb() & 0xFFFFFF);
+    window->close();
+    Child(*w, "use1")->trigger();
     pty.Close();
 }
