@@ -1,5 +1,6 @@
 #pragma once
-// The dialog "Setup Com-Port": the decoder port's name and bit rate.
+// The dialog "Setup Com-Port": a serial port's name and bit rate, for the
+// decoder port with its rate list and for the GPS port with the receiver's.
 #include <QDialog>
 #include <QStringList>
 #include <functional>
