@@ -209,8 +209,17 @@ void NmeaReader::Reset()
     data_.Date = 0;
     data_.Time = 0;
     for (auto& system : data_.Satellites)
-        for (auto& s : system)
-            s.Prn = -1;
+        for (auto& signal : system)
+            for (auto& s : signal)
+                s.Prn = -1;
+    lastValid_ = -1;
+    positionRead_ = false;
+    confirmed_ = false;
+}
+
+void NmeaReader::LoseFix()
+{
+    data_.Valid = false;
     lastValid_ = -1;
     positionRead_ = false;
     confirmed_ = false;
@@ -220,11 +229,12 @@ void NmeaReader::BeginPoll(TDateTime now)
 {
     confirmed_ = false;
     if (lastValid_ < 0 || now - lastValid_ > SecondsToDays(kFixHoldSeconds))
-        data_.Valid = false;
+        LoseFix();
     for (auto& system : data_.Satellites)
-        for (auto& s : system)
-            if (s.Prn >= 0 && now - s.Seen > SecondsToDays(kSatelliteHoldSeconds))
-                s.Prn = -1;
+        for (auto& signal : system)
+            for (auto& s : signal)
+                if (s.Prn >= 0 && now - s.Seen > SecondsToDays(kSatelliteHoldSeconds))
+                    s.Prn = -1;
 }
 
 void NmeaReader::Apply(const QByteArray& sentence, TDateTime now, TDateTime today)
@@ -236,26 +246,39 @@ void NmeaReader::Apply(const QByteArray& sentence, TDateTime now, TDateTime toda
     const bool positionTalker = talker == "GP" || talker == "GN";
     Fields f(sentence);
 
+    // Latitude and longitude, each with its hemisphere, into the record;
+    // true when both were read, with them in lat and lon.
+    double lat = 0, lon = 0;
+    auto position = [&] {
+        const QByteArray latText = f.Take(), ns = f.Take(), lonText = f.Take(), ew = f.Take();
+        const bool latOk = nmea::ReadLatitude(latText, ns, lat);
+        const bool lonOk = nmea::ReadLongitude(lonText, ew, lon);
+        if (latOk)
+            data_.Lat = lat;
+        if (lonOk)
+            data_.Lon = lon;
+        return latOk && lonOk;
+    };
+    // A position that belongs to a valid fix: the one the map may go to.
+    auto takeFixPosition = [&] {
+        fixLat_ = lat;
+        fixLon_ = lon;
+        positionRead_ = true;
+    };
     // A status field: "A" valid, "V" not, anything else changes nothing.
+    // Only a valid sentence's own position (or one of the same fix before
+    // it) is a place for the map; a "V" cancels the move of this poll.
     auto status = [&](const QByteArray& s, bool positionNow) {
         if (s == "A") {
             data_.Valid = true;
             lastValid_ = now;
             if (positionNow)
-                positionRead_ = true;
+                takeFixPosition();
             if (positionRead_)
                 confirmed_ = true;
         } else if (s == "V") {
-            data_.Valid = false;
-            lastValid_ = -1;
+            LoseFix();
         }
-    };
-    // Latitude and longitude, each with its hemisphere; true when both read.
-    auto position = [&] {
-        const QByteArray lat = f.Take(), ns = f.Take(), lon = f.Take(), ew = f.Take();
-        const bool latOk = nmea::ReadLatitude(lat, ns, data_.Lat);
-        const bool lonOk = nmea::ReadLongitude(lon, ew, data_.Lon);
-        return latOk && lonOk;
     };
 
     if (type == "GSV") {
@@ -276,9 +299,19 @@ void NmeaReader::Apply(const QByteArray& sentence, TDateTime now, TDateTime toda
 
     if (type == "GGA") {
         nmea::ReadTime(f.Take(), today, data_.Time);
-        if (position())
-            positionRead_ = true;
-        nmea::ReadInteger(f.Take(), data_.FixQuality);
+        const bool pos = position();
+        int quality = -1;
+        if (nmea::ReadInteger(f.Take(), quality))
+            data_.FixQuality = quality;
+        // Fix quality 0 is a receiver without a fix, whatever position it
+        // repeats (0/0 at a cold start); a fix it gives is kept for the
+        // status sentences that confirm it.
+        if (quality == 0) {
+            positionRead_ = false;
+            confirmed_ = false;
+        } else if (quality > 0 && pos) {
+            takeFixPosition();
+        }
         nmea::ReadInteger(f.Take(), data_.SatsUsed);
         data_.HDOP = nmea::ReadDecimal(f.Take());
         const double alt = nmea::ReadDecimal(f.Take());
@@ -327,16 +360,27 @@ void NmeaReader::ApplyGsv(SatelliteSystem system, const QList<QByteArray>& list,
     data_.GsvTotal = gsvInt(1);
     data_.GsvNumber = gsvInt(2);
     data_.SatsInView = gsvInt(3);
+    // After the three counts come blocks of four fields; since NMEA 4.10 one
+    // field more closes the sentence: the signal ID, never a satellite.
+    qsizetype blockFields = list.size() - 4;
+    int signal = 0;
+    if (blockFields >= 0 && blockFields % 4 == 1) {
+        --blockFields;
+        const int id = HexValue(list.last().size() == 1 ? list.last()[0] : 'x');
+        if (id < 0)
+            return;   // no signal ID: a damaged sentence
+        signal = id;
+    }
     const int m = data_.GsvNumber;
     if (m <= 0)
         return;
-    auto& entries = data_.Satellites[static_cast<int>(system)];
+    auto& entries = data_.Satellites[static_cast<size_t>(system)][static_cast<size_t>(signal)];
     for (int k = 0; k < 4; ++k) {
         const long index = (static_cast<long>(m) - 1) * 4 + k;
         if (index > kLastSatelliteEntry)
             break;
         const int at = 4 + k * 4;
-        if (at >= list.size())
+        if (at >= 4 + blockFields)
             break;
         GpsSatellite& s = entries[static_cast<size_t>(index)];
         s.Prn = gsvInt(at);
@@ -355,6 +399,13 @@ void GpsReceiver::Switch(bool on)
     reader_.Reset();
     if (!on && port_.IsOpen())
         port_.Close();
+}
+
+void GpsReceiver::Reopen()
+{
+    port_.Close();
+    splitter_.Clear();
+    Poll();
 }
 
 void GpsReceiver::Poll()
@@ -380,7 +431,7 @@ void GpsReceiver::Poll()
     while (splitter_.Next(sentence))
         reader_.Apply(sentence, now, today);
     if (reader_.FixConfirmed())
-        host_.MoveTo(data_.Lat, data_.Lon);
+        host_.MoveTo(reader_.FixLat(), reader_.FixLon());
 }
 
 namespace {

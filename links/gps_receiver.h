@@ -18,11 +18,16 @@ struct GpsSatellite {
 };
 
 // Satellites are kept per system, each as the receiver numbers its GSV
-// messages: GPS (and combined "GN" reports), GLONASS, Galileo.
+// messages: GPS (and combined "GN" reports), GLONASS, Galileo.  Receivers
+// after NMEA 4.10 report one GSV set per signal (L1, L2, E5 ...), closed by
+// the signal's ID; each signal has entries of its own, so an L2 set never
+// overwrites the L1 one.  Signal 0 holds the sets that name no signal.
 enum class SatelliteSystem { Gps, Glonass, Galileo };
 constexpr int kSatelliteSystems = 3;
+constexpr int kSatelliteSignals = 16;   // the signal ID is one hexadecimal digit
 constexpr int kSatelliteEntries = 17;   // only 0..12 are ever filled
 constexpr int kLastSatelliteEntry = 12;
+using SatelliteEntries = std::array<GpsSatellite, kSatelliteEntries>;
 
 struct GpsData {
     double Lon = 0, Lat = 0;        // degrees, east and north positive
@@ -34,7 +39,8 @@ struct GpsData {
     int SatsUsed = 0, FixType = 0, FixQuality = 0;
     int GsvTotal = 0, GsvNumber = 0, SatsInView = 0;
     double PDOP = 0, HDOP = 0, VDOP = 0;
-    std::array<std::array<GpsSatellite, kSatelliteEntries>, kSatelliteSystems> Satellites{};
+    // [system][signal][entry]
+    std::array<std::array<SatelliteEntries, kSatelliteSignals>, kSatelliteSystems> Satellites{};
 };
 
 // Takes sentences out of the receive text.
@@ -77,18 +83,27 @@ public:
     // The start of a poll: the fix ages out, old satellites leave.
     void BeginPoll(TDateTime now);
     // A sentence since the last BeginPoll reported a valid fix together with
-    // a position read from it (or an earlier sentence of the same fix).
+    // a position read from it (or an earlier sentence of the same fix), and
+    // no later sentence said the fix is lost.
     bool FixConfirmed() const { return confirmed_; }
+    // Where the map goes after a confirmed fix: the position the last valid
+    // report gave.  Lat and Lon of the record follow every sentence, a "V"
+    // one too; this one never does.
+    double FixLat() const { return fixLat_; }
+    double FixLon() const { return fixLon_; }
 
     // Back to the state "use GPS" starts and ends with.
     void Reset();
 
 private:
     void ApplyGsv(SatelliteSystem system, const QList<QByteArray>& fields, TDateTime now);
+    // The fix is reported lost ("V", fix quality 0) or has aged out.
+    void LoseFix();
     GpsData& data_;
     TDateTime lastValid_ = -1;
-    bool positionRead_ = false;
+    bool positionRead_ = false;   // fixLat_/fixLon_ hold a position of the current fix
     bool confirmed_ = false;
+    double fixLat_ = 0, fixLon_ = 0;
 };
 
 // One field conversion each, as the sentences use them (exposed for tests).
@@ -128,6 +143,9 @@ public:
     // "use GPS" switched: the receive text emptied, the fix, time and date
     // cleared, every satellite entry empty; off also closes the port.
     void Switch(bool on);
+    // The port's settings changed while it is open: closed and opened again
+    // with them (what was received at the old ones is dropped).
+    void Reopen();
 
 private:
     SerialPort& port_;

@@ -64,9 +64,7 @@ void DrawSkyPlot(QImage& image, const GpsData& data)
     TextAt(p, 15, cy - 15, QStringLiteral("W"));
     TextAt(p, 2 * cx - 20, cy - 15, QStringLiteral("E"));
     for (const auto& system : data.Satellites) {
-        for (const GpsSatellite& s : system) {
-            if (s.Prn < 0)
-                continue;
+        for (const PlottedSatellite& s : SatellitesToPlot(system)) {
             const QPoint at = SatellitePoint(image, s.Elevation, s.Azimuth);
             if (s.Snr < 0)
                 p.setBrush(Qt::NoBrush);
@@ -79,6 +77,37 @@ void DrawSkyPlot(QImage& image, const GpsData& data)
                 TextAt(p, at.x() + 10, at.y() + 10, QString::number(s.Snr) + QLatin1Char('%'));
         }
     }
+}
+
+std::vector<PlottedSatellite> SatellitesToPlot(const std::array<SatelliteEntries, kSatelliteSignals>& system)
+{
+    std::vector<PlottedSatellite> out;
+    // Place from the newest report that gives one, signal from the
+    // strongest; each satellite once, in the order first met.
+    std::vector<TDateTime> placedAt;
+    for (const SatelliteEntries& signal : system) {
+        for (const GpsSatellite& s : signal) {
+            if (s.Prn < 0)
+                continue;
+            const bool placed = s.Elevation >= 0 && s.Elevation <= 90 && s.Azimuth >= 0 && s.Azimuth <= 360;
+            auto it = std::find_if(out.begin(), out.end(), [&](const PlottedSatellite& o) { return o.Prn == s.Prn; });
+            if (it == out.end()) {
+                out.push_back({s.Prn, placed ? s.Elevation : -1, placed ? s.Azimuth : -1, s.Snr});
+                placedAt.push_back(placed ? s.Seen : -1);
+                continue;
+            }
+            const size_t i = static_cast<size_t>(it - out.begin());
+            if (placed && s.Seen >= placedAt[i]) {
+                it->Elevation = s.Elevation;
+                it->Azimuth = s.Azimuth;
+                placedAt[i] = s.Seen;
+            }
+            it->Snr = std::max(it->Snr, s.Snr);
+        }
+    }
+    // Without elevation or azimuth a satellite has no place on the sky.
+    std::erase_if(out, [](const PlottedSatellite& s) { return s.Elevation < 0; });
+    return out;
 }
 
 GpsValueTexts MakeGpsValueTexts(const GpsData& d)

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 #include "links/gps_receiver.h"
 
@@ -14,6 +15,13 @@ constexpr int kSkyPlotSize = 380;
 void DrawSkyPlot(QImage& image, const GpsData& data);
 // Where a satellite is drawn: 2 pixels per degree of zenith angle.
 QPoint SatellitePoint(const QImage& image, int elevation, int azimuth);
+// What the plot shows of one system: each satellite once, however many
+// signals report it, with the newest elevation and azimuth and the strongest
+// signal; satellites reported without elevation or azimuth are left out.
+struct PlottedSatellite {
+    int Prn, Elevation, Azimuth, Snr;
+};
+std::vector<PlottedSatellite> SatellitesToPlot(const std::array<SatelliteEntries, kSatelliteSignals>& system);
 // The fill colour ($00BBGGRR) of a satellite with this signal (0..100).
 uint32_t SatelliteColour(int snr);
 

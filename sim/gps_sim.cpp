@@ -85,14 +85,26 @@ QByteArray GpsBox::SecondOf(double t)
     PositionAt(t, lat, lon);
     const QByteArray& tk = o_.Talker;
     const QByteArray time = Clock(t);
-    const QByteArray status = o_.Valid ? "A" : "V";
+    const bool cold = t < o_.ColdStart;
+    const bool firstFix = o_.ColdStart > 0 && !cold && t < o_.ColdStart + 1;
+    const QByteArray status = o_.Valid && !cold ? "A" : "V";
+    const QByteArray noPlace = NmeaLatitude(0) + "," + NmeaLongitude(0);
+    const QByteArray place = cold ? noPlace : NmeaLatitude(lat) + "," + NmeaLongitude(lon);
     QByteArray out;
-    out += Sentence(tk + "RMC," + time + "," + status + "," + NmeaLatitude(lat) + "," + NmeaLongitude(lon) + "," +
-                    Fixed(o_.SpeedKnots, 1) + "," + Fixed(o_.CourseDeg, 1) + ",230324,,,A");
-    out += Sentence(tk + "GGA," + time + "," + NmeaLatitude(lat) + "," + NmeaLongitude(lon) + ",1,08,0.9,545.4,M,46.9,M,,");
-    out += Sentence(tk + "GLL," + NmeaLatitude(lat) + "," + NmeaLongitude(lon) + "," + time + "," + status + ",A");
-    out += Sentence(tk + "GSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1");
+    out += Sentence(tk + "RMC," + time + "," + status + "," + place + "," + Fixed(o_.SpeedKnots, 1) + "," +
+                    Fixed(o_.CourseDeg, 1) + ",230324,,,A");
+    out += Sentence(tk + "GGA," + time + "," + place + (cold ? ",0,00,99.9,,M,,M,," : ",1,08,0.9,545.4,M,46.9,M,,"));
+    out += Sentence(tk + "GLL," + (firstFix ? noPlace : place) + "," + time + "," + (firstFix ? "V" : status) + ",A");
+    out += Sentence(tk + (cold ? "GSA,A,1,,,,,,,,,,,,,99.9,99.9,99.9" : "GSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1"));
     // Ten satellites in view, slowly wandering over the sky.
+    const QByteArray l1 = o_.SignalIds ? ",1" : "";
+    auto satellite = [&](int i, bool snr) {
+        const int prn = 2 + i * 3;
+        const int elevation = (10 + i * 8 + static_cast<int>(t / 60)) % 90;
+        const int azimuth = (i * 37 + static_cast<int>(t / 10)) % 360;
+        return "," + QByteArray::number(prn).rightJustified(2, '0') + "," + QByteArray::number(elevation) + "," +
+               QByteArray::number(azimuth) + "," + (snr && i != 7 ? QByteArray::number(20 + i * 3) : QByteArray());
+    };
     const int total = 3;
     for (int m = 1; m <= total; ++m) {
         QByteArray body = "GPGSV," + QByteArray::number(total) + "," + QByteArray::number(m) + ",10";
@@ -100,17 +112,24 @@ QByteArray GpsBox::SecondOf(double t)
             const int i = (m - 1) * 4 + k;
             if (i >= 10)
                 break;
-            const int prn = 2 + i * 3;
-            const int elevation = (10 + i * 8 + static_cast<int>(t / 60)) % 90;
-            const int azimuth = (i * 37 + static_cast<int>(t / 10)) % 360;
-            body += "," + QByteArray::number(prn).rightJustified(2, '0') + "," + QByteArray::number(elevation) + "," +
-                    QByteArray::number(azimuth) + "," + (i == 7 ? QByteArray() : QByteArray::number(20 + i * 3));
+            body += satellite(i, true);
         }
-        out += Sentence(body);
+        out += Sentence(body + l1);
+    }
+    if (o_.SignalIds) {
+        // The L2 signal (ID 6, L2C-L) of the first six, one signal level.
+        for (int m = 1; m <= 2; ++m) {
+            QByteArray body = "GPGSV,2," + QByteArray::number(m) + ",06";
+            for (int k = 0; k < 4 && (m - 1) * 4 + k < 6; ++k) {
+                const int i = (m - 1) * 4 + k;
+                body += i == 0 ? satellite(i, true) : satellite(i, false);
+            }
+            out += Sentence(body + ",6");
+        }
     }
     if (tk == "GN") {
         // A multi-system receiver reports the GLONASS satellites apart.
-        out += Sentence("GLGSV,1,1,02,65,40,120,33,72,15,300,");
+        out += Sentence("GLGSV,1,1,02,65,40,120,33,72,15,300," + l1);
     }
     if (o_.Noise) {
         rng_ = rng_ * 1103515245u + 12345u;

@@ -2,8 +2,9 @@
 // A simulated GPS receiver on a pseudo-terminal: once a second the NMEA 0183
 // sentences RMC, GGA, GLL, GSA and three GSV of a receiver moving on a
 // straight course, paced by the line's bit rate.  It can leave out the
-// checksums, use the "GN" talker of multi-system receivers, mix noise
-// between the sentences and fall silent.
+// checksums, use the "GN" talker of multi-system receivers, report GSV as
+// NMEA 4.10 does, start cold, mix noise between the sentences and fall
+// silent.
 #include <QByteArray>
 #include <QList>
 #include <mutex>
@@ -20,6 +21,14 @@ struct GpsOptions {
     QByteArray Talker = "GP";
     bool Noise = false;              // random bytes between the sentences
     bool Valid = true;               // status "A"; false sends "V"
+    // Seconds of a cold start: no fix, status "V", fix quality 0 and the
+    // position 0/0, as receivers report before their first fix.  In the
+    // second the fix comes, RMC and GGA have it while the GLL still says
+    // "V" at 0/0.
+    double ColdStart = 0;
+    // NMEA 4.10 and later: each GSV closes with its signal ID, and a second
+    // GSV set for the L2 signal (mostly without SNR) follows the L1 one.
+    bool SignalIds = false;
     double StopAfter = -1;           // seconds; after this nothing more is sent
     unsigned Seed = 1;
 };

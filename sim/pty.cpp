@@ -121,6 +121,24 @@ qint64 PtyHarness::Unread() const
     return n;
 }
 
+int PtyHarness::LineRate() const
+{
+    termios tio{};
+    if (slave_ < 0 || tcgetattr(slave_, &tio) != 0)
+        return -1;
+    static const struct {
+        speed_t code;
+        int baud;
+    } kRates[] = {{B110, 110},       {B300, 300},       {B600, 600},       {B1200, 1200},     {B2400, 2400},
+                  {B4800, 4800},     {B9600, 9600},     {B19200, 19200},   {B38400, 38400},   {B57600, 57600},
+                  {B115200, 115200}, {B230400, 230400}, {B460800, 460800}, {B921600, 921600}};
+    const speed_t code = cfgetospeed(&tio);
+    for (const auto& r : kRates)
+        if (r.code == code)
+            return r.baud;
+    return 0;
+}
+
 void PtyHarness::Run()
 {
     double credit = 0;        // bytes the line may carry now

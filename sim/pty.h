@@ -68,6 +68,10 @@ public:
     qint64 BytesOut() const { return bytesOut_.load(); }
     qint64 Overruns() const { return overruns_.load(); }
 
+    // The bit rate the program set on its side (a standard rate; 0 for
+    // another one, -1 when it cannot be read).
+    int LineRate() const;
+
     // Bytes the program's side has not read yet (input queue of the slave).
     qint64 Unread() const;
 

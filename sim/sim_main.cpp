@@ -5,7 +5,7 @@
 //                 [--aircraft N] [--seed N] [--baud N]
 //   korvantis-sim rawpeer [--port 7777] [--binary] [--lat D --lon D] [--aircraft N]
 //   korvantis-sim gps [--lat D --lon D] [--baud 4800] [--talker GN] [--nochecksum]
-//                 [--noise] [--invalid] [--stop S]
+//                 [--noise] [--invalid] [--coldstart S] [--signalids] [--stop S]
 //   korvantis-sim feed --listen P|--connect P [--rate F] [--frames N] [--binary] [--read P]... [--read-buffer B]
 //                 [--watch PID] [--aircraft N] [--seed N] [--lat D --lon D] [--settle S]
 //   korvantis-sim http --root DIR [--port 8480] [--404 PATH] [--truncate PATH] [--stall PATH]
@@ -53,7 +53,7 @@ void Usage()
                  "                     [--seed N] [--baud N]\n"
                  "       korvantis-sim rawpeer [--port 7777] [--binary] [--lat D --lon D] [--aircraft N]\n"
                  "       korvantis-sim gps [--lat D --lon D] [--baud 4800] [--talker GN] [--nochecksum]\n"
-                 "                     [--noise] [--invalid] [--stop S]\n"
+                 "                     [--noise] [--invalid] [--coldstart S] [--signalids] [--stop S]\n"
                  "       korvantis-sim feed --listen P|--connect P [--rate F] [--frames N] [--binary]\n"
                  "                     [--read P]... [--read-buffer B] [--watch PID] [--aircraft N] [--seed N]\n"
                  "                     [--lat D --lon D] [--settle S]\n"
@@ -72,8 +72,8 @@ struct Args {
     bool binary = false;
     bool baudGiven = false;
     std::string talker = "GP";
-    bool noChecksum = false, noise = false, invalid = false;
-    double stop = -1;
+    bool noChecksum = false, noise = false, invalid = false, signalIds = false;
+    double stop = -1, coldStart = 0;
 };
 
 bool Parse(int argc, char** argv, Args& a)
@@ -99,6 +99,10 @@ bool Parse(int argc, char** argv, Args& a)
             a.noise = true;
         } else if (opt == "--invalid") {
             a.invalid = true;
+        } else if (opt == "--signalids") {
+            a.signalIds = true;
+        } else if (opt == "--coldstart" && value(v)) {
+            a.coldStart = v;
         } else if (opt == "--talker" && i + 1 < argc) {
             a.talker = argv[++i];
             if (a.talker.size() != 2)
@@ -323,6 +327,8 @@ int main(int argc, char** argv)
         o.Checksums = !args.noChecksum;
         o.Noise = args.noise;
         o.Valid = !args.invalid;
+        o.ColdStart = args.coldStart;
+        o.SignalIds = args.signalIds;
         o.StopAfter = args.stop;
         o.Seed = args.seed;
         sim::GpsBox gps(o);

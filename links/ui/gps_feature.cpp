@@ -85,9 +85,20 @@ void GpsFeature::MoveTo(double lat, double lon)
 
 void GpsFeature::SelectPort()
 {
-    PortSetupDialog dialog(receiver_->Settings(), frame_ ? &frame_->Window() : nullptr);
-    dialog.exec();
-    baudIndex_ = GpsBaudRateIndex(receiver_->Settings().BaudRate);
+    // The receiver's own rates: those the settings file can hold again.
+    QStringList rates;
+    for (int i = 1; i < 16; ++i)
+        rates << QString::number(GpsBaudRateAt(i));
+    const SerialSettings before = receiver_->Settings();
+    PortSetupDialog dialog(receiver_->Settings(), rates, frame_ ? &frame_->Window() : nullptr);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const SerialSettings& chosen = receiver_->Settings();
+    if (const int index = GpsBaudRateIndex(chosen.BaudRate))
+        baudIndex_ = index;
+    // An open port takes a new port or rate at once.
+    if ((chosen.Port != before.Port || chosen.BaudRate != before.BaudRate) && receiver_->Port().IsOpen())
+        receiver_->Reopen();
 }
 
 GpsWindow* GpsFeature::ShowData()

@@ -14,7 +14,23 @@
 #include "platform/settings_file.h"
 #include "platform/ui/message_box.h"
 
-PortSetupDialog::PortSetupDialog(SerialSettings& settings, QWidget* parent) : QDialog(parent), settings_(settings)
+namespace {
+QStringList DecoderPortRates()
+{
+    QStringList rates;
+    for (const char* rate : kPortSetupRates)
+        rates << QString::fromLatin1(rate);
+    return rates;
+}
+}  // namespace
+
+PortSetupDialog::PortSetupDialog(SerialSettings& settings, QWidget* parent)
+    : PortSetupDialog(settings, DecoderPortRates(), parent)
+{
+}
+
+PortSetupDialog::PortSetupDialog(SerialSettings& settings, QStringList rates, QWidget* parent)
+    : QDialog(parent), settings_(settings), rates_(std::move(rates))
 {
     setWindowTitle(QStringLiteral("Setup Com-Port"));
     auto* group = new QGroupBox(QStringLiteral("Settings"), this);
@@ -76,8 +92,8 @@ void PortSetupDialog::UpdateLists()
 
     BaudrateComboBox->clear();
     int rateIndex = -1;
-    for (int i = 0; i < 6; ++i) {
-        const QString item = QString::fromLatin1(kPortSetupRates[i]);
+    for (int i = 0; i < rates_.size(); ++i) {
+        const QString& item = rates_[i];
         BaudrateComboBox->addItem(item);
         if (item.trimmed().toInt() == settings_.BaudRate)
             rateIndex = i;

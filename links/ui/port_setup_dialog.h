@@ -1,5 +1,6 @@
 #pragma once
-// The dialog "Setup Com-Port": the decoder port's name and bit rate.
+// The dialog "Setup Com-Port": a serial port's name and bit rate, for the
+// decoder port with its rate list and for the GPS port with the receiver's.
 #include <QDialog>
 #include <QStringList>
 #include <functional>
@@ -14,6 +15,8 @@ class PortSetupDialog : public QDialog {
 public:
     // settings: the decoder port's settings, changed by "OK".
     explicit PortSetupDialog(SerialSettings& settings, QWidget* parent = nullptr);
+    // The same for another port, offering its own bit rates.
+    PortSetupDialog(SerialSettings& settings, QStringList rates, QWidget* parent = nullptr);
 
     // The names of the ports present (tests replace it).
     std::function<QStringList()> PortNames = [] { return SerialPortNames(); };
@@ -32,4 +35,5 @@ protected:
 
 private:
     SerialSettings& settings_;
+    QStringList rates_;
 };

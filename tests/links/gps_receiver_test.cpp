@@ -6,6 +6,7 @@
 
 #include "links/gps_receiver.h"
 #include "links/gps_sky_plot.h"
+#include "platform/canvas.h"
 #include "sim/fake_serial_port.h"
 #include "sim/gps_sim.h"
 
@@ -231,7 +232,7 @@ TEST(NmeaReaderTest, GsaReadsDopsBehindShortSatelliteList)
 TEST(NmeaReaderTest, GsvFillsEntriesUpToTwelveAndOldOnesLeave)
 {
     Poller p;
-    const auto& gps = p.receiver.Data().Satellites[0];
+    const auto& gps = p.receiver.Data().Satellites[0][0];
     p.Poll(WithSum("GPGSV,4,4,13,30,10,200,40,31,11,201,41") + "\r\n" + WithSum("GPGSV,5,5,17,32,12,202,") + "\r\n$");
     EXPECT_EQ(gps[12].Prn, 30);
     EXPECT_EQ(gps[12].Snr, 40);
@@ -243,13 +244,13 @@ TEST(NmeaReaderTest, GsvFillsEntriesUpToTwelveAndOldOnesLeave)
     EXPECT_EQ(gps[0].Snr, -1);
     // GLONASS satellites have their own entries.
     p.Poll(WithSum("GLGSV,1,1,01,65,40,120,33") + "\r\n$");
-    EXPECT_EQ(p.receiver.Data().Satellites[1][0].Prn, 65);
+    EXPECT_EQ(p.receiver.Data().Satellites[1][0][0].Prn, 65);
     EXPECT_EQ(gps[0].Prn, 7);
     // Not reported for a while: off the plot.
     p.clock.AdvanceSeconds(NmeaReader::kSatelliteHoldSeconds + 1);
     p.Poll(QByteArray());
     EXPECT_EQ(gps[12].Prn, -1);
-    EXPECT_EQ(p.receiver.Data().Satellites[1][0].Prn, -1);
+    EXPECT_EQ(p.receiver.Data().Satellites[1][0][0].Prn, -1);
 }
 
 TEST(NmeaReaderTest, SwitchingClearsStateAndClosesPort)
@@ -264,7 +265,7 @@ TEST(NmeaReaderTest, SwitchingClearsStateAndClosesPort)
     EXPECT_FALSE(d.Valid);
     EXPECT_EQ(d.Time, 0);
     EXPECT_EQ(d.Date, 0);
-    EXPECT_EQ(d.Satellites[0][0].Prn, -1);
+    EXPECT_EQ(d.Satellites[0][0][0].Prn, -1);
     EXPECT_TRUE(p.receiver.Splitter().Text().isEmpty());
     EXPECT_NEAR(d.Lat, 48.1173, 1e-4);   // the position stays
 }
@@ -307,10 +308,11 @@ TEST(GpsSkyPlotTest, SatellitePlacesAndColours)
 
     GpsData d;
     for (auto& system : d.Satellites)
-        for (auto& s : system)
-            s.Prn = -1;
-    d.Satellites[0][0] = {5, 0, 90, 100, 0};   // green, on the outer circle to the right
-    d.Satellites[0][1] = {6, 30, 45, -1, 0};   // no signal: hollow
+        for (auto& signal : system)
+            for (auto& s : signal)
+                s.Prn = -1;
+    d.Satellites[0][0][0] = {5, 0, 90, 100, 0};   // green, on the outer circle to the right
+    d.Satellites[0][0][1] = {6, 30, 45, -1, 0};   // no signal: hollow
     DrawSkyPlot(image, d);
     EXPECT_EQ(image.pixelColor(370, 190).rgb() & 0xFFFFFF, 0x00FF00u);
     EXPECT_EQ(SatellitePoint(image, 30, 45), QPoint(275, 105));
@@ -354,4 +356,186 @@ TEST(GpsSkyPlotTest, ValueTexts)
     EXPECT_EQ(v.Direction.Text, QString("84") + QChar(0x00B0));
     EXPECT_EQ(v.Date.Text, "23:03:2024");
     EXPECT_EQ(v.Valid.Text, "VALID");
+}
+
+// Where the map goes, poll by poll, for sentence sequences a receiver sends
+// around losing and gaining its fix.  P is 48.1173 N 11.5167 E, Q 47.5 N
+// 10.0 E, Z the 0/0 of a receiver without a fix.
+TEST(NmeaReaderTest, MapGoesOnlyWhereAValidSentenceReported)
+{
+    const QByteArray rmcP = "GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230324,,";
+    const QByteArray rmcQ = "GPRMC,123520,A,4730.000,N,01000.000,E,022.4,084.4,230324,,";
+    const QByteArray rmcVZ = "GPRMC,123520,V,0000.0000,N,00000.0000,E,0.0,0.0,230324,,";
+    const QByteArray rmcVQ = "GPRMC,123520,V,4730.000,N,01000.000,E,0.0,0.0,230324,,";
+    const QByteArray rmcNoPlace = "GPRMC,123521,A,,,,,022.4,084.4,230324,,";
+    const QByteArray ggaZ0 = "GPGGA,123520,0000.0000,N,00000.0000,E,0,00,99.9,,M,,M,,";
+    const QByteArray ggaP1 = "GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,";
+    const QByteArray gllVZ = "GPGLL,0000.0000,N,00000.0000,E,123519,V,N";
+    const QByteArray gllAQ = "GPGLL,4730.000,N,01000.000,E,123520,A,A";
+    using Polls = std::vector<std::vector<QByteArray>>;
+    using Moves = std::vector<std::vector<std::pair<double, double>>>;   // per poll
+    const std::pair<double, double> P{48.1173, 11.5167}, Q{47.5, 10.0};
+    struct Case {
+        const char* name;
+        Polls polls;
+        Moves moves;
+        bool validAtEnd;
+    } cases[] = {
+        {"A only", {{rmcP}}, {{P}}, true},
+        {"A then V in one poll", {{rmcP, rmcVQ}}, {{}}, false},
+        {"V then A in one poll", {{rmcVQ, rmcP}}, {{P}}, true},
+        {"V only, at 0/0", {{rmcVZ, ggaZ0, gllVZ}}, {{}}, false},
+        {"first fix: RMC and GGA have it, GLL still V at 0/0", {{rmcP, ggaP1, gllVZ}, {gllAQ}}, {{}, {Q}}, true},
+        {"fix quality 0 gives no place for a status A", {{ggaZ0, rmcNoPlace}}, {{}}, true},
+        {"fix quality 1 gives the place for a status A", {{ggaP1, rmcNoPlace}}, {{P}}, true},
+        {"fix quality 0 after A cancels the move", {{rmcP, ggaZ0}}, {{}}, true},
+        {"a V between polls forgets the old place", {{rmcP}, {rmcVZ}, {rmcNoPlace}}, {{P}, {}, {}}, true},
+        {"a new A after V moves on", {{rmcP}, {rmcVZ}, {rmcQ}}, {{P}, {}, {Q}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Poller p;
+        ASSERT_EQ(c.polls.size(), c.moves.size());
+        for (size_t i = 0; i < c.polls.size(); ++i) {
+            QByteArray bytes;
+            for (const QByteArray& body : c.polls[i])
+                bytes += WithSum(body) + "\r\n";
+            p.host.moves.clear();
+            p.Poll(bytes + "$");
+            ASSERT_EQ(p.host.moves.size(), c.moves[i].size()) << "poll " << i;
+            for (size_t k = 0; k < c.moves[i].size(); ++k) {
+                EXPECT_NEAR(p.host.moves[k].first, c.moves[i][k].first, 1e-4) << "poll " << i;
+                EXPECT_NEAR(p.host.moves[k].second, c.moves[i][k].second, 1e-4) << "poll " << i;
+            }
+            p.clock.AdvanceSeconds(0.5);
+        }
+        EXPECT_EQ(p.receiver.Data().Valid, c.validAtEnd);
+    }
+}
+
+namespace {
+
+// A receiver after NMEA 4.10: GPS on L1 C/A (signal 1) with eleven
+// satellites, the L2C set (signal 6) of six of them mostly without signal
+// level, Galileo on E1 (7) and E5b (2).  One satellite (23) comes without
+// elevation and azimuth, as receivers report satellites they only know of.
+const char* const kGsv41[] = {
+    "GPGSV,3,1,11,02,45,120,42,05,30,200,38,07,10,300,31,09,60,045,44,1",
+    "GPGSV,3,2,11,13,75,310,40,15,05,030,22,18,52,160,41,20,15,250,29,1",
+    "GPGSV,3,3,11,21,20,100,35,23,,,28,25,05,350,,1",
+    "GPGSV,2,1,06,02,45,120,,05,30,200,,07,10,300,,09,60,045,30,6",
+    "GPGSV,2,2,06,13,75,310,,18,52,160,,6",
+    "GAGSV,1,1,03,03,50,080,40,13,20,250,35,26,33,190,,7",
+    "GAGSV,1,1,02,03,50,080,,13,20,250,,2",
+};
+
+// The same sky as an older receiver reports it: no signal ID, one set.
+const char* const kGsvOld[] = {
+    "GPGSV,3,1,11,02,45,120,42,05,30,200,38,07,10,300,31,09,60,045,44",
+    "GPGSV,3,2,11,13,75,310,40,15,05,030,22,18,52,160,41,20,15,250,29",
+    "GPGSV,3,3,11,21,20,100,35,23,,,28,25,05,350,",
+    "GAGSV,1,1,03,03,50,080,40,13,20,250,35,26,33,190,",
+};
+
+// The satellites of that sky as drawn: each once, with its L1 level.
+GpsData ExpectedSky()
+{
+    GpsData d;
+    const GpsSatellite gps[] = {{2, 45, 120, 42, 0},  {5, 30, 200, 38, 0}, {7, 10, 300, 31, 0}, {9, 60, 45, 44, 0},
+                                {13, 75, 310, 40, 0}, {15, 5, 30, 22, 0},  {18, 52, 160, 41, 0}, {20, 15, 250, 29, 0},
+                                {21, 20, 100, 35, 0}, {25, 5, 350, -1, 0}};
+    const GpsSatellite galileo[] = {{3, 50, 80, 40, 0}, {13, 20, 250, 35, 0}, {26, 33, 190, -1, 0}};
+    for (size_t i = 0; i < std::size(gps); ++i)
+        d.Satellites[0][0][i] = gps[i];
+    for (size_t i = 0; i < std::size(galileo); ++i)
+        d.Satellites[2][0][i] = galileo[i];
+    return d;
+}
+
+QImage SkyOf(const GpsData& d)
+{
+    QImage image(kSkyPlotSize, kSkyPlotSize, QImage::Format_RGB32);
+    DrawSkyPlot(image, d);
+    return image;
+}
+
+}  // namespace
+
+TEST(NmeaReaderTest, GsvSignalSetsKeepTheirOwnEntries)
+{
+    Poller p;
+    QByteArray bytes;
+    for (const char* body : kGsv41)
+        bytes += WithSum(body) + "\r\n";
+    p.Poll(bytes + "$");
+    const GpsData& d = p.receiver.Data();
+    const auto& l1 = d.Satellites[0][1];
+    const auto& l2 = d.Satellites[0][6];
+    // The signal ID is no satellite: the last message holds three.
+    EXPECT_EQ(l1[8].Prn, 21);
+    EXPECT_EQ(l1[9].Prn, 23);
+    EXPECT_EQ(l1[10].Prn, 25);
+    EXPECT_EQ(l1[10].Snr, -1);
+    EXPECT_EQ(l1[11].Prn, -1);
+    EXPECT_EQ(l2[5].Prn, 18);
+    EXPECT_EQ(l2[6].Prn, -1);
+    // The L2 set leaves the L1 levels as they were.
+    EXPECT_EQ(l1[0].Prn, 2);
+    EXPECT_EQ(l1[0].Snr, 42);
+    EXPECT_EQ(l1[4].Prn, 13);
+    EXPECT_EQ(l2[0].Snr, -1);
+    EXPECT_EQ(d.Satellites[2][7][2].Prn, 26);
+    EXPECT_EQ(d.Satellites[2][2][1].Prn, 13);
+    for (const auto& system : d.Satellites)
+        for (const auto& signal : system)
+            for (const GpsSatellite& s : signal)
+                EXPECT_TRUE(s.Prn < 0 || s.Prn >= 2) << "a signal ID read as satellite " << s.Prn;
+
+    // Each satellite once on the plot, with its strongest level; 23 has no
+    // place on the sky.
+    std::vector<int> prns, levels;
+    for (const PlottedSatellite& s : SatellitesToPlot(d.Satellites[0])) {
+        prns.push_back(s.Prn);
+        levels.push_back(s.Snr);
+    }
+    EXPECT_EQ(prns, (std::vector<int>{2, 5, 7, 9, 13, 15, 18, 20, 21, 25}));
+    EXPECT_EQ(levels, (std::vector<int>{42, 38, 31, 44, 40, 22, 41, 29, 35, -1}));
+
+    // An empty set (no satellite in view) is only its counts and signal ID.
+    p.Poll(WithSum("GLGSV,1,1,00,1") + "\r\n$");
+    EXPECT_EQ(d.Satellites[1][1][0].Prn, -1);
+    EXPECT_EQ(d.SatsInView, 0);
+}
+
+TEST(GpsSkyPlotTest, SignalSetsAndUnplacedSatellitesDrawTheSkyOnce)
+{
+    const QImage expected = SkyOf(ExpectedSky());
+    const QImage empty = SkyOf(GpsData{});
+    ASSERT_NE(expected, empty);
+    struct Case {
+        const char* name;
+        std::vector<const char*> sentences;
+    } cases[] = {
+        {"NMEA 4.10 with two signal sets per system", {std::begin(kGsv41), std::end(kGsv41)}},
+        {"without signal ID", {std::begin(kGsvOld), std::end(kGsvOld)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Poller p;
+        QByteArray bytes;
+        for (const char* body : c.sentences)
+            bytes += WithSum(body) + "\r\n";
+        p.Poll(bytes + "$");
+        const QImage drawn = SkyOf(p.receiver.Data());
+        EXPECT_EQ(drawn, expected);
+        // Around "N" at the top nothing but the plain plot: no phantom
+        // satellite of a signal ID, none without elevation and azimuth.
+        // (Satellite 25 at 5 degrees, azimuth 350, lies just left of it.)
+        for (int y = 0; y < 20; ++y)
+            for (int x = 170; x < 215; ++x)
+                ASSERT_EQ(drawn.pixel(x, y), empty.pixel(x, y)) << x << "," << y;
+        // Satellite 2 keeps its L1 level: filled, not hollow.
+        const QPoint at = SatellitePoint(drawn, 45, 120);
+        EXPECT_EQ(drawn.pixel(at) & 0xFFFFFF, ColorFromBgr(SatelliteColour(42)).rgb() & 0xFFFFFF);
+    }
 }
