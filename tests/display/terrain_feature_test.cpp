@@ -5,6 +5,7 @@
 #include "tests/shell/shell_fixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QProgressBar>
 #include <QToolButton>
 #include <vector>
@@ -26,9 +27,14 @@ TEST_F(TerrainFeatureTest, BuildsIntoTheMapAndTheInfoList)
     MapFeature& map = *w->Find<MapFeature>();
     w->show();
     w->resize(1100, 850);
+    // The window at its new size before the build: the picture is made for
+    // the map as it is when the build starts.
     ASSERT_TRUE(testsupport::WaitFor([&] {
-        return map.Image()->height() > 300 && map.Display().Bitmaps.Map.size() == map.Image()->size();
-    }));
+        return w->height() == 850 && map.Image()->height() > 300 &&
+               map.Display().Bitmaps.Map.size() == map.Image()->size();
+    })) << w->width() << "x" << w->height() << " map " << map.Image()->width() << "x" << map.Image()->height();
+    QApplication::processEvents();
+    const QSize mapSize = map.Image()->size();
     ViewMenusFeature& menus = *w->Find<ViewMenusFeature>();
     BackgroundFeature& background = *w->Find<BackgroundFeature>();
     sim::HttpServer server;
@@ -58,6 +64,7 @@ TEST_F(TerrainFeatureTest, BuildsIntoTheMapAndTheInfoList)
     const MapBitmaps& b = map.Display().Bitmaps;
     ASSERT_TRUE(b.TerrainPresent);
     EXPECT_EQ(b.Terrain.size(), map.Image()->size());
+    EXPECT_EQ(map.Image()->size(), mapSize);
     EXPECT_TRUE(menus.Item("SRTMBackground1")->isChecked());
     EXPECT_FALSE(menus.Item("OSMbackground1")->isChecked());
     // The map is drawn over the picture: most of it shows through (the
