@@ -37,14 +37,9 @@ double GetDouble(const char* at)
     return v;
 }
 
-bool WriteFile(const QString& path, const QByteArray& data)
+// A picture as JPEG (quality 80); false when it could not be encoded.
+bool EncodeJpeg(const QImage& picture, QByteArray& encoded)
 {
-    return ReplaceFile(path, data).Ok();
-}
-
-bool WriteJpeg(const QString& path, const QImage& picture)
-{
-    QByteArray encoded;
     QBuffer buffer(&encoded);
     if (!buffer.open(QIODevice::WriteOnly))
         return false;
@@ -53,7 +48,7 @@ bool WriteJpeg(const QString& path, const QImage& picture)
     // A picture that was never made is stored as a one-pixel image, so the
     // set is complete either way.
     const QImage image = picture.isNull() ? QImage(1, 1, QImage::Format_RGB32) : picture;
-    return w.write(image) && WriteFile(path, encoded);
+    return w.write(image);
 }
 
 // A picture file that decodes, or a null image.
@@ -200,15 +195,19 @@ ViewFileResult SaveViewFiles(const ViewFileNames& names, ViewToSave view, bool u
 {
     ViewFileResult r;
     const QImage none;
-    if (!(unchangedTiles && QFile::exists(names.Tiles)) && !WriteJpeg(names.Tiles, view.Tiles ? *view.Tiles : none))
-        view.TileRecord.Kept = false;
-    if (!(unchangedTerrain && QFile::exists(names.Terrain)) &&
-        !WriteJpeg(names.Terrain, view.Terrain ? *view.Terrain : none))
-        view.TerrainRecord.Kept = false;
-    if (!WriteFile(names.Pos, EncodePictureRecord(view.TileRecord) + EncodePictureRecord(view.TerrainRecord))) {
-        r.FailedFile = names.Pos;
-        return r;
-    }
+    std::vector<FileContent> set;
+    auto picture = [&](const QString& file, const QImage* image, bool unchanged, PictureView& record) {
+        if (unchanged && QFile::exists(file))
+            return;
+        QByteArray encoded;
+        if (EncodeJpeg(image ? *image : none, encoded))
+            set.push_back({file, encoded});
+        else
+            record.Kept = false;   // the file keeps what it had; the view says no picture
+    };
+    picture(names.Tiles, view.Tiles, unchangedTiles, view.TileRecord);
+    picture(names.Terrain, view.Terrain, unchangedTerrain, view.TerrainRecord);
+    set.push_back({names.Pos, EncodePictureRecord(view.TileRecord) + EncodePictureRecord(view.TerrainRecord)});
     if (view.Ranges) {
         QByteArray max, min;
         for (int s = 0; s < kRangeSectors; ++s)
@@ -216,14 +215,15 @@ ViewFileResult SaveViewFiles(const ViewFileNames& names, ViewToSave view, bool u
                 max += EncodeRangeCell(view.Ranges->RangeMax[s][b]);
                 min += EncodeRangeCell(view.Ranges->RangeMin[s][b]);
             }
-        if (!WriteFile(names.RangeMax, max)) {
-            r.FailedFile = names.RangeMax;
-            return r;
-        }
-        if (!WriteFile(names.RangeMin, min)) {
-            r.FailedFile = names.RangeMin;
-            return r;
-        }
+        set.push_back({names.RangeMax, max});
+        set.push_back({names.RangeMin, min});
+    }
+    // Written whole or not at all: no picture of the set is replaced unless
+    // its view file and tables are complete too.
+    int failed = -1;
+    if (!ReplaceFileSet(set, &failed).Ok()) {
+        r.FailedFile = failed >= 0 ? set[static_cast<size_t>(failed)].Path : names.Pos;
+        return r;
     }
     r.Ok = true;
     return r;

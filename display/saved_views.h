@@ -62,8 +62,12 @@ struct ViewToSave {
 PictureView PrepareRecord(const PictureView& picture, bool present, const ViewState& view, int trackBarPos,
                           const QRect& window);
 
-// Writes the set: the two pictures (JPEG quality 80), then N, then the
-// range tables.  A picture that could not be written is stored as absent.
+// Writes the set: the two pictures (JPEG quality 80), N and the range
+// tables, each whole under a temporary name first; the set takes its names
+// only when every file is complete, so a set that fails (a full disk, a
+// folder at one of the names) leaves every old file as it was, and the
+// answer names the file that failed.  A picture that could not be encoded
+// is stored as absent.
 // unchangedTiles / unchangedTerrain: the picture equals what the file
 // already holds, which is then left as it is.
 ViewFileResult SaveViewFiles(const ViewFileNames& names, ViewToSave view, bool unchangedTiles = false,

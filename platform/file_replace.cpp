@@ -92,14 +92,33 @@ QString Resolved(const QString& path)
 
 } // namespace
 
-ReplaceOutcome ReplaceFile(const QString& path, const QByteArray& data, const QString& temp)
+namespace {
+
+// A new content written whole beside its file, waiting for its rename.
+struct WrittenReplacement {
+    QByteArray Target, Temp;
+};
+
+// A file that may be replaced: none yet, or a regular file the user has
+// not made read-only.  keepMode answers whether it exists (its mode is
+// then in old).
+ReplaceOutcome CheckReplaceTarget(const QByteArray& target, struct stat& old, bool& keepMode)
+{
+    keepMode = ::stat(target.constData(), &old) == 0 && S_ISREG(old.st_mode);
+    if (keepMode && ::access(target.constData(), W_OK) != 0)
+        return Failed(ReplaceStage::Create, errno);
+    return {};
+}
+
+ReplaceOutcome WriteReplacement(const QString& path, const QByteArray& data, const QString& temp,
+                                WrittenReplacement& out)
 {
     const QByteArray target = QFile::encodeName(Resolved(path));
     struct stat old = {};
-    const bool keepMode = ::stat(target.constData(), &old) == 0 && S_ISREG(old.st_mode);
+    bool keepMode = false;
     // A file the user made read-only is not written over.
-    if (keepMode && ::access(target.constData(), W_OK) != 0)
-        return Failed(ReplaceStage::Create, errno);
+    if (ReplaceOutcome checked = CheckReplaceTarget(target, old, keepMode); !checked.Ok())
+        return checked;
 
     QByteArray name;
     int error = 0;
@@ -130,12 +149,72 @@ ReplaceOutcome ReplaceFile(const QString& path, const QByteArray& data, const QS
         ::unlink(name.constData());
         return Failed(ReplaceStage::Write, error);
     }
-    if (::rename(name.constData(), target.constData()) != 0) {
-        error = errno;
-        ::unlink(name.constData());
+    out = {target, name};
+    return {};
+}
+
+ReplaceOutcome RenameReplacement(const WrittenReplacement& w)
+{
+    if (::rename(w.Temp.constData(), w.Target.constData()) != 0) {
+        const int error = errno;
+        ::unlink(w.Temp.constData());
         return Failed(ReplaceStage::Rename, error);
     }
-    SyncFolderOf(target);
+    SyncFolderOf(w.Target);
+    return {};
+}
+
+} // namespace
+
+ReplaceOutcome ReplaceFile(const QString& path, const QByteArray& data, const QString& temp)
+{
+    WrittenReplacement w;
+    if (ReplaceOutcome written = WriteReplacement(path, data, temp, w); !written.Ok())
+        return written;
+    return RenameReplacement(w);
+}
+
+ReplaceOutcome ReplaceFileSet(const std::vector<FileContent>& files, int* failed)
+{
+    if (failed)
+        *failed = -1;
+    auto fail = [&](size_t i, ReplaceOutcome outcome) {
+        if (failed)
+            *failed = static_cast<int>(i);
+        return outcome;
+    };
+    // A name the set cannot take (a folder stands there, a read-only file)
+    // is found before a single file is written.
+    for (size_t i = 0; i < files.size(); ++i) {
+        const QByteArray target = QFile::encodeName(Resolved(files[i].Path));
+        struct stat old = {};
+        bool exists = false;
+        if (ReplaceOutcome checked = CheckReplaceTarget(target, old, exists); !checked.Ok())
+            return fail(i, checked);
+        if (!exists && ::stat(target.constData(), &old) == 0)
+            return fail(i, Failed(ReplaceStage::Create, S_ISDIR(old.st_mode) ? EISDIR : EEXIST));
+    }
+    std::vector<WrittenReplacement> written;
+    written.reserve(files.size());
+    auto dropFrom = [&](size_t first) {
+        for (size_t j = first; j < written.size(); ++j)
+            ::unlink(written[j].Temp.constData());
+    };
+    for (size_t i = 0; i < files.size(); ++i) {
+        WrittenReplacement w;
+        if (ReplaceOutcome r = WriteReplacement(files[i].Path, files[i].Data, QString(), w); !r.Ok()) {
+            dropFrom(0);
+            return fail(i, r);
+        }
+        written.push_back(std::move(w));
+    }
+    // Every file is complete: the set takes its names.
+    for (size_t i = 0; i < written.size(); ++i) {
+        if (ReplaceOutcome r = RenameReplacement(written[i]); !r.Ok()) {
+            dropFrom(i + 1);
+            return fail(i, r);
+        }
+    }
     return {};
 }
 

@@ -7,6 +7,7 @@
 // device leaves the old file as it was and answers the system's reason.
 #include <QByteArray>
 #include <QString>
+#include <vector>
 
 class QFileDevice;
 
@@ -36,3 +37,18 @@ ReplaceOutcome ReplaceFile(const QString& path, const QByteArray& data, const QS
 // flushed, synced and closed, and renamed over target only when all of that
 // succeeded.  On failure part is closed and removed.
 ReplaceOutcome ReplaceWithWritten(QFileDevice& part, const QString& target);
+
+// One file of a set and its whole new content.
+struct FileContent {
+    QString Path;
+    QByteArray Data;
+};
+
+// Replaces a set of files that belong together (a saved view and its
+// pictures): every new content is written whole to a fresh name beside its
+// file and synced first, and only when all of them are complete do they take
+// their files' names, in the order given.  Anything that fails before the
+// renames leaves every file of the set as it was; a name held by a folder or
+// by a read-only file fails at once, before anything is written.  failed,
+// when given, receives the index of the file that failed (-1 when done).
+ReplaceOutcome ReplaceFileSet(const std::vector<FileContent>& files, int* failed = nullptr);

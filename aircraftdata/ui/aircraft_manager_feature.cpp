@@ -105,6 +105,10 @@ void AircraftManagerFeature::ToggleWindow()
         return;
     item_->setChecked(!item_->isChecked());
     if (item_->isChecked()) {
+        // The lists as the files are now: aircraft seen meanwhile, or a
+        // file changed by hand, show when the window comes up.
+        Loadufofile();
+        LoadExtrafile();
         window_->show();
         window_->raise();
     } else {

@@ -115,7 +115,9 @@ void AircraftManagerWindow::ShowList(const ListText& t, QGroupBox* box, QPlainTe
         box->setTitle(QStringLiteral("my list of ") + kind + QStringLiteral(" aircraft"));
         break;
     case ListText::NoFile:
+        // No list, so no count: the caption keeps none of an earlier one.
         memo->setPlainText(QStringLiteral("##  no File ##"));
+        box->setTitle(QStringLiteral("my list of ") + kind + QStringLiteral(" aircraft"));
         break;
     }
 }

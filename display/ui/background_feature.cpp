@@ -394,12 +394,19 @@ void BackgroundFeature::FinishTileBuild(bool ok)
     TileBuild& b = *build_;
     // A picture made for a centre the map has left since would be shown in
     // the wrong place: it is not taken.
+    // The user is told, or the wait would end with the old picture and no word.
     if (ok && (d.View.CenterLat != b.View.CenterLat || d.View.CenterLon != b.View.CenterLon)) {
         ok = false;
-        if (frame_) frame_->LogError(QStringLiteral("background picture: the view moved during the build"));
+        if (frame_) {
+            frame_->LogError(QStringLiteral("background picture: the view moved during the build"));
+            frame_->AddInfoLine(QStringLiteral("OSM: view moved, please retry"));
+        }
     }
     // Nor one of a source given up meanwhile.
-    if (ok && d.Layers.Source != b.Source) ok = false;
+    if (ok && d.Layers.Source != b.Source) {
+        ok = false;
+        if (frame_) frame_->AddInfoLine(QStringLiteral("OSM: source changed, please retry"));
+    }
     if (ok) {
         d.Bitmaps.Tiles = std::move(b.Picture);
         d.Bitmaps.TilesPresent = true;

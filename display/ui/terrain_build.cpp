@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <exception>
 
+#include "display/projection.h"
 #include "display/situation_display.h"
 #include "links/downloader.h"
 #include "links/endpoints.h"
@@ -78,7 +79,10 @@ bool TerrainBuild::Start(std::function<void()> finished)
             Finish(false);
             return;
         }
-        area_ = TerrainAreaOf(ViewTerrainBounds(display_.View, size.width(), size.height()));
+        startView_ = display_.View;
+        RefreshCenterSinCos(startView_);
+        startSize_ = size;
+        area_ = TerrainAreaOf(ViewTerrainBounds(startView_, size.width(), size.height()));
         if (area_.TooLarge()) {
             Line(QStringLiteral("SRTM: visible area to large"));
             Line(QStringLiteral("      please zoom in and retry"));
@@ -317,10 +321,20 @@ void TerrainBuild::AfterTiles()
 {
     landMass_.Save(TerrainLocalTableFile(Dir()));
     SetProgress(50);
-    const QSize size = PictureSize();
-    // The view as it is now: the picture is made for it.
-    const ViewState view = display_.View;
-    QImage picture = ResampleTerrain(stitched_, area_, view, size.width(), size.height(), display_.Layers.Filter,
+    // Where the centre the picture is made for lies in the view as it is now.
+    ViewState now = display_.View;
+    RefreshCenterSinCos(now);
+    GeoPoint centre = MakeGeoPoint(startView_.CenterLat, startView_.CenterLon);
+    ProjectPoint(centre, now);
+    if (!centre.Visible) {
+        Line(QStringLiteral("SRTM: view moved, please retry"));
+        Finish(false);
+        return;
+    }
+    // The picture of the area that was fetched, for the view it was fetched for.
+    const ViewState& view = startView_;
+    QImage picture = ResampleTerrain(stitched_, area_, view, startSize_.width(), startSize_.height(),
+                                     display_.Layers.Filter,
                                      [this](int p) { SetProgress(50 + static_cast<int>(RoundHalfEven(p / 2.0))); });
     stitched_ = QImage();
     if (picture.isNull()) {
@@ -332,8 +346,9 @@ void TerrainBuild::AfterTiles()
     b.TerrainView.Lat = view.CenterLat;
     b.TerrainView.Lon = view.CenterLon;
     b.TerrainView.Zoom = view.Zoom;
-    b.TerrainView.OffsetX = 0;
-    b.TerrainView.OffsetY = 0;
+    // Shifted in the picture's own pixels, as a pan shifts it.
+    b.TerrainView.OffsetX = RoundToInt(centre.X * view.Zoom / now.Zoom);
+    b.TerrainView.OffsetY = RoundToInt(centre.Y * view.Zoom / now.Zoom);
     b.TerrainPresent = true;
     SetProgress(100);
     if (PictureMade) {

@@ -45,9 +45,13 @@ public:
     // outcome (also at once when a build is under way already: then nothing
     // else happens and the answer is false; and at once, before Start
     // returns, when the area is too large).  A build ended by destroying
-    // this object does not call it.  The area comes from the view at the
-    // start; the picture is made for the view (and map image size) at the
-    // end, and labelled with that view.
+    // this object does not call it.  The area, the picture's size and the
+    // view it is made for all come from the start, so a pan or zoom during
+    // the build cannot leave parts of the picture outside the fetched area.
+    // A view that moved meanwhile gets the picture shifted to where its
+    // centre now lies (as a pan shifts a finished picture); one that moved
+    // so far that this centre is out of sight gets no picture and the line
+    // "SRTM: view moved, please retry".
     bool Start(std::function<void()> finished);
     bool Running() const { return running_; }
     // Whether the last build that ended made a picture.
@@ -118,6 +122,8 @@ private:
     bool serverTested_ = false;
     bool serverOk_ = true;
     TerrainArea area_;
+    ViewState startView_;   // the view the area was taken from
+    QSize startSize_;
     QImage stitched_;
     LandMass landMass_;
     std::vector<TerrainTile> tiles_;

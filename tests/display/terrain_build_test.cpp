@@ -95,10 +95,11 @@ protected:
 
     // The tile under a pixel of the picture, and whether the pixel lies
     // safely inside it (away from the cell edges).
-    bool TileUnder(int x, int y, int& lon, int& lat) const
+    bool TileUnder(int x, int y, int& lon, int& lat) const { return TileUnder(view, x, y, lon, lat); }
+    static bool TileUnder(const ViewState& in, int x, int y, int& lon, int& lat)
     {
         GeoPoint p{};
-        PixelToGeo(x, y, W, H, view, p);
+        PixelToGeo(x, y, W, H, in, p);
         const double lo = p.Lon / kRadiansPerDegree, la = p.Lat / kRadiansPerDegree;
         lon = int(std::floor(lo));
         lat = int(std::floor(la));
@@ -362,6 +363,81 @@ TEST_F(TerrainBuildTest, BuildsFromTheSimulatorsGeneratedTerrain)
     for (int y = 0; y < H; y += 10)
         for (int x = 0; x < W; x += 10) colours.insert(pic.pixel(x, y));
     EXPECT_GT(colours.size(), 20);
+}
+
+TEST_F(TerrainBuildTest, APanDuringTheBuildGetsThePictureOfTheFetchedAreaShiftedWithTheView)
+{
+    ServeAll();
+    display->Layers.Filter = PictureFilter::FullColour;
+    const ViewState started = view;
+    const struct {
+        const char* what;
+        double dLat, dLon;   // degrees, while the tiles come
+        bool made;
+    } cases[] = {
+        {"east", 0.0, 0.8, true},
+        {"south-west", -0.5, -0.6, true},
+        {"out of sight", 0.0, 40.0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        view = started;
+        RefreshCenterSinCos(view);
+        // A cache-free build each time, so the pan falls among the fetches.
+        QDir(program + QStringLiteral("srtm/tile")).removeRecursively();
+        lines.clear();
+        bool panned = false;
+        build->Progress = [&](int p) {
+            if (!panned && p >= 10 && p < 50) {
+                panned = true;
+                view.SetCenter(view.CenterLat + c.dLat * kRadiansPerDegree, view.CenterLon + c.dLon * kRadiansPerDegree);
+            }
+        };
+        ASSERT_TRUE(Run());
+        ASSERT_TRUE(panned);
+        const MapBitmaps& b = display->Bitmaps;
+        if (!c.made) {
+            EXPECT_FALSE(b.TerrainPresent);
+            EXPECT_EQ(lines.count(QStringLiteral("SRTM: view moved, please retry")), 1) << lines.join('|').toStdString();
+            continue;
+        }
+        ASSERT_TRUE(b.TerrainPresent);
+        EXPECT_FALSE(lines.contains(QStringLiteral("SRTM: view moved, please retry")));
+        // Made for the view the area was fetched for: every tile there, no navy.
+        EXPECT_DOUBLE_EQ(b.TerrainView.Lat, started.CenterLat);
+        EXPECT_DOUBLE_EQ(b.TerrainView.Lon, started.CenterLon);
+        ASSERT_EQ(b.Terrain.size(), QSize(W, H));
+        int checked = 0;
+        for (int y = 3; y < H; y += 13)
+            for (int x = 4; x < W; x += 17) {
+                int lon = 0, lat = 0;
+                if (!TileUnder(started, x, y, lon, lat)) continue;
+                EXPECT_TRUE(Near(b.Terrain.pixel(x, y), TileColour(lon, lat), 3))
+                    << x << "," << y << ": " << std::hex << b.Terrain.pixel(x, y);
+                ++checked;
+            }
+        EXPECT_GT(checked, 100);
+
+        // The map shows it where the ground now is: a map pixel inside the
+        // shifted picture has the colour of the tile under it in today's view.
+        GeoPoint was = MakeGeoPoint(started.CenterLat, started.CenterLon);
+        ProjectPoint(was, view);
+        ASSERT_TRUE(was.Visible);
+        EXPECT_NE(was.X, 0);
+        const QImage& shown = host.Last;
+        ASSERT_EQ(shown.size(), QSize(W, H));
+        int inside = 0, same = 0;
+        for (int y = 3; y < H; y += 11)
+            for (int x = 4; x < W; x += 13) {
+                const int px = x - was.X, py = y - was.Y;
+                int lon = 0, lat = 0;
+                if (px < 4 || px >= W - 4 || py < 4 || py >= H - 4 || !TileUnder(x, y, lon, lat)) continue;
+                ++inside;
+                same += Near(shown.pixel(x, y), TileColour(lon, lat), 6);
+            }
+        EXPECT_GT(inside, 100);
+        EXPECT_GT(same, inside * 9 / 10) << same << " of " << inside;
+    }
 }
 
 TEST_F(TerrainBuildTest, WaitsWhileAnotherTransferHoldsTheDownloader)

@@ -6,7 +6,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <map>
+#include <memory>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -138,6 +142,71 @@ TEST_F(FileReplaceTest, APieceByPieceFileReplacesOnlyWhenWholeOnTheDisk)
     EXPECT_TRUE(r.Ok()) << r.Reason.toStdString();
     EXPECT_EQ(testsupport::ReadAll(target), QByteArray(1000, 'p'));
     EXPECT_FALSE(QFileInfo::exists(partName));
+}
+
+// A set is replaced whole or not at all: whatever file of it fails, every
+// old file keeps its bytes and nothing is left beside them.
+TEST_F(FileReplaceTest, ASetTakesItsNamesOnlyWhenEveryFileIsComplete)
+{
+    const QString a = dir + QStringLiteral("view.jpg"), b = dir + QStringLiteral("view.pos"),
+                  c = dir + QStringLiteral("view.rri");
+    const struct Case {
+        const char* what;
+        rlim_t limit;        // 0: none
+        bool folderAtB, readOnlyC;
+        int failed;          // the file named, -1 when done
+        ReplaceStage stage;
+        const char* reason;
+    } cases[] = {
+        {"the last file does not fit", 5000, false, false, 2, ReplaceStage::Write, "File too large"},
+        {"a folder at the second name", 0, true, false, 1, ReplaceStage::Create, "Is a directory"},
+        {"the last file is read-only", 0, false, true, 2, ReplaceStage::Create, "Permission denied"},
+        {"all well", 0, false, false, -1, ReplaceStage::Done, ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        if (k.readOnlyC && ::geteuid() == 0)
+            continue;   // root may write any file
+        QDir(dir + QStringLiteral("view.pos")).removeRecursively();
+        for (const QString& f : {a, b, c}) {
+            QFile::setPermissions(f, QFile::ReadOwner | QFile::WriteOwner);
+            testsupport::Write(f, "old " + QFile::encodeName(f));
+        }
+        if (k.folderAtB) {
+            ASSERT_TRUE(QFile::remove(b));
+            ASSERT_TRUE(QDir().mkpath(b + QStringLiteral("/inside")));
+        }
+        if (k.readOnlyC) {
+            ASSERT_TRUE(QFile::setPermissions(c, QFile::ReadOwner));
+        }
+        std::map<QString, QByteArray> before;
+        for (const QString& f : {a, b, c})
+            if (QFileInfo(f).isFile())
+                before[f] = testsupport::ReadAll(f);
+        const QStringList entries = Entries();
+        const std::vector<FileContent> set = {{a, "new picture"}, {b, "new record"}, {c, QByteArray(20000, 'r')}};
+        ReplaceOutcome r;
+        int failed = 99;
+        {
+            std::unique_ptr<FileSizeLimit> limit;
+            if (k.limit) {
+                limit = std::make_unique<FileSizeLimit>(k.limit);
+                ASSERT_TRUE(limit->On());
+            }
+            r = ReplaceFileSet(set, &failed);
+        }
+        EXPECT_EQ(r.Stage, k.stage);
+        EXPECT_EQ(r.Reason.toStdString(), k.reason);
+        EXPECT_EQ(failed, k.failed);
+        EXPECT_EQ(Entries(), entries);
+        if (k.failed < 0) {
+            for (const FileContent& f : set)
+                EXPECT_EQ(testsupport::ReadAll(f.Path), f.Data) << f.Path.toStdString();
+        } else {
+            for (const auto& [f, bytes] : before)
+                EXPECT_EQ(testsupport::ReadAll(f), bytes) << f.toStdString();
+        }
+    }
 }
 
 }  // namespace

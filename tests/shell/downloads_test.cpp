@@ -373,6 +373,46 @@ TEST_F(DownloadsShellTest, ManagerListsAndImportFromTheWindow)
     EXPECT_TRUE(InfoMemo().contains("Path: " + dir + "gpx/"));
 }
 
+TEST_F(DownloadsShellTest, ManagerCaptionsShowWhatIsInTheFiles)
+{
+    AircraftManagerWindow* win = manager->Window();
+    QAction* item = Child(*w, "manageunknownaircraft1");
+    auto unknownTitle = [&] { return Child<QGroupBox>(*win, "UfoGroupBox")->title(); };
+    auto knownTitle = [&] { return Child<QGroupBox>(*win, "ExtraGroupBox")->title(); };
+    auto unknownMemo = [&] { return Child<QPlainTextEdit>(*win, "UfoMemo")->toPlainText(); };
+    Write(dir + "extra/airframesunknown.txt", "3C6441:Germany   :::\r\n000001:ufo       :::\r\n400001:United Ki.:::\r\n");
+    item->trigger();
+    ASSERT_TRUE(win->isVisible());
+    EXPECT_EQ(unknownTitle(), QStringLiteral("my list of 3 unknown aircraft"));
+
+    // "Erase ALL unknown aircraft": no list, and no count left in the caption.
+    Click("Button2");
+    EXPECT_FALSE(QFile::exists(dir + "extra/airframesunknown.txt"));
+    EXPECT_EQ(unknownMemo(), QStringLiteral("##  no File ##"));
+    EXPECT_EQ(unknownTitle(), QStringLiteral("my list of unknown aircraft"));
+
+    // While the window is away, the program meets an unknown aircraft and
+    // the user edits the known-aircraft file: shown again, it shows both.
+    Click("Button3");
+    ASSERT_FALSE(win->isVisible());
+    w->Core().planes->NewAircraft(0x000002);
+    Write(dir + "extra/icao24plus1.txt", "3C6442\tD-AIBB\t\t\r\n4CA1B2\tEI-DCL\t\t\r\n");
+    Child<QToolButton>(*w, "ToolButton23")->click();
+    ASSERT_TRUE(win->isVisible());
+    EXPECT_EQ(unknownTitle(), QStringLiteral("my list of 1 unknown aircraft"));
+    EXPECT_TRUE(unknownMemo().startsWith("000002:")) << unknownMemo().toStdString();
+    EXPECT_EQ(knownTitle(), QStringLiteral("my list of 2 known aircraft"));
+
+    // The list deleted by hand: shown again, no list and no count.
+    item->trigger();
+    ASSERT_TRUE(QFile::remove(dir + "extra/airframesunknown.txt"));
+    ASSERT_TRUE(QFile::remove(dir + "extra/icao24plus1.txt"));
+    item->trigger();
+    EXPECT_EQ(unknownMemo(), QStringLiteral("##  no File ##"));
+    EXPECT_EQ(unknownTitle(), QStringLiteral("my list of unknown aircraft"));
+    EXPECT_EQ(knownTitle(), QStringLiteral("my list of known aircraft"));
+}
+
 TEST_F(DownloadsShellTest, NewUnknownAircraftIsListedAndAFailureIsContained)
 {
     AircraftTable& planes = *w->Core().planes;

@@ -8,7 +8,10 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QFileInfo>
 #include <QSlider>
+#include <map>
+#include <optional>
 
 #include "display/saved_views.h"
 #include "display/ui/map_feature.h"
@@ -16,6 +19,7 @@
 #include "display/zoom.h"
 #include "platform/settings_file.h"
 #include "intake/receiver.h"
+#include "tests/file_size_limit.h"
 #include "tests/shell/shell_fixture.h"
 
 namespace {
@@ -298,4 +302,80 @@ TEST_F(SavedViewsTest, StartFromTheLastViewShowsItsPictureAndTheCloseKeepsItsFil
     }
     EXPECT_EQ(v.Tiles.size(), QSize(500, 400));
     EXPECT_EQ(v.Terrain.size(), QSize(480, 360));
+}
+
+TEST_F(SavedViewsTest, ASetThatCannotBeWrittenWholeLeavesTheOldSetByteForByte)
+{
+    auto w = Start();
+    SavedViewsFeature& views = Views(*w);
+    MapFeature& map = Map(*w);
+    MapBitmaps& b = map.Display().Bitmaps;
+    ViewState& view = w->Core().view;
+    QDir().mkpath(dir + "trips");
+    const QString file = dir + "trips/trip.pos";
+    views.AskFile = [&](bool) { return file; };
+    const QStringList names = {"trip.pos", "trip.jpg", "trip_srtm.jpg", "trip.rri", "trip.rrj"};
+    // Small pictures, so that only the range table is past the size limit.
+    auto picture = [](QRgb c) {
+        QImage i(64, 48, QImage::Format_RGB32);
+        i.fill(c);
+        return i;
+    };
+
+    const struct {
+        const char* what;
+        const char* failing;   // the file the message names
+        bool folderAtPos;
+        rlim_t sizeLimit;      // 0: none
+    } cases[] = {
+        {"a folder at the view file's name", "trip.pos", true, 0},
+        {"the range table does not fit on the disk", "trip.rri", false, 8000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(dir + "trips").removeRecursively();
+        QDir().mkpath(dir + "trips");
+        // The set as it was saved before.
+        view.SetCenter(0.7, 0.3);
+        b.Tiles = picture(qRgb(200, 30, 30));
+        b.Terrain = picture(qRgb(30, 200, 30));
+        b.TilesPresent = b.TerrainPresent = true;
+        b.TilesView.Zoom = b.TerrainView.Zoom = view.Zoom;
+        map.Display().Ranges.RangeMax[5][1].RangeKm = 250.0;
+        Child(*w, "saveas1")->trigger();
+        ASSERT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
+        if (c.folderAtPos) {
+            ASSERT_TRUE(QFile::remove(file));
+            ASSERT_TRUE(QDir().mkpath(file));
+        }
+        std::map<QString, QByteArray> before;
+        for (const QString& n : names)
+            if (QFileInfo(dir + "trips/" + n).isFile())
+                before[n] = Read(dir + "trips/" + n);
+        ASSERT_EQ(before.size(), c.folderAtPos ? 4u : 5u);
+        const QStringList entries = QDir(dir + "trips").entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+        // Another view with other pictures, and the save fails on one file.
+        view.SetCenter(0.1, 0.2);
+        b.Tiles = picture(qRgb(30, 30, 200));
+        b.Terrain = picture(qRgb(200, 200, 30));
+        map.Display().Ranges.RangeMax[5][1].RangeKm = 90.0;
+        {
+            std::optional<FileSizeLimit> limit;
+            if (c.sizeLimit) {
+                limit.emplace(c.sizeLimit);
+                ASSERT_TRUE(limit->On());
+            }
+            Child(*w, "saveas1")->trigger();
+        }
+        const QString failing = dir + "trips/" + c.failing;
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_EQ(boxes[0], "can not create " + failing);
+        EXPECT_TRUE(InfoText(*w).contains("###save error: " + failing));
+        boxes.clear();
+        // Every old file as it was, and nothing left beside them.
+        for (const auto& [n, bytes] : before)
+            EXPECT_EQ(Read(dir + "trips/" + n), bytes) << n.toStdString();
+        EXPECT_EQ(QDir(dir + "trips").entryList(QDir::AllEntries | QDir::NoDotAndDotDot), entries);
+    }
 }

@@ -279,6 +279,47 @@ TEST_F(TileBackgroundTest, FailedBuildKeepsThePictureAndItsFlag)
     EXPECT_TRUE(Restored());
 }
 
+TEST_F(TileBackgroundTest, ABuildDroppedByAMoveOrASourceChangeSaysSoInTheInfoList)
+{
+    Open();
+    ASSERT_TRUE(BuildPicture());
+    ASSERT_TRUE(Bitmaps().TilesPresent);
+    ASSERT_FALSE(InfoText(*w).contains("please retry"));
+
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        const char* line;
+    } cases[] = {
+        // The user pans with the "N" button while a tile is on its way.
+        {"view moved", [&] { Child<QToolButton>(*w, "ToolButton1")->click(); }, "OSM: view moved, please retry"},
+        {"source changed", [&] { Child<QAction>(*w, "MapQuestAerial1")->trigger(); },
+         "OSM: source changed, please retry"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Each build starts from the view and source whose tiles are served.
+        View().SetCenter(51 * M_PI / 180, 6 * M_PI / 180);
+        Child<QAction>(*w, "MapQuestOSM1")->trigger();
+        const qint64 key = Bitmaps().Tiles.cacheKey();
+        const QString stalled = Path(PictureSource::MapQuestOsm, tiles.back());
+        QFile::remove(Cache(PictureSource::MapQuestOsm, tiles.back()));
+        server.Stall(stalled, 100);
+        const int asked = server.RequestCount(stalled);
+        bg->Button()->click();
+        ASSERT_TRUE(WaitFor([&] { return server.RequestCount(stalled) > asked; }));
+        ASSERT_TRUE(bg->Building());
+        c.change();
+        ASSERT_TRUE(WaitFor([this] { return !bg->Building(); }, 8000));
+        // The old picture stays, and the info list says why, once.
+        EXPECT_EQ(Bitmaps().Tiles.cacheKey(), key);
+        const QStringList lines = InfoText(*w).split(QLatin1Char('\n'));
+        EXPECT_EQ(lines.count(QString::fromLatin1(c.line)), 1) << InfoText(*w).toStdString();
+        EXPECT_TRUE(Restored());
+        server.ClearRule(stalled);
+    }
+}
+
 TEST_F(TileBackgroundTest, ResizingTheMapKeepsThePictureAndShowsItAtItsOwnScale)
 {
     Open();
