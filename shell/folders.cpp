@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "platform/guard.h"
+#include "platform/path_no_case.h"
 
 const QStringList& ProgramFolders()
 {
@@ -47,7 +48,13 @@ void MakeFolder(const QString& dir)
 {
     if (QFileInfo(dir).isDir())
         return;
-    if (!QDir().mkdir(dir) && !QFileInfo(dir).isDir())
+    // A folder the user spells in another case ("Maps/", "SSB1/") is the
+    // folder; a new one is made inside the user's parent folder.
+    for (const QString& real : AllPathsNoCase(dir))
+        if (QFileInfo(real).isDir())
+            return;
+    const QString made = ResolvePathNoCase(dir);
+    if (!QDir().mkdir(made) && !QFileInfo(made).isDir())
         throw KvError(("Verzeichnis " + dir + " kann nicht erstellt werden").toStdString());
 }
 
