@@ -180,7 +180,7 @@ AirportIndex::AirportIndex(const AirportTable& airports)
     for (int i = 0; i < n; ++i) {
         const QByteArray code(airports[i].Icao.s, airports[i].Icao.Length());
         // The first airport of a code wins, as in the search of the table.
-        first_.tryEmplace(code, i);
+        if (!first_.contains(code)) first_.insert(code, i);
     }
 }
 
