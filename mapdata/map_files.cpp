@@ -78,9 +78,18 @@ bool ReadMapFile(const QString& path, const QString& shownName, MapDataHost& hos
     }
     bool read = present && file.open(QIODevice::ReadOnly);
     if (read) {
-        // Bounded as well: a file that grows while it is read stops at the
-        // limit and is refused below.
-        out = file.read(kMapFileLimit + 1);
+        // Bounded as well: a file that grows while it is read stops just
+        // past the limit and is refused below.  Read in pieces, so a small
+        // file costs no buffer of the limit's size.
+        out.reserve(std::min(info.size(), kMapFileLimit) + 1);
+        constexpr qint64 kPiece = 1 << 20;
+        for (;;) {
+            const qint64 want = std::min(kPiece, kMapFileLimit + 1 - out.size());
+            if (want <= 0) break;
+            const QByteArray piece = file.read(want);
+            if (piece.isEmpty()) break;
+            out += piece;
+        }
         read = file.error() == QFileDevice::NoError && out.size() <= kMapFileLimit;
     }
     if (!read) {

@@ -74,16 +74,19 @@ TEST_F(MapDataBounds, AHugeFileIsNamedWithItsSizeAndNotRead)
 
 TEST_F(MapDataBounds, AFileJustWithinTheLimitIsRead)
 {
-    // Towns at the start, then blanks up to the limit.
+    // A town at the start, then nothing (a sparse rest) up to the limit.
     Put("extra/citys.txt", "A8.68 50.11 0 0.65\tFrankfurt\n");
     QFile f(dir + "extra/citys.txt");
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite | QIODevice::Append));
-    const QByteArray blanks(1 << 20, '\n');
-    while (f.size() + blanks.size() <= kMapFileLimit) ASSERT_EQ(f.write(blanks), blanks.size());
-    f.close();
+    ASSERT_TRUE(f.resize(kMapFileLimit));
     LoadTowns(tables->Towns, 0.1, host);
     EXPECT_TRUE(host.boxes.isEmpty()) << host.boxes.join('|').toStdString();
     EXPECT_EQ(tables->Towns.Count(), 1);
+    // One byte more is refused.
+    ASSERT_TRUE(f.resize(kMapFileLimit + 1));
+    LoadTowns(tables->Towns, 0.1, host);
+    EXPECT_EQ(host.boxes, QStringList{"Datei extra/citys.txt ist zu gross (" + QString::number(kMapFileLimit + 1) +
+                                      " Bytes)"});
+    EXPECT_EQ(tables->Towns.Count(), 1);   // kept as it was
 }
 
 TEST_F(MapDataBounds, TownsOffTheGlobeAreRefusedAsUnreadable)
