@@ -5,7 +5,7 @@
 
 namespace {
 
-QString JoinPart(const QString& base, const QString& part)
+QString NoCaseJoin(const QString& base, const QString& part)
 {
     if (base.isEmpty()) return part;
     if (base.endsWith(QLatin1Char('/'))) return base + part;
@@ -14,10 +14,10 @@ QString JoinPart(const QString& base, const QString& part)
 
 // The entries of folder base whose name equals part without regard to
 // case: the exact spelling first.
-QStringList MatchingEntries(const QString& base, const QString& part)
+QStringList NoCaseEntries(const QString& base, const QString& part)
 {
     QStringList out;
-    if (QFileInfo::exists(JoinPart(base, part))) out << part;
+    if (QFileInfo::exists(NoCaseJoin(base, part))) out << part;
     const QDir dir(base.isEmpty() ? QStringLiteral(".") : base);
     const QStringList entries =
         dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
@@ -27,7 +27,7 @@ QStringList MatchingEntries(const QString& base, const QString& part)
 }
 
 // Splits a cleaned path into its root ("/" or empty) and its parts.
-QStringList Parts(const QString& path, QString& root)
+QStringList NoCaseParts(const QString& path, QString& root)
 {
     const QString p = QDir::cleanPath(path);
     root = p.startsWith(QLatin1Char('/')) ? QStringLiteral("/") : QString();
@@ -35,7 +35,7 @@ QStringList Parts(const QString& path, QString& root)
     return parts;
 }
 
-void Collect(const QString& base, const QStringList& parts, int i, QStringList& out)
+void NoCaseCollect(const QString& base, const QStringList& parts, int i, QStringList& out)
 {
     if (i == parts.size()) {
         out << base;
@@ -43,13 +43,13 @@ void Collect(const QString& base, const QStringList& parts, int i, QStringList& 
     }
     const QString& part = parts[i];
     if (part == QLatin1String(".") || part == QLatin1String("..")) {
-        const QString next = JoinPart(base, part);
-        if (QFileInfo::exists(next)) Collect(next, parts, i + 1, out);
+        const QString next = NoCaseJoin(base, part);
+        if (QFileInfo::exists(next)) NoCaseCollect(next, parts, i + 1, out);
         return;
     }
     // Only folders lead further down.
     if (!base.isEmpty() && !QFileInfo(base).isDir()) return;
-    for (const QString& e : MatchingEntries(base, part)) Collect(JoinPart(base, e), parts, i + 1, out);
+    for (const QString& e : NoCaseEntries(base, part)) NoCaseCollect(NoCaseJoin(base, e), parts, i + 1, out);
 }
 
 } // namespace
@@ -58,9 +58,9 @@ QStringList AllPathsNoCase(const QString& path)
 {
     if (path.isEmpty()) return {};
     QString root;
-    const QStringList parts = Parts(path, root);
+    const QStringList parts = NoCaseParts(path, root);
     QStringList out;
-    Collect(root, parts, 0, out);
+    NoCaseCollect(root, parts, 0, out);
     return out;
 }
 
@@ -76,20 +76,20 @@ QString ResolvePathNoCase(const QString& path)
 {
     if (path.isEmpty()) return path;
     QString root;
-    const QStringList parts = Parts(path, root);
+    const QStringList parts = NoCaseParts(path, root);
     QString base = root;
     int i = 0;
     for (; i < parts.size(); ++i) {
         QString found;
-        for (const QString& e : MatchingEntries(base, parts[i]))
-            if (QFileInfo(JoinPart(base, e)).isDir()) {
+        for (const QString& e : NoCaseEntries(base, parts[i]))
+            if (QFileInfo(NoCaseJoin(base, e)).isDir()) {
                 found = e;
                 break;
             }
         if (found.isEmpty()) break;
-        base = JoinPart(base, found);
+        base = NoCaseJoin(base, found);
     }
-    for (; i < parts.size(); ++i) base = JoinPart(base, parts[i]);
+    for (; i < parts.size(); ++i) base = NoCaseJoin(base, parts[i]);
     if (path.endsWith(QLatin1Char('/')) && !base.endsWith(QLatin1Char('/'))) base += QLatin1Char('/');
     return base;
 }

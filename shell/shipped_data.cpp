@@ -40,7 +40,7 @@ bool ContainsName(const QStringList& names, const QString& name)
     return false;
 }
 
-QString JoinFolder(const QString& folder, const QString& name)
+QString ShippedFilePath(const QString& folder, const QString& name)
 {
     return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
 }
@@ -103,7 +103,7 @@ QStringList InstallShippedFiles(const QString& programDir, const QString& from)
                 if (foreign)
                     continue;
             }
-            if (WriteNewFile(from + QLatin1Char('/') + folder + name, JoinFolder(target, name)))
+            if (WriteNewFile(from + QLatin1Char('/') + folder + name, ShippedFilePath(target, name)))
                 written << folder + name;
         }
     }
