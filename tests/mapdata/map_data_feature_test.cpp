@@ -193,26 +193,29 @@ TEST_F(MapDataStart, HugeDataFilesAreNamedWithTheirSizeAndTheStartGoesOn)
 {
     PutAll();
     const qint64 huge = 4LL * 1024 * 1024 * 1024;
-    for (const char* f : {"extra/world1.txt", "extra/GlobalAirportDatabase_dos.txt"}) {
+    for (const char* f : {"extra/world1.txt", "extra/GlobalAirportDatabase_dos.txt", "extra/citys.txt"}) {
         QFile file(dir + QLatin1String(f));
         ASSERT_TRUE(file.resize(huge)) << f;
     }
     auto w = Start();
     const QString size = QString::number(huge);
     EXPECT_EQ(boxes, QStringList({"Datei extra/world1.txt ist zu gross (" + size + " Bytes)",
-                                  "Datei extra/GlobalAirportDatabase_dos.txt ist zu gross (" + size + " Bytes)"}));
+                                  "Datei extra/GlobalAirportDatabase_dos.txt ist zu gross (" + size + " Bytes)",
+                                  "Datei extra/citys.txt ist zu gross (" + size + " Bytes)"}));
     const QString info = Info(*w);
-    EXPECT_TRUE(info.contains("###load error: extra/world1.txt too large: " + size + " bytes")) << info.toStdString();
-    EXPECT_TRUE(info.contains("###load error: extra/GlobalAirportDatabase_dos.txt too large: " + size + " bytes"));
-    // The steps after them ran: the rest of the data, the towns, the window.
+    for (const char* f : {"extra/world1.txt", "extra/GlobalAirportDatabase_dos.txt", "extra/citys.txt"})
+        EXPECT_TRUE(info.contains("###load error: " + QLatin1String(f) + " too large: " + size + " bytes"))
+            << f << "\n" << info.toStdString();
+    // The steps after them ran: the rest of the data, the window to its end.
+    EXPECT_TRUE(w->StartedUpTo(StartStep::StartRawClient));
     MapTables& t = Tables(*w);
     EXPECT_EQ(t.WorldPoints.Count(), 0);
     EXPECT_EQ(t.Airports.Count(), 0);
+    EXPECT_EQ(t.Towns.Count(), 0);
     EXPECT_EQ(t.AtsPoints.Count(), 6);
     EXPECT_EQ(t.RadarSites.Count(), 2);
     EXPECT_EQ(t.GpxPoints.Count(), 11);
-    EXPECT_EQ(t.Towns.Count(), 4);
-    for (const char* line : {"6 ATS-points loaded", "2 Groundsites loaded", "11 GPX-points loaded", "4 Towns loaded"})
+    for (const char* line : {"6 ATS-points loaded", "2 Groundsites loaded", "11 GPX-points loaded"})
         EXPECT_TRUE(info.contains(QLatin1String(line))) << line;
     EXPECT_TRUE(Child<QAction>(*w, "Europewest1")->isEnabled());
     EXPECT_TRUE(w->close());
