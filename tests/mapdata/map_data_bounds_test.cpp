@@ -12,7 +12,7 @@
 namespace {
 
 // 4 GiB of nothing: a sparse file costs no disk.
-constexpr qint64 kHugeSize = 4LL * 1024 * 1024 * 1024;
+constexpr qint64 kSparseDataFileSize = 4LL * 1024 * 1024 * 1024;
 
 class MapDataBounds : public MapFolders {
 protected:
@@ -20,13 +20,13 @@ protected:
     {
         Put(relative, start);
         QFile f(dir + relative);
-        ASSERT_TRUE(f.resize(kHugeSize));
-        ASSERT_EQ(QFileInfo(dir + relative).size(), kHugeSize);
+        ASSERT_TRUE(f.resize(kSparseDataFileSize));
+        ASSERT_EQ(QFileInfo(dir + relative).size(), kSparseDataFileSize);
     }
     AirportGrid grid;
 };
 
-const QString kHugeText = QString::number(kHugeSize);
+const QString kSparseDataFileSizeText = QString::number(kSparseDataFileSize);
 
 } // namespace
 
@@ -64,9 +64,9 @@ TEST_F(MapDataBounds, AHugeFileIsNamedWithItsSizeAndNotRead)
         c.load(*tables, host, grid);
         EXPECT_EQ(c.count(*tables), 0);
         EXPECT_EQ(host.boxes, QStringList{QStringLiteral("Datei ") + QLatin1String(c.file) +
-                                          QStringLiteral(" ist zu gross (") + kHugeText + QStringLiteral(" Bytes)")});
+                                          QStringLiteral(" ist zu gross (") + kSparseDataFileSizeText + QStringLiteral(" Bytes)")});
         EXPECT_TRUE(host.lines.contains(QStringLiteral("###load error: ") + QLatin1String(c.file) +
-                                        QStringLiteral(" too large: ") + kHugeText + QStringLiteral(" bytes")))
+                                        QStringLiteral(" too large: ") + kSparseDataFileSizeText + QStringLiteral(" bytes")))
             << Lines().toStdString();
         ASSERT_TRUE(QFile::remove(dir + QLatin1String(c.file)));
     }
