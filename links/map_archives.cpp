@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "links/zip_expand.h"
+#include "platform/path_no_case.h"
 #include "platform/programdir.h"
 
 const std::vector<MapContinent>& MapContinents()
@@ -32,7 +33,8 @@ bool MapArchiveDownload::DownloadMaps(const QString& archive, const QString& reg
         return false;
     }
     const QString dir = ProgramFolder.isEmpty() ? ProgramDir() : ProgramFolder;
-    const QString folder = dir + QStringLiteral("maps/") + region + QLatin1Char('/');
+    // Into the region folder as the user spells it, if there is one.
+    const QString folder = ResolvePathNoCase(dir + QStringLiteral("maps/") + region + QLatin1Char('/'));
     const QString local = folder + archive;
     running_ = true;
     if (Busy)

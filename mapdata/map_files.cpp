@@ -3,9 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
+#include "platform/path_no_case.h"
 #include "platform/programdir.h"
 
 namespace {
@@ -19,49 +21,6 @@ void Trim(const char*& p, const char*& end)
 }
 
 } // namespace
-
-QString FindPathNoCase(const QString& path)
-{
-    if (path.isEmpty()) return QString();
-    if (QFileInfo::exists(path)) return path;
-    // Walk down from the longest part that exists as given.
-    QString p = QDir::cleanPath(path);
-    QStringList parts = p.split(QLatin1Char('/'));
-    QString base;
-    int i = 0;
-    if (p.startsWith(QLatin1Char('/'))) {
-        base = QStringLiteral("/");
-        i = 1;
-    } else {
-        base = QStringLiteral(".");
-    }
-    // Skip leading parts that exist as written.
-    while (i < parts.size()) {
-        const QString next = base == QLatin1String(".") ? parts[i]
-                             : base.endsWith(QLatin1Char('/')) ? base + parts[i]
-                                                                : base + QLatin1Char('/') + parts[i];
-        if (!QFileInfo::exists(next)) break;
-        base = next;
-        ++i;
-    }
-    for (; i < parts.size(); ++i) {
-        const QDir dir(base);
-        const QStringList entries = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                                  QDir::Name);
-        QString found;
-        for (const QString& e : entries) {
-            if (e.compare(parts[i], Qt::CaseInsensitive) == 0) {
-                found = e;
-                break;
-            }
-        }
-        if (found.isEmpty()) return QString();
-        base = base == QLatin1String(".") ? found
-               : base.endsWith(QLatin1Char('/')) ? base + found
-                                                  : base + QLatin1Char('/') + found;
-    }
-    return base;
-}
 
 QString LocateMapFile(const QString& name)
 {
@@ -82,23 +41,56 @@ QStringList MatchingFiles(const QString& folder, const QString& pattern)
 {
     QString f = folder;
     f.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    const QString real = FindPathNoCase(f);
-    if (real.isEmpty()) return {};
-    QDir dir(real);
-    // Name filters match without regard to case unless told otherwise.
-    QStringList names =
-        dir.entryList(QStringList{pattern}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
+    // Every spelling of the folder counts, so that the user's own "SSB1/"
+    // is read even when an empty "ssb1/" stands beside it.
+    QStringList names;
+    for (const QString& real : AllPathsNoCase(f)) {
+        if (!QFileInfo(real).isDir()) continue;
+        // Name filters match without regard to case unless told otherwise.
+        const QStringList here = QDir(real).entryList(QStringList{pattern}, QDir::Files | QDir::Hidden | QDir::System,
+                                                      QDir::Name | QDir::IgnoreCase);
+        for (const QString& n : here) {
+            bool known = false;
+            for (const QString& m : names) known = known || m.compare(n, Qt::CaseInsensitive) == 0;
+            if (!known) names << n;
+        }
+    }
+    std::sort(names.begin(), names.end(),
+              [](const QString& x, const QString& y) { return x.compare(y, Qt::CaseInsensitive) < 0; });
     return names;
 }
 
 bool ReadMapFile(const QString& path, const QString& shownName, MapDataHost& host, QByteArray& out)
 {
+    out.clear();
     QFile file(path);
-    const bool present = QFileInfo(path).isFile();
+    const QFileInfo info(path);
+    const bool present = info.isFile();
+    if (present && info.size() > kMapFileLimit) {
+        // Reading it whole would exhaust the memory: the file is named with
+        // its size, and the start-up goes on without it.
+        const QString size = QString::number(info.size());
+        host.Warn(QStringLiteral("Datei ") + shownName + QStringLiteral(" ist zu gross (") + size +
+                  QStringLiteral(" Bytes)"));
+        host.AddInfoLine(QStringLiteral("###load error: ") + shownName + QStringLiteral(" too large: ") + size +
+                         QStringLiteral(" bytes"));
+        return false;
+    }
     bool read = present && file.open(QIODevice::ReadOnly);
     if (read) {
-        out = file.readAll();
-        read = file.error() == QFileDevice::NoError;
+        // Bounded as well: a file that grows while it is read stops just
+        // past the limit and is refused below.  Read in pieces, so a small
+        // file costs no buffer of the limit's size.
+        out.reserve(std::min(info.size(), kMapFileLimit) + 1);
+        constexpr qint64 kPiece = 1 << 20;
+        for (;;) {
+            const qint64 want = std::min(kPiece, kMapFileLimit + 1 - out.size());
+            if (want <= 0) break;
+            const QByteArray piece = file.read(want);
+            if (piece.isEmpty()) break;
+            out += piece;
+        }
+        read = file.error() == QFileDevice::NoError && out.size() <= kMapFileLimit;
     }
     if (!read) {
         // The data files are optional: a missing one is only noted in the

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/path_no_case.h"
+
 class MapDataHost {
 public:
     virtual ~MapDataHost() = default;
@@ -22,17 +24,23 @@ public:
 // The answer is the path found, or the name below the program folder when
 // there is none.
 QString LocateMapFile(const QString& name);
-// The existing file whose path equals path without regard to case in each
-// of its parts; empty when there is none.
-QString FindPathNoCase(const QString& path);
 
 // The names of the files of folder that match pattern ("*pts.txt"), without
-// regard to case, sorted by name without regard to case.  Empty when the folder does not exist.
+// regard to case, sorted by name without regard to case, from every folder
+// whose path equals folder without regard to case (a name found in two of
+// them counts once).  Empty when there is no such folder.
 QStringList MatchingFiles(const QString& folder, const QString& pattern);
+
+// The largest data file a loader reads, far above the largest real one
+// (the airport database, about 400 KB; a detailed region, a few MB).
+constexpr qint64 kMapFileLimit = 256LL * 1024 * 1024;
 
 // Reads the whole file for a loader.  On failure: the line "###load error: "
 // + shownName and, when the file is there but cannot be read, the warning
-// box "Datei " + shownName + " nicht auffindbar"; answers false.
+// box "Datei " + shownName + " nicht auffindbar"; answers false.  A file of
+// more than kMapFileLimit bytes is not read: the box "Datei " + shownName +
+// " ist zu gross (" + size + " Bytes)" and the line "###load error: " +
+// shownName + " too large: " + size + " bytes".
 bool ReadMapFile(const QString& path, const QString& shownName, MapDataHost& host, QByteArray& out);
 
 // Reports entries that did not fit into a table (nothing when count is 0):
@@ -55,6 +63,13 @@ bool ParseInteger(const char* p, const char* end, long long& out);
 // no number there (p then stands at the token).
 bool NextDecimal(const char*& p, const char* end, double& out);
 bool NextInteger(const char*& p, const char* end, long long& out);
+
+// A position in degrees lies on the globe: |lat| <= 90 and |lon| <= 180.
+// The loaders refuse other positions as they refuse lines that do not parse.
+inline bool OnGlobe(double latDegrees, double lonDegrees)
+{
+    return latDegrees >= -90.0 && latDegrees <= 90.0 && lonDegrees >= -180.0 && lonDegrees <= 180.0;
+}
 
 // Degrees to radians.
 constexpr double kDegToRad = 3.14159265358979323846 / 180.0;

@@ -85,7 +85,7 @@ void LoadRadarSites(RadarTable& sites, MapDataHost& host, const QString& name)
         }
         if (n < 4) fe[n] = end;
         double lat = 0, lon = 0;
-        if (n < 3 || !ParseDecimal(f[2], fe[2], lat) || !ParseDecimal(f[3], fe[3], lon)) {
+        if (n < 3 || !ParseDecimal(f[2], fe[2], lat) || !ParseDecimal(f[3], fe[3], lon) || !OnGlobe(lat, lon)) {
             ++bad;
             return;
         }
@@ -174,7 +174,7 @@ private:
             const QByteArray lon = a.value(QLatin1String("lon")).toLatin1();
             double la = 0, lo = 0;
             if (ParseDecimal(lat.constData(), lat.constData() + lat.size(), la) &&
-                ParseDecimal(lon.constData(), lon.constData() + lon.size(), lo)) {
+                ParseDecimal(lon.constData(), lon.constData() + lon.size(), lo) && OnGlobe(la, lo)) {
                 g = MakeGeoPoint(la * kDegToRad, lo * kDegToRad);
                 g.Visible = true;
             }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "platform/programdir.h"
@@ -91,7 +92,7 @@ void LoadTowns(TownTable& towns, double threshold, MapDataHost& host, const QStr
         const char* q = line + 1;
         double lon = 0, lat = 0, unused = 0, population = 0;
         if (!NextDecimal(q, end, lon) || !NextDecimal(q, end, lat) || !NextDecimal(q, end, unused) ||
-            !NextDecimal(q, end, population)) {
+            !NextDecimal(q, end, population) || !OnGlobe(lat, lon)) {
             ++bad;
             return;
         }
@@ -136,13 +137,17 @@ void LoadPorts(const QString& name, AirportTable& airports, AirportGrid& grid, M
         }
         double lat = latD + latM / 60.0 + latS / 3600.0;
         if (lat == 0) return;   // an empty record: not counted
+        if (FieldIs(f, 8, "S")) lat = -lat;
+        double lon = lonD + lonM / 60.0 + lonS / 3600.0;
+        if (!FieldIs(f, 12, "E")) lon = -lon;
+        if (!OnGlobe(lat, lon)) {
+            ++bad;
+            return;
+        }
         if (airports.Count() >= AirportTable::kCapacity) {
             ++notStored;
             return;
         }
-        if (FieldIs(f, 8, "S")) lat = -lat;
-        double lon = lonD + lonM / 60.0 + lonS / 3600.0;
-        if (!FieldIs(f, 12, "E")) lon = -lon;
         a.Icao.Set(f[0].p, f[0].Size());
         a.Iata.Set(f.size() > 1 ? f[1].p : "", f.size() > 1 ? f[1].Size() : 0);
         a.Name.Set(f.size() > 2 ? f[2].p : "", f.size() > 2 ? f[2].Size() : 0);
@@ -168,6 +173,23 @@ int FindAirport(const AirportTable& airports, const char* icao, int length)
     return -1;
 }
 
+AirportIndex::AirportIndex(const AirportTable& airports)
+{
+    const int n = airports.Count();
+    first_.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        const QByteArray code(airports[i].Icao.s, airports[i].Icao.Length());
+        // The first airport of a code wins, as in the search of the table.
+        if (!first_.contains(code)) first_.insert(code, i);
+    }
+}
+
+int AirportIndex::Find(const char* icao, int length) const
+{
+    if (length < 0) return -1;
+    return first_.value(QByteArray::fromRawData(icao, length), -1);
+}
+
 bool RunwayCoordinate(const char* p, const char* end, GeoPoint& out)
 {
     out = MakeGeoPoint(0, 0);
@@ -187,7 +209,7 @@ bool RunwayCoordinate(const char* p, const char* end, GeoPoint& out)
     const char* rest = sign;
     const char* restEnd = std::min(end, sign + 50);
     if (restEnd - rest >= 2 && rest[0] == '+' && rest[1] == '-') ++rest;
-    if (!ParseDecimal(rest, restEnd, lon)) return false;
+    if (!ParseDecimal(rest, restEnd, lon) || !OnGlobe(lat, lon)) return false;
     out = MakeGeoPoint(lat * kDegToRad, lon * kDegToRad);
     out.Visible = true;
     return true;
@@ -224,14 +246,16 @@ GeoPoint Coordinate(const Line& l)
 
 } // namespace
 
-void LoadRunwayFile(const QString& name, AirportTable& airports, MapDataHost& host)
+void LoadRunwayFile(const QString& name, AirportTable& airports, MapDataHost& host, const AirportIndex* index)
 {
+    std::optional<AirportIndex> own;
+    if (!index) index = &own.emplace(airports);
     LoadBlocks(name, host, "runways",
                [&](const Line& prev, const Line& type, auto at, size_t i, int& n, long long& full) -> size_t {
                    long long t = 0;
                    const QByteArray typeText = type.Mid(7, 2);
                    if (!ParseInteger(typeText.constData(), typeText.constData() + typeText.size(), t)) t = 0;
-                   const int a = FindAirport(airports, prev.Mid(2, 4));
+                   const int a = index->Find(prev.Mid(2, 4));
                    if (a >= 0) {
                        Airport& ap = airports[a];
                        Runway* slot = nullptr;
@@ -254,11 +278,13 @@ void LoadRunwayFile(const QString& name, AirportTable& airports, MapDataHost& ho
                });
 }
 
-void LoadIlsFile(const QString& name, AirportTable& airports, MapDataHost& host)
+void LoadIlsFile(const QString& name, AirportTable& airports, MapDataHost& host, const AirportIndex* index)
 {
+    std::optional<AirportIndex> own;
+    if (!index) index = &own.emplace(airports);
     LoadBlocks(name, host, "ILS",
                [&](const Line& prev, const Line&, auto at, size_t i, int& n, long long& full) -> size_t {
-                   const int a = FindAirport(airports, prev.Mid(2, 4));
+                   const int a = index->Find(prev.Mid(2, 4));
                    if (a < 0) return 0;
                    Airport& ap = airports[a];
                    Ils* slot = nullptr;
@@ -283,12 +309,14 @@ void LoadIlsFile(const QString& name, AirportTable& airports, MapDataHost& host)
 
 void LoadAllRunwayFiles(AirportTable& airports, MapDataHost& host)
 {
+    const AirportIndex index(airports);
     for (const QString& f : MatchingFiles(SsbFolder(), QStringLiteral("*apt.out")))
-        LoadRunwayFile(SsbFolder() + f, airports, host);
+        LoadRunwayFile(SsbFolder() + f, airports, host, &index);
 }
 
 void LoadAllIlsFiles(AirportTable& airports, MapDataHost& host)
 {
+    const AirportIndex index(airports);
     for (const QString& f : MatchingFiles(SsbFolder(), QStringLiteral("*ils.out")))
-        LoadIlsFile(SsbFolder() + f, airports, host);
+        LoadIlsFile(SsbFolder() + f, airports, host, &index);
 }

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "platform/guard.h"
+#include "platform/path_no_case.h"
 
 const QStringList& ProgramFolders()
 {
@@ -43,18 +44,44 @@ const QStringList& ProgramFolders()
     return folders;
 }
 
-void MakeFolder(const QString& dir)
+namespace {
+
+// The folders whose files are found whatever the letter case of their path
+// (the map, route and track files): a user's folder of another spelling is
+// that folder.  The program writes into the others by their own names.
+bool ReadInAnyCase(const QString& relative)
+{
+    for (const char* top : {"maps", "ssb1", "gpx"}) {
+        const QLatin1String t(top);
+        if (relative == t || relative.startsWith(t + QLatin1Char('/')))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void MakeFolder(const QString& dir, bool anyCase)
 {
     if (QFileInfo(dir).isDir())
         return;
-    if (!QDir().mkdir(dir) && !QFileInfo(dir).isDir())
+    QString made = dir;
+    if (anyCase) {
+        // A folder the user spells in another case ("Maps/", "SSB1/") is the
+        // folder; a new one is made inside the user's parent folder.
+        for (const QString& real : AllPathsNoCase(dir))
+            if (QFileInfo(real).isDir())
+                return;
+        made = ResolvePathNoCase(dir);
+    }
+    if (!QDir().mkdir(made) && !QFileInfo(made).isDir())
         throw KvError(("Verzeichnis " + dir + " kann nicht erstellt werden").toStdString());
 }
 
 void CreateProgramFolders(const QString& programDir)
 {
     for (const QString& f : ProgramFolders())
-        MakeFolder(programDir + f);
+        MakeFolder(programDir + f, ReadInAnyCase(f));
     // The data files, the unknown-aircraft list and the downloaded database
     // live in "extra".
     MakeFolder(programDir + QStringLiteral("extra"));

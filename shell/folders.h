@@ -8,9 +8,12 @@ const QStringList& ProgramFolders();
 
 // Creates the one folder level dir (a full name) unless it exists; throws
 // KvError "Verzeichnis <dir> kann nicht erstellt werden" when it can neither
-// be found nor made.
-void MakeFolder(const QString& dir);
+// be found nor made.  With anyCase, a folder whose path equals dir without
+// regard to case counts as dir, and a new one is made in the parent as it
+// is spelt on disk.
+void MakeFolder(const QString& dir, bool anyCase = false);
 
 // MakeFolder for every program folder, in order, below programDir (which ends
-// with "/"), then for "extra".
+// with "/"), then for "extra".  The folders of the map, route and track
+// files ("maps", "ssb1", "gpx" and below) are taken in any letter case.
 void CreateProgramFolders(const QString& programDir);

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include "platform/path_no_case.h"
+
 namespace {
 
 // The name endings the loaders look for, grouped by what they load
@@ -36,6 +38,11 @@ bool ContainsName(const QStringList& names, const QString& name)
         if (n.compare(name, Qt::CaseInsensitive) == 0)
             return true;
     return false;
+}
+
+QString ShippedFilePath(const QString& folder, const QString& name)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
 }
 
 bool WriteNewFile(const QString& source, const QString& target)
@@ -74,8 +81,14 @@ QStringList InstallShippedFiles(const QString& programDir, const QString& from)
     for (auto f = shipped.cbegin(); f != shipped.cend(); ++f) {
         const QString folder = f.key();
         const QStringList& ours = f.value();
-        const QStringList present =
-            QDir(programDir + folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        // The folder as the user spells it ("Maps/Europe/West/"): its
+        // files are looked at, and missing ones written into it, so no
+        // second folder of another case stands beside it.
+        const QString target = ResolvePathNoCase(programDir + folder);
+        QStringList present;
+        for (const QString& real : AllPathsNoCase(programDir + folder))
+            if (QFileInfo(real).isDir())
+                present << QDir(real).entryList(QDir::Files | QDir::Hidden | QDir::System);
         for (const QString& name : ours) {
             if (ContainsName(present, name))
                 continue;
@@ -90,7 +103,7 @@ QStringList InstallShippedFiles(const QString& programDir, const QString& from)
                 if (foreign)
                     continue;
             }
-            if (WriteNewFile(from + QLatin1Char('/') + folder + name, programDir + folder + name))
+            if (WriteNewFile(from + QLatin1Char('/') + folder + name, ShippedFilePath(target, name)))
                 written << folder + name;
         }
     }

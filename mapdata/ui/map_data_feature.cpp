@@ -57,8 +57,13 @@ void MapDataFeature::Build(MainFrame& frame)
         a->setCheckable(true);
         a->setChecked(false);
         a->setEnabled(false);
-        // A click toggles a checkable item; the region's state decides.
-        connect(a, &QAction::triggered, this, [this, i] { frame_->RunGuarded([this, i] { LoadRegion(i); }); });
+        // A click toggles a checkable item by itself; the region's loaded
+        // state owns the check mark, so it is shown again after every
+        // click, also when the region was loaded already and stays so.
+        connect(a, &QAction::triggered, this, [this, i] {
+            frame_->RunGuarded([this, i] { LoadRegion(i); });
+            ShowRegions();
+        });
         regionItems_[i] = a;
     }
     QAction* line = maps->addAction(QStringLiteral("--------------"));

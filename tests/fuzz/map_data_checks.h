@@ -36,6 +36,12 @@ inline bool Finite(const GeoPoint& p)
     return std::isfinite(p.Lat) && std::isfinite(p.Lon) && std::isfinite(p.SinLat) && std::isfinite(p.CosLat);
 }
 
+// On the globe: |lat| <= 90 degrees, |lon| <= 180 degrees (in radians).
+inline bool OnTheGlobe(const GeoPoint& p)
+{
+    return Finite(p) && std::fabs(p.Lat) <= 1.5707963268 && std::fabs(p.Lon) <= 3.1415926536;
+}
+
 template <class Table>
 std::string CheckPoints(const Table& t, const char* what, bool inRange, double maxLat = 1.5707963268)
 {
@@ -108,7 +114,7 @@ public:
             if (!host.lines.contains(QString::number(t.Towns.Count()) + " Towns loaded")) return "no count line";
             for (int i = 0; i < t.Towns.Count(); ++i) {
                 const Town& tw = t.Towns[i];
-                if (!Finite(tw.Position) || tw.Class < 'A' || tw.Class > 'Z' || tw.Population < 0.1 || tw.Name.Length() > 32)
+                if (!OnTheGlobe(tw.Position) || tw.Class < 'A' || tw.Class > 'Z' || tw.Population < 0.1 || tw.Name.Length() > 32)
                     return "town";
             }
             return {};
@@ -124,12 +130,12 @@ public:
             LoadAllIlsFiles(t.Airports, host);
             for (int i = 0; i < t.Airports.Count(); ++i) {
                 const Airport& a = t.Airports[i];
-                if (!Finite(a.Position) || a.Position.Lat == 0) return "airport";
+                if (!OnTheGlobe(a.Position) || a.Position.Lat == 0) return "airport";
                 for (const Runway& r : a.Runways)
-                    if (!Finite(r.End1) || !Finite(r.End2)) return "runway";
+                    if (!OnTheGlobe(r.End1) || !OnTheGlobe(r.End2)) return "runway";
                 for (const Ils& s : a.IlsSlots)
                     for (const GeoPoint& p : s.Points)
-                        if (!Finite(p)) return "ILS";
+                        if (!OnTheGlobe(p)) return "ILS";
             }
             return {};
         }
@@ -139,14 +145,14 @@ public:
             LoadAllAtsFiles(t.AtsPoints, host);
             if (t.AtsPoints.Count() > kAtsLimit) return "past the ATS limit";
             if (!Ends(host, QString::number(t.AtsPoints.Count()) + " ATS-points loaded")) return "no count line";
-            return CheckPoints(t.AtsPoints, "ATS", false);
+            return CheckPoints(t.AtsPoints, "ATS", true);
         }
         if (target == "fuzz_radar_sites") {
             Put("ssb1/radarsites.txt", input);
             LoadRadarSites(t.RadarSites, host);
             if (!host.lines.contains(QString::number(t.RadarSites.Count()) + " Groundsites loaded")) return "no count line";
             for (int i = 0; i < t.RadarSites.Count(); ++i)
-                if (!Finite(t.RadarSites[i].Position) || t.RadarSites[i].Name.Length() > 15) return "site";
+                if (!OnTheGlobe(t.RadarSites[i].Position) || t.RadarSites[i].Name.Length() > 15) return "site";
             return {};
         }
         if (target == "fuzz_gpx") {
@@ -154,7 +160,7 @@ public:
             Put("gpx/x.gpx", input);
             LoadAllGpxFiles(t.GpxPoints, host);
             if (!host.lines.contains(QString::number(t.GpxPoints.Count()) + " GPX-points loaded")) return "no count line";
-            return CheckPoints(t.GpxPoints, "GPX", false);
+            return CheckPoints(t.GpxPoints, "GPX", true);
         }
         return "unknown target " + target;
     }

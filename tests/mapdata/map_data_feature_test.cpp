@@ -14,6 +14,7 @@
 #include "mapdata/ui/map_data_feature.h"
 #include "platform/settings_file.h"
 #include "shell/main_window.h"
+#include "shell/shipped_data.h"
 
 namespace {
 
@@ -186,4 +187,88 @@ TEST_F(MapDataStart, LoadMapsMenuHoldsTheRegionsThenUnload)
     EXPECT_EQ(items[15]->text(), "Southamerica");
     EXPECT_EQ(items[16]->text(), "--------------");
     EXPECT_EQ(items[17]->text(), "unload all Maps");
+}
+
+TEST_F(MapDataStart, HugeDataFilesAreNamedWithTheirSizeAndTheStartGoesOn)
+{
+    PutAll();
+    const qint64 huge = 4LL * 1024 * 1024 * 1024;
+    for (const char* f : {"extra/world1.txt", "extra/GlobalAirportDatabase_dos.txt", "extra/citys.txt"}) {
+        QFile file(dir + QLatin1String(f));
+        ASSERT_TRUE(file.resize(huge)) << f;
+    }
+    auto w = Start();
+    const QString size = QString::number(huge);
+    EXPECT_EQ(boxes, QStringList({"Datei extra/world1.txt ist zu gross (" + size + " Bytes)",
+                                  "Datei extra/GlobalAirportDatabase_dos.txt ist zu gross (" + size + " Bytes)",
+                                  "Datei extra/citys.txt ist zu gross (" + size + " Bytes)"}));
+    const QString info = Info(*w);
+    for (const char* f : {"extra/world1.txt", "extra/GlobalAirportDatabase_dos.txt", "extra/citys.txt"})
+        EXPECT_TRUE(info.contains("###load error: " + QLatin1String(f) + " too large: " + size + " bytes"))
+            << f << "\n" << info.toStdString();
+    // The steps after them ran: the rest of the data, the window to its end.
+    EXPECT_TRUE(w->StartedUpTo(StartStep::StartRawClient));
+    MapTables& t = Tables(*w);
+    EXPECT_EQ(t.WorldPoints.Count(), 0);
+    EXPECT_EQ(t.Airports.Count(), 0);
+    EXPECT_EQ(t.Towns.Count(), 0);
+    EXPECT_EQ(t.AtsPoints.Count(), 6);
+    EXPECT_EQ(t.RadarSites.Count(), 2);
+    EXPECT_EQ(t.GpxPoints.Count(), 11);
+    for (const char* line : {"6 ATS-points loaded", "2 Groundsites loaded", "11 GPX-points loaded"})
+        EXPECT_TRUE(info.contains(QLatin1String(line))) << line;
+    EXPECT_TRUE(Child<QAction>(*w, "Europewest1")->isEnabled());
+    EXPECT_TRUE(w->close());
+    EXPECT_FALSE(InitText().isEmpty());
+}
+
+TEST_F(MapDataStart, ALoadedRegionEnabledAgainByADownloadStaysCheckedWhenClicked)
+{
+    PutAll();
+    auto w = Start();
+    QAction* west = Child<QAction>(*w, "Europewest1");
+    west->trigger();
+    ASSERT_TRUE(west->isChecked());
+    ASSERT_EQ(Tables(*w).MapPoints.Count(), 10);
+    // The map download looks at the folders again when it has unpacked.
+    w->Find<MapDataFeature>()->Regions().CheckContinents();
+    EXPECT_TRUE(west->isEnabled());
+    EXPECT_TRUE(west->isChecked());
+    for (int click = 0; click < 2; ++click) {
+        west->trigger();
+        EXPECT_TRUE(west->isChecked()) << click;
+        EXPECT_EQ(Tables(*w).MapPoints.Count(), 10) << click;
+    }
+    // So the close writes it, and the next start loads it.
+    EXPECT_TRUE(w->close());
+    EXPECT_EQ(Values(InitText(), "MapsEuWest"), QStringList{"1"});
+}
+
+TEST_F(MapDataStart, TheUsersFoldersInAnotherCaseAreUsedAndNotShadowed)
+{
+    Put("extra/world1.txt", Fixture("world1.txt"));
+    Put("extra/GlobalAirportDatabase_dos.txt", Fixture("GlobalAirportDatabase_dos.txt"));
+    Put("SSB1/frankfurt_apt.out", Fixture("frankfurt_apt.out"));
+    Put("SSB1/Mine_ATS.out", Fixture("routes_ats.out"));
+    Put("Maps/Europe/West/testland_pts.txt", Fixture("testland_pts.txt"));
+    SetShippedDataInstall(true);
+    auto w = Start();
+    SetShippedDataInstall(false);
+    // No second folder of the program's spelling stands beside the user's.
+    const QStringList top = QDir(dir).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    EXPECT_FALSE(top.contains("ssb1")) << top.join(' ').toStdString();
+    EXPECT_FALSE(top.contains("maps")) << top.join(' ').toStdString();
+    EXPECT_EQ(QDir(dir + "Maps/Europe").entryList(QDir::Dirs | QDir::NoDotAndDotDot).filter("west", Qt::CaseInsensitive),
+              QStringList{"West"});
+    // Our route file stays out of the user's kind; the other kinds come in.
+    EXPECT_FALSE(QFileInfo::exists(dir + "SSB1/europe_ats.out"));
+    EXPECT_TRUE(QFileInfo::exists(dir + "SSB1/world_ils.out"));
+    EXPECT_TRUE(QFileInfo::exists(dir + "Maps/Europe/UK/europe_uk_borders.map") ||
+                QFileInfo::exists(dir + "Maps/Europe/uk/europe_uk_borders.map"));
+    MapTables& t = Tables(*w);
+    EXPECT_EQ(t.Airports[0].Runways[0].Designator.Str(), "07C");
+    EXPECT_EQ(t.AtsPoints.Count(), 6);
+    // The first start loads every region: the user's West with the others.
+    EXPECT_TRUE(Child<QAction>(*w, "Europewest1")->isChecked());
+    EXPECT_TRUE(Info(*w).contains("testland_pts.txt")) << Info(*w).toStdString();
 }

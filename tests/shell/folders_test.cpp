@@ -59,3 +59,25 @@ TEST(ProgramFolders, ExtraIsMadeAfterTheList)
     EXPECT_TRUE(QFileInfo(dir + QStringLiteral("extra")).isDir());
     EXPECT_NO_THROW(CreateProgramFolders(dir));
 }
+
+TEST(ProgramFolders, TheUsersFoldersInAnotherCaseAreTakenAndFilledIn)
+{
+    QTemporaryDir tmp;
+    const QString dir = tmp.path() + QLatin1Char('/');
+    ASSERT_TRUE(QDir().mkpath(dir + QStringLiteral("Maps/Europe/West")));
+    ASSERT_TRUE(QDir().mkpath(dir + QStringLiteral("SSB1")));
+    ASSERT_TRUE(QDir().mkpath(dir + QStringLiteral("LOG")));
+    CreateProgramFolders(dir);
+    const QStringList top = QDir(dir).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    EXPECT_FALSE(top.contains(QStringLiteral("maps")));
+    EXPECT_FALSE(top.contains(QStringLiteral("ssb1")));
+    EXPECT_TRUE(top.contains(QStringLiteral("gpx")));
+    // The program writes its logs by their own name.
+    EXPECT_TRUE(top.contains(QStringLiteral("log")));
+    QStringList europe = QDir(dir + QStringLiteral("Maps/Europe")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    europe.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(europe, QStringList({QStringLiteral("balkan"), QStringLiteral("east"), QStringLiteral("north"),
+                                   QStringLiteral("south"), QStringLiteral("uk"), QStringLiteral("West")}));
+    EXPECT_TRUE(QFileInfo(dir + QStringLiteral("Maps/northamerica/usa")).isDir());
+    EXPECT_NO_THROW(CreateProgramFolders(dir));
+}

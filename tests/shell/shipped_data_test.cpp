@@ -163,3 +163,22 @@ TEST_F(ShippedDataAtStart, AFirstStartInstallsTheMapDataAndKeepsTheUsersFiles)
     EXPECT_GT(t.AtsPoints.Count(), 1000);
     EXPECT_FALSE(InfoText(*w).contains("###table full"));
 }
+
+TEST_F(ShippedData, TheUsersFoldersInAnotherCaseGetOurFilesAndNoTwinFolder)
+{
+    testsupport::Write(dir + QStringLiteral("SSB1/mine_ATS.OUT"), "; mine\r\n-1\r\n;\r\n");
+    testsupport::Write(dir + QStringLiteral("Maps/Europe/West/alps_pts.txt"), "alps\r\nE\r\n");
+    const QStringList written = InstallShippedFiles(dir);
+    const QStringList top = QDir(dir).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    EXPECT_FALSE(top.contains(QStringLiteral("ssb1"))) << top.join(' ').toStdString();
+    EXPECT_FALSE(top.contains(QStringLiteral("maps"))) << top.join(' ').toStdString();
+    // The user's kinds keep ours out; the other kinds land in the user's folders.
+    EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("SSB1/europe_ats.out")));
+    EXPECT_EQ(ReadOrMissing(dir + QStringLiteral("SSB1/world_apt.out")), ReadOrMissing(kSourceData + "ssb1/world_apt.out"));
+    EXPECT_EQ(QDir(dir + QStringLiteral("Maps/Europe/West")).entryList(QDir::Files),
+              QStringList{QStringLiteral("alps_pts.txt")});
+    EXPECT_TRUE(QFileInfo::exists(dir + QStringLiteral("Maps/Europe/uk/europe_uk_borders.map")));
+    EXPECT_TRUE(written.contains(QStringLiteral("ssb1/world_apt.out")));
+    // A second run finds them all.
+    EXPECT_TRUE(InstallShippedFiles(dir).isEmpty());
+}
