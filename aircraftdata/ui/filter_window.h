@@ -24,6 +24,9 @@ public:
     QLineEdit* AddressField() const { return edit_; }
     QTimer* AgeTimer() const { return timer_; }
 
+    // Adds a line to the log memo and scrolls it there.
+    void AddLogLine(const QString& text);
+
     // Handlers set by the feature.
     std::function<void()> OnLogClicked;
     std::function<void()> OnCloseClicked;
@@ -38,6 +41,7 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    void FitToStateLines();
     void Run(const std::function<void()>& f);
     QProgressBar* bar_ = nullptr;
     QPlainTextEdit* memoF_ = nullptr;

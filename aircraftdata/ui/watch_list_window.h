@@ -44,6 +44,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    void FitToGrid();
     void Run(const std::function<void()>& f);
     WatchList& list_;
     const AircraftDatabase* database_;
