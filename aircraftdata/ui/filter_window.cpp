@@ -73,6 +73,13 @@ FilterWindow::FilterWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::W
     connect(timer_, &QTimer::timeout, this, [this] { Run([this] { if (OnTimer) OnTimer(); }); });
 }
 
+FilterWindow::~FilterWindow()
+{
+    // The address field losing its focus as the window goes must not call
+    // back into the half-destroyed window.
+    edit_->disconnect(this);
+}
+
 void FilterWindow::FitToStateLines()
 {
     // The state memo at the default size shows all its lines (ten, the

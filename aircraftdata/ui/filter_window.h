@@ -15,6 +15,7 @@ class FilterWindow : public QWidget {
     Q_OBJECT
 public:
     explicit FilterWindow(QWidget* parent = nullptr);
+    ~FilterWindow() override;
 
     QProgressBar* AgeBar() const { return bar_; }
     QPlainTextEdit* StateMemo() const { return memoF_; }

@@ -82,6 +82,16 @@ WatchListWindow::WatchListWindow(WatchList& list, const AircraftDatabase* databa
     FitToGrid();
 }
 
+WatchListWindow::~WatchListWindow()
+{
+    // A field that loses its focus while the window goes must not call
+    // back into the half-destroyed window.
+    editId_->removeEventFilter(this);
+    editAa_->removeEventFilter(this);
+    editId_->disconnect(this);
+    editAa_->disconnect(this);
+}
+
 void WatchListWindow::FitToGrid()
 {
     // Every column as wide as its header or its widest cell, and the window

@@ -16,6 +16,7 @@ class WatchListWindow : public QWidget {
     Q_OBJECT
 public:
     WatchListWindow(WatchList& list, const AircraftDatabase* database, QWidget* parent = nullptr);
+    ~WatchListWindow() override;
 
     // "Close" and the window's close box: the menu toggle.
     std::function<void()> OnCloseClicked;
