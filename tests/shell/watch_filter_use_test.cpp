@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
@@ -89,58 +91,90 @@ protected:
     ScopedClock scoped{&clock};
 };
 
+// The desktop's font for the windows made while it lives: the default one,
+// or a large one as on a desktop set up for large text.
+class DesktopFont {
+public:
+    explicit DesktopFont(int pixels) : old_(QApplication::font())
+    {
+        if (pixels > 0) {
+            QFont f = old_;
+            f.setPixelSize(pixels);
+            QApplication::setFont(f);
+        }
+    }
+    ~DesktopFont() { QApplication::setFont(old_); }
+    DesktopFont(const DesktopFont&) = delete;
+    DesktopFont& operator=(const DesktopFont&) = delete;
+
+private:
+    QFont old_;
+};
+
+constexpr int kDesktopFonts[] = {0, 28};
+
 TEST_F(WatchUseTest, TheWatchlistWindowShowsEveryColumnAndControlAtItsDefaultSize)
 {
-    auto f = Start();
-    WatchFeature& w = *f->Find<WatchFeature>();
-    WatchListWindow& win = *w.WatchWindow();
-    w.Watch().SetAddressText(16, "3C6441");
-    w.Watch().CheckNewPlane(0x3C6441, 16383);
-    w.Watch().ToggleBeep(16);
-    Child<QAction>(*f, "Watchlist1")->trigger();
-    ASSERT_TRUE(win.isVisible());
-    QApplication::processEvents();
-    QTableWidget& grid = *win.Grid();
-    const QRect visible = grid.viewport()->rect();
-    // Every header, and the cells of the last entry, whole inside the grid.
-    for (int c = 0; c < 8; ++c) {
-        const int left = grid.horizontalHeader()->sectionViewportPosition(c);
-        EXPECT_GE(left, 0) << c;
-        EXPECT_LE(left + grid.horizontalHeader()->sectionSize(c), visible.width())
-            << grid.horizontalHeaderItem(c)->text().toStdString();
-        EXPECT_TRUE(visible.contains(grid.visualRect(grid.model()->index(15, c)))) << c;
+    for (const int font : kDesktopFonts) {
+        SCOPED_TRACE(font);
+        DesktopFont desktop(font);
+        auto f = Start();
+        WatchFeature& w = *f->Find<WatchFeature>();
+        WatchListWindow& win = *w.WatchWindow();
+        w.Watch().SetAddressText(16, "3C6441");
+        w.Watch().CheckNewPlane(0x3C6441, 16383);
+        w.Watch().ToggleBeep(16);
+        Child<QAction>(*f, "Watchlist1")->trigger();
+        ASSERT_TRUE(win.isVisible());
+        QApplication::processEvents();
+        QTableWidget& grid = *win.Grid();
+        const QRect visible = grid.viewport()->rect();
+        // Every header, and the cells of the last entry, whole inside the grid.
+        for (int c = 0; c < 8; ++c) {
+            const int left = grid.horizontalHeader()->sectionViewportPosition(c);
+            EXPECT_GE(left, 0) << c;
+            EXPECT_LE(left + grid.horizontalHeader()->sectionSize(c), visible.width())
+                << grid.horizontalHeaderItem(c)->text().toStdString();
+            EXPECT_TRUE(visible.contains(grid.visualRect(grid.model()->index(15, c)))) << c;
+        }
+        EXPECT_EQ(grid.item(15, 6)->text(), QString("16383"));
+        EXPECT_EQ(grid.item(15, 7)->text(), QString("on"));
+        EXPECT_EQ(grid.horizontalScrollBar()->maximum(), 0);
+        for (const char* name : {"WatchlistStringGrid", "EditID", "EditAA", "CloseButton"})
+            EXPECT_TRUE(InsideWindow(*Child<QWidget>(win, name))) << name;
+        f->close();
     }
-    EXPECT_EQ(grid.item(15, 6)->text(), QString("16383"));
-    EXPECT_EQ(grid.item(15, 7)->text(), QString("on"));
-    EXPECT_EQ(grid.horizontalScrollBar()->maximum(), 0);
-    for (const char* name : {"WatchlistStringGrid", "EditID", "EditAA", "CloseButton"})
-        EXPECT_TRUE(InsideWindow(*Child<QWidget>(win, name))) << name;
 }
 
 TEST_F(WatchUseTest, TheFilterWindowShowsItsTenStateLinesAndControlsAtItsDefaultSize)
 {
-    auto f = Start();
-    WatchFeature& w = *f->Find<WatchFeature>();
-    FilterWindow& win = *w.FilterWin();
-    Child<QAction>(*f, "filter1")->trigger();
-    ASSERT_TRUE(win.isVisible());
-    AircraftTable& planes = *f->Core().planes;
-    const int slot = planes.NewAircraft(0x4840D6);
-    planes[slot].Ident.Set(QByteArray("KLM1023 "));
-    planes[slot].Lat = -33.123456;
-    planes[slot].Lon = -151.654321;
-    w.SetFilterAddress(0x4840D6);
-    w.ShowFiltered(slot, "ident KLM1023");
-    QApplication::processEvents();
-    QPlainTextEdit& memo = *win.StateMemo();
-    ASSERT_EQ(memo.document()->blockCount(), 10);
-    const QTextBlock ident = memo.document()->lastBlock();
-    EXPECT_TRUE(ident.text().startsWith("Ident")) << ident.text().toStdString();
-    EXPECT_EQ(memo.verticalScrollBar()->value(), 0);
-    EXPECT_TRUE(LineShown(memo, ident));
-    EXPECT_EQ(memo.horizontalScrollBar()->maximum(), 0);
-    for (const char* name : {"ProgressBar1", "MemoF", "MemoFL", "FilterLogButton", "Edit1", "FilterCloseButton"})
-        EXPECT_TRUE(InsideWindow(*Child<QWidget>(win, name))) << name;
+    for (const int font : kDesktopFonts) {
+        SCOPED_TRACE(font);
+        DesktopFont desktop(font);
+        auto f = Start();
+        WatchFeature& w = *f->Find<WatchFeature>();
+        FilterWindow& win = *w.FilterWin();
+        Child<QAction>(*f, "filter1")->trigger();
+        ASSERT_TRUE(win.isVisible());
+        AircraftTable& planes = *f->Core().planes;
+        const int slot = planes.NewAircraft(0x4840D6);
+        planes[slot].Ident.Set(QByteArray("KLM1023 "));
+        planes[slot].Lat = -33.123456;
+        planes[slot].Lon = -151.654321;
+        w.SetFilterAddress(0x4840D6);
+        w.ShowFiltered(slot, "ident KLM1023");
+        QApplication::processEvents();
+        QPlainTextEdit& memo = *win.StateMemo();
+        ASSERT_EQ(memo.document()->blockCount(), 10);
+        const QTextBlock ident = memo.document()->lastBlock();
+        EXPECT_TRUE(ident.text().startsWith("Ident")) << ident.text().toStdString();
+        EXPECT_EQ(memo.verticalScrollBar()->value(), 0);
+        EXPECT_TRUE(LineShown(memo, ident));
+        EXPECT_EQ(memo.horizontalScrollBar()->maximum(), 0);
+        for (const char* name : {"ProgressBar1", "MemoF", "MemoFL", "FilterLogButton", "Edit1", "FilterCloseButton"})
+            EXPECT_TRUE(InsideWindow(*Child<QWidget>(win, name))) << name;
+        f->close();
+    }
 }
 
 TEST_F(WatchUseTest, TheFilterLogMemoFollowsItsLastLine)
@@ -162,6 +196,15 @@ TEST_F(WatchUseTest, TheFilterLogMemoFollowsItsLastLine)
     ASSERT_GT(memo.verticalScrollBar()->maximum(), 0);
     EXPECT_EQ(memo.document()->lastBlock().text(), QString("frame 39"));
     EXPECT_TRUE(LineShown(memo, memo.document()->lastBlock()));
+    // Scrolled back to its top, the memo goes to the next line that comes.
+    memo.verticalScrollBar()->setValue(0);
+    QApplication::processEvents();
+    ASSERT_FALSE(LineShown(memo, memo.document()->lastBlock()));
+    w.ShowFiltered(slot, QStringLiteral("frame 40"));
+    QApplication::processEvents();
+    EXPECT_EQ(memo.document()->lastBlock().text(), QString("frame 40"));
+    EXPECT_TRUE(LineShown(memo, memo.document()->lastBlock()));
+    memo.verticalScrollBar()->setValue(0);
     win.LogButton()->click();
     QApplication::processEvents();
     EXPECT_EQ(memo.document()->lastBlock().text(), QString("logfile closed"));
