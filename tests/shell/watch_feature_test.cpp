@@ -263,7 +263,7 @@ TEST_F(WatchFeatureTest, WatchGridEditing)
     EXPECT_EQ(w.Watch().Entries[2].Icao24, 0x3C);
     // At most six hexadecimal digits are taken: more, or another key, is
     // shown red and not taken.
-    for (const QString text : {QStringLiteral("1234567"), QStringLiteral("12G")}) {
+    for (const QString& text : {QStringLiteral("1234567"), QStringLiteral("12G")}) {
         win.AddressField()->setText(text);
         win.AddressEdited(text);
         EXPECT_TRUE(win.AddressField()->styleSheet().contains("FF0000")) << text.toStdString();
