@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "aircraftdata/day_reports.h"
+#include "aircraftdata/line_append.h"
 #include "intake/text_helpers.h"
 #include "platform/numtext.h"
 #include "platform/programdir.h"
@@ -104,15 +105,17 @@ bool FilterFollow::StartLog(TDateTime now, QStringList& messages, QString* error
     messages << QStringLiteral("open logfile ") + name;
     const QString first = QStringLiteral("Korvantis-LogFile  for  ") + AddressHex(address_) + QStringLiteral("  ") +
                           FormatDateTime(u"yyyy_mm_dd", now);
-    if (!f->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // Unbuffered: every line reaches the system as it is written, so a full
+    // disk is seen at that line, with the system's reason.
+    if (!f->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
         if (error)
             *error = f->fileName() + QStringLiteral(" (") + f->errorString() + QLatin1Char(')');
         return false;
     }
-    const QByteArray bytes = first.toLatin1() + "\r\n";
-    if (f->write(bytes) != bytes.size() || !f->flush()) {
+    QString why;
+    if (!WriteWholeLines(*f, first.toLatin1() + "\r\n", &why)) {
         if (error)
-            *error = f->fileName() + QStringLiteral(" (") + f->errorString() + QLatin1Char(')');
+            *error = f->fileName() + QStringLiteral(" (") + why + QLatin1Char(')');
         f->close();
         f->remove();
         return false;
@@ -139,11 +142,13 @@ bool FilterFollow::LogFrame(const RawFrame& frame, const QString& decoded, QStri
 {
     if (!file_)
         return true;
-    const QByteArray bytes = LogLine(frame, decoded).toLatin1() + "\r\n";
-    if (file_->write(bytes) == bytes.size() && file_->flush())
+    // A line goes in whole or not at all: the file ends with the last
+    // complete line when the disk is full.
+    QString why;
+    if (WriteWholeLines(*file_, LogLine(frame, decoded).toLatin1() + "\r\n", &why))
         return true;
     if (error)
-        *error = file_->fileName() + QStringLiteral(" (") + file_->errorString() + QLatin1Char(')');
+        *error = file_->fileName() + QStringLiteral(" (") + why + QLatin1Char(')');
     file_->close();
     file_.reset();
     return false;

@@ -34,6 +34,7 @@ public:
     // The ten lines of the state text for the aircraft in slot; the age
     // clock starts again.
     QStringList StateLines(int slot, const AircraftRecord& a);
+    static constexpr int kStateLines = 10;
 
     // ---- the log ----
     // The folder of the log with a trailing "/"; ProgramDir() + "log/" when empty.

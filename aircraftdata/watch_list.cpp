@@ -148,13 +148,19 @@ bool WatchList::ParseAddress(const QString& text, int& out)
     return true;
 }
 
+QString WatchList::NormalIdent(const QString& text)
+{
+    const QString shown = text.toUpper().left(8);
+    return IsBlank(shown) ? QString() : shown.leftJustified(8, QLatin1Char(' '));
+}
+
 QString WatchList::SetIdent(int n, const QString& text)
 {
     if (n < 1 || n > kWatchEntries)
         return text;
     WatchEntry& e = Entries[n];
     const QString shown = text.toUpper().left(8);
-    e.Ident = IsBlank(shown) ? QString() : shown.leftJustified(8, QLatin1Char(' '));
+    e.Ident = NormalIdent(text);
     if (e.Icao24 == 0)
         e.Active = false;
     Notify();
@@ -255,11 +261,23 @@ void WatchList::WriteLog(int n, const char* kind, QString& result)
         const QString date = HeaderDates ? HeaderDates->Date(t) : FormatDateTime(kSystemShortDatePattern, t);
         const QByteArray header = (QStringLiteral("Korvantis-WatchLog    ") + date).toLatin1() + "\r\n" + kHeader + "\r\n";
         QString error;
-        if (!AppendLines(LogFile(t), header, LogLine(n, kind, t) + "\r\n", &error))
-            host_.WriteErrorLog(QStringLiteral("watchlog: ") + error);
+        if (AppendLines(LogFile(t), header, LogLine(n, kind, t) + "\r\n", &error))
+            logFailing_ = false;
+        else
+            ReportLogFailure(QStringLiteral("watchlog: ") + error);
     } catch (const std::exception& ex) {
-        host_.WriteErrorLog(QStringLiteral("watchlog: ") + QString::fromLocal8Bit(ex.what()));
+        ReportLogFailure(QStringLiteral("watchlog: ") + QString::fromLocal8Bit(ex.what()));
     } catch (...) {
-        host_.WriteErrorLog(QStringLiteral("watchlog: unknown error"));
+        ReportLogFailure(QStringLiteral("watchlog: unknown error"));
     }
+}
+
+void WatchList::ReportLogFailure(const QString& text)
+{
+    // A log that keeps failing (every pass, for every present entry) is
+    // reported once; the next failure after a line got through is new.
+    if (logFailing_)
+        return;
+    logFailing_ = true;
+    host_.WriteErrorLog(text);
 }

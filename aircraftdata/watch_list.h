@@ -78,6 +78,9 @@ public:
     void ToggleActive(int n);
     void ToggleBeep(int n);
 
+    // An ident as the entries hold it: upper case, cut to 8 characters and
+    // padded with blanks to 8; a blank text is no ident (empty).
+    static QString NormalIdent(const QString& text);
     // Whether text is an address the fields take: 1 to 6 hexadecimal digits.
     static bool ParseAddress(const QString& text, int& out);
     // The entry's address as 6 hexadecimal digits.
@@ -92,7 +95,10 @@ public:
 private:
     void WriteLog(int n, const char* kind, QString& result);
     void Notify();
+    void ReportLogFailure(const QString& text);
 
     AircraftTable& planes_;
     WatchHost& host_;
+    // The last write of the log failed and was reported.
+    bool logFailing_ = false;
 };

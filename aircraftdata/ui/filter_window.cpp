@@ -2,6 +2,9 @@
 
 #include <QCloseEvent>
 #include <QFont>
+#include <QFontMetrics>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -59,7 +62,7 @@ FilterWindow::FilterWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::W
     l->addWidget(memoF_, 3);
     l->addWidget(memoFL_, 1);
     l->addLayout(row);
-    resize(420, 420);
+    FitToStateLines();
 
     connect(logButton_, &QPushButton::clicked, this, [this] { Run([this] { if (OnLogClicked) OnLogClicked(); }); });
     connect(closeButton_, &QPushButton::clicked, this,
@@ -68,6 +71,39 @@ FilterWindow::FilterWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::W
             [this](const QString& t) { Run([this, t] { if (OnAddressEdited) OnAddressEdited(t); }); });
     connect(edit_, &QLineEdit::editingFinished, this, [this] { Run([this] { if (OnAddressLeft) OnAddressLeft(); }); });
     connect(timer_, &QTimer::timeout, this, [this] { Run([this] { if (OnTimer) OnTimer(); }); });
+}
+
+FilterWindow::~FilterWindow()
+{
+    // The address field losing its focus as the window goes must not call
+    // back into the half-destroyed window.
+    edit_->disconnect(this);
+}
+
+void FilterWindow::FitToStateLines()
+{
+    // The state memo at the default size shows all its lines (ten, the
+    // widest a 17-character label and a coordinate) without scrolling, and
+    // the log memo a few lines below it.
+    const QFontMetrics state(memoF_->font());
+    const int margins = 2 * memoF_->frameWidth() + 2 * static_cast<int>(memoF_->document()->documentMargin()) + 4;
+    const int stateHeight = (FilterFollow::kStateLines + 1) * state.lineSpacing() + margins;
+    const int stateWidth = state.horizontalAdvance(QString(17 + 16, QLatin1Char('W'))) + margins;
+    memoF_->setMinimumSize(stateWidth, stateHeight);
+    const QFontMetrics log(memoFL_->font());
+    memoFL_->setMinimumHeight(4 * log.lineSpacing() + margins);
+    resize(minimumSizeHint());
+    // The user may still make the window smaller.
+    memoF_->setMinimumSize(0, 0);
+    memoFL_->setMinimumHeight(0);
+}
+
+void FilterWindow::AddLogLine(const QString& text)
+{
+    memoFL_->appendPlainText(text);
+    // The memo follows its last line, whether the window is shown or not.
+    memoFL_->moveCursor(QTextCursor::End);
+    memoFL_->verticalScrollBar()->setValue(memoFL_->verticalScrollBar()->maximum());
 }
 
 void FilterWindow::Run(const std::function<void()>& f)

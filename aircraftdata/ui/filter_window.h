@@ -15,6 +15,7 @@ class FilterWindow : public QWidget {
     Q_OBJECT
 public:
     explicit FilterWindow(QWidget* parent = nullptr);
+    ~FilterWindow() override;
 
     QProgressBar* AgeBar() const { return bar_; }
     QPlainTextEdit* StateMemo() const { return memoF_; }
@@ -23,6 +24,9 @@ public:
     QPushButton* CloseButton() const { return closeButton_; }
     QLineEdit* AddressField() const { return edit_; }
     QTimer* AgeTimer() const { return timer_; }
+
+    // Adds a line to the log memo and scrolls it there.
+    void AddLogLine(const QString& text);
 
     // Handlers set by the feature.
     std::function<void()> OnLogClicked;
@@ -38,6 +42,7 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    void FitToStateLines();
     void Run(const std::function<void()>& f);
     QProgressBar* bar_ = nullptr;
     QPlainTextEdit* memoF_ = nullptr;

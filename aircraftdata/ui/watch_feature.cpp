@@ -166,17 +166,16 @@ void WatchFeature::FilterTimer()
 
 void WatchFeature::FilterLogClicked()
 {
-    QPlainTextEdit* memo = filterWindow_->LogMemo();
     if (!filter_.LogOn()) {
         QStringList messages;
         QString error;
         const bool ok = filter_.StartLog(WallNow(), messages, &error);
         for (const QString& m : messages)
-            memo->appendPlainText(m);
+            filterWindow_->AddLogLine(m);
         if (!ok) {
             // The log stays off; the user is told why.
             const QString text = QStringLiteral("log file not created: ") + error;
-            memo->appendPlainText(text);
+            filterWindow_->AddLogLine(text);
             WriteErrorLog(QStringLiteral("filter log: ") + error);
             ShowMessageBox(MsgKind::Error, QString(), text);
             return;
@@ -187,7 +186,7 @@ void WatchFeature::FilterLogClicked()
         if (!filter_.StopLog(&error))
             WriteErrorLog(QStringLiteral("filter log: ") + error);
         filterWindow_->LogButton()->setText(QStringLiteral("start log to file"));
-        memo->appendPlainText(QStringLiteral("logfile closed"));
+        filterWindow_->AddLogLine(QStringLiteral("logfile closed"));
     }
 }
 
@@ -211,13 +210,15 @@ void WatchFeature::ShowFiltered(int slot, const QString& text)
     if (filter_.LogOn()) {
         QString error;
         if (!filter_.LogFrame(decoder_.Frame, text, &error)) {
-            // One line for the failure; the log is off from here on.
+            // One line for the failure; the log is off from here on, and
+            // the memo says why where the user looks.
             WriteErrorLog(QStringLiteral("filter log: ") + error);
             filterWindow_->LogButton()->setText(QStringLiteral("start log to file"));
-            filterWindow_->LogMemo()->appendPlainText(QStringLiteral("logfile closed"));
+            filterWindow_->AddLogLine(QStringLiteral("log file not written: ") + error);
+            filterWindow_->AddLogLine(QStringLiteral("logfile closed"));
             return;
         }
-        filterWindow_->LogMemo()->appendPlainText(text);
+        filterWindow_->AddLogLine(text);
     }
 }
 
@@ -291,8 +292,19 @@ void WatchFeature::AddSettings(InitFile& t)
         };
         t.Add(
             key + QStringLiteral("ident"),
-            [this, n](const QString& v, const InitFile::Reader&) {
-                watch_.Entries[n].Ident = InitString(v).left(8);
+            [this, n](const QString& v, const InitFile::Reader& r) {
+                // Read by the rule the writer follows: the text between the
+                // quotes.  A hand-written ident is taken as the editor would
+                // take it (upper case, padded), so that it can match; a
+                // value without its quotes or with a quote inside is refused.
+                QString text;
+                if (!r.Text(v, text))
+                    return;
+                if (!InitTextStorable(text)) {
+                    r.Error();
+                    return;
+                }
+                watch_.Entries[n].Ident = WatchList::NormalIdent(text);
                 RefreshWatchWindow();
             },
             [this, n, key, used](QStringList& lines) {
@@ -302,9 +314,15 @@ void WatchFeature::AddSettings(InitFile& t)
         t.Add(
             key + QStringLiteral("AA"),
             [this, n](const QString& v, const InitFile::Reader& r) {
+                // An address has 24 bits; a larger value could never match.
                 int a = 0;
-                if (r.Int(v, a))
-                    watch_.Entries[n].Icao24 = a;
+                if (!r.Int(v, a))
+                    return;
+                if (a < 0 || a > 0xFFFFFF) {
+                    r.Error();
+                    return;
+                }
+                watch_.Entries[n].Icao24 = a;
                 RefreshWatchWindow();
             },
             [this, n, key, used](QStringList& lines) {

@@ -1,21 +1,28 @@
 #include "aircraftdata/ui/watch_list_window.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 #include "aircraftdata/aircraft_database.h"
+#include "platform/settings_file.h"
+#include "platform/ui/message_box.h"
 
 namespace {
 const char* const kHeaders[8] = {"No", "Flight", "ICAO24", "Reg", "active", "present", "plane-No", "info"};
-}
+// The widest text each column shows, so that no column has to be cut.
+const char* const kWidestCell[8] = {"16", "WWWWWWWW", "DDDDDD", "WWWWWWWWWW", "active", "present", "16383", "off"};
+} // namespace
 
 WatchListWindow::WatchListWindow(WatchList& list, const AircraftDatabase* database, QWidget* parent)
     : QWidget(parent, Qt::Window), list_(list), database_(database)
@@ -48,8 +55,8 @@ WatchListWindow::WatchListWindow(WatchList& list, const AircraftDatabase* databa
     el->addWidget(new QLabel(QStringLiteral("ICAO24"), editor));
     editAa_ = new QLineEdit(editor);
     editAa_->setObjectName(QStringLiteral("EditAA"));
-    // 1 to 6 hexadecimal digits; "--" is only what the field shows at first.
-    editAa_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9A-Fa-f]{0,6}")), editAa_));
+    // Every key the user types stays in the field: a text that is no
+    // address turns red and is not taken, it is never taken in part.
     editAa_->setText(QStringLiteral("--"));
     el->addWidget(editAa_);
     connect(editAa_, &QLineEdit::textEdited, this, [this](const QString& t) { Run([this, t] { AddressEdited(t); }); });
@@ -71,8 +78,41 @@ WatchListWindow::WatchListWindow(WatchList& list, const AircraftDatabase* databa
     l->addWidget(grid_, 1);
     l->addWidget(editor);
     l->addWidget(close_, 0, Qt::AlignRight);
-    resize(620, 560);
     UpdateGrid();
+    FitToGrid();
+}
+
+WatchListWindow::~WatchListWindow()
+{
+    // A field that loses its focus while the window goes must not call
+    // back into the half-destroyed window.
+    editId_->removeEventFilter(this);
+    editAa_->removeEventFilter(this);
+    editId_->disconnect(this);
+    editAa_->disconnect(this);
+}
+
+void WatchListWindow::FitToGrid()
+{
+    // Every column as wide as its header or its widest cell, and the window
+    // at its default size wide and high enough for all columns and rows.
+    QHeaderView* header = grid_->horizontalHeader();
+    const QFontMetrics cells(grid_->font());
+    int width = 0;
+    for (int c = 0; c < 8; ++c) {
+        const int cell = cells.horizontalAdvance(QLatin1String(kWidestCell[c])) + 2 * cells.averageCharWidth();
+        const int w = std::max(header->sectionSizeHint(c), cell);
+        grid_->setColumnWidth(c, w);
+        width += w;
+    }
+    const int frame = 2 * grid_->frameWidth();
+    // Room for a vertical scroll bar too, should the window be made lower.
+    const int gridWidth = width + frame + grid_->verticalScrollBar()->sizeHint().width();
+    const int gridHeight = kWatchEntries * grid_->verticalHeader()->defaultSectionSize() + header->sizeHint().height() + frame;
+    grid_->setMinimumSize(gridWidth, gridHeight);
+    resize(minimumSizeHint());
+    // The user may still make the window smaller.
+    grid_->setMinimumSize(0, 0);
 }
 
 void WatchListWindow::Run(const std::function<void()>& f)
@@ -152,6 +192,13 @@ void WatchListWindow::IdentLeft()
 {
     if (selected_ < 1)
         return;
+    if (!InitTextStorable(editId_->text())) {
+        // The settings line could not carry it: the entry keeps its ident,
+        // and the field shows it again before the user is told why.
+        editId_->setText(QString(list_.Entries[selected_].Ident).remove(QLatin1Char(' ')));
+        ShowMessageBox(MsgKind::Warning, QString(), InitTextRefusal());
+        return;
+    }
     const QString shown = list_.SetIdent(selected_, editId_->text());
     if (editId_->text() != shown)
         editId_->setText(shown);

@@ -16,6 +16,7 @@ class WatchListWindow : public QWidget {
     Q_OBJECT
 public:
     WatchListWindow(WatchList& list, const AircraftDatabase* database, QWidget* parent = nullptr);
+    ~WatchListWindow() override;
 
     // "Close" and the window's close box: the menu toggle.
     std::function<void()> OnCloseClicked;
@@ -44,6 +45,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    void FitToGrid();
     void Run(const std::function<void()>& f);
     WatchList& list_;
     const AircraftDatabase* database_;

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -14,6 +16,7 @@
 #include "aircraftdata/day_reports.h"
 #include "aircraftdata/line_append.h"
 #include "intake/aircraft_table.h"
+#include "tests/file_size_limit.h"
 #include "tests/qt_printers.h"
 #include "tests/test_support.h"
 
@@ -270,6 +273,63 @@ TEST(LineAppendTest, HeaderOnlyForANewOrEmptyFile)
     QString error;
     EXPECT_FALSE(AppendLines(tmp.path() + "/no/such/f.txt", "H", "a", &error));
     EXPECT_TRUE(error.contains("no/such/f.txt"));
+}
+
+TEST(LineAppendTest, AFileEndingInTheMiddleOfALineGetsItsLineEndFirst)
+{
+    // What the file held before, and what it holds after one more line.
+    const struct {
+        QByteArray before;
+        QByteArray after;
+    } cases[] = {
+        {"H\r\na\r\n", "H\r\na\r\nb\r\n"},   // whole lines: nothing added
+        {"H\r\na", "H\r\na\r\nb\r\n"},         // cut after a character
+        {"H\r\na\r", "H\r\na\r\nb\r\n"},      // cut between CR and LF
+        {"H\na\n", "H\na\nb\r\n"},             // LF line ends are whole lines too
+        {"", "H\r\nb\r\n"},                  // empty: the header, no line end before it
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir tmp;
+        const QString name = tmp.path() + "/f.txt";
+        {
+            QFile f(name);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.before);
+        }
+        ASSERT_TRUE(AppendLines(name, "H\r\n", "b\r\n"));
+        EXPECT_EQ(testsupport::ReadAll(name), c.after) << c.before.toStdString();
+    }
+}
+
+TEST_F(DayReportsTest, ADayFileCutShortKeepsItsTailAndTheNewLineApart)
+{
+    r.LogDetected = true;
+    const QString name = r.SeenFile(WallNow());
+    {
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("000001\tA\t\t\t> 12:00:00\t\r\n00000");
+    }
+    r.ReportSeen(0x000003, "C", "", "", ">", "");
+    EXPECT_EQ(testsupport::ReadAll(name),
+              QByteArray("000001\tA\t\t\t> 12:00:00\t\r\n00000\r\n000003\tC\t\t\t> 12:34:56\t\r\n"));
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST(LineAppendTest, ADiskThatFillsLeavesTheLastWholeLineAndGivesTheSystemsReason)
+{
+    QTemporaryDir tmp;
+    const QString name = tmp.path() + "/f.txt";
+    ASSERT_TRUE(AppendLines(name, "H\r\n", "0123456789\r\n"));
+    QString error;
+    {
+        // Room for half of the next line only.
+        FileSizeLimit full(15 + 6);
+        ASSERT_TRUE(full.On());
+        EXPECT_FALSE(AppendLines(name, "H\r\n", "abcdefghij\r\n", &error));
+    }
+    EXPECT_EQ(testsupport::ReadAll(name), QByteArray("H\r\n0123456789\r\n"));
+    EXPECT_TRUE(error.contains(QString::fromLocal8Bit(strerror(EFBIG)))) << error.toStdString();
 }
 
 // ---- the callers go on ----

@@ -4,10 +4,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
 
 #include "aircraftdata/filter_follow.h"
 #include "intake/text_helpers.h"
+#include "tests/file_size_limit.h"
 #include "tests/qt_printers.h"
 #include "tests/test_support.h"
 
@@ -101,6 +105,37 @@ TEST_F(FilterFollowTest, AFailingWriteClosesTheLog)
     QString error;
     EXPECT_FALSE(filter.StartLog(WallNow(), messages, &error));
     EXPECT_FALSE(filter.LogOn());
+}
+
+TEST_F(FilterFollowTest, AFullDiskEndsTheLogAfterItsLastWholeLineWithTheSystemsReason)
+{
+    filter.SetAddress(0x4840D6);
+    QStringList messages;
+    ASSERT_TRUE(filter.StartLog(WallNow(), messages, nullptr));
+    const QString name = dir + filter.LogFileName();
+    const RawFrame frame = Frame("8D4840D6202CC371C32CE0576098", Now());
+    const qint64 lineSize = FilterFollow::LogLine(frame, "ident KLM1023").size() + 2;
+    QString error;
+    bool ok = true;
+    int written = 0;
+    {
+        // Room for two and a half lines more.
+        FileSizeLimit full(static_cast<rlim_t>(QFileInfo(name).size() + 2 * lineSize + lineSize / 2));
+        ASSERT_TRUE(full.On());
+        for (int i = 0; i < 5 && ok; ++i) {
+            ok = filter.LogFrame(frame, "ident KLM1023", &error);
+            if (ok)
+                ++written;
+        }
+    }
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(written, 2);
+    EXPECT_FALSE(filter.LogOn());
+    const QByteArray text = testsupport::ReadAll(name);
+    EXPECT_TRUE(text.endsWith(",ident KLM1023\r\n")) << text.toStdString();
+    EXPECT_EQ(text.count("\r\n"), 3);
+    EXPECT_TRUE(error.contains(QString::fromLocal8Bit(strerror(EFBIG)))) << error.toStdString();
+    EXPECT_TRUE(error.contains(filter.LogFileName()));
 }
 
 TEST_F(FilterFollowTest, SetAddressOnlyOnAChange)

@@ -266,6 +266,39 @@ TEST_F(WatchListTest, ALogThatCannotBeWrittenStillGivesTheStatusText)
     EXPECT_EQ(host.errors.size(), 1);
 }
 
+TEST_F(WatchListTest, AFailingLogIsOneErrorLineUntilItWorksAgain)
+{
+    list.SetAddressText(1, "000999");
+    list.ToggleActive(1);
+    list.SetAddressText(2, "000888");
+    list.ToggleActive(2);
+    Put(0x999);
+    Put(0x888);
+    bool failing = true;
+    SetLineWriter([&failing](QFile& f, const QByteArray& bytes) -> qint64 { return failing ? -1 : f.write(bytes); });
+    // Both entries log at every pass: three passes, six failed lines.
+    for (int pass = 0; pass < 3; ++pass)
+        EXPECT_FALSE(list.CheckAllPlanes().isEmpty());
+    EXPECT_EQ(host.errors.size(), 1);
+    // A line that gets through ends the failure; the next one is new.
+    failing = false;
+    list.CheckAllPlanes();
+    EXPECT_EQ(host.errors.size(), 1);
+    failing = true;
+    list.CheckAllPlanes();
+    list.CheckAllPlanes();
+    EXPECT_EQ(host.errors.size(), 2);
+    EXPECT_TRUE(host.errors[1].startsWith("watchlog: ")) << host.errors[1].toStdString();
+}
+
+TEST_F(WatchListTest, IdentsAreHeldUpperCaseAndPaddedToEight)
+{
+    const std::pair<const char*, QString> cases[] = {
+        {"dlh4ab", "DLH4AB  "}, {"DLH4AB  ", "DLH4AB  "}, {"abcdefghij", "ABCDEFGH"}, {"   ", ""}, {"", ""}};
+    for (const auto& [text, held] : cases)
+        EXPECT_EQ(WatchList::NormalIdent(QString::fromLatin1(text)), held) << text;
+}
+
 // ---- editing ----
 
 TEST_F(WatchListTest, AddressFieldTakesOneToSixHexDigitsOnly)

@@ -261,12 +261,15 @@ TEST_F(WatchFeatureTest, WatchGridEditing)
     win.AddressField()->setText("");
     win.AddressLeft();
     EXPECT_EQ(w.Watch().Entries[2].Icao24, 0x3C);
-    // The validator takes at most six hexadecimal digits.
-    int pos = 0;
-    QString text = "1234567";
-    EXPECT_EQ(win.AddressField()->validator()->validate(text, pos), QValidator::Invalid);
-    text = "12G";
-    EXPECT_EQ(win.AddressField()->validator()->validate(text, pos), QValidator::Invalid);
+    // At most six hexadecimal digits are taken: more, or another key, is
+    // shown red and not taken.
+    for (const QString& text : {QStringLiteral("1234567"), QStringLiteral("12G")}) {
+        win.AddressField()->setText(text);
+        win.AddressEdited(text);
+        EXPECT_TRUE(win.AddressField()->styleSheet().contains("FF0000")) << text.toStdString();
+        win.AddressLeft();
+        EXPECT_EQ(w.Watch().Entries[2].Icao24, 0x3C) << text.toStdString();
+    }
     win.CellClicked(2, 4);
     EXPECT_TRUE(w.Watch().Entries[2].Active);
     // Leaving the ident field of an empty entry gives it no ident.
