@@ -103,8 +103,8 @@ void MapFeature::Build(MainFrame& frame)
     row->addWidget(zoomBar_, 1);
     row->addWidget(spanLabel_);
     row->addWidget(zoomLabel_);
-    // The track bar and its label stay hidden: the zoom buttons, the wheel
-    // and the right drag set the zoom, and both still follow it.
+    // The track bar and its label stay hidden: the zoom buttons and the
+    // right drag set the zoom, and both still follow it.
     zoomBar_->hide();
     zoomLabel_->hide();
     column->addLayout(row);
