@@ -5,13 +5,15 @@
 
 #include "shell/shipped_data.h"
 
-// The leak checker's options, whoever starts the tests: the suppressions of
-// what system libraries keep until the process ends.  Thread-local storage
-// is scanned (the default): blocks that a thread's storage holds, as the
-// dynamic loader's for a library loaded at run time, are no leaks.
+// The leak checker's options, whoever starts the tests.  use_tls=0: its
+// thread suspender trips over the dynamic thread-local storage of libraries
+// loaded at run time ("Tracer caught signal 11") when a thread of theirs is
+// still there at the end.  Heap and stack roots are still scanned; what only
+// a thread's storage holds (the dynamic loader's blocks, glib's per-thread
+// data) is suppressed by module in lsan.supp.
 extern "C" const char* __lsan_default_options()
 {
-    return "suppressions=" KV_FIXTURES "/../lsan.supp";
+    return "use_tls=0:suppressions=" KV_FIXTURES "/../lsan.supp";
 }
 
 // The child of the leak checker's own test (tests/platform/leak_check_test.cpp).
