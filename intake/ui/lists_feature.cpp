@@ -150,6 +150,7 @@ void ListsFeature::ShowTick()
 void ListsFeature::InfoListClick()
 {
     ToggleRawListing(intake_.Listing.ListAllFrames, info_);
+    Flush();
 }
 
 void ListsFeature::DecodedListClick()
