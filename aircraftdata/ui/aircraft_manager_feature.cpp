@@ -13,6 +13,8 @@
 #include "aircraftdata/ui/aircraft_data_feature.h"
 #include "aircraftdata/ui/aircraft_manager_window.h"
 #include "platform/guard.h"
+#include "platform/settings_file.h"
+#include "platform/ui/tool_window.h"
 #include "platform/ui/message_box.h"
 
 AircraftManagerFeature::AircraftManagerFeature(AircraftDataFeature& data, Downloader& downloader,
@@ -32,6 +34,7 @@ void AircraftManagerFeature::Build(MainFrame& frame)
 {
     frame_ = &frame;
     window_ = new AircraftManagerWindow(&frame.Window());
+    tool_ = std::make_unique<ToolWindow>(*window_);
     AircraftManagerWindow& w = *window_;
     files_.Info = [&w](const QString& s) { w.AddInfo(s); };
     files_.MainInfo = [&frame](const QString& s) { frame.AddInfoLine(s); };
@@ -87,6 +90,12 @@ void AircraftManagerFeature::AddSteps(ProgramSteps& steps)
     });
 }
 
+void AircraftManagerFeature::AddSettings(InitFile& t)
+{
+    t.SetGroup(SettingsGroup::ToolWindowPlaces);
+    tool_->AddPlaceSettings(t, QStringLiteral("AAmanager"), &frame_->Window());
+}
+
 void AircraftManagerFeature::ReportUnknownAircraft(int address)
 {
     QString error;
@@ -109,11 +118,11 @@ void AircraftManagerFeature::ToggleWindow()
         // file changed by hand, show when the window comes up.
         Loadufofile();
         LoadExtrafile();
-        window_->show();
+        tool_->ShowHide(true);
         window_->raise();
     } else {
         window_->ImportTimer()->stop();
-        window_->hide();
+        tool_->ShowHide(false);
     }
 }
 
