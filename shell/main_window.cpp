@@ -136,7 +136,7 @@ void MainWindow::AddFeatures()
     // The RAW-data client fed from the default host loads the maps around it.
     network.Links().LoadEuropeEast = [&mapData] { mapData.LoadRegion(MapRegionIndex("europe/east")); };
     network.Links().LoadEuropeSouth = [&mapData] { mapData.LoadRegion(MapRegionIndex("europe/south")); };
-    auto& navigation = Add<NavigationFeature>(map, c.intake.Listing);
+    auto& navigation = Add<NavigationFeature>(map, viewMenus, c.intake.Listing);
     // The RAW-data client fed from the default host shows Prague.
     network.Links().GoToPrague = [&navigation] { navigation.Navigation().GotoPrague(); };
     Add<GpsFeature>([&navigation](double lat, double lon) { navigation.Navigation().GotoPlace(lat, lon); });
