@@ -40,8 +40,8 @@ public:
 
     // The menu toggle: shows or hides the window.
     void ToggleWindow();
-    void Loadufofile();
-    void LoadExtrafile();
+    void ShowUnknownList();
+    void ShowKnownList();
     // "read HTML-File": one page now, then one a second while shown.
     void ReadHtml();
     // "Erase ALL unknown aircraft", after the question.
