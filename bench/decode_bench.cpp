@@ -14,6 +14,7 @@
 #include "intake/decoder.h"
 #include "intake/modes_crc.h"
 #include "sim/frame_builder.h"
+#include "bench/no_lookups.h"
 
 // AddressSanitizer replaces the allocator itself; clang says so only
 // through __has_feature.
@@ -112,9 +113,9 @@ const Stream& TheStream()
 // The decoder with every aircraft of the stream already in the table.
 struct Setup {
     Intake in;
-    AircraftTable table{16384};
+    AircraftTable table{16384, benchsupport::UnknownAirframes(), benchsupport::UnknownCountries()};
     bool groundRadarShown = false;
-    Decoder dec{in, table, groundRadarShown};
+    Decoder dec{in, table, groundRadarShown, benchsupport::UnknownCountries()};
     RunLogs quiet;
 
     Setup()

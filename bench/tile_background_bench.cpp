@@ -28,6 +28,7 @@
 #include "display/tile_background.h"
 #include "intake/aircraft_table.h"
 #include "intake/receiver.h"
+#include "bench/no_lookups.h"
 
 namespace {
 
@@ -155,7 +156,7 @@ struct Scene {
     NoCountries countries;
     MapHost host;
     int paintTicks = 0, highlightCount = 0, highlightPlane = -1;
-    std::unique_ptr<AircraftTable> planes = std::make_unique<AircraftTable>(256);
+    std::unique_ptr<AircraftTable> planes = std::make_unique<AircraftTable>(256, benchsupport::UnknownAirframes(), benchsupport::UnknownCountries());
     std::unique_ptr<SituationDisplay> display;
     Scene()
     {

@@ -72,36 +72,24 @@ QString SettingsFileName()
     return ProgramDir() + QStringLiteral("initfile.txt");
 }
 
-// What the main loop asks of the core objects themselves.
-class CoreDuties : public MainLoopDuties {
-public:
-    explicit CoreDuties(ProgramCore& c) : core_(c) {}
-    void ReadNetworkInput() override { core_.intake.ReadNetworkInput(); }
-    void Decode() override { core_.decoder.Decode(); }
-    void FlushLogs() override { core_.logs.FlushAll(); }
-
-private:
-    ProgramCore& core_;
-};
-
 } // namespace
 
-ProgramCore::ProgramCore(int capacity, MainLoopDuties& duties, DecodeEvents& decodeEvents,
-                         AircraftEvents& aircraftEvents)
-    : planes(std::make_unique<AircraftTable>(capacity)),
-      decoder(intake, *planes, layers.GroundRadar),
+ProgramCore::ProgramCore(int capacity)
+    : planes(std::make_unique<AircraftTable>(capacity, database, countries)),
+      decoder(intake, *planes, layers.GroundRadar, countries),
       loop(MainLoopStats{intake.FrameCount, intake.LocalFrameCount, intake.BadFrameCount, intake.TimeTagSeen,
                          decoder.HeartBeatSeen, decoder.HighlightCount, decoder.PaintTicks, intake.AgcAutoOn,
                          intake.Listing.ListAllFrames, intake.DetectedDecoder},
-           duties, logs)
+           services, logs)
 {
+    // The decoding of the frames received and the flushing of the run logs.
+    services.Intake.Register(intakeWork_);
     // The core objects write through each other and into the lists' collectors.
     intake.Logs = &logs;
     intake.HeaderDates = &headerDates;
     logs.HeaderDates = &headerDates;
     intake.DrainRing = [this] { decoder.Decode(); };
     decoder.Logs = &logs;
-    decoder.Events = &decodeEvents;
     decoder.Receiver = &receiver;
     // New track points are projected onto the map as they come.
     decoder.ProjectPoint = [this](GeoPoint& p) {
@@ -109,26 +97,38 @@ ProgramCore::ProgramCore(int capacity, MainLoopDuties& duties, DecodeEvents& dec
         ProjectPoint(p, view);
     };
     decoder.Airports = &airportGrid;
-    planes->Events = &aircraftEvents;
     logs.InfoLines = &intake.InfoLines;
     logs.Listing = &intake.Listing;
     loop.InfoLines = &intake.InfoLines;
     intake.Listing.DecodedListVisible = false;
 }
 
-// The program's features, in the order they build into the frame.
+// The program's features, in the order they build into the frame.  Each
+// duty of the main loop is registered by its one owner; the listeners of
+// the decoder's and the aircraft table's events are added in this order.
 void MainWindow::AddFeatures()
 {
     ProgramCore& c = *core_;
+    MainLoopServices& loop = c.services;
     lists_ = &Add<ListsFeature>(c.intake, c.logs, c.loop, c.switches);
-    auto& aircraftData = Add<AircraftDataFeature>();
+    loop.Lists.Register(lists_->LoopService());
+    auto& aircraftData = Add<AircraftDataFeature>(c.database, c.countries);
     auto& decoder = Add<DecoderFeature>(c.intake, c.logs, c.loop, c.timer, c.switches);
     decoder_ = &decoder;
-    auto& tables = Add<AircraftTablesFeature>(*c.planes, c.decoder, c.loop, aircraftData.Countries(), c.view.Selected);
+    loop.DecoderBox.Register(decoder.LoopService());
+    auto& tables = Add<AircraftTablesFeature>(*c.planes, c.decoder, c.loop, c.countries, c.view.Selected, loop.Map);
+    loop.Tables.Register(tables.LoopService());
     auto& network = Add<NetworkFeature>(c.intake, c.decoder, *c.planes, c.logs, c.timer, decoder.Link(), c.switches);
-    Add<StatusWindowsFeature>(c.decoder, c.loop, decoder);
-    auto& map = Add<MapFeature>(c.view, *c.planes, c.receiver, c.layers, aircraftData.Countries(), c.decoder);
+    loop.RawClient.Register(network.LoopService());
+    c.decoder.AddListener(network.DecodeListener());
+    c.planes->AddListener(network.AircraftListener());
+    auto& statusWindows = Add<StatusWindowsFeature>(c.decoder, c.loop, decoder);
+    loop.FramerateChart.Register(statusWindows.LoopService());
+    c.decoder.AddListener(statusWindows.DecodeListener());
+    auto& map = Add<MapFeature>(c.view, *c.planes, c.receiver, c.layers, c.countries, c.decoder);
     map_ = &map;
+    loop.Map.Register(map.LoopService());
+    c.decoder.AddListener(map.DecodeListener());
     auto& mapData = Add<MapDataFeature>(map, c.airportGrid);
     mapData.LoadAllAtFirstStart = ShippedDataInstallOn();
     auto& viewMenus = Add<ViewMenusFeature>(map, tables.Tables(), c.receiver, c.view);
@@ -145,9 +145,17 @@ void MainWindow::AddFeatures()
     mapTools.SwitchTimerOn = [&c] { c.timer.SwitchOn(); };
     Add<SavedViewsFeature>(map, c.view, c.receiver,
                            [&viewMenus] { return viewMenus.Layers().Startup == StartupPosition::Last; });
-    Add<WatchFeature>(*c.planes, c.decoder, c.headerDates, aircraftData.Database(), aircraftData.Countries(), tables);
+    auto& watch = Add<WatchFeature>(*c.planes, c.decoder, c.headerDates, c.database, c.countries);
+    loop.Watch.Register(watch.LoopService());
+    c.decoder.AddListener(watch.DecodeListener());
+    c.planes->AddListener(watch.AircraftListener());
+    // A row click of the tables sets the filter window's address.
+    QObject::connect(&tables, &AircraftTablesFeature::filterAddressChosen, &watch, &WatchFeature::SetFilterAddress);
     auto& reports = Add<ReportsFeature>(c.decoder, c.view, c.logs, viewMenus,
                                         [&map](bool reproject, bool redraw) { map.Repaint(reproject, redraw); });
+    loop.IffMasks.Register(reports.LoopService());
+    c.decoder.AddListener(reports.DecodeListener());
+    c.planes->AddListener(reports.AircraftListener());
     navigation.SelectReport = [&reports](int address, const QString& registration, const QString& typeCode,
                                          const QString& typeText) {
         reports.ReportSelect(address, registration, typeCode, typeText);
@@ -169,6 +177,7 @@ void MainWindow::AddFeatures()
     background.CleanUpTerrain = [&terrain] { terrain.Builder().CleanUp(); };
     auto& web = Add<WebLinksFeature>(c.endpoints);
     auto& manager = Add<AircraftManagerFeature>(aircraftData, c.downloader, c.endpoints, c.htmlPath);
+    c.planes->AddListener(manager.AircraftListener());
     manager.OpenVellmark = [&web] { web.OpenVellmark(); };
 }
 
@@ -184,16 +193,14 @@ T& MainWindow::Add(Args&&... args)
 MainWindow::MainWindow(int capacity, const QString& variant, QWidget* parent)
     : QMainWindow(parent),
       variant_(variant),
-      core_(std::make_unique<ProgramCore>(capacity, duties_, decodeEvents_, aircraftEvents_))
+      core_(std::make_unique<ProgramCore>(capacity))
 {
     setWindowTitle(MainCaption());
     BuildFrame();
     AddFeatures();
-
-    // The frame's own answers come first: the decoding of the frames
-    // received and the flushing of the run logs.
-    ownDuties_ = std::make_unique<CoreDuties>(*core_);
-    duties_.Listeners.push_back(ownDuties_.get());
+    // A duty of the main loop without its owner is a fault of the program
+    // itself: it stops here, before any window is shown.
+    core_->services.RequireOwners();
 
     AddOwnSteps(steps_);
     // Every key of the file has its place in the key table; the keys no
@@ -206,12 +213,6 @@ MainWindow::MainWindow(int capacity, const QString& variant, QWidget* parent)
         f->AddSteps(steps_);
         settings_.SetGroup(InitFile::kNoGroup);
         f->AddSettings(settings_);
-        if (MainLoopDuties* d = f->LoopDuties())
-            duties_.Listeners.push_back(d);
-        if (DecodeEvents* e = f->DecodeListener())
-            decodeEvents_.Listeners.push_back(e);
-        if (AircraftEvents* e = f->AircraftListener())
-            aircraftEvents_.Listeners.push_back(e);
     }
     BuildEndItem();
     // The main timer stops once every feature has closed its links.

@@ -10,7 +10,6 @@
 #include "platform/settings_file.h"
 #include "platform/ui/feature.h"
 #include "platform/command_line.h"
-#include "shell/feature_hub.h"
 #include "shell/program_core.h"
 
 class QLabel;
@@ -109,10 +108,6 @@ private:
     void AddOwnSettings(InitFile& t);
 
     QString variant_;
-    LoopDutyHub duties_;
-    std::unique_ptr<MainLoopDuties> ownDuties_;
-    DecodeEventHub decodeEvents_;
-    AircraftEventHub aircraftEvents_;
     std::unique_ptr<ProgramCore> core_;
     std::vector<std::unique_ptr<Feature>> features_;
     ListsFeature* lists_ = nullptr;

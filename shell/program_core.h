@@ -4,6 +4,8 @@
 #include <QString>
 #include <memory>
 
+#include "aircraftdata/aircraft_database.h"
+#include "aircraftdata/country_table.h"
 #include "display/map_style.h"
 #include "display/view_state.h"
 #include "intake/aircraft_table.h"
@@ -19,10 +21,17 @@
 #include "platform/command_line.h"
 
 struct ProgramCore {
-    ProgramCore(int capacity, MainLoopDuties& duties, DecodeEvents& decodeEvents, AircraftEvents& aircraftEvents);
+    explicit ProgramCore(int capacity);
+    ProgramCore(const ProgramCore&) = delete;
+    ProgramCore& operator=(const ProgramCore&) = delete;
 
     // The date format of file headers; the first time tag switches it.
     HeaderDateFormat headerDates;
+    // The answers to "which aircraft is this address" and "which country":
+    // loaded by the aircraft data feature, asked by the table, the decoding
+    // and the windows.
+    AircraftDatabase database;
+    CountryTable countries;
     std::unique_ptr<AircraftTable> planes;
     // Receive buffers, the frame ring and what the lists show.
     Intake intake;
@@ -33,6 +42,9 @@ struct ProgramCore {
     // The run logs and the decoded-data list's collector; the error log's
     // one writer.
     RunLogFiles logs;
+    // The owners of the main loop's duties; the core registers its own, the
+    // features theirs as the window adds them.
+    MainLoopServices services;
     MainLoop loop;
     // Runs while a source delivers; the window's timer follows it.
     MainTimer timer;
@@ -47,4 +59,18 @@ struct ProgramCore {
     // The outside addresses (settings) and the one download at a time.
     Endpoints endpoints;
     Downloader downloader;
+
+private:
+    // The main loop's work on the core objects themselves.
+    class IntakeWork : public IntakeService {
+    public:
+        explicit IntakeWork(ProgramCore& c) : c_(c) {}
+        void ReadNetworkInput() override { c_.intake.ReadNetworkInput(); }
+        void Decode() override { c_.decoder.Decode(); }
+        void FlushLogs() override { c_.logs.FlushAll(); }
+
+    private:
+        ProgramCore& c_;
+    };
+    IntakeWork intakeWork_{*this};
 };

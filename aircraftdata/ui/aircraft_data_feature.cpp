@@ -3,6 +3,11 @@
 #include "platform/programdir.h"
 #include "platform/ui/message_box.h"
 
+AircraftDataFeature::AircraftDataFeature(AircraftDatabase& database, CountryTable& countries)
+    : database_(database), countries_(countries)
+{
+}
+
 void AircraftDataFeature::Build(MainFrame& frame)
 {
     frame_ = &frame;

@@ -18,7 +18,7 @@ class AircraftManagerWindow;
 class QAction;
 class QToolButton;
 
-class AircraftManagerFeature : public QObject, public Feature, public AircraftEvents {
+class AircraftManagerFeature : public QObject, public Feature {
     Q_OBJECT
 public:
     // htmlPath: the folder of the saved pages (a setting).
@@ -28,11 +28,12 @@ public:
 
     void Build(MainFrame& frame) override;
     void AddSteps(ProgramSteps& steps) override;
-    AircraftEvents* AircraftListener() override { return this; }
+    // The new aircraft the database does not know.
+    AircraftEvents& AircraftListener() { return aircraftPart_; }
 
-    // AircraftEvents: the new aircraft goes on the unknown list; a failure
-    // is one line of the error log and nothing more.
-    void ReportUnknownAircraft(int address) override;
+    // The new aircraft goes on the unknown list; a failure is one line of
+    // the error log and nothing more.
+    void ReportUnknownAircraft(int address);
 
     // The menu toggle: shows or hides the window.
     void ToggleWindow();
@@ -56,6 +57,16 @@ public:
     QAction* MenuItem() const { return item_; }
 
 private:
+    class AircraftPart : public AircraftEvents {
+    public:
+        explicit AircraftPart(AircraftManagerFeature& f) : f_(f) {}
+        void ReportUnknownAircraft(int address) override { f_.ReportUnknownAircraft(address); }
+
+    private:
+        AircraftManagerFeature& f_;
+    };
+    AircraftPart aircraftPart_{*this};
+
     AircraftDataFeature& data_;
     QString& htmlPath_;
     AircraftManagerFiles files_;

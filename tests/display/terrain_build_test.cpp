@@ -26,6 +26,7 @@
 #include "tests/test_support.h"
 #include "platform/geo_point.h"
 #include "tests/display/jpeg_fixture.h"
+#include "tests/no_lookups.h"
 
 using testsupport::WaitFor;
 
@@ -47,7 +48,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         program = dir.path() + QLatin1Char('/');
         ASSERT_TRUE(QDir().mkpath(program + QStringLiteral("srtm/tile")));
-        planes = std::make_unique<AircraftTable>(256);
+        planes = std::make_unique<AircraftTable>(256, testsupport::UnknownAirframes(), testsupport::UnknownCountries());
         planes->Clear();
         display = std::make_unique<SituationDisplay>(view, *planes, receiver, layers, countries,
                                                      PaintCounters{paintTicks, highlightCount, highlightPlane}, host);

@@ -18,6 +18,7 @@
 #include "intake/receiver.h"
 #include "platform/tdatetime.h"
 #include "sim/fake_serial_port.h"
+#include "tests/no_lookups.h"
 
 namespace fuzz {
 
@@ -67,7 +68,7 @@ struct Outcome {
 
 inline AircraftTable& Table()
 {
-    static AircraftTable t(256);
+    static AircraftTable t(256, testsupport::UnknownAirframes(), testsupport::UnknownCountries());
     return t;
 }
 
@@ -100,13 +101,13 @@ inline Outcome Run(const uint8_t* data, size_t size, int source)
     table.Clear();
     Intake in;
     const bool groundRadarShown = opts & 0x08;
-    Decoder dec(in, table, groundRadarShown);
+    Decoder dec(in, table, groundRadarShown, testsupport::UnknownCountries());
     SinkLogs logs;
     logs.on = opts & 0x40;
     in.Logs = &logs;
     dec.Logs = &logs;
     CountingEvents events;
-    dec.Events = &events;
+    dec.AddListener(events);
     dec.RawServerActive = true;
     ViewState view;
     ReceiverLocation receiver;

@@ -18,6 +18,7 @@
 #include "intake/intake.h"
 #include "links/network_links.h"
 #include "tests/test_support.h"
+#include "tests/no_lookups.h"
 
 namespace links_test {
 
@@ -78,10 +79,10 @@ private:
 
 // Intake, table, decoder and links, as the main window owns them.
 struct Station {
-    Station() : planes(256), decoder(intake, planes, groundRadarShown), events(linksPtr)
+    Station() : planes(256, testsupport::UnknownAirframes(), testsupport::UnknownCountries()), decoder(intake, planes, groundRadarShown, testsupport::UnknownCountries()), events(linksPtr)
     {
-        planes.Events = &events;
-        decoder.Events = &events;
+        planes.AddListener(events);
+        decoder.AddListener(events);
         decoder.In.Listing.DecodedListing = false;
         decoder.In.Listing.DecodedListVisible = false;
         intake.DrainRing = [this] { decoder.Decode(); };

@@ -10,6 +10,7 @@
 #include "intake/run_logs.h"
 #include "sim/raw_peer.h"
 #include "tests/links/links_fixture.h"
+#include "tests/loop_services.h"
 
 using namespace links_test;
 
@@ -365,16 +366,24 @@ TEST(PortText, OnlyOneTo65535)
 
 namespace {
 
-// The main loop's view of the links, as the main window gives it.
-class LinkDuties : public MainLoopDuties {
+// The main loop's view of the links, as the network feature gives it; the
+// other services keep quiet.
+class LinkDuties : public RawClientService {
 public:
-    explicit LinkDuties(NetworkLinks& l) : l_(l) {}
+    explicit LinkDuties(NetworkLinks& l) : l_(l)
+    {
+        services.RawClient.Register(*this);
+        quiet_.RegisterRest(services);
+    }
     bool RawClientActive() override { return l_.RawClientActive(); }
     bool RawClientHostIsDefault() override { return l_.RawClientHostIsDefault(); }
     void RawClientStartStop() override { l_.RawClientStartStop(); }
 
+    MainLoopServices services;
+
 private:
     NetworkLinks& l_;
+    testsupport::AllLoopServices quiet_;
 };
 
 }  // namespace
@@ -396,7 +405,7 @@ TEST_F(ClientFixture, DefaultPeerLoadsItsRegionsAndStopsAfter6000Ticks)
     int frames = 0, local = 0, bad = 0, tags = 0, hb = 0, hl = 0, paint = 0, dec = 0;
     bool agc = false, listAll = false;
     RunLogs noErrorLog;
-    MainLoop loop(MainLoopStats{frames, local, bad, tags, hb, hl, paint, agc, listAll, dec}, duties, noErrorLog);
+    MainLoop loop(MainLoopStats{frames, local, bad, tags, hb, hl, paint, agc, listAll, dec}, duties.services, noErrorLog);
     for (int i = 0; i < 6000; ++i)
         loop.Tick();
     EXPECT_TRUE(links.RawClientActive());
@@ -418,7 +427,7 @@ TEST_F(ClientFixture, OtherHostsKeepRunning)
     int frames = 0, local = 0, bad = 0, tags = 0, hb = 0, hl = 0, paint = 0, dec = 0;
     bool agc = false, listAll = false;
     RunLogs noErrorLog;
-    MainLoop loop(MainLoopStats{frames, local, bad, tags, hb, hl, paint, agc, listAll, dec}, duties, noErrorLog);
+    MainLoop loop(MainLoopStats{frames, local, bad, tags, hb, hl, paint, agc, listAll, dec}, duties.services, noErrorLog);
     for (int i = 0; i < 7000; ++i)
         loop.Tick();
     EXPECT_TRUE(links.RawClientActive());

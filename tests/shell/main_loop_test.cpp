@@ -8,12 +8,17 @@
 
 #include "intake/main_loop.h"
 #include "intake/run_logs.h"
+#include "tests/loop_services.h"
 #include "platform/tdatetime.h"
 
 namespace {
 
-// Records every duty with the tick it ran on, and the error log's lines.
-struct Recorder : MainLoopDuties, RunLogs {
+// Records every duty with the tick it ran on, and the error log's lines;
+// it owns every service of the loop.
+struct Recorder : testsupport::AllLoopServices, RunLogs {
+    MainLoopServices services;
+    Recorder() { RegisterRest(services); }
+
     bool port = true;
     bool client = false;
     bool defaultHost = false;
@@ -99,7 +104,7 @@ protected:
     ScopedClock scoped{&clock};
     Recorder d;
     Counters c;
-    MainLoop loop{c.Stats(), d, d};
+    MainLoop loop{c.Stats(), d.services, d};
     QStringList infoLines;
 };
 
@@ -173,7 +178,7 @@ TEST_F(MainLoopTest, FailingStepsAreLoggedByNameAndTheTickGoesOn)
         r.client = true;
         r.failIn = step;
         Counters k;
-        MainLoop l(k.Stats(), r, r);
+        MainLoop l(k.Stats(), r.services, r);
         for (int i = 0; i < 202; ++i) {
             ++r.tick;
             l.Tick();
@@ -229,7 +234,7 @@ TEST_F(MainLoopTest, FrameRateQualityAndHistory)
         Recorder r;
         r.aircraft = k.aircraft;
         Counters n;
-        MainLoop l(n.Stats(), r, r);
+        MainLoop l(n.Stats(), r.services, r);
         l.RateStart = Now();
         clock.AdvanceSeconds(120);
         n.FrameCount = k.frames;
@@ -270,7 +275,7 @@ TEST_F(MainLoopTest, DataQualityNeverLeavesTenToHundredPercent)
 
     Recorder r;
     Counters n;
-    MainLoop l(n.Stats(), r, r);
+    MainLoop l(n.Stats(), r.services, r);
     l.RateStart = Now();
     clock.AdvanceSeconds(120);
     n.FrameCount = 100;
@@ -351,7 +356,7 @@ TEST_F(MainLoopTest, RawClientStopsOnlyWithItsDefaultPeer)
     r.client = true;
     r.defaultHost = true;
     Counters k;
-    MainLoop l(k.Stats(), r, r);
+    MainLoop l(k.Stats(), r.services, r);
     for (int i = 0; i < 12002; ++i) {
         ++r.tick;
         l.Tick();

@@ -27,6 +27,7 @@
 #include "tests/qt_printers.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/test_support.h"
+#include "tests/no_lookups.h"
 
 namespace {
 
@@ -410,9 +411,9 @@ TEST_F(WatchFeatureTest, InterrogatorMenuRanksAndFiltersTheMap)
 TEST(InterrogatorChoiceTest, TheRedrawSeesTheNewFilter)
 {
     Intake intake;
-    AircraftTable planes(16);
+    AircraftTable planes(16, testsupport::UnknownAirframes(), testsupport::UnknownCountries());
     bool groundRadarShown = false;
-    Decoder decoder(intake, planes, groundRadarShown);
+    Decoder decoder(intake, planes, groundRadarShown, testsupport::UnknownCountries());
     ViewState view;
     RunLogFiles logs;
     struct Layer : GroundRadarSwitch {

@@ -12,6 +12,7 @@
 #include "platform/tdatetime.h"
 #include "sim/fake_serial_port.h"
 #include "sim/traffic.h"
+#include "tests/no_lookups.h"
 
 namespace {
 
@@ -140,9 +141,9 @@ protected:
     FakeClock clock{46000.5};
     ScopedClock scoped{&clock};
     Intake in;
-    AircraftTable table{256};
+    AircraftTable table{256, testsupport::UnknownAirframes(), testsupport::UnknownCountries()};
     bool groundRadarShown = false;
-    Decoder dec{in, table, groundRadarShown};
+    Decoder dec{in, table, groundRadarShown, testsupport::UnknownCountries()};
     ReceiverLocation receiver;
     FakeSerialPort port;
 };
