@@ -74,13 +74,14 @@ QString SettingsFileName()
 
 } // namespace
 
-ProgramCore::ProgramCore(int capacity)
+ProgramCore::ProgramCore(int capacity, TimerSwitch& windowTimer)
     : planes(std::make_unique<AircraftTable>(capacity, database, countries)),
       decoder(intake, *planes, layers.GroundRadar, countries),
       loop(MainLoopStats{intake.FrameCount, intake.LocalFrameCount, intake.BadFrameCount, intake.TimeTagSeen,
                          decoder.HeartBeatSeen, decoder.HighlightCount, decoder.PaintTicks, intake.AgcAutoOn,
                          intake.Listing.ListAllFrames, intake.DetectedDecoder},
-           services, logs)
+           services, logs),
+      timer(windowTimer)
 {
     // The decoding of the frames received and the flushing of the run logs.
     services.Intake.Register(intakeWork_);
@@ -133,16 +134,19 @@ void MainWindow::AddFeatures()
     mapData.LoadAllAtFirstStart = ShippedDataInstallOn();
     auto& viewMenus = Add<ViewMenusFeature>(map, tables.Tables(), c.receiver, c.view);
     viewMenus.LoadTowns = [&mapData, &map] { mapData.LoadTownsOver(map.Display().Layers.TownThreshold); };
-    // The RAW-data client fed from the default host loads the maps around it.
-    network.Links().LoadEuropeEast = [&mapData] { mapData.LoadRegion(MapRegionIndex("europe/east")); };
-    network.Links().LoadEuropeSouth = [&mapData] { mapData.LoadRegion(MapRegionIndex("europe/south")); };
+    // The RAW-data client fed from the default host loads the maps around
+    // it, then shows Prague.
+    QObject::connect(&network.Links(), &NetworkLinks::defaultPeerStarted, &mapData, [&mapData] {
+        mapData.LoadRegion(MapRegionIndex("europe/east"));
+        mapData.LoadRegion(MapRegionIndex("europe/south"));
+    });
     auto& navigation = Add<NavigationFeature>(map, c.intake.Listing);
-    // The RAW-data client fed from the default host shows Prague.
-    network.Links().GoToPrague = [&navigation] { navigation.Navigation().GotoPrague(); };
+    QObject::connect(&network.Links(), &NetworkLinks::defaultPeerStarted, &navigation,
+                     [&navigation] { navigation.Navigation().GotoPrague(); });
     Add<GpsFeature>([&navigation](double lat, double lon) { navigation.Navigation().GotoPlace(lat, lon); });
     auto& mapTools =
-        Add<MapToolsFeature>(map, c.view, c.airportGrid, c.logs, [&mapData] { return mapData.Outlines().BordersFileName; });
-    mapTools.SwitchTimerOn = [&c] { c.timer.SwitchOn(); };
+        Add<MapToolsFeature>(map, c.view, c.airportGrid, c.logs, c.timer,
+                             [&mapData] { return mapData.Outlines().BordersFileName; });
     Add<SavedViewsFeature>(map, c.view, c.receiver,
                            [&viewMenus] { return viewMenus.Layers().Startup == StartupPosition::Last; });
     auto& watch = Add<WatchFeature>(*c.planes, c.decoder, c.headerDates, c.database, c.countries);
@@ -151,15 +155,11 @@ void MainWindow::AddFeatures()
     c.planes->AddListener(watch.AircraftListener());
     // A row click of the tables sets the filter window's address.
     QObject::connect(&tables, &AircraftTablesFeature::filterAddressChosen, &watch, &WatchFeature::SetFilterAddress);
-    auto& reports = Add<ReportsFeature>(c.decoder, c.view, c.logs, viewMenus,
-                                        [&map](bool reproject, bool redraw) { map.Repaint(reproject, redraw); });
+    auto& reports = Add<ReportsFeature>(c.decoder, c.view, c.logs, viewMenus, map);
     loop.IffMasks.Register(reports.LoopService());
     c.decoder.AddListener(reports.DecodeListener());
     c.planes->AddListener(reports.AircraftListener());
-    navigation.SelectReport = [&reports](int address, const QString& registration, const QString& typeCode,
-                                         const QString& typeText) {
-        reports.ReportSelect(address, registration, typeCode, typeText);
-    };
+    QObject::connect(&navigation, &NavigationFeature::aircraftPicked, &reports, &ReportsFeature::ReportSelect);
     auto& mapDownload = Add<MapDownloadFeature>(c.downloader, c.endpoints);
     mapDownload.CheckContinents = [&mapData] {
         mapData.Regions().CheckContinents();
@@ -176,9 +176,8 @@ void MainWindow::AddFeatures()
     background.BuildTerrain = [&terrain](std::function<void()> finished) { terrain.Builder().Start(std::move(finished)); };
     background.CleanUpTerrain = [&terrain] { terrain.Builder().CleanUp(); };
     auto& web = Add<WebLinksFeature>(c.endpoints);
-    auto& manager = Add<AircraftManagerFeature>(aircraftData, c.downloader, c.endpoints, c.htmlPath);
+    auto& manager = Add<AircraftManagerFeature>(aircraftData, c.downloader, c.endpoints, c.htmlPath, web);
     c.planes->AddListener(manager.AircraftListener());
-    manager.OpenVellmark = [&web] { web.OpenVellmark(); };
 }
 
 template <class T, class... Args>
@@ -193,7 +192,7 @@ T& MainWindow::Add(Args&&... args)
 MainWindow::MainWindow(int capacity, const QString& variant, QWidget* parent)
     : QMainWindow(parent),
       variant_(variant),
-      core_(std::make_unique<ProgramCore>(capacity))
+      core_(std::make_unique<ProgramCore>(capacity, windowTimer_))
 {
     setWindowTitle(MainCaption());
     BuildFrame();
@@ -230,7 +229,6 @@ MainWindow::MainWindow(int capacity, const QString& variant, QWidget* parent)
         QString* v = value;
         settings_.AddText(QLatin1String(key), [v] { return *v; }, [v](const QString& text) { *v = text; });
     }
-    core_->downloader.LogError = [this](const QString& s) { LogError(s); };
 
     core_->intake.ClearRing();
     core_->intake.ClearBuffers();
@@ -285,12 +283,6 @@ void MainWindow::BuildFrame()
     timer_->setInterval(16);
     timer_->setTimerType(Qt::PreciseTimer);
     QObject::connect(timer_, &QTimer::timeout, this, [this] { Tick(); });
-    core_->timer.Switch = [this](bool on) {
-        if (on)
-            timer_->start();
-        else
-            timer_->stop();
-    };
     // The smallest the window may be; the design size is below it.
     setMinimumSize(kMinimumWidth, kMinimumHeight);
     resize(1272, 754);

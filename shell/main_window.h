@@ -107,7 +107,24 @@ private:
     void AddOwnSteps(ProgramSteps& steps);
     void AddOwnSettings(InitFile& t);
 
+    // The window's timer as the main timer switches it.
+    class WindowTimer : public TimerSwitch {
+    public:
+        explicit WindowTimer(MainWindow& w) : w_(w) {}
+        void SwitchTimer(bool running) override
+        {
+            if (running)
+                w_.timer_->start();
+            else
+                w_.timer_->stop();
+        }
+
+    private:
+        MainWindow& w_;
+    };
+
     QString variant_;
+    WindowTimer windowTimer_{*this};
     std::unique_ptr<ProgramCore> core_;
     std::vector<std::unique_ptr<Feature>> features_;
     ListsFeature* lists_ = nullptr;

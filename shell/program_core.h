@@ -21,7 +21,8 @@
 #include "platform/command_line.h"
 
 struct ProgramCore {
-    explicit ProgramCore(int capacity);
+    // windowTimer: the window's timer, which the main timer switches.
+    ProgramCore(int capacity, TimerSwitch& windowTimer);
     ProgramCore(const ProgramCore&) = delete;
     ProgramCore& operator=(const ProgramCore&) = delete;
 
@@ -58,7 +59,7 @@ struct ProgramCore {
     QString htmlPath;
     // The outside addresses (settings) and the one download at a time.
     Endpoints endpoints;
-    Downloader downloader;
+    Downloader downloader{logs};
 
 private:
     // The main loop's work on the core objects themselves.

@@ -12,12 +12,13 @@
 
 #include "aircraftdata/ui/aircraft_data_feature.h"
 #include "aircraftdata/ui/aircraft_manager_window.h"
+#include "links/ui/web_links_feature.h"
 #include "platform/guard.h"
 #include "platform/ui/message_box.h"
 
 AircraftManagerFeature::AircraftManagerFeature(AircraftDataFeature& data, Downloader& downloader,
-                                               const Endpoints& endpoints, QString& htmlPath)
-    : data_(data), htmlPath_(htmlPath), download_(downloader, endpoints, data)
+                                               const Endpoints& endpoints, QString& htmlPath, WebLinksFeature& web)
+    : data_(data), htmlPath_(htmlPath), web_(web), download_(downloader, endpoints, data)
 {
     files_.HtmlPath = [this] { return htmlPath_; };
 }
@@ -49,10 +50,7 @@ void AircraftManagerFeature::Build(MainFrame& frame)
     w.EraseUfos = frame.Guard([this] { files_.eraseAllUfos(); });
     w.EraseAll = frame.Guard([this] { EraseAll(); });
     w.CheckKnown = frame.Guard([this] { files_.CleanExtrafile(); });
-    w.OpenVellmark = frame.Guard([this] {
-        if (OpenVellmark)
-            OpenVellmark();
-    });
+    w.OpenVellmark = frame.Guard([this] { web_.OpenVellmark(); });
     w.SelectHtmlFolder = frame.Guard([this] { SelectHtmlFolder(); });
     w.ReadHtml = frame.Guard([this] { ReadHtml(); });
     w.Download = frame.Guard([this] { download_.Downloadicao24plus(); });

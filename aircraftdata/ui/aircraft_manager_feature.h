@@ -14,6 +14,7 @@
 #include "platform/ui/feature.h"
 
 class AircraftDataFeature;
+class WebLinksFeature;
 class AircraftManagerWindow;
 class QAction;
 class QToolButton;
@@ -22,8 +23,9 @@ class AircraftManagerFeature : public QObject, public Feature {
     Q_OBJECT
 public:
     // htmlPath: the folder of the saved pages (a setting).
+    // web: opens the registration service's start page ("open Vellmark").
     AircraftManagerFeature(AircraftDataFeature& data, Downloader& downloader, const Endpoints& endpoints,
-                           QString& htmlPath);
+                           QString& htmlPath, WebLinksFeature& web);
     ~AircraftManagerFeature() override;
 
     void Build(MainFrame& frame) override;
@@ -45,9 +47,6 @@ public:
     void EraseAll();
     void SelectHtmlFolder();
 
-    // The registration service's start page ("open Vellmark"); the web
-    // links feature answers it.
-    std::function<void()> OpenVellmark;
     // Asks for a page file (tests answer it); empty: cancelled.
     std::function<QString(const QString& folder)> AskPageFile;
 
@@ -69,6 +68,7 @@ private:
 
     AircraftDataFeature& data_;
     QString& htmlPath_;
+    WebLinksFeature& web_;
     AircraftManagerFiles files_;
     DatabaseDownload download_;
     MainFrame* frame_ = nullptr;

@@ -5,7 +5,6 @@
 // interrogator filter, the statistics file at close, the hidden tool button
 // of the IFF timeline, and the keys "LogSelect" and "LogDetected".
 #include <QObject>
-#include <functional>
 
 #include "aircraftdata/day_reports.h"
 #include "aircraftdata/interrogator_stats.h"
@@ -16,6 +15,7 @@
 #include "platform/ui/feature.h"
 
 class IffTimelineWindow;
+class MapFeature;
 class QAction;
 class QActionGroup;
 class QToolButton;
@@ -25,10 +25,10 @@ struct ViewState;
 class ReportsFeature : public QObject, public Feature {
     Q_OBJECT
 public:
-    // groundRadar: the layer a choice of an interrogator switches on;
-    // repaint redraws the map at once (reproject, redraw).
+    // groundRadar: the layer a choice of an interrogator switches on; the
+    // map is redrawn at once after the choice.
     ReportsFeature(Decoder& decoder, ViewState& view, const RunLogFiles& logs, GroundRadarSwitch& groundRadar,
-                   std::function<void(bool, bool)> repaint);
+                   MapFeature& map);
     ~ReportsFeature() override;
 
     void Build(MainFrame& frame) override;
@@ -103,7 +103,7 @@ private:
     ViewState& view_;
     const RunLogFiles& logs_;
     GroundRadarSwitch& groundRadar_;
-    std::function<void(bool, bool)> repaint_;
+    MapFeature& map_;
     DayReports reports_;
     IffRanking menuCodes_ = {0, 1, 2, 3, 4};
     MainFrame* frame_ = nullptr;

@@ -139,7 +139,8 @@ protected:
     std::unique_ptr<SituationDisplay> display;
     sim::HttpServer server;
     Endpoints endpoints;
-    Downloader dl;
+    RunLogs noErrorLog;
+    Downloader dl{noErrorLog};
     std::unique_ptr<TerrainBuild> build;
     QStringList lines;
     std::vector<int> progress;

@@ -114,7 +114,10 @@ public:
     void AddInfoLine(const QString& l) override { memo << l; }
     // The link says whether the box streams; the program's timer rule
     // decides with the RAW-data client.
-    MainTimer timer;
+    struct NoWindowTimer : TimerSwitch {
+        void SwitchTimer(bool) override {}
+    } windowTimer;
+    MainTimer timer{windowTimer};
     void SetMainTimer(bool on) override
     {
         timer.SetRawClientOn(rawClient);

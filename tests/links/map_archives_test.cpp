@@ -49,7 +49,8 @@ protected:
     QString dir;
     sim::HttpServer server;
     Endpoints endpoints;
-    Downloader dl;
+    RunLogs noErrorLog;
+    Downloader dl{noErrorLog};
     MapArchiveDownload maps{dl, endpoints};
     QStringList lines;
     QList<bool> busy;

@@ -23,7 +23,13 @@ struct ClientFixture : ::testing::Test {
     sim::RawPeer peer;
     testsupport::RecordingLogs log;
     QList<bool> timerStates;
-    MainTimer timer;
+    // The window's timer: its states in order.
+    struct TimerStates : TimerSwitch {
+        QList<bool>& states;
+        explicit TimerStates(QList<bool>& s) : states(s) {}
+        void SwitchTimer(bool on) override { states << on; }
+    } windowTimer{timerStates};
+    MainTimer timer{windowTimer};
 
     void SetUp() override
     {
@@ -32,7 +38,6 @@ struct ClientFixture : ::testing::Test {
         client.Port = peer.Port();
         client.ReconnectTimer.setInterval(50);   // quicker than the second it takes in use
         links.Logs = &log;
-        timer.Switch = [this](bool on) { timerStates << on; };
         links.Timer = &timer;
     }
     bool WaitMemo(const QString& line, int ms = 3000)
@@ -391,9 +396,9 @@ private:
 TEST_F(ClientFixture, DefaultPeerLoadsItsRegionsAndStopsAfter6000Ticks)
 {
     QStringList calls;
-    links.LoadEuropeEast = [&] { calls << QStringLiteral("East"); };
-    links.LoadEuropeSouth = [&] { calls << QStringLiteral("South"); };
-    links.GoToPrague = [&] { calls << QStringLiteral("Prague"); };
+    // The listeners in the window's order: the map regions, then the view.
+    QObject::connect(&links, &NetworkLinks::defaultPeerStarted, [&] { calls << QStringLiteral("East") << QStringLiteral("South"); });
+    QObject::connect(&links, &NetworkLinks::defaultPeerStarted, [&] { calls << QStringLiteral("Prague"); });
     client.DefaultPeer = QStringLiteral("127.0.0.1");
     ASSERT_TRUE(links.RawClientHostIsDefault());
 
@@ -418,8 +423,8 @@ TEST_F(ClientFixture, DefaultPeerLoadsItsRegionsAndStopsAfter6000Ticks)
 TEST_F(ClientFixture, OtherHostsKeepRunning)
 {
     QStringList calls;
-    links.LoadEuropeEast = [&] { calls << QStringLiteral("East"); };
-    links.GoToPrague = [&] { calls << QStringLiteral("Prague"); };
+    QObject::connect(&links, &NetworkLinks::defaultPeerStarted, [&] { calls << QStringLiteral("East"); });
+    QObject::connect(&links, &NetworkLinks::defaultPeerStarted, [&] { calls << QStringLiteral("Prague"); });
     ASSERT_FALSE(links.RawClientHostIsDefault());
     links.RawClientStartStop();
     EXPECT_TRUE(calls.isEmpty());

@@ -363,3 +363,41 @@ TEST_F(MainLoopTest, RawClientStopsOnlyWithItsDefaultPeer)
     }
     EXPECT_EQ(r.calls["RawClientStartStop"], (std::vector<int>{6001, 12002}));
 }
+
+// ---- the owners of the loop's duties ----------------------------------------
+
+TEST(MainLoopServicesTest, AMissingOwnerFailsAtStartUpNamingEveryOne)
+{
+    MainLoopServices s;
+    testsupport::AllLoopServices owner;
+    s.DecoderBox.Register(owner);
+    s.RawClient.Register(owner);
+    s.Intake.Register(owner);
+    s.Tables.Register(owner);
+    s.Map.Register(owner);
+    s.FramerateChart.Register(owner);
+    s.IffMasks.Register(owner);
+    try {
+        s.RequireOwners();
+        ADD_FAILURE() << "no failure without the watch list and the lists";
+    } catch (const std::logic_error& e) {
+        EXPECT_STREQ(e.what(), "main loop: no owner for \"watch list\", \"lists\"");
+    }
+    owner.RegisterRest(s);
+    EXPECT_NO_THROW(s.RequireOwners());
+}
+
+TEST(MainLoopServicesTest, ASecondOwnerIsRefused)
+{
+    MainLoopServices s;
+    testsupport::AllLoopServices first, second;
+    s.Watch.Register(first);
+    try {
+        s.Watch.Register(second);
+        ADD_FAILURE() << "a second owner was taken";
+    } catch (const std::logic_error& e) {
+        EXPECT_STREQ(e.what(), "two owners for the service \"watch list\"");
+    }
+    // The first stays the owner.
+    EXPECT_EQ(&*s.Watch, static_cast<WatchService*>(&first));
+}
