@@ -155,7 +155,8 @@ void MainWindow::AddFeatures()
     c.planes->AddListener(watch.AircraftListener());
     // A row click of the tables sets the filter window's address.
     QObject::connect(&tables, &AircraftTablesFeature::filterAddressChosen, &watch, &WatchFeature::SetFilterAddress);
-    auto& reports = Add<ReportsFeature>(c.decoder, c.view, c.logs, viewMenus, map);
+    auto& reports = Add<ReportsFeature>(c.decoder, c.view, c.logs, viewMenus,
+                                        [&map](bool reproject, bool redraw) { map.Repaint(reproject, redraw); });
     loop.IffMasks.Register(reports.LoopService());
     c.decoder.AddListener(reports.DecodeListener());
     c.planes->AddListener(reports.AircraftListener());

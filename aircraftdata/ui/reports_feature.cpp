@@ -10,7 +10,6 @@
 
 #include "aircraftdata/ui/iff_timeline_window.h"
 #include "aircraftdata/ui/log_setup_window.h"
-#include "display/ui/map_feature.h"
 #include "display/view_state.h"
 #include "intake/run_log_files.h"
 #include "intake/text_helpers.h"
@@ -23,8 +22,8 @@ const char* const kIffItemNames[kIffMenuItems] = {"N11", "N12", "N21", "N31", "N
 } // namespace
 
 ReportsFeature::ReportsFeature(Decoder& decoder, ViewState& view, const RunLogFiles& logs,
-                               GroundRadarSwitch& groundRadar, MapFeature& map)
-    : decoder_(decoder), view_(view), logs_(logs), groundRadar_(groundRadar), map_(map)
+                               GroundRadarSwitch& groundRadar, std::function<void(bool, bool)> repaint)
+    : decoder_(decoder), view_(view), logs_(logs), groundRadar_(groundRadar), repaint_(std::move(repaint))
 {
     reports_.ErrorLog = [this](const QString& text) { LogError(text); };
 }
@@ -109,7 +108,8 @@ void ReportsFeature::ChooseIff(int position)
     // The filter is set before the redraw, so the redraw shows it.
     view_.IffFilter = position < 0 ? -1 : menuCodes_[position];
     groundRadar_.SetGroundRadar(true);
-    map_.Repaint(true, true);
+    if (repaint_)
+        repaint_(true, true);
 }
 
 void ReportsFeature::SaveStatistics()

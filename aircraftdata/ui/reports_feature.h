@@ -5,6 +5,7 @@
 // interrogator filter, the statistics file at close, the hidden tool button
 // of the IFF timeline, and the keys "LogSelect" and "LogDetected".
 #include <QObject>
+#include <functional>
 
 #include "aircraftdata/day_reports.h"
 #include "aircraftdata/interrogator_stats.h"
@@ -15,7 +16,6 @@
 #include "platform/ui/feature.h"
 
 class IffTimelineWindow;
-class MapFeature;
 class QAction;
 class QActionGroup;
 class QToolButton;
@@ -25,10 +25,10 @@ struct ViewState;
 class ReportsFeature : public QObject, public Feature {
     Q_OBJECT
 public:
-    // groundRadar: the layer a choice of an interrogator switches on; the
-    // map is redrawn at once after the choice.
+    // groundRadar: the layer a choice of an interrogator switches on;
+    // repaint redraws the map at once (reproject, redraw).
     ReportsFeature(Decoder& decoder, ViewState& view, const RunLogFiles& logs, GroundRadarSwitch& groundRadar,
-                   MapFeature& map);
+                   std::function<void(bool, bool)> repaint);
     ~ReportsFeature() override;
 
     void Build(MainFrame& frame) override;
@@ -103,7 +103,7 @@ private:
     ViewState& view_;
     const RunLogFiles& logs_;
     GroundRadarSwitch& groundRadar_;
-    MapFeature& map_;
+    std::function<void(bool, bool)> repaint_;
     DayReports reports_;
     IffRanking menuCodes_ = {0, 1, 2, 3, 4};
     MainFrame* frame_ = nullptr;
