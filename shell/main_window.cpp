@@ -140,7 +140,7 @@ void MainWindow::AddFeatures()
         mapData.LoadRegion(MapRegionIndex("europe/east"));
         mapData.LoadRegion(MapRegionIndex("europe/south"));
     });
-    auto& navigation = Add<NavigationFeature>(map, c.intake.Listing);
+    auto& navigation = Add<NavigationFeature>(map, viewMenus, c.intake.Listing);
     QObject::connect(&network.Links(), &NetworkLinks::defaultPeerStarted, &navigation,
                      [&navigation] { navigation.Navigation().GotoPrague(); });
     Add<GpsFeature>([&navigation](double lat, double lon) { navigation.Navigation().GotoPlace(lat, lon); });
@@ -203,9 +203,9 @@ MainWindow::MainWindow(int capacity, const QString& variant, QWidget* parent)
     core_->services.RequireOwners();
 
     AddOwnSteps(steps_);
-    // Every key of the file has its place in the key table; the keys no
-    // feature has a row for yet are kept by the table.
-    settings_.UseKeyTable(SettingsKeyTable());
+    // Every key of the file has its place in the key order; its row, with
+    // its default and rule, comes from the feature that owns it.
+    settings_.UseKeyOrder(SettingsKeyOrder());
     settings_.SetGroup(SettingsGroup::MainWindow);
     AddOwnSettings(settings_);
     for (const auto& f : features_) {

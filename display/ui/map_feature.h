@@ -57,8 +57,8 @@ public:
     MapRepaintService& LoopService() { return loopPart_; }
     DecodeEvents& DecodeListener() { return decodePart_; }
 
-    // repaintPPI for the window's own handlers (zoom, resize, menu items):
-    // painted at once.
+    // Paints the map anew for the window's own handlers (zoom, resize, menu
+    // items): painted at once.
     void Repaint(bool reproject, bool redraw);
     // The main loop's and the decoder's requests: painted as soon as the
     // present tick has returned; requests that meet before are painted once.

@@ -80,7 +80,7 @@ TEST_F(AircraftDataStart, TheUsersCountryFileIsKept)
     auto w = Start();
     EXPECT_EQ(ReadFile(QStringLiteral("extra/state_icao24.txt")), QByteArray("Mine \t0011\r\n"));
     EXPECT_TRUE(InfoText(*w).contains("1 AA24-areas loaded"));
-    EXPECT_EQ(w->Find<AircraftDataFeature>()->Countries().AA2Land(0x300000), "Mine      ");
+    EXPECT_EQ(w->Find<AircraftDataFeature>()->Countries().CountryName(0x300000), "Mine      ");
 }
 
 TEST_F(AircraftDataStart, ADatabaseThatCannotBeReadGetsTheBox)
