@@ -79,6 +79,8 @@ public:
 
 private:
     void MapResized(int width, int height);
+    // The bitmaps' size for a map image of width x height.
+    QSize BitmapSize(int width, int height) const;
     void PaintPending();
 
     ViewState& view_;
