@@ -24,7 +24,7 @@ class WindowManagerDisplay {
 public:
     WindowManagerDisplay()
     {
-        for (const char* tool : {"Xvfb", "openbox", "xdotool", "wmctrl", "xprop"}) {
+        for (const char* tool : {"Xvfb", "openbox", "xdotool", "wmctrl", "xprop", "xwininfo"}) {
             if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty()) {
                 why_ = QStringLiteral("%1 is not installed (scripts/install-deps installs it)").arg(QLatin1String(tool));
                 return;
@@ -158,14 +158,15 @@ public:
     // The window's own (inner) top left corner on the screen.
     QPoint InnerPosition(const QString& id) const
     {
-        const QByteArray out =
-            Run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
+        const QByteArray out = Run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
         QPoint p(-1, -1);
-        for (const QByteArray& line : out.split('\n')) {
-            if (line.startsWith("X="))
-                p.setX(line.mid(2).toInt());
-            else if (line.startsWith("Y="))
-                p.setY(line.mid(2).toInt());
+        for (const QByteArray& raw : out.split('\n')) {
+            const QByteArray line = raw.trimmed();
+            const QByteArray value = line.mid(line.indexOf(':') + 1).trimmed();
+            if (line.startsWith("Absolute upper-left X:"))
+                p.setX(value.toInt());
+            else if (line.startsWith("Absolute upper-left Y:"))
+                p.setY(value.toInt());
         }
         return p;
     }
@@ -183,12 +184,16 @@ public:
         return at;
     }
 
-    // Activates the window and types the keys (xdotool's names, "ctrl+w").
+    // Activates the window and types the keys one after the other
+    // (xdotool's names, blank-separated: "ctrl+w", "alt Right Down Return").
     void Keys(const QString& id, const QString& keys) const
     {
         Run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), id});
         QThread::msleep(200);
-        Run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
+        for (const QString& key : keys.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            Run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), key});
+            QThread::msleep(150);
+        }
     }
 
     // Asks the window manager to close the window, as its close box does.

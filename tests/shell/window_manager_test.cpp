@@ -8,12 +8,17 @@
 
 #include "tests/qt_printers.h"
 
+#include <QAction>
 #include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
 
+#include "tests/shell/main_window_access.h"
+#include "tests/shell/shell_fixture.h"
 #include "tests/shell/window_manager_display.h"
 #include "tests/test_support.h"
 
@@ -54,13 +59,58 @@ QByteArray StartWithLastView(QByteArray init)
     return init;
 }
 
-class WindowManagerTest : public ::testing::Test {
+// Whether the keyboard reaches the item in a menu: a visible, enabled
+// entry that is no separator.
+bool Reachable(const QAction* a)
+{
+    return a->isVisible() && a->isEnabled() && !a->isSeparator();
+}
+
+// The keys that choose a menu item as a user does without the mouse: Alt
+// to the menu bar, Right to the menu, Down into it and to the item, Return.
+// Counted on a main window started here as the program starts, so the keys
+// follow the menus as they are.
+QStringList KeysToMenuItem(MainWindow& w, const char* menuName, const char* itemName)
+{
+    QStringList keys{QStringLiteral("alt")};
+    int menuIndex = -1, reachableMenus = 0;
+    for (QAction* a : w.menuBar()->actions()) {
+        if (!Reachable(a))
+            continue;
+        if (a->menu() && a->menu()->objectName() == QLatin1String(menuName)) {
+            menuIndex = reachableMenus;
+            break;
+        }
+        ++reachableMenus;
+    }
+    if (menuIndex < 0)
+        return {};
+    for (int i = 0; i < menuIndex; ++i)
+        keys << QStringLiteral("Right");
+    keys << QStringLiteral("Down");
+    QMenu* menu = Child<QMenu>(w, menuName);
+    int itemIndex = 0;
+    for (QAction* a : menu->actions()) {
+        if (a->objectName() == QLatin1String(itemName)) {
+            for (int i = 0; i < itemIndex; ++i)
+                keys << QStringLiteral("Down");
+            keys << QStringLiteral("Return");
+            return keys;
+        }
+        if (Reachable(a))
+            ++itemIndex;
+    }
+    return {};
+}
+
+class WindowManagerTest : public ShellFixture {
 protected:
     void SetUp() override
     {
         if (!x.Ready())
             GTEST_SKIP() << "no X server with a window manager: " << x.Why().toStdString();
         ASSERT_TRUE(home.isValid());
+        ShellFixture::SetUp();
     }
     QString Init() const { return home.path() + QStringLiteral("/initfile.txt"); }
     // The value of a key in the settings file written last.
@@ -80,6 +130,13 @@ protected:
 
 TEST_F(WindowManagerTest, TheProcessEndsWithToolWindowsOpen)
 {
+    QStringList toFilter;
+    {
+        auto here = Start();
+        toFilter = KeysToMenuItem(*here, "other1", "filter1");
+        here->close();
+    }
+    ASSERT_FALSE(toFilter.isEmpty());
     for (const char* how : {"closebox", "signal"}) {
         SCOPED_TRACE(how);
         QFile::remove(Init());
@@ -88,13 +145,16 @@ TEST_F(WindowManagerTest, TheProcessEndsWithToolWindowsOpen)
         ASSERT_FALSE(main.isEmpty()) << program.Output();
         // The captions are the windows' own, nothing appended.
         EXPECT_EQ(x.Title(main), kMainTitle);
-        // The watch list from its short cut, the big table from its own.
+        // The watch list and the big table from their short cuts.
         x.Keys(main, QStringLiteral("ctrl+w"));
         const QString watch = x.WaitForWindow(QStringLiteral("Watchlist"), 10000);
         ASSERT_FALSE(watch.isEmpty()) << program.Output();
         EXPECT_EQ(x.Title(watch), QStringLiteral("Watchlist"));
         x.Keys(main, QStringLiteral("F1"));
         ASSERT_FALSE(x.WaitForWindow(QStringLiteral("Table of detected aircraft"), 10000).isEmpty());
+        // "other" > "Filter" from the menu bar.
+        x.Keys(main, toFilter.join(QLatin1Char(' ')));
+        ASSERT_FALSE(x.WaitForWindow(QStringLiteral("Filter"), 10000).isEmpty()) << toFilter.join(QLatin1Char(' ')).toStdString();
         if (QLatin1String(how) == QLatin1String("closebox"))
             x.CloseThroughWindowManager(main);
         else
