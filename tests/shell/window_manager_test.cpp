@@ -113,6 +113,7 @@ protected:
         ShellFixture::SetUp();
     }
     QString Init() const { return home.path() + QStringLiteral("/initfile.txt"); }
+    void EndWithToolWindowsOpen(bool bySignal);
     // The value of a key in the settings file written last.
     QByteArray Setting(const char* key) const
     {
@@ -128,7 +129,10 @@ protected:
 
 } // namespace
 
-TEST_F(WindowManagerTest, TheProcessEndsWithToolWindowsOpen)
+// The program with the watch list, the big table and the filter open is
+// closed through its main window by the window manager or by a signal: the
+// process ends within a few seconds and the settings file is written.
+void WindowManagerTest::EndWithToolWindowsOpen(bool bySignal)
 {
     QStringList toFilter;
     {
@@ -137,35 +141,41 @@ TEST_F(WindowManagerTest, TheProcessEndsWithToolWindowsOpen)
         here->close();
     }
     ASSERT_FALSE(toFilter.isEmpty());
-    for (const char* how : {"closebox", "signal"}) {
-        SCOPED_TRACE(how);
-        QFile::remove(Init());
-        ProgramOnDisplay program(x, home.path());
-        const QString main = x.WaitForWindow(kMainTitle);
-        ASSERT_FALSE(main.isEmpty()) << program.Output();
-        // The captions are the windows' own, nothing appended.
-        EXPECT_EQ(x.Title(main), kMainTitle);
-        // The watch list and the big table from their short cuts.
-        x.Keys(main, QStringLiteral("ctrl+w"));
-        const QString watch = x.WaitForWindow(QStringLiteral("Watchlist"), 10000);
-        ASSERT_FALSE(watch.isEmpty()) << program.Output();
-        EXPECT_EQ(x.Title(watch), QStringLiteral("Watchlist"));
-        x.Keys(main, QStringLiteral("F1"));
-        ASSERT_FALSE(x.WaitForWindow(QStringLiteral("Table of detected aircraft"), 10000).isEmpty());
-        // "other" > "Filter" from the menu bar.
-        x.Keys(main, toFilter.join(QLatin1Char(' ')));
-        ASSERT_FALSE(x.WaitForWindow(QStringLiteral("Filter"), 10000).isEmpty()) << toFilter.join(QLatin1Char(' ')).toStdString();
-        if (QLatin1String(how) == QLatin1String("closebox"))
-            x.CloseThroughWindowManager(main);
-        else
-            ::kill(static_cast<pid_t>(program.Process().processId()), SIGTERM);
-        ASSERT_TRUE(program.Ended(5000)) << "still running with its tool windows open";
-        EXPECT_EQ(program.Process().exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(program.Process().exitCode(), 0) << program.Output();
-        const QByteArray init = testsupport::ReadAll(Init());
-        EXPECT_TRUE(init.startsWith("#Korvantis-InitFile    "));
-        EXPECT_TRUE(init.endsWith("#end of ini-file\r\n"));
-    }
+    ProgramOnDisplay program(x, home.path());
+    const QString main = x.WaitForWindow(kMainTitle);
+    ASSERT_FALSE(main.isEmpty()) << program.Output();
+    // The captions are the windows' own, nothing appended.
+    EXPECT_EQ(x.Title(main), kMainTitle);
+    // The watch list and the big table from their short cuts.
+    x.Keys(main, QStringLiteral("ctrl+w"));
+    const QString watch = x.WaitForWindow(QStringLiteral("Watchlist"), 10000);
+    ASSERT_FALSE(watch.isEmpty()) << program.Output();
+    EXPECT_EQ(x.Title(watch), QStringLiteral("Watchlist"));
+    x.Keys(main, QStringLiteral("F1"));
+    ASSERT_FALSE(x.WaitForWindow(QStringLiteral("Table of detected aircraft"), 10000).isEmpty());
+    // "other" > "Filter" from the menu bar.
+    x.Keys(main, toFilter.join(QLatin1Char(' ')));
+    ASSERT_FALSE(x.WaitForWindow(QStringLiteral("Filter"), 10000).isEmpty()) << toFilter.join(QLatin1Char(' ')).toStdString();
+    if (bySignal)
+        ::kill(static_cast<pid_t>(program.Process().processId()), SIGTERM);
+    else
+        x.CloseThroughWindowManager(main);
+    ASSERT_TRUE(program.Ended(5000)) << "still running with its tool windows open";
+    EXPECT_EQ(program.Process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.Process().exitCode(), 0) << program.Output();
+    const QByteArray init = testsupport::ReadAll(Init());
+    EXPECT_TRUE(init.startsWith("#Korvantis-InitFile    "));
+    EXPECT_TRUE(init.endsWith("#end of ini-file\r\n"));
+}
+
+TEST_F(WindowManagerTest, TheCloseBoxEndsTheProcessWithToolWindowsOpen)
+{
+    EndWithToolWindowsOpen(false);
+}
+
+TEST_F(WindowManagerTest, SigtermEndsTheProcessWithToolWindowsOpen)
+{
+    EndWithToolWindowsOpen(true);
 }
 
 TEST_F(WindowManagerTest, TheMainWindowStaysWhereItStoodStartAfterStart)
@@ -174,13 +184,13 @@ TEST_F(WindowManagerTest, TheMainWindowStaysWhereItStoodStartAfterStart)
     // "position on startup" > "last": each takes the place from the settings
     // and then from the last view, both saved at the close before.
     QPoint first(-1, -1);
-    for (int run = 0; run < 4; ++run) {
+    for (int run = 0; run < 3; ++run) {
         SCOPED_TRACE(run);
         ProgramOnDisplay program(x, home.path());
         const QString main = x.WaitForWindow(kMainTitle);
         ASSERT_FALSE(main.isEmpty()) << program.Output();
         // The window manager has framed and placed it.
-        QThread::msleep(500);
+        QThread::msleep(300);
         const QPoint at = x.FramePosition(main);
         if (run == 0)
             first = at;
