@@ -15,7 +15,7 @@ QSize ScreensRoom(QSize floor)
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         for (const QScreen* s : QGuiApplication::screens())
             box = box.united(s->availableGeometry());
-    QSize room = box.isEmpty() ? kNoScreenRoom : box.size();
+    QSize room = box.isEmpty() ? kNoScreenRoom : box.size() * 2;
     if (floor.isValid())
         room = room.expandedTo(floor);
     return room;

@@ -5,8 +5,10 @@
 // a window, and the bitmaps behind it, gigabytes large.
 #include <QSize>
 
-// The width and height of the box around the available areas of all
-// screens, and at least floor in each (a window's own smallest size).
+// The largest width and height a window may have: twice the box around the
+// available areas of all screens (a window may stand partly beyond their
+// edges, dragged there or left by a screen that went, but not by more than
+// the screens' own size), and at least floor (a window's own smallest size).
 QSize ScreensRoom(QSize floor = QSize());
 // size with each side cut to ScreensRoom(floor).
 QSize BoundToScreens(QSize size, QSize floor = QSize());
