@@ -7,6 +7,8 @@ FolderLock::FolderLock(const QString& folder) : folder_(folder), lock_(std::make
     // The lock lasts as long as the run, however long: only a holder that
     // is no longer running makes it stale.
     lock_->setStaleLockTime(0);
+    // A first start in a new folder holds it too.
+    QDir().mkpath(folder);
     if (lock_->tryLock(0))
         return;
     heldByAnother_ = lock_->error() == QLockFile::LockFailedError;

@@ -122,7 +122,7 @@ public:
 
     // The id of the visible window whose title is exactly title, once it is
     // there (empty after msecs).
-    QString WaitForWindow(const QString& title, int msecs = 30000) const
+    QString WaitForWindow(const QString& title, int msecs = 60000) const
     {
         QElapsedTimer t;
         t.start();

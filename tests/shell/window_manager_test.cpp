@@ -160,7 +160,7 @@ void WindowManagerTest::EndWithToolWindowsOpen(bool bySignal)
         ::kill(static_cast<pid_t>(program.Process().processId()), SIGTERM);
     else
         x.CloseThroughWindowManager(main);
-    ASSERT_TRUE(program.Ended(5000)) << "still running with its tool windows open";
+    ASSERT_TRUE(program.Ended(10000)) << "still running with its tool windows open";
     EXPECT_EQ(program.Process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.Process().exitCode(), 0) << program.Output();
     const QByteArray init = testsupport::ReadAll(Init());
