@@ -45,6 +45,7 @@
 #include "platform/guard.h"
 #include "platform/programdir.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/screen_room.h"
 #include "shell/folders.h"
 #include "shell/settings_keys.h"
 #include "shell/shipped_data.h"
@@ -604,10 +605,13 @@ void MainWindow::AddOwnSettings(InitFile& t)
                     [this](int v) { move(v, y()); }, [this] { return x(); });
     t.AddIntDefault(QStringLiteral("FormTop"), [this] { return NormalBounds().y(); },
                     [this](int v) { move(x(), v); }, [this] { return y(); });
+    // The size is no larger than the screens can show.
     t.AddIntDefault(QStringLiteral("FormWidth"), [this] { return NormalBounds().width(); },
-                    [this](int v) { resize(v, height()); }, [this] { return width(); });
+                    [this](int v) { resize(BoundToScreens(QSize(v, height()), minimumSize())); },
+                    [this] { return width(); });
     t.AddIntDefault(QStringLiteral("FormHeight"), [this] { return NormalBounds().height(); },
-                    [this](int v) { resize(width(), v); }, [this] { return height(); });
+                    [this](int v) { resize(BoundToScreens(QSize(width(), v), minimumSize())); },
+                    [this] { return height(); });
     t.AddFlag(QStringLiteral("FullScreen"), [this] { return core_->intake.Listing.FullScreen; },
               [this](bool v) {
                   core_->intake.Listing.FullScreen = v;

@@ -13,6 +13,7 @@
 #include "aircraftdata/ui/big_table_window.h"
 #include "intake/decoder.h"
 #include "platform/settings_file.h"
+#include "platform/ui/screen_room.h"
 
 AircraftTablesFeature::AircraftTablesFeature(AircraftTable& planes, Decoder& decoder, MainLoop& loop,
                                              const CountryTable& countries, SelectedAircraft& selection,
@@ -168,7 +169,7 @@ void AircraftTablesFeature::ShowTable(const WindowRect& rect)
     } else {
         bigTable_->move(rect.Left, rect.Top);
         if (rect.Width > 0 && rect.Height > 0)
-            bigTable_->resize(rect.Width, rect.Height);
+            bigTable_->resize(BoundToScreens(QSize(rect.Width, rect.Height)));
     }
     bigTable_->show();
     bigTable_->raise();

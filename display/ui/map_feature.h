@@ -99,6 +99,8 @@ private:
     DecodePart decodePart_{*this};
 
     void MapResized(int width, int height);
+    // The bitmaps' size for a map image of width x height.
+    QSize BitmapSize(int width, int height) const;
     void PaintPending();
 
     ViewState& view_;
