@@ -114,7 +114,9 @@ struct Setup {
     Intake in;
     AircraftTable table{16384};
     bool groundRadarShown = false;
-    Decoder dec{in, table, groundRadarShown};
+    PaintCounters paint;
+    InterrogatorCounts interrogators;
+    Decoder dec{in, table, groundRadarShown, paint, interrogators};
     RunLogs quiet;
 
     Setup()
@@ -144,8 +146,8 @@ void SplitAndDecode(benchmark::State& state)
 {
     const bool listing = state.range(0) != 0;
     Setup s;
-    s.dec.In.Listing.DecodedListing = listing;
-    s.dec.In.Listing.DecodedListVisible = listing;
+    s.in.Listing.DecodedListing = listing;
+    s.in.Listing.DecodedListVisible = listing;
     const QByteArray& text = TheStream().text;
     s.Run(text);   // warm-up: positions paired, idents taken
     long frames = 0;

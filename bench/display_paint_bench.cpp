@@ -48,7 +48,6 @@ struct Scene {
     MapLayers layers;
     NoCountries countries;
     MapHost host;
-    int paintTicks = 0, highlightCount = 0, highlightPlane = -1;
     std::unique_ptr<AircraftTable> planes = std::make_unique<AircraftTable>(16384);
     std::unique_ptr<SituationDisplay> display;
     int filled = 0;
@@ -57,7 +56,7 @@ struct Scene {
     {
         planes->Clear();
         display = std::make_unique<SituationDisplay>(view, *planes, receiver, layers, countries,
-                                                     PaintCounters{paintTicks, highlightCount, highlightPlane}, host);
+                                                     host);
         view.Zoom = 207.97;
     }
 

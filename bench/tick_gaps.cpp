@@ -243,7 +243,7 @@ Result Run(int inTable, double seconds)
     link.ComSettings.BaudRate = kBaud;
     link.ChooseBeast();
     Trace("connect");
-    link.connect();
+    link.OpenPortAndDetect();
     if (!link.PortOpen()) {
         r.error = "the decoder port did not open: " + link.InfoLines.join(QStringLiteral(" | ")).toStdString();
         pty.Close();
@@ -325,7 +325,7 @@ Result Run(int inTable, double seconds)
                      lists->InfoLineCount(), lists->DecodedLineCount(), core.planes->MaxPlaneIndex);
     }
     Trace("closing");
-    link.disconnect();
+    link.StopAndClosePort();
     pty.Close();
     form->close();
     form.reset();

@@ -154,14 +154,13 @@ struct Scene {
     MapLayers layers;
     NoCountries countries;
     MapHost host;
-    int paintTicks = 0, highlightCount = 0, highlightPlane = -1;
     std::unique_ptr<AircraftTable> planes = std::make_unique<AircraftTable>(256);
     std::unique_ptr<SituationDisplay> display;
     Scene()
     {
         planes->Clear();
         display = std::make_unique<SituationDisplay>(view, *planes, receiver, layers, countries,
-                                                     PaintCounters{paintTicks, highlightCount, highlightPlane}, host);
+                                                     host);
         display->MakeBitmaps(kW, kH);
         QImage picture(kW, kH, QImage::Format_RGB32);
         picture.fill(Qt::white);

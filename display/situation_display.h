@@ -45,14 +45,6 @@ enum class StaticLayer {
 constexpr int kStaticLayers = static_cast<int>(StaticLayer::Receiver) + 1;
 const char* StaticLayerName(StaticLayer layer);
 
-// The counters and the highlighted aircraft the painting shares with the
-// decoder and the main loop.
-struct PaintCounters {
-    int& PaintTicks;
-    int& HighlightCount;
-    int& HighlightPlane;
-};
-
 // The shortest time between two drawings of the static layers that only
 // the growing range diagram asks for.
 constexpr double kRangeRedrawSeconds = 3.0;
@@ -62,7 +54,7 @@ public:
     // layers: the map's layer switches and options, shared with the menus
     // and the decoder; countries: the country of an address (info box).
     SituationDisplay(ViewState& view, AircraftTable& planes, ReceiverLocation& receiver, MapLayers& layers,
-                     const CountryLookup& countries, PaintCounters counters, MapHost& host);
+                     const CountryLookup& countries, MapHost& host);
     ~SituationDisplay();
 
     // makeBM for a map image of width x height.
@@ -131,7 +123,6 @@ private:
     void Present();
     bool RunLayer(int index, const char* name, const std::function<void()>& work);
 
-    PaintCounters counters_;
     MapHost& host_;
     // The range diagram's change count and the time of the last drawing of
     // the static layers.

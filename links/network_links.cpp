@@ -17,9 +17,11 @@ bool ParsePort(const QString& text, quint16& port)
 
 NetworkLinks::NetworkLinks(Intake& intake, Decoder& decoder, const AircraftTable& planes, QObject* parent)
     : QObject(parent), ServerSocket(planes, this), RawServerSocket(this), ClientSocket(intake.NetInText, this),
-      NetUseBinFormat(intake.NetUseBinFormat), LocalRawOnly(decoder.LocalRawOnly), NetInText(intake.NetInText),
-      intake_(intake), decoder_(decoder)
+      NetUseBinFormat(intake.NetUseBinFormat), LocalRawOnly(rawForward_.LocalOnly), NetInText(intake.NetInText),
+      intake_(intake)
 {
+    // The decoder forwards every frame to the RAW-data server while it runs.
+    decoder.FollowRawForwarding(rawForward_);
     // The intake takes what waits in the client's socket when it reads the
     // network input, once a tick.
     intake_.FetchNetworkInput = [this] { ClientSocket.ResumeReading(); };
@@ -30,7 +32,7 @@ NetworkLinks::NetworkLinks(Intake& intake, Decoder& decoder, const AircraftTable
     connect(&ClientSocket, &RawClient::stateChanged, this, &NetworkLinks::controlsChanged);
     connect(&ServerSocket, &LineServer::stateChanged, this, &NetworkLinks::controlsChanged);
     connect(&RawServerSocket, &LineServer::stateChanged, this, [this] {
-        decoder_.RawServerActive = RawServerSocket.Active();
+        rawForward_.ServerActive = RawServerSocket.Active();
         emit controlsChanged();
     });
 }
@@ -73,7 +75,7 @@ void NetworkLinks::RawServerStartStop()
     } else if (RawServerSocket.Open()) {
         AddInfoLine(QStringLiteral("RAW-Server: Server started"));
     }
-    decoder_.RawServerActive = RawServerSocket.Active();
+    rawForward_.ServerActive = RawServerSocket.Active();
 }
 
 void NetworkLinks::RawClientStartStop()
@@ -153,6 +155,6 @@ void NetworkLinks::CloseAll()
     ClientSocket.Stop();
     ServerSocket.Close();
     RawServerSocket.Close();
-    decoder_.RawServerActive = false;
+    rawForward_.ServerActive = false;
     ClientSocket.OnInfoLine = [this](const QString& line) { AddInfoLine(line); };
 }

@@ -92,10 +92,10 @@ public:
         for (DecodeEvents* e : Listeners)
             e->RawServerSendToAll(line);
     }
-    void ShowFiltered(int slot, const QString& text) override
+    void ShowFiltered(int slot, const QString& text, const RawFrame& frame) override
     {
         for (DecodeEvents* e : Listeners)
-            e->ShowFiltered(slot, text);
+            e->ShowFiltered(slot, text, frame);
     }
     void AddIffEvent(int code, int slot, uint32_t colour) override
     {

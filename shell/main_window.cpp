@@ -89,9 +89,9 @@ private:
 ProgramCore::ProgramCore(int capacity, MainLoopDuties& duties, DecodeEvents& decodeEvents,
                          AircraftEvents& aircraftEvents)
     : planes(std::make_unique<AircraftTable>(capacity)),
-      decoder(intake, *planes, layers.GroundRadar),
+      decoder(intake, *planes, layers.GroundRadar, view.Paint, interrogators),
       loop(MainLoopStats{intake.FrameCount, intake.LocalFrameCount, intake.BadFrameCount, intake.TimeTagSeen,
-                         decoder.HeartBeatSeen, decoder.HighlightCount, decoder.PaintTicks, intake.AgcAutoOn,
+                         decoder.HeartBeatSeen, view.Paint.HighlightCount, view.Paint.PaintTicks, intake.AgcAutoOn,
                          intake.Listing.ListAllFrames, intake.DetectedDecoder},
            duties, logs)
 {
@@ -124,10 +124,11 @@ void MainWindow::AddFeatures()
     auto& aircraftData = Add<AircraftDataFeature>();
     auto& decoder = Add<DecoderFeature>(c.intake, c.logs, c.loop, c.timer, c.switches);
     decoder_ = &decoder;
-    auto& tables = Add<AircraftTablesFeature>(*c.planes, c.decoder, c.loop, aircraftData.Countries(), c.view.Selected);
+    auto& tables =
+        Add<AircraftTablesFeature>(*c.planes, c.decoder, c.loop, aircraftData.Countries(), c.view.Selected, c.view.Paint);
     auto& network = Add<NetworkFeature>(c.intake, c.decoder, *c.planes, c.logs, c.timer, decoder.Link(), c.switches);
     Add<StatusWindowsFeature>(c.decoder, c.loop, decoder);
-    auto& map = Add<MapFeature>(c.view, *c.planes, c.receiver, c.layers, aircraftData.Countries(), c.decoder);
+    auto& map = Add<MapFeature>(c.view, *c.planes, c.receiver, c.layers, aircraftData.Countries());
     map_ = &map;
     auto& mapData = Add<MapDataFeature>(map, c.airportGrid);
     mapData.LoadAllAtFirstStart = ShippedDataInstallOn();
@@ -146,7 +147,7 @@ void MainWindow::AddFeatures()
     Add<SavedViewsFeature>(map, c.view, c.receiver,
                            [&viewMenus] { return viewMenus.Layers().Startup == StartupPosition::Last; });
     Add<WatchFeature>(*c.planes, c.decoder, c.headerDates, aircraftData.Database(), aircraftData.Countries(), tables);
-    auto& reports = Add<ReportsFeature>(c.decoder, c.view, c.logs, viewMenus,
+    auto& reports = Add<ReportsFeature>(c.interrogators, c.view, c.logs, viewMenus,
                                         [&map](bool reproject, bool redraw) { map.Repaint(reproject, redraw); });
     navigation.SelectReport = [&reports](int address, const QString& registration, const QString& typeCode,
                                          const QString& typeText) {
@@ -304,7 +305,7 @@ void MainWindow::BuildEndItem()
     end->setObjectName(QStringLiteral("End1"));
     end->setStatusTip(QStringLiteral("this is the end ..."));
     connect(end, &QAction::triggered, this, [this] {
-        RunGuarded([this] { decoder_->Link().disconnect(); });
+        RunGuarded([this] { decoder_->Link().StopAndClosePort(); });
         close();
     });
 }
@@ -462,8 +463,7 @@ void MainWindow::AddOwnSteps(ProgramSteps& steps)
         c.intake.TagZeroTime = 0;
         c.intake.TagZeroCorrections = 0;
         c.loop.FramerateIndex = 0;
-        c.decoder.LocalRawOnly = true;
-        c.decoder.HighlightCount = 0;
+        c.view.Paint.HighlightCount = 0;
     });
     steps.OnStart(StartStep::ReceiverPosition, [this] {
         const ViewState initial;
@@ -476,7 +476,7 @@ void MainWindow::AddOwnSteps(ProgramSteps& steps)
         ProgramCore& c = *core_;
         c.planes->Clear();
         c.loop.RateStart = Now();
-        std::fill(std::begin(c.decoder.IffCount), std::end(c.decoder.IffCount), 0);
+        c.interrogators.Clear();
     });
     steps.OnStart(StartStep::ResetPorts, [this] { core_->intake.ClearBuffers(); });
     steps.OnStart(StartStep::Settings, [this] {

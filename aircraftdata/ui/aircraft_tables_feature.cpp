@@ -15,12 +15,13 @@
 #include "platform/settings_file.h"
 
 AircraftTablesFeature::AircraftTablesFeature(AircraftTable& planes, Decoder& decoder, MainLoop& loop,
-                                             const CountryTable& countries, SelectedAircraft& selection)
+                                             const CountryTable& countries, SelectedAircraft& selection,
+                                             PaintCounters& paint)
     : planes_(planes),
       decoder_(decoder),
       loop_(loop),
       countries_(countries),
-      tables_(planes, decoder.HighlightCount, decoder.HighlightPlane, selection, *this)
+      tables_(planes, paint.HighlightCount, paint.HighlightPlane, selection, *this)
 {
 }
 
@@ -220,11 +221,8 @@ void AircraftTablesFeature::ReportLost(const AircraftRecord& a, const QString& c
 
 void AircraftTablesFeature::SetFilterAddress(int address)
 {
-    if (FilterAddressSink) {
+    if (FilterAddressSink)
         FilterAddressSink(address);
-        return;
-    }
-    decoder_.FilterAddress = address;
 }
 
 void AircraftTablesFeature::RepaintMap()

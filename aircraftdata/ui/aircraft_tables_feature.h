@@ -10,6 +10,7 @@
 
 #include "aircraftdata/aircraft_lifetime.h"
 #include "intake/main_loop.h"
+#include "intake/paint_counters.h"
 #include "platform/ui/feature.h"
 #include "platform/ui/window_rect.h"
 
@@ -23,9 +24,10 @@ class QToolButton;
 class AircraftTablesFeature : public QObject, public Feature, public MainLoopDuties, public TableEvents {
     Q_OBJECT
 public:
-    // selection: the program's selected aircraft, which a row click sets.
+    // selection: the program's selected aircraft, which a row click sets;
+    // paint: the map's counters, whose highlight a row click starts.
     AircraftTablesFeature(AircraftTable& planes, Decoder& decoder, MainLoop& loop, const CountryTable& countries,
-                          SelectedAircraft& selection);
+                          SelectedAircraft& selection, PaintCounters& paint);
     ~AircraftTablesFeature() override;
 
     void Build(MainFrame& frame) override;
@@ -47,7 +49,7 @@ public:
     void ShowTable(const WindowRect& rect);
 
     // Where a row click sends the filter address (the filter window); unset,
-    // the decoder's filter address is set directly.
+    // nobody follows it.
     std::function<void(int)> FilterAddressSink;
 
     // MainLoopDuties

@@ -46,6 +46,7 @@ public:
 
     WatchList& Watch() { return watch_; }
     FilterFollow& Filter() { return filter_; }
+    const FrameFilterOptions& FilterOptions() const { return filterOptions_; }
     WatchListWindow* WatchWindow() const { return watchWindow_; }
     FilterWindow* FilterWin() const { return filterWindow_; }
     QAction* FilterItem() const { return filterItem_; }
@@ -69,7 +70,7 @@ public:
     void WatchlistCheckIdents() override;
     QString WatchlistCheckPlanes() override;
     // DecodeEvents
-    void ShowFiltered(int slot, const QString& text) override;
+    void ShowFiltered(int slot, const QString& text, const RawFrame& frame) override;
     // AircraftEvents
     void CheckNewPlane(int address, int slot) override;
     // WatchHost
@@ -84,10 +85,12 @@ private:
     void RefreshWatchWindow();
 
     AircraftTable& planes_;
-    Decoder& decoder_;
     const AircraftDatabase& database_;
     const CountryTable& countries_;
     WatchList watch_;
+    // What the decoder builds the filter window's text for: the window
+    // shown and the address it follows.
+    FrameFilterOptions filterOptions_;
     FilterFollow filter_;
     MainFrame* frame_ = nullptr;
     WatchListWindow* watchWindow_ = nullptr;

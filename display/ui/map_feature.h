@@ -48,7 +48,7 @@ public:
     // layers: the map's layer switches; countries: who answers the country
     // of an address (the info box's "Nation").
     MapFeature(ViewState& view, AircraftTable& planes, ReceiverLocation& receiver, MapLayers& layers,
-               const CountryLookup& countries, Decoder& decoder);
+               const CountryLookup& countries);
     ~MapFeature() override;
 
     void Build(MainFrame& frame) override;
@@ -82,7 +82,6 @@ private:
     void PaintPending();
 
     ViewState& view_;
-    Decoder& decoder_;
     std::unique_ptr<SituationDisplay> display_;
     MainFrame* frame_ = nullptr;
     MapImage* image_ = nullptr;

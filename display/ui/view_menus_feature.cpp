@@ -487,7 +487,6 @@ void ViewMenusFeature::BuildConfig(MainFrame& frame)
     const auto setHeading = [this](bool heading180) {
         return [this, heading180] {
             TheTextOptions().Heading180 = heading180;
-            view_.Heading180 = heading180;
         };
     };
     Radio(heading, group, "N03601", "0 ... 360", true, setHeading(false), Paint::None);

@@ -64,8 +64,8 @@ protected:
     {
         planes = std::make_unique<AircraftTable>(256);
         planes->Clear();
-        display = std::make_unique<SituationDisplay>(view, *planes, receiver, layers, countries,
-                                                     PaintCounters{paintTicks, highlightCount, highlightPlane}, host);
+        view.Paint.PaintTicks = 5;
+        display = std::make_unique<SituationDisplay>(view, *planes, receiver, layers, countries, host);
         display->MakeBitmaps(W, H);
         // A quiet map: only what a test switches on is drawn.
         MapLayers& l = display->Layers;
@@ -150,7 +150,10 @@ protected:
     MapLayers layers;
     CountryAnswers countries;
     MapHostRecorder host;
-    int paintTicks = 5, highlightCount = 0, highlightPlane = -1;
+    // The view's paint counters.
+    int& paintTicks = view.Paint.PaintTicks;
+    int& highlightCount = view.Paint.HighlightCount;
+    int& highlightPlane = view.Paint.HighlightPlane;
     std::unique_ptr<AircraftTable> planes;
     std::unique_ptr<SituationDisplay> display;
 };

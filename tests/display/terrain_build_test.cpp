@@ -50,7 +50,7 @@ protected:
         planes = std::make_unique<AircraftTable>(256);
         planes->Clear();
         display = std::make_unique<SituationDisplay>(view, *planes, receiver, layers, countries,
-                                                     PaintCounters{paintTicks, highlightCount, highlightPlane}, host);
+                                                     host);
         display->MakeBitmaps(W, H);
         MapLayers& l = display->Layers;
         l.Aircraft = l.Grid = l.Crosshair = l.States = l.StateNames = l.Towns = l.Airports = l.Receiver = false;
@@ -133,7 +133,6 @@ protected:
     MapLayers layers;
     CountryAnswers countries;
     MapHostRecorder host;
-    int paintTicks = 0, highlightCount = 0, highlightPlane = -1;
     std::unique_ptr<AircraftTable> planes;
     std::unique_ptr<SituationDisplay> display;
     sim::HttpServer server;

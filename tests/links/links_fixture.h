@@ -78,12 +78,12 @@ private:
 
 // Intake, table, decoder and links, as the main window owns them.
 struct Station {
-    Station() : planes(256), decoder(intake, planes, groundRadarShown), events(linksPtr)
+    Station() : planes(256), decoder(intake, planes, groundRadarShown, paint, interrogators), events(linksPtr)
     {
         planes.Events = &events;
         decoder.Events = &events;
-        decoder.In.Listing.DecodedListing = false;
-        decoder.In.Listing.DecodedListVisible = false;
+        intake.Listing.DecodedListing = false;
+        intake.Listing.DecodedListVisible = false;
         intake.DrainRing = [this] { decoder.Decode(); };
         links = std::make_unique<NetworkLinks>(intake, decoder, planes);
         linksPtr = links.get();
@@ -108,6 +108,8 @@ struct Station {
     Intake intake;
     AircraftTable planes;
     bool groundRadarShown = false;   // the map's "Ground RADAR" layer
+    PaintCounters paint;             // the map's
+    InterrogatorCounts interrogators;
     Decoder decoder;
     NetworkLinks* linksPtr = nullptr;
     LinkEvents events;

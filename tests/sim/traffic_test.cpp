@@ -142,7 +142,9 @@ protected:
     Intake in;
     AircraftTable table{256};
     bool groundRadarShown = false;
-    Decoder dec{in, table, groundRadarShown};
+    PaintCounters paint;
+    InterrogatorCounts interrogators;
+    Decoder dec{in, table, groundRadarShown, paint, interrogators};
     ReceiverLocation receiver;
     FakeSerialPort port;
 };
