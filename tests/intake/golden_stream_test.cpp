@@ -63,7 +63,7 @@ public:
     {
         out_ << QStringLiteral("HEARTBEAT ref=%1 sig=%2 frames=%3").arg(s.URef).arg(s.USignal).arg(s.Frames);
     }
-    QString CountryOfAddress(int address) override { return countries_.AA2Land(address); }
+    QString CountryOfAddress(int address) override { return countries_.CountryName(address); }
 
     // AircraftEvents
     void ServerSendAir(int slot) override
