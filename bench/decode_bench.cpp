@@ -121,7 +121,9 @@ struct Setup {
     Intake in{info};
     AircraftTable table{16384, benchsupport::UnknownAirframes(), benchsupport::UnknownCountries()};
     bool groundRadarShown = false;
-    Decoder dec{in, table, groundRadarShown, benchsupport::UnknownCountries(), info};
+    PaintCounters paint;
+    InterrogatorCounts interrogators;
+    Decoder dec{in, table, groundRadarShown, benchsupport::UnknownCountries(), paint, interrogators, info};
     RunLogs quiet;
 
     Setup()
@@ -151,8 +153,8 @@ void SplitAndDecode(benchmark::State& state)
 {
     const bool listing = state.range(0) != 0;
     Setup s;
-    s.dec.In.Listing.DecodedListing = listing;
-    s.dec.In.Listing.DecodedListVisible = listing;
+    s.in.Listing.DecodedListing = listing;
+    s.in.Listing.DecodedListVisible = listing;
     const QByteArray& text = TheStream().text;
     s.Run(text);   // warm-up: positions paired, idents taken
     long frames = 0;

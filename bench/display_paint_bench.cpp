@@ -55,7 +55,6 @@ struct Scene {
     NoCountries countries;
     MapHost host;
     PaintBenchInfo info;
-    int paintTicks = 0, highlightCount = 0, highlightPlane = -1;
     std::unique_ptr<AircraftTable> planes = std::make_unique<AircraftTable>(16384, benchsupport::UnknownAirframes(), benchsupport::UnknownCountries());
     std::unique_ptr<SituationDisplay> display;
     int filled = 0;
@@ -64,8 +63,7 @@ struct Scene {
     {
         planes->Clear();
         display = std::make_unique<SituationDisplay>(view, *planes, receiver, layers, countries,
-                                                     PaintCounters{paintTicks, highlightCount, highlightPlane}, host,
-                                                     info);
+                                                     host, info);
         view.Zoom = 207.97;
     }
 

@@ -244,7 +244,7 @@ Result Run(int inTable, double seconds)
     link.ComSettings.BaudRate = kBaud;
     link.ChooseBeast();
     Trace("connect");
-    link.connect();
+    link.OpenPortAndDetect();
     if (!link.PortOpen()) {
         r.error = "the decoder port did not open: " +
                   form->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))->toPlainText().toStdString();
@@ -327,7 +327,7 @@ Result Run(int inTable, double seconds)
                      lists->InfoLineCount(), lists->DecodedLineCount(), core.planes->MaxPlaneIndex);
     }
     Trace("closing");
-    link.disconnect();
+    link.StopAndClosePort();
     pty.Close();
     form->close();
     form.reset();

@@ -161,15 +161,13 @@ struct Scene {
     NoCountries countries;
     MapHost host;
     TileBenchInfo info;
-    int paintTicks = 0, highlightCount = 0, highlightPlane = -1;
     std::unique_ptr<AircraftTable> planes = std::make_unique<AircraftTable>(256, benchsupport::UnknownAirframes(), benchsupport::UnknownCountries());
     std::unique_ptr<SituationDisplay> display;
     Scene()
     {
         planes->Clear();
         display = std::make_unique<SituationDisplay>(view, *planes, receiver, layers, countries,
-                                                     PaintCounters{paintTicks, highlightCount, highlightPlane}, host,
-                                                     info);
+                                                     host, info);
         display->MakeBitmaps(kW, kH);
         QImage picture(kW, kH, QImage::Format_RGB32);
         picture.fill(Qt::white);

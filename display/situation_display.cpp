@@ -73,10 +73,8 @@ void DrawPolyPoint(Canvas& canvas, bool& penDown, int cx, int cy, const GeoPoint
 // ---- the display ---------------------------------------------------------
 
 SituationDisplay::SituationDisplay(ViewState& view, AircraftTable& planes, ReceiverLocation& receiver,
-                                   MapLayers& layers, const CountryLookup& countries, PaintCounters counters,
-                                   MapHost& host, InfoSink& info)
-    : View(view), Planes(planes), Receiver(receiver), Layers(layers), Countries(countries), counters_(counters),
-      host_(host), info_(info),
+                                   MapLayers& layers, const CountryLookup& countries, MapHost& host, InfoSink& info)
+    : View(view), Planes(planes), Receiver(receiver), Layers(layers), Countries(countries), host_(host), info_(info),
       line_(std::make_unique<PolylineDrawer>(Bitmaps.MapCanvas))
 {
 }
@@ -101,15 +99,14 @@ void SituationDisplay::Repaint(bool reproject, bool redraw)
     Guarded(
         [&] {
             if (reproject) {
-                counters_.HighlightCount = 0;
+                View.Paint.HighlightCount = 0;
                 View.RedrawAll = true;
                 host_.ShowCenterText(QStringLiteral("Center: Lat=") + FormatCoordRad(View.CenterLat) +
                                      QStringLiteral(" Long= ") + FormatCoordRad(View.CenterLon));
                 Reproject(View, Layers, Tables, Grid, Ranges, Receiver, &Planes);
             }
             if (redraw) View.RedrawAll = true;
-            counters_.PaintTicks = 0;
-            View.PaintTicks = 0;
+            View.Paint.PaintTicks = 0;
             Paint();
         },
         [&](const QString&) { host_.LogError(QStringLiteral("Zeichne")); });
@@ -620,7 +617,7 @@ void SituationDisplay::DrawOneAircraft(int i)
         for (const LabelLine& l : lines)
             if (!l.Text.isEmpty()) c.TextOut(x + l.Dx + j, y + l.Dy, l.Text);
     }
-    if (counters_.HighlightCount > 0 && i == counters_.HighlightPlane) {
+    if (View.Paint.HighlightCount > 0 && i == View.Paint.HighlightPlane) {
         c.SetPenColor(0x0000FF);
         c.MoveTo(x - 15, y);
         c.LineTo(x + 15, y);

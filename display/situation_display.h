@@ -45,14 +45,6 @@ enum class StaticLayer {
 constexpr int kStaticLayers = static_cast<int>(StaticLayer::Receiver) + 1;
 const char* StaticLayerName(StaticLayer layer);
 
-// The counters and the highlighted aircraft the painting shares with the
-// decoder and the main loop.
-struct PaintCounters {
-    int& PaintTicks;
-    int& HighlightCount;
-    int& HighlightPlane;
-};
-
 // The shortest time between two drawings of the static layers that only
 // the growing range diagram asks for.
 constexpr double kRangeRedrawSeconds = 3.0;
@@ -63,7 +55,7 @@ public:
     // and the decoder; countries: the country of an address (info box);
     // info: where a layer that fails to paint is told, once.
     SituationDisplay(ViewState& view, AircraftTable& planes, ReceiverLocation& receiver, MapLayers& layers,
-                     const CountryLookup& countries, PaintCounters counters, MapHost& host, InfoSink& info);
+                     const CountryLookup& countries, MapHost& host, InfoSink& info);
     ~SituationDisplay();
 
     // New bitmaps for a map image of width x height.
@@ -133,7 +125,6 @@ private:
     void Present();
     bool RunLayer(int index, const char* name, const std::function<void()>& work);
 
-    PaintCounters counters_;
     MapHost& host_;
     InfoSink& info_;
     // The range diagram's change count and the time of the last drawing of

@@ -2,6 +2,7 @@
 // The view state of the map that every drawing reads: the display centre,
 // the zoom, the selection and the paint bookkeeping.  One instance for the
 // whole program.
+#include "intake/paint_counters.h"
 #include "intake/selected_aircraft.h"
 #include "platform/geo_point.h"
 
@@ -19,16 +20,14 @@ struct ViewState {
     // The static layers must be drawn again at the next paint (the painter
     // clears it once they are complete).
     bool RedrawAll = true;
-    // Main-loop ticks since the last paint.
-    int PaintTicks = 0;
+    // Main-loop ticks since the last paint, and the aircraft highlighted by
+    // a table click with its countdown.
+    PaintCounters Paint;
     // The aircraft selected by a click on the map or a table row, the one
-    // selection of the program.  (The highlighted aircraft and its
-    // countdown are the decoder's HighlightPlane / HighlightCount.)
+    // selection of the program.
     SelectedAircraft Selected;
     // Interrogator code shown on the map, -1 all.
     int IffFilter = -1;
-    // Headings shown as -180..+180 instead of 0..360.
-    bool Heading180 = false;
 
     void SetCenterLat(double latRad);
     void SetCenter(double latRad, double lonRad);

@@ -160,18 +160,117 @@ CprLatLon CprLocalDecode(int lat17, int lon17, int f, double span, double refLat
     return {rlat, rlon};
 }
 
-void CompressTrack(Decoder& dec, int slot)
+void CompressTrack(AircraftRecord& a)
 {
-    AircraftRecord& a = dec.Planes[slot];
     const int n = a.TrackLast / 2;
     for (int k = 1; k <= n; ++k) a.Track[k] = a.Track[2 * k];
     a.TrackLast = n + 1;
-    dec.InfoOut.AddInfoLine(QStringLiteral("Compress Track ") + QString::number(slot));
 }
 
-bool DecodeCprPosition(Decoder& dec, int kind, int f, int lat17, int lon17, double rc, QString* text)
+void Decoder::CompressTrack(int slot)
 {
-    AircraftRecord& a = dec.Planes[dec.Slot];
+    ::CompressTrack(Planes[slot]);
+    info_.AddInfoLine(QStringLiteral("Compress Track ") + QString::number(slot));
+}
+
+std::optional<CprPosition> CprGlobalAirborne(CprHalf even, CprHalf odd, int f, RunLogs* logs)
+{
+    const double dLat0 = 360.0 / 60.0;
+    const double dLat1 = 360.0 / 59.0;
+    const int64_t j = static_cast<int64_t>(std::floor((59.0 * even.Lat17 - 60.0 * odd.Lat17) / kCprScale + 0.5));
+    const double latE = NormLatitude(dLat0 * (static_cast<double>(j % 60) + even.Lat17 / kCprScale), logs);
+    const double latO = NormLatitude(dLat1 * (static_cast<double>(j % 59) + odd.Lat17 / kCprScale), logs);
+    if (!(std::fabs(latE) <= 90.0 && std::fabs(latO) <= 90.0 && CprNL(latE) == CprNL(latO))) return std::nullopt;
+    const int nl = CprNL(latE);
+    int ni = nl - f;
+    if (ni < 1) ni = 1;
+    const double dLon = 360.0 / ni;
+    const int64_t m = static_cast<int64_t>(std::floor(
+        (static_cast<double>(even.Lon17) * (nl - 1) - static_cast<double>(odd.Lon17) * nl) / kCprScale + 0.5));
+    const double lon = dLon * (static_cast<double>(ModPositive(m, ni)) + (f ? odd.Lon17 : even.Lon17) / kCprScale);
+    return CprPosition{f ? latO : latE, WrapLongitude(lon)};
+}
+
+std::optional<CprPosition> CprGlobalSurface(CprHalf even, CprHalf odd, int f, AirportGrid* airports,
+                                            double receiverLatDeg, double receiverLonRad)
+{
+    // The pair fixes the latitude within 0..90 and the longitude within a
+    // quadrant.  The hemisphere has to be known before the zone count, and
+    // with it the longitude, can be worked out, so both hemispheres are
+    // tried and the airport grid or the receiver picks one.
+    const double dLat0 = 90.0 / 60.0;
+    const double dLat1 = 90.0 / 59.0;
+    const int64_t j = static_cast<int64_t>(std::floor((59.0 * even.Lat17 - 60.0 * odd.Lat17) / kCprScale + 0.5));
+    const double latE = dLat0 * (static_cast<double>(ModPositive(j, 60)) + even.Lat17 / kCprScale);
+    const double latO = dLat1 * (static_cast<double>(ModPositive(j, 59)) + odd.Lat17 / kCprScale);
+    const double latFolded = f ? latO : latE;
+    SurfaceCandidate north = SurfaceHemisphere(latE, latO, 0.0, f, even.Lon17, odd.Lon17);
+    SurfaceCandidate south = SurfaceHemisphere(latE, latO, -90.0, f, even.Lon17, odd.Lon17);
+    if (airports) {
+        if (north.Valid) {
+            north.Quadrant = QuadrantOf(airports->NearbyAirports(latFolded, north.LonFolded), false);
+            north.LonCell = airports->LonCell;
+        }
+        if (south.Valid) {
+            south.Quadrant = QuadrantOf(airports->NearbyAirports(latFolded, south.LonFolded), true);
+            south.LonCell = airports->LonCell;
+        }
+    }
+    const bool receiverSaysSouth = latFolded - 45.0 > receiverLatDeg;
+    const SurfaceCandidate* chosen;
+    if (north.Quadrant >= 0 && south.Quadrant < 0)
+        chosen = &north;
+    else if (south.Quadrant >= 0 && north.Quadrant < 0)
+        chosen = &south;
+    else
+        chosen = receiverSaysSouth ? &south : &north;
+    if (!chosen->Valid) return std::nullopt;
+    double lon;
+    if (chosen->Quadrant >= 0) {
+        // The quadrant of the airport near the folded position; a position
+        // just short of a quadrant's edge reads the first column of the
+        // next one, so take the candidate nearest the airport's cell.
+        const double scale = airports->Scale;
+        const int64_t k = chosen->Quadrant + RoundHalfEven((chosen->LonCell / scale - chosen->LonFolded) / 90.0);
+        lon = chosen->LonFolded + 90.0 * static_cast<double>(k);
+    } else {
+        lon = SurfaceLonNearReceiver(chosen->LonFolded, receiverLonRad);
+    }
+    return CprPosition{chosen->Lat, WrapLongitude(lon)};
+}
+
+std::optional<CprPosition> CprLocalNear(CprHalf half, int f, bool surface, CprPosition reference)
+{
+    const double span = surface ? 90.0 : 360.0;
+    const double rangeNm = surface ? 45.0 : 180.0;
+    const double refLon = WrapLongitude(reference.Lon);
+    const CprLatLon r = CprLocalDecode(half.Lat17, half.Lon17, f, span, reference.Lat, refLon);
+    const double rlon = WrapLongitude(r.Lon);
+    const double dLat = r.Lat - reference.Lat;
+    const double dLon = std::cos(reference.Lat / kDegPerRad) * LonDiff(rlon, refLon);
+    if (!(std::sqrt(dLat * dLat + dLon * dLon) * 60.0 < rangeNm)) return std::nullopt;
+    // 0 N 0 E is what an empty reference decodes to: no position.
+    if (r.Lat == 0 && rlon == 0) return std::nullopt;
+    return CprPosition{r.Lat, rlon};
+}
+
+CprPosition CprReference(const AircraftRecord& a)
+{
+    if (a.Predicted.Time != 0) return {a.Predicted.Lat * kDegPerRad, a.Predicted.Lon * kDegPerRad};
+    return {a.Lat, a.Lon};
+}
+
+bool CprJumpAccepted(const AircraftRecord& a, CprPosition p, bool airbornePair)
+{
+    if (a.LastPosTime == 0) return true;
+    const CprPosition ref = CprReference(a);
+    const double d = std::fabs(ref.Lat - p.Lat) + std::fabs(LonDiff(ref.Lon, p.Lon));
+    return d < 1.0 || (a.PosQuality < 0 && airbornePair);
+}
+
+bool Decoder::DecodePosition(int kind, int f, int lat17, int lon17, double rc, QString* text)
+{
+    AircraftRecord& a = Planes[Slot];
     const TDateTime now = Now();
     if (f == 0) {
         a.CprLatEven = lat17;
@@ -188,157 +287,61 @@ bool DecodeCprPosition(Decoder& dec, int kind, int f, int lat17, int lon17, doub
     a.LastSeen = now;
 
     const bool surface = kind == kCprSurface;
-    const double span = surface ? 90.0 : 360.0;
-    const int ageLimit = surface ? 25 : 10;
-    const double localRangeNm = surface ? 45.0 : 180.0;
-    const ReceiverLocation* receiver = dec.Receiver;
+    const ReceiverLocation* receiver = Receiver;
     const double rxLat = receiver ? receiver->Point().Lat * kDegPerRad : 0.0;
     const double rxLonRad = receiver ? receiver->Point().Lon : 0.0;
 
-    int status = 0;
-    double lat = 0, lon = 0;
-
+    // A pair of halves of the same kind, both set and received within the
+    // pair's age limit, is decoded globally.
     int64_t age = 100;
     if (a.CprTimeEven != 0 && a.CprTimeOdd != 0)
         age = RoundHalfEven(std::fabs(a.CprTimeEven - a.CprTimeOdd) * kSecondsPerDay);
-
-    // Global decode from the pair.
+    std::optional<CprPosition> pos;
+    bool global = false;
     if (a.CprKindEven == a.CprKindOdd && a.CprLatEven != 0 && a.CprLonEven != 0 && a.CprLatOdd != 0 &&
-        a.CprLonOdd != 0 && age <= ageLimit) {
-        const double dLat0 = span / 60.0;
-        const double dLat1 = span / 59.0;
-        const int64_t j = static_cast<int64_t>(std::floor(
-            (59.0 * a.CprLatEven - 60.0 * a.CprLatOdd) / kCprScale + 0.5));
-        if (!surface) {
-            const double latE = NormLatitude(dLat0 * (static_cast<double>(j % 60) + a.CprLatEven / kCprScale),
-                                             &dec.logs());
-            const double latO = NormLatitude(dLat1 * (static_cast<double>(j % 59) + a.CprLatOdd / kCprScale),
-                                             &dec.logs());
-            if (std::fabs(latE) <= 90.0 && std::fabs(latO) <= 90.0 && CprNL(latE) == CprNL(latO)) {
-                lat = f ? latO : latE;
-                const int nl = CprNL(latE);
-                int ni = nl - f;
-                if (ni < 1) ni = 1;
-                const double dLon = span / ni;
-                const int64_t m = static_cast<int64_t>(std::floor(
-                    (static_cast<double>(a.CprLonEven) * (nl - 1) - static_cast<double>(a.CprLonOdd) * nl) /
-                        kCprScale +
-                    0.5));
-                lon = dLon * (static_cast<double>(ModPositive(m, ni)) + (f ? a.CprLonOdd : a.CprLonEven) / kCprScale);
-                status = 1;
-            }
-        } else {
-            // The pair fixes the latitude within 0..90 and the longitude
-            // within a quadrant.  The hemisphere has to be known before the
-            // zone count, and with it the longitude, can be worked out, so
-            // both hemispheres are tried and the airport grid or the
-            // receiver picks one.
-            const double latE = dLat0 * (static_cast<double>(ModPositive(j, 60)) + a.CprLatEven / kCprScale);
-            const double latO = dLat1 * (static_cast<double>(ModPositive(j, 59)) + a.CprLatOdd / kCprScale);
-            const double latFolded = f ? latO : latE;
-            SurfaceCandidate north = SurfaceHemisphere(latE, latO, 0.0, f, a.CprLonEven, a.CprLonOdd);
-            SurfaceCandidate south = SurfaceHemisphere(latE, latO, -90.0, f, a.CprLonEven, a.CprLonOdd);
-            AirportGrid* map = dec.Airports;
-            if (map) {
-                if (north.Valid) {
-                    north.Quadrant = QuadrantOf(map->NearbyAirports(latFolded, north.LonFolded), false);
-                    north.LonCell = map->LonCell;
-                }
-                if (south.Valid) {
-                    south.Quadrant = QuadrantOf(map->NearbyAirports(latFolded, south.LonFolded), true);
-                    south.LonCell = map->LonCell;
-                }
-            }
-            const bool receiverSaysSouth = latFolded - 45.0 > rxLat;
-            const SurfaceCandidate* chosen;
-            if (north.Quadrant >= 0 && south.Quadrant < 0)
-                chosen = &north;
-            else if (south.Quadrant >= 0 && north.Quadrant < 0)
-                chosen = &south;
-            else
-                chosen = receiverSaysSouth ? &south : &north;
-            if (chosen->Valid) {
-                lat = chosen->Lat;
-                if (chosen->Quadrant >= 0) {
-                    // The quadrant of the airport near the folded position;
-                    // a position just short of a quadrant's edge reads the
-                    // first column of the next one, so take the candidate
-                    // nearest the airport's cell.
-                    const double scale = map->Scale;
-                    const int64_t k = chosen->Quadrant +
-                                      RoundHalfEven((chosen->LonCell / scale - chosen->LonFolded) / 90.0);
-                    lon = chosen->LonFolded + 90.0 * static_cast<double>(k);
-                } else {
-                    lon = SurfaceLonNearReceiver(chosen->LonFolded, rxLonRad);
-                }
-                status = 2;
-            }
-        }
-        if (status != 0) lon = WrapLongitude(lon);
+        a.CprLonOdd != 0 && age <= (surface ? 25 : 10)) {
+        const CprHalf even{a.CprLatEven, a.CprLonEven}, odd{a.CprLatOdd, a.CprLonOdd};
+        pos = surface ? CprGlobalSurface(even, odd, f, Airports, rxLat, rxLonRad)
+                      : CprGlobalAirborne(even, odd, f, &logs());
+        global = pos.has_value() && !surface;
     }
 
-    // Local decode of this half against a reference.
-    if (status == 0 &&
-        (a.LastPosTime != 0 || (receiver && kind == kCprAirborne && receiver->Options.allAirTargetsWithin180NM) ||
-         (receiver && kind == kCprSurface && receiver->Options.allSurfaceTargetsWithin45NM))) {
-        double refLat, refLon;
-        if (a.LastPosTime == 0) {
-            refLat = rxLat;
-            refLon = rxLonRad * kDegPerRad;
-        } else if (a.Predicted.Time != 0) {
-            refLat = a.Predicted.Lat * kDegPerRad;
-            refLon = a.Predicted.Lon * kDegPerRad;
-        } else {
-            refLat = a.Lat;
-            refLon = a.Lon;
-        }
-        refLon = WrapLongitude(refLon);
-        const CprLatLon r = CprLocalDecode(lat17, lon17, f, span, refLat, refLon);
-        const double rlon = WrapLongitude(r.Lon);
-        const double dLat = r.Lat - refLat;
-        const double dLon = std::cos(refLat / kDegPerRad) * LonDiff(rlon, refLon);
-        if (std::sqrt(dLat * dLat + dLon * dLon) * 60.0 < localRangeNm) {
-            lat = r.Lat;
-            lon = rlon;
-            if (lat != 0 || lon != 0) status = 3;
-        }
+    // Otherwise this half alone, against the aircraft's reference, or the
+    // receiver's place before its first position where the option allows.
+    if (!pos) {
+        const bool receiverAllowed =
+            receiver && ((kind == kCprAirborne && receiver->Options.allAirTargetsWithin180NM) ||
+                         (kind == kCprSurface && receiver->Options.allSurfaceTargetsWithin45NM));
+        if (a.LastPosTime != 0)
+            pos = CprLocalNear({lat17, lon17}, f, surface, CprReference(a));
+        else if (receiverAllowed)
+            pos = CprLocalNear({lat17, lon17}, f, surface, {rxLat, rxLonRad * kDegPerRad});
     }
 
-    if (status == 0) return false;
-
-    // Jump filter.
-    double refLat, refLon;
-    if (a.Predicted.Time != 0) {
-        refLat = a.Predicted.Lat * kDegPerRad;
-        refLon = a.Predicted.Lon * kDegPerRad;
-    } else {
-        refLat = a.Lat;
-        refLon = a.Lon;
-    }
-    const double d = std::fabs(refLat - lat) + std::fabs(LonDiff(refLon, lon));
-    if (!(d < 1.0 || a.LastPosTime == 0 || (a.PosQuality < 0 && status == 1))) {
+    if (!pos) return false;
+    if (!CprJumpAccepted(a, *pos, global)) {
         if (a.PosQuality > -5) --a.PosQuality;
         return false;
     }
-
+    const double lat = pos->Lat, lon = pos->Lon;
     a.Lat = lat;
     a.Lon = lon;
     a.LastPosTime = now;
-    if (status == 1 && a.PosQuality < 5) ++a.PosQuality;
+    if (global && a.PosQuality < 5) ++a.PosQuality;
 
     // Track.
     if (a.TrackLast < kTrackPoints - 1)
         ++a.TrackLast;
     else
-        CompressTrack(dec, dec.Slot);
+        CompressTrack(Slot);
     GeoPoint& p = a.Track[a.TrackLast];
     p.Lon = lon / kDegPerRad;
     p.Lat = lat / kDegPerRad;
     RefreshSinCos(p);
-    p.Time = dec.Frame.Time;
+    p.Time = Frame.Time;
     p.Altitude = a.Altitude;
-    if (dec.ProjectPoint)
-        dec.ProjectPoint(p);
+    if (ProjectPoint)
+        ProjectPoint(p);
 
     if (text) {
         *text = QStringLiteral("B:") + FormatFixed(lat, 4) + QStringLiteral("  L:") + FormatFixed(lon, 4);

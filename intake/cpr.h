@@ -4,9 +4,11 @@
 // and the aircraft's track.
 #include <QString>
 #include <cstdint>
+#include <optional>
 
-class Decoder;
+class AirportGrid;
 class RunLogs;
+struct AircraftRecord;
 
 constexpr double kCprScale = 131072.0;   // 2^17
 constexpr int kCprAirborne = 1;
@@ -35,10 +37,44 @@ struct CprLatLon {
 CprLatLon CprLocalDecode(int lat17, int lon17, int f, double span, double refLat, double refLon);
 
 // Halves a full track in place, keeping points 0, 2, 4, ...
-void CompressTrack(Decoder& dec, int slot);
+void CompressTrack(AircraftRecord& a);
 
-// Decodes the position half of the reply being decoded (dec.Slot,
-// dec.Frame) for kind 1 (airborne) or 2 (surface), F 0 even / 1 odd, rc the
-// containment radius in metres (0 none).  Answers whether a position was
-// accepted.  When text is given it receives "*" or "B:lat  L:lon[ Rc<..m]".
-bool DecodeCprPosition(Decoder& dec, int kind, int f, int lat17, int lon17, double rc, QString* text);
+// ---- position decoding ----------------------------------------------------
+// A position, degrees, longitude in -180..180.
+struct CprPosition {
+    double Lat;
+    double Lon;
+};
+// One half of a position report as received.
+struct CprHalf {
+    int Lat17;
+    int Lon17;
+};
+
+// Global decode of an airborne even/odd pair: the position of half f (0
+// even, 1 odd), the one received last.  Nothing when the two halves fall in
+// different numbers of longitude zones (the aircraft crossed a zone
+// boundary between them) or a latitude lies beyond a pole.
+std::optional<CprPosition> CprGlobalAirborne(CprHalf even, CprHalf odd, int f, RunLogs* logs = nullptr);
+// Global decode of a surface pair.  The pair gives the latitude within
+// 0..90 and the longitude within a quadrant; the hemisphere and quadrant
+// are those with an airport of the grid nearby when exactly one candidate
+// has one, else those nearest the receiver.  Nothing when the halves fall
+// in different zone counts.  The grid may be null.
+std::optional<CprPosition> CprGlobalSurface(CprHalf even, CprHalf odd, int f, AirportGrid* airports,
+                                            double receiverLatDeg, double receiverLonRad);
+// Local decode of one half against a reference position: nothing when the
+// result lies 180 NM (surface 45 NM) or more from the reference, or is
+// 0 N 0 E.
+std::optional<CprPosition> CprLocalNear(CprHalf half, int f, bool surface, CprPosition reference);
+
+// The reference rule.  A half that does not decode as a pair is decoded
+// locally against the aircraft's reference: its predicted position when it
+// has one, else its last position.  An aircraft without a position yet
+// takes the receiver's place instead, where the options allow it.
+CprPosition CprReference(const AircraftRecord& a);
+// The jump filter: a new position replaces the last one when it lies within
+// one degree (latitude plus longitude difference) of the reference, when
+// the aircraft has no position yet, or when it comes from an airborne pair
+// while the position quality is negative (so a wrong track recovers).
+bool CprJumpAccepted(const AircraftRecord& a, CprPosition p, bool airbornePair);

@@ -65,14 +65,30 @@ const char* DfNameOf(int df)
 }
 } // namespace
 
+namespace {
+// The options of a window or link that nobody has handed in: off.
+const FrameFilterOptions kNoFilter;
+const StatusWindowOptions kNoStatusWindow;
+const RawForwardOptions kNoRawForwarding;
+} // namespace
+
 Decoder::Decoder(Intake& intake, AircraftTable& planes, const bool& groundRadarShown, const CountryLookup& countries,
-                 InfoSink& info)
-    : In(intake), Planes(planes), InfoOut(info), groundRadarShown_(groundRadarShown), countries_(countries)
+                 PaintCounters& paint, InterrogatorCounts& interrogators, InfoSink& info)
+    : In(intake),
+      Planes(planes),
+      groundRadarShown_(groundRadarShown),
+      countries_(countries),
+      info_(info),
+      paint_(paint),
+      interrogators_(interrogators),
+      filter_(&kNoFilter),
+      status_(&kNoStatusWindow),
+      raw_(&kNoRawForwarding)
 {
     DecodedText.reserve(256);
 }
 
-void Decoder::StartFrame(const RawFrame& frame)
+void Decoder::StartFrame(const RawFrame& frame, int slot)
 {
     Frame = frame;
     DF = Frame.Data[0] >> 3;
@@ -80,7 +96,7 @@ void Decoder::StartFrame(const RawFrame& frame)
     LowBits = Frame.Data[0] & 7;
     Address = 0;
     AddressText[0] = 0;
-    Slot = -1;
+    Slot = slot;
     Crc = 0;
     ParityField = 0;
     InterrogatorCode = 0;
@@ -94,7 +110,7 @@ void Decoder::StartFrame(const RawFrame& frame)
     messageName_[0] = 0;
     wantLog_ = logs().LogOpen();
     const ListingState& shown = In.Listing;
-    wantText_ = FilterOn || (shown.DecodedListing && shown.DecodedListVisible && !shown.FullScreen);
+    wantText_ = filter_->On || (shown.DecodedListing && shown.DecodedListVisible && !shown.FullScreen);
 }
 
 void Decoder::Decode()
@@ -122,16 +138,17 @@ void Decoder::DecodeOne()
 {
     if (wantLog_) LogFrameStart();
     // Every frame, good or bad, before any check.
-    if (RawServerActive && (Frame.Source == 0 || !LocalRawOnly)) RawForwardFrame();
+    if (raw_->ServerActive && (Frame.Source == 0 || !raw_->LocalOnly)) RawForwardFrame();
 
     const int group = GroupOf(DF);
     if (group != 0) RunGroup(group);
     if (endPass_) return;   // a status frame ended the pass; its log line is complete
 
     if (MsgType != 0) listeners_.Tell(&DecodeEvents::ServerSendMsg, Slot, MsgType);
-    if (Slot >= 0 && Slot <= Planes.MaxPlaneIndex && FilterOn && Planes[Slot].Icao24 == FilterAddress)
-        listeners_.Tell(&DecodeEvents::ShowFiltered, Slot, DecodedText);
-    if (!DecodedText.isEmpty() && !In.Listing.FullScreen && In.Listing.DecodedListing && (HighlightCount < 1 || Slot == HighlightPlane))
+    if (Slot >= 0 && Slot <= Planes.MaxPlaneIndex && filter_->On && Planes[Slot].Icao24 == filter_->Address)
+        listeners_.Tell(&DecodeEvents::ShowFiltered, Slot, DecodedText, Frame);
+    if (!DecodedText.isEmpty() && !In.Listing.FullScreen && In.Listing.DecodedListing &&
+        (paint_.HighlightCount < 1 || Slot == paint_.HighlightPlane))
         logs().ShowDecoded(DecodedText);
     if (wantLog_) logs().WriteLogLine(QString());
 }
@@ -191,7 +208,7 @@ bool Decoder::DispatchGroup(int /*group*/)
         break;
     case 11:
         DfName = DfNameOf(11);
-        if (checked(CheckParity())) {
+        if (checked(CheckParity(DfName))) {
             DecodeCA();
             MsgType = 8;
         }
@@ -204,7 +221,7 @@ bool Decoder::DispatchGroup(int /*group*/)
         break;
     case 17:
         DfName = DfNameOf(17);
-        if (checked(CheckParity())) {
+        if (checked(CheckParity(DfName))) {
             DecodeExtendedSquitter(0);
             DecodeCA();
         }
@@ -213,13 +230,13 @@ bool Decoder::DispatchGroup(int /*group*/)
         DfName = DfNameOf(18);
         const int cf = LowBits;
         if (cf == 0 || cf == 2 || cf == 3 || cf == 6) {
-            if (checked(CheckParity())) DecodeExtendedSquitter(cf == 2 ? 3 : cf == 3 ? 4 : 0);
+            if (checked(CheckParity(DfName))) DecodeExtendedSquitter(cf == 2 ? 3 : cf == 3 ? 4 : 0);
         }
         break;
     }
     case 19:
         DfName = DfNameOf(19);
-        if (LowBits == 0 && checked(CheckParity())) DecodeExtendedSquitter(0);
+        if (LowBits == 0 && checked(CheckParity(DfName))) DecodeExtendedSquitter(0);
         break;
     case 20:
         DfName = DfNameOf(20);
@@ -296,8 +313,9 @@ int Decoder::AddressParity(int df)
     return slot;
 }
 
-int Decoder::CheckParity()
+int Decoder::CheckParity(const char* dfName)
 {
+    DfName = dfName;
     const uint8_t* d = Frame.Data;
     const int address = (d[1] << 16) | (d[2] << 8) | d[3];
     const int found = Planes.FindAircraft(address);
@@ -350,9 +368,10 @@ bool Decoder::CheckInterrogator(int code)
         logs().WriteErrorLog(QStringLiteral("interogatorID : ") + QString::number(code));
         return false;
     }
-    if (IffCount[code] < 1000000000) ++IffCount[code];
-    const bool valid = IffCount[code] > 3;
-    if (valid && IffFormVisible && Slot >= 0 && Slot <= Planes.MaxPlaneIndex)
+    int& count = interrogators_.Count[code];
+    if (count < 1000000000) ++count;
+    const bool valid = count > 3;
+    if (valid && Slot >= 0 && Slot <= Planes.MaxPlaneIndex)
         listeners_.Tell(&DecodeEvents::AddIffEvent, code, Slot, Planes[Slot].Colour);
     return valid;
 }
@@ -412,7 +431,7 @@ void Decoder::HeartBeatFrame()
         lastUSignal_ = s.USignal;
     }
     listeners_.Tell(&DecodeEvents::AddHeartBeat, s);
-    if (StatusWindowShown) {
+    if (status_->Shown) {
         listeners_.Tell(&DecodeEvents::DrawHeartBeatChart);
         if (wantLog_)
             logs().WriteLog(shown.Reference + QStringLiteral("  ") + shown.Signal + QStringLiteral("  EHd: ") +
@@ -423,8 +442,8 @@ void Decoder::HeartBeatFrame()
 
 void Decoder::RepaintMapIfDue()
 {
-    if (PaintTicks > 13) {
-        PaintTicks = 0;
+    if (paint_.PaintTicks > 13) {
+        paint_.PaintTicks = 0;
         listeners_.Tell(&DecodeEvents::RepaintMap, false, false);
     }
 }

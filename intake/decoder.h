@@ -4,7 +4,9 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <algorithm>
 #include <functional>
+#include <iterator>
 
 #include "intake/aircraft_table.h"
 #include "intake/country_lookup.h"
@@ -12,6 +14,7 @@
 #include "intake/field_decoders.h"
 #include "intake/heartbeat_sample.h"
 #include "intake/intake.h"
+#include "intake/paint_counters.h"
 #include "intake/receiver.h"
 #include "intake/run_logs.h"
 #include "platform/datetime_cache.h"
@@ -28,7 +31,8 @@ public:
     virtual void ServerSendMsg(int /*slot*/, int /*type*/) {}
     virtual void ServerSendId(int /*slot*/) {}
     virtual void RawServerSendToAll(const QByteArray& /*line*/) {}
-    virtual void ShowFiltered(int /*slot*/, const QString& /*text*/) {}
+    // The decoded text of a frame of the aircraft the filter window follows.
+    virtual void ShowFiltered(int /*slot*/, const QString& /*text*/, const RawFrame& /*frame*/) {}
     virtual void AddIffEvent(int /*code*/, int /*slot*/, uint32_t /*colour*/) {}
     virtual void AddHeartBeat(const HeartBeatSample& /*sample*/) {}
     virtual void DrawHeartBeatChart() {}
@@ -38,42 +42,70 @@ public:
 // Interrogator codes 0..80 (II 0..15, SI 0..63 as 16..79, and 80).
 constexpr int kIffCodes = 81;
 
+// All-call replies counted by interrogator code.  A code counts as heard
+// (and the reply's parity as good) from its fourth reply on.  The decoder
+// counts; the interrogator menu ranks them and the close writes them out.
+struct InterrogatorCounts {
+    int Count[kIffCodes] = {};
+    void Clear() { std::fill(std::begin(Count), std::end(Count), 0); }
+};
+
+// What the filter window follows, owned by the feature of that window: the
+// decoded text is built for the aircraft with this address while "Filter"
+// is checked.
+struct FrameFilterOptions {
+    bool On = false;
+    int Address = -1;
+};
+
+// Whether the decoder status window is shown, owned by the feature of that
+// window: a status frame then draws its chart and logs its voltages.
+struct StatusWindowOptions {
+    bool Shown = false;
+};
+
+// Forwarding of every frame to the RAW-data clients, owned by the network
+// links: while the RAW-data server runs, and with LocalOnly only the frames
+// of the decoder port.
+struct RawForwardOptions {
+    bool ServerActive = false;
+    bool LocalOnly = false;
+};
+
 class Decoder {
 public:
     // groundRadarShown: the map's "Ground RADAR" layer switch, read here
     // (an aircraft keeps the interrogator code of its last all-call reply
     // only while the layer is shown); countries: the country of an address
-    // in the decoded-data list and the main log; info: where the compression
-    // of a track is noted.
+    // in the decoded-data list and the main log.  paint: the map's paint
+    // counters (the decoder asks for a repaint when one is due and lists only
+    // the highlighted aircraft).  interrogators: the counts it adds to.
+    // info: where the compression of a track is noted.
     Decoder(Intake& intake, AircraftTable& planes, const bool& groundRadarShown, const CountryLookup& countries,
-            InfoSink& info);
+            PaintCounters& paint, InterrogatorCounts& interrogators, InfoSink& info);
 
     // Takes and decodes every frame in the ring.
     void Decode();
     // The "Ground RADAR" layer as the decoder sees it.
     bool GroundRadarShown() const { return groundRadarShown_; }
 
-    // ---- options and state read by the decoder ----
-    bool RawServerActive = false;
-    bool LocalRawOnly = false;
-    bool FilterOn = false;            // "Filter" checked
-    int FilterAddress = -1;          // the filter window's address
-    int HighlightCount = 0;
-    int HighlightPlane = -1;
-    bool IffFormVisible = false;
-    bool StatusWindowShown = false;
-    int PaintTicks = 0;
+    // ---- options of the windows and links it feeds ----
+    // Each is read, never written, from here on; without one the option is
+    // off.
+    void FollowFilter(const FrameFilterOptions& filter) { filter_ = &filter; }
+    void FollowStatusWindow(const StatusWindowOptions& status) { status_ = &status; }
+    void FollowRawForwarding(const RawForwardOptions& raw) { raw_ = &raw; }
+    const FrameFilterOptions& Filter() const { return *filter_; }
+    const StatusWindowOptions& StatusWindow() const { return *status_; }
+    const RawForwardOptions& RawForwarding() const { return *raw_; }
 
     // ---- counters ----
     // Frames failing a check: the intake's own counter.
     int& BadFrameCount() { return In.BadFrameCount; }
+    // Status frames seen, up to 3 (the main loop's status check reads it).
     int HeartBeatSeen = 0;
-    int IffCount[kIffCodes] = {};
 
-
-    Intake& In;
-    AircraftTable& Planes;
-    InfoSink& InfoOut;
+    // ---- collaborators ----
     // Adds a listener of the decoder's events; it must outlive the decoder's use.
     void AddListener(DecodeEvents& listener) { listeners_.Add(listener); }
     RunLogs* Logs = nullptr;
@@ -85,36 +117,28 @@ public:
     std::function<void(GeoPoint& point)> ProjectPoint;
     AirportGrid* Airports = nullptr;
 
-    // ---- work state of the frame being decoded ----
-    RawFrame Frame{};
-    int DF = 0;
-    int LowBits = 0;
-    int Address = 0;
-    char AddressText[7] = {};        // 6 upper-case hex digits
-    int Slot = -1;
-    uint32_t Crc = 0;
-    uint32_t ParityField = 0;
-    int InterrogatorCode = 0;
-    int MsgType = 0;
-    const char* DfName = "";         // 16 characters; "" for the formats without one
-    EsWork Es;
-    bool IdentInvalid = false;       // set by AisChar
-
-    QString DecodedText;
-
-    // Copies the frame into the work state and clears the rest of it, as the
-    // pass does for every frame (tests use it to run single decoders).
-    void StartFrame(const RawFrame& frame);
+    // ---- one frame at a time (the pass does this for every frame; tests
+    // use it to run single decoders) ----
+    // Copies the frame into the work state and clears the rest of it; the
+    // frame is the aircraft's in slot when one is given.
+    void StartFrame(const RawFrame& frame, int slot = -1);
+    // What the frame being decoded has given so far.
+    const RawFrame& CurrentFrame() const { return Frame; }
+    int CurrentSlot() const { return Slot; }
+    const QString& CurrentText() const { return DecodedText; }
+    // The decoded-data server's message type of the frame (0 none).
+    int CurrentMessageType() const { return MsgType; }
+    // Whether an identification character was invalid.
+    bool CurrentIdentInvalid() const { return IdentInvalid; }
 
     // ---- checks ----
     // Check of the formats whose parity is overlaid with the address.
     int AddressParity(int df);
     // Check of DF11/17/18/19; the only place where aircraft are created.
-    int CheckParity();
+    // dfName: the format's name in the decoded text.
+    int CheckParity(const char* dfName);
     // Counts a DF11 interrogator code and says whether it is valid.
     bool CheckInterrogator(int code);
-    // Sends the frame as a RAW line to the RAW-data clients.
-    void RawForwardFrame();
     uint32_t ModeSCrc() const;
 
     // ---- field decoders (field_decoders.cpp) ----
@@ -130,7 +154,7 @@ public:
     void DecodeMB();
     void DecodeMV();
     // One 6-bit identification character; an invalid value gives '?' and
-    // sets IdentInvalid.
+    // marks the frame's identification invalid.
     char AisChar(int value);
     static char AisChar(int value, bool& invalid) { return ::AisChar(value, invalid); }
 
@@ -157,20 +181,54 @@ public:
     void SetMessageName(const char* name16);
     const char* MessageName() const { return messageName_[0] ? messageName_ : DfName; }
 
-    // ---- decoder status frame ----
-    void HeartBeatFrame();
-
     // ---- extended squitter and positions ----
     void DecodeExtendedSquitter(int kind);
+    // Decodes the position half of the frame being decoded for its aircraft
+    // (cpr.cpp): kind 1 (airborne) or 2 (surface), F 0 even / 1 odd, rc the
+    // containment radius in metres (0 none).  Answers whether a position was
+    // accepted.  When text is given it receives "*" or
+    // "B:lat  L:lon[ Rc<..m]".
+    bool DecodePosition(int kind, int f, int lat17, int lon17, double rc, QString* text);
     void RepaintMapIfDue();
 
     const ListenerList<DecodeEvents>& listeners() const { return listeners_; }
     RunLogs& logs() { return Logs ? *Logs : nullLogs_; }
 
 private:
+    Intake& In;
+    AircraftTable& Planes;
     const bool& groundRadarShown_;
     const CountryLookup& countries_;
     ListenerList<DecodeEvents> listeners_;
+    InfoSink& info_;
+    PaintCounters& paint_;
+    InterrogatorCounts& interrogators_;
+    const FrameFilterOptions* filter_;
+    const StatusWindowOptions* status_;
+    const RawForwardOptions* raw_;
+
+    // ---- work state of the frame being decoded ----
+    RawFrame Frame{};
+    int DF = 0;
+    int LowBits = 0;
+    int Address = 0;
+    char AddressText[7] = {};        // 6 upper-case hex digits
+    int Slot = -1;
+    uint32_t Crc = 0;
+    uint32_t ParityField = 0;
+    int InterrogatorCode = 0;
+    int MsgType = 0;
+    const char* DfName = "";         // 16 characters; "" for the formats without one
+    EsWork Es;
+    bool IdentInvalid = false;       // set by AisChar
+    QString DecodedText;
+
+    // Sends the frame as a RAW line to the RAW-data clients.
+    void RawForwardFrame();
+    // The decoder's status frame.
+    void HeartBeatFrame();
+    // Halves the aircraft's full track, keeping points 0, 2, 4, ...
+    void CompressTrack(int slot);
     void DecodeOne();
     void LogFrameStart();
     void AppendCheckText(int address);

@@ -103,7 +103,7 @@ void Decoder::DecodeExtendedSquitter(int kind)
         const int f = static_cast<int>(bits(22, 22));
         const int lat17 = static_cast<int>(bits(23, 39));
         const int lon17 = static_cast<int>(bits(40, 56));
-        const bool accepted = DecodeCprPosition(*this, surfacePos ? kCprSurface : kCprAirborne, f, lat17, lon17,
+        const bool accepted = DecodePosition(surfacePos ? kCprSurface : kCprAirborne, f, lat17, lon17,
                                                 Es.Rc, wantText ? &posText : nullptr);
         if (wantText) posText += QStringLiteral("  ");
         if (accepted) MsgType = 3;

@@ -197,7 +197,7 @@ void DecoderLink::StopBox()
     }
 }
 
-void DecoderLink::connect()
+void DecoderLink::OpenPortAndDetect()
 {
     if (port_.IsOpen()) {
         StopBox();
@@ -215,7 +215,7 @@ void DecoderLink::connect()
     Changed();
 }
 
-void DecoderLink::disconnect()
+void DecoderLink::StopAndClosePort()
 {
     if (!port_.IsOpen())
         return;
@@ -438,11 +438,7 @@ void DecoderLink::DetectBeast()
     ActivateDecoderKind(kBeastKind);
     ChooseClock12MHz();
     BeastControl(QByteArrayLiteral("Hij"));
-    SendBeastBinaryFormat();
-    SendBeastOnlyDf11And17();
-    SendBeastTimeTags();
-    SendBeastNoCrcCheck();
-    SendBeastSuppressDf045();
+    for (const BeastOptionLetters& o : kBeastOptions) SendBeastOption(o.Option);
     SaveAndPurge();
     BeastControl(BeastTimeTags ? QByteArrayLiteral("E") : QByteArrayLiteral("e"));
     // The Beast streams from power-on.
@@ -815,74 +811,44 @@ void DecoderLink::BeastControl(const QByteArray& letters)
     }
 }
 
-void DecoderLink::SendBeastOption(char on, char off, bool checked, const char* onLog, const char* offLog, bool log)
-{
-    BeastControl(QByteArray(1, checked ? on : off));
-    if (log)
-        Log(QString::fromLatin1(checked ? onLog : offLog));
-}
-
-void DecoderLink::SendBeastBinaryFormat()
-{
-    SendBeastOption('C', 'c', intake_.BeastBinaryFormat, "Decoder: Beast: binary data format",
-                "Decoder: Beast: normal data format");
-}
-
-void DecoderLink::SendBeastOnlyDf11And17()
-{
-    SendBeastOption('D', 'd', BeastOnlyDf11And17, "Decoder: Beast: only DF11,17 on", "Decoder: Beast: only DF11,17 off");
-}
-
-void DecoderLink::SendBeastTimeTags()
-{
+const BeastOptionLetters kBeastOptions[kBeastOptionCount] = {
+    {BeastOption::BinaryFormat, 'C', 'c', "Decoder: Beast: binary data format", "Decoder: Beast: normal data format"},
+    {BeastOption::OnlyDf11And17, 'D', 'd', "Decoder: Beast: only DF11,17 on", "Decoder: Beast: only DF11,17 off"},
     // The line is the item's new caption: checked, it reads "disable time tag".
-    SendBeastOption('E', 'e', BeastTimeTags, "Decoder: Beast: disable time tag", "Decoder: Beast: enable time tag");
+    {BeastOption::TimeTags, 'E', 'e', "Decoder: Beast: disable time tag", "Decoder: Beast: enable time tag"},
+    {BeastOption::NoCrcCheck, 'F', 'f', "Decoder: Beast: CRC check off", "Decoder: Beast: CRC check on"},
+    {BeastOption::SuppressDf045, 'G', 'g', "Decoder: Beast: DF0,4,5 off", "Decoder: Beast: DF0,4,5 on"},
+};
+
+bool& DecoderLink::BeastOptionMark(BeastOption option)
+{
+    switch (option) {
+    case BeastOption::BinaryFormat: return intake_.BeastBinaryFormat;
+    case BeastOption::OnlyDf11And17: return BeastOnlyDf11And17;
+    case BeastOption::TimeTags: return BeastTimeTags;
+    case BeastOption::NoCrcCheck: return BeastNoCrcCheck;
+    case BeastOption::SuppressDf045: break;
+    }
+    return BeastSuppressDf045;
 }
 
-void DecoderLink::SendBeastNoCrcCheck()
+void DecoderLink::SendBeastOption(BeastOption option)
 {
-    SendBeastOption('F', 'f', BeastNoCrcCheck, "Decoder: Beast: CRC check off", "Decoder: Beast: CRC check on");
+    const BeastOptionLetters& o = kBeastOptions[static_cast<int>(option)];
+    const bool checked = BeastOptionMark(option);
+    BeastControl(QByteArray(1, checked ? o.On : o.Off));
+    Log(QString::fromLatin1(checked ? o.LogOn : o.LogOff));
 }
 
-void DecoderLink::SendBeastSuppressDf045()
+void DecoderLink::ToggleBeastOption(BeastOption option)
 {
-    SendBeastOption('G', 'g', BeastSuppressDf045, "Decoder: Beast: DF0,4,5 off", "Decoder: Beast: DF0,4,5 on");
-}
-
-void DecoderLink::ToggleBeastBinaryFormat()
-{
-    intake_.BeastBinaryFormat = !intake_.BeastBinaryFormat;
-    SendBeastBinaryFormat();
-    Changed();
-}
-
-void DecoderLink::ToggleBeastOnlyDf11And17()
-{
-    BeastOnlyDf11And17 = !BeastOnlyDf11And17;
-    SendBeastOnlyDf11And17();
-    Changed();
-}
-
-void DecoderLink::ToggleBeastTimeTags()
-{
-    BeastTimeTags = !BeastTimeTags;
-    BeastTimeTagItemCaption = BeastTimeTags ? QStringLiteral("disable time tag") : QStringLiteral("enable time tag");
-    BeastTimeTagItemImage = BeastTimeTags ? 34 : 35;
-    SendBeastTimeTags();
-    Changed();
-}
-
-void DecoderLink::ToggleBeastNoCrcCheck()
-{
-    BeastNoCrcCheck = !BeastNoCrcCheck;
-    SendBeastNoCrcCheck();
-    Changed();
-}
-
-void DecoderLink::ToggleBeastSuppressDf045()
-{
-    BeastSuppressDf045 = !BeastSuppressDf045;
-    SendBeastSuppressDf045();
+    bool& mark = BeastOptionMark(option);
+    mark = !mark;
+    if (option == BeastOption::TimeTags) {
+        BeastTimeTagItemCaption = mark ? QStringLiteral("disable time tag") : QStringLiteral("enable time tag");
+        BeastTimeTagItemImage = mark ? 34 : 35;
+    }
+    SendBeastOption(option);
     Changed();
 }
 

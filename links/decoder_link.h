@@ -1,6 +1,6 @@
 #pragma once
 // The attached decoder box: the serial link DecoderPort, the command exchange,
-// connect and disconnect, the detection of the four decoder kinds, the
+// opening and closing its port, the detection of the four decoder kinds, the
 // commands of the own decoder (mode, voltages, gain offset and the automatic
 // gain, RS232, PWM tests, reset, bootloader), the Beast settings and the I2C
 // tuner code.  Headless: the state of every menu item lives here as plain
@@ -61,6 +61,20 @@ constexpr int kAgcMaxOffset = 250;
 // The most code bytes the I2C command carries.
 constexpr int kI2cMaxBytes = 14;
 
+// The Beast's options: each is one check mark of the Beast menu, sent as one
+// setting letter, upper case for on and lower case for off.
+enum class BeastOption : int { BinaryFormat, OnlyDf11And17, TimeTags, NoCrcCheck, SuppressDf045 };
+constexpr int kBeastOptionCount = 5;
+struct BeastOptionLetters {
+    BeastOption Option;
+    char On;
+    char Off;
+    const char* LogOn;    // the run-log line when the letter On is sent
+    const char* LogOff;
+};
+// In the order a detection sends them.
+extern const BeastOptionLetters kBeastOptions[kBeastOptionCount];
+
 // The rates of the port dialog, as its list shows them.
 extern const char* const kPortSetupRates[6];
 
@@ -94,8 +108,12 @@ public:
     // Decodes a reply into dst (at most 16 bytes); answers the count.
     static int DecodeReply(const QByteArray& reply, uint8_t* dst);
 
-    void connect();
-    void disconnect();
+    // The menu item "connect": stops a streaming box and reopens the port,
+    // then detects the decoder on it (a port that does not open is told in
+    // a warning).
+    void OpenPortAndDetect();
+    // "disconnect": stops the box and closes the port.
+    void StopAndClosePort();
     void KillCommunication();
     bool PortOpen() const { return port_.IsOpen(); }
 
@@ -196,7 +214,7 @@ public:
     void SetTestPwm(int32_t v);
     void TestPwm5Percent() { SetTestPwm(51); }
     void TestPwm50Percent() { SetTestPwm(511); }
-    // Both close the port and leave the controls as a disconnect does.
+    // Both close the port and leave the controls as StopAndClosePort does.
     void ResetDecoder();
     void ActivateBootloader();
 
@@ -225,16 +243,17 @@ public:
     QString BeastTimeTagItemCaption = QStringLiteral("enable MLAT");
     int BeastTimeTagItemImage = -1;
     void BeastControl(const QByteArray& letters);
-    void SendBeastBinaryFormat();
-    void SendBeastOnlyDf11And17();
-    void SendBeastTimeTags();
-    void SendBeastNoCrcCheck();
-    void SendBeastSuppressDf045();
-    void ToggleBeastBinaryFormat();
-    void ToggleBeastOnlyDf11And17();
-    void ToggleBeastTimeTags();
-    void ToggleBeastNoCrcCheck();
-    void ToggleBeastSuppressDf045();
+    // Sends the option's letter for its check mark, and logs it.
+    void SendBeastOption(BeastOption option);
+    // Flips the option's check mark and sends it.
+    void ToggleBeastOption(BeastOption option);
+    void ToggleBeastBinaryFormat() { ToggleBeastOption(BeastOption::BinaryFormat); }
+    void ToggleBeastOnlyDf11And17() { ToggleBeastOption(BeastOption::OnlyDf11And17); }
+    void ToggleBeastTimeTags() { ToggleBeastOption(BeastOption::TimeTags); }
+    void ToggleBeastNoCrcCheck() { ToggleBeastOption(BeastOption::NoCrcCheck); }
+    void ToggleBeastSuppressDf045() { ToggleBeastOption(BeastOption::SuppressDf045); }
+    // The check mark the option's letters follow.
+    bool& BeastOptionMark(BeastOption option);
 
     // ---- I2C ----
     // [0] the count, [1..] the bytes: keys I2C_Data0 .. I2C_Data16.
@@ -285,7 +304,6 @@ private:
     void StopBox();
     void ReadVoltage(bool signal);
     void NoReply(const QString& what);
-    void SendBeastOption(char on, char off, bool checked, const char* onLog, const char* offLog, bool log = true);
     void DetectOrvex();
     bool DetectRxControl();
     void DetectBeast();

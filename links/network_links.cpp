@@ -19,16 +19,17 @@ NetworkLinks::NetworkLinks(Intake& intake, Decoder& decoder, const AircraftTable
                            QObject* parent)
     : QObject(parent), ServerSocket(planes, info, this), RawServerSocket(info, this),
       ClientSocket(intake.NetInText, info, this), NetUseBinFormat(intake.NetUseBinFormat),
-      LocalRawOnly(decoder.LocalRawOnly), NetInText(intake.NetInText), intake_(intake), info_(info),
-      decoder_(decoder)
+      LocalRawOnly(rawForward_.LocalOnly), NetInText(intake.NetInText), intake_(intake), info_(info)
 {
+    // The decoder forwards every frame to the RAW-data server while it runs.
+    decoder.FollowRawForwarding(rawForward_);
     // The intake takes what waits in the client's socket when it reads the
     // network input, once a tick.
     intake_.FetchNetworkInput = [this] { ClientSocket.ResumeReading(); };
     connect(&ClientSocket, &RawClient::stateChanged, this, &NetworkLinks::controlsChanged);
     connect(&ServerSocket, &LineServer::stateChanged, this, &NetworkLinks::controlsChanged);
     connect(&RawServerSocket, &LineServer::stateChanged, this, [this] {
-        decoder_.RawServerActive = RawServerSocket.Active();
+        rawForward_.ServerActive = RawServerSocket.Active();
         emit controlsChanged();
     });
 }
@@ -60,7 +61,7 @@ void NetworkLinks::RawServerStartStop()
     } else if (RawServerSocket.Open()) {
         info_.AddInfoLine(QStringLiteral("RAW-Server: Server started"));
     }
-    decoder_.RawServerActive = RawServerSocket.Active();
+    rawForward_.ServerActive = RawServerSocket.Active();
 }
 
 void NetworkLinks::RawClientStartStop()
@@ -133,5 +134,5 @@ void NetworkLinks::CloseAll()
     ClientSocket.StopQuietly();
     ServerSocket.Close();
     RawServerSocket.Close();
-    decoder_.RawServerActive = false;
+    rawForward_.ServerActive = false;
 }

@@ -13,7 +13,7 @@
 //   ClientPort       ClientSocket.Port          (7777)
 //   ClientHost       ClientSocket.Host          (the default peer)
 //   NetUseBinFormat  NetUseBinFormat            (0; the intake's flag)
-//   LocalRawOnly     LocalRawOnly               (1; the decoder's flag)
+//   LocalRawOnly     LocalRawOnly               (1; read by the decoder)
 //   RawPeerHost      ClientSocket.DefaultPeer   (kDefaultRawPeer)
 #include <QByteArray>
 #include <QObject>
@@ -21,6 +21,7 @@
 #include <QStringList>
 #include <functional>
 
+#include "intake/decoder.h"
 #include "links/decoded_server.h"
 #include "links/raw_client.h"
 #include "links/raw_server.h"
@@ -59,7 +60,8 @@ public:
     RawServer RawServerSocket;    // RAW data, port 7777
     RawClient ClientSocket;       // RAW-data client with its ReconnectTimer
 
-    // The intake's and the decoder's flags, edited here by the set-up window.
+    // The intake's flag and the RAW forwarding's, edited here by the set-up
+    // window.
     bool& NetUseBinFormat;
     bool& LocalRawOnly;
     QByteArray& NetInText;
@@ -125,5 +127,6 @@ signals:
 private:
     Intake& intake_;
     InfoSink& info_;
-    Decoder& decoder_;
+    // What the decoder forwards to the RAW-data server.
+    RawForwardOptions rawForward_;
 };

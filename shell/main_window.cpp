@@ -78,10 +78,10 @@ QString SettingsFileName()
 ProgramCore::ProgramCore(int capacity, TimerSwitch& windowTimer, InfoSink& info)
     : planes(std::make_unique<AircraftTable>(capacity, database, countries)),
       intake(info),
-      decoder(intake, *planes, layers.GroundRadar, countries, info),
+      decoder(intake, *planes, layers.GroundRadar, countries, view.Paint, interrogators, info),
       logs(info),
       loop(MainLoopStats{intake.FrameCount, intake.LocalFrameCount, intake.BadFrameCount, intake.TimeTagSeen,
-                         decoder.HeartBeatSeen, decoder.HighlightCount, decoder.PaintTicks, intake.AgcAutoOn,
+                         decoder.HeartBeatSeen, view.Paint.HighlightCount, view.Paint.PaintTicks, intake.AgcAutoOn,
                          intake.Listing.ListAllFrames, intake.DetectedDecoder},
            services, logs, info),
       timer(windowTimer)
@@ -118,7 +118,8 @@ void MainWindow::AddFeatures()
     auto& decoder = Add<DecoderFeature>(c.intake, c.logs, c.loop, c.timer, c.switches, info_);
     decoder_ = &decoder;
     loop.DecoderBox.Register(decoder.LoopService());
-    auto& tables = Add<AircraftTablesFeature>(*c.planes, c.decoder, c.loop, c.countries, c.view.Selected, loop.Map);
+    auto& tables =
+        Add<AircraftTablesFeature>(*c.planes, c.decoder, c.loop, c.countries, c.view.Selected, c.view.Paint, loop.Map);
     loop.Tables.Register(tables.LoopService());
     auto& network =
         Add<NetworkFeature>(c.intake, c.decoder, *c.planes, c.logs, c.timer, decoder.Link(), c.switches, info_);
@@ -128,7 +129,7 @@ void MainWindow::AddFeatures()
     auto& statusWindows = Add<StatusWindowsFeature>(c.decoder, c.loop, decoder);
     loop.FramerateChart.Register(statusWindows.LoopService());
     c.decoder.AddListener(statusWindows.DecodeListener());
-    auto& map = Add<MapFeature>(c.view, *c.planes, c.receiver, c.layers, c.countries, c.decoder, info_);
+    auto& map = Add<MapFeature>(c.view, *c.planes, c.receiver, c.layers, c.countries, info_);
     map_ = &map;
     loop.Map.Register(map.LoopService());
     c.decoder.AddListener(map.DecodeListener());
@@ -157,7 +158,7 @@ void MainWindow::AddFeatures()
     c.planes->AddListener(watch.AircraftListener());
     // A row click of the tables sets the filter window's address.
     QObject::connect(&tables, &AircraftTablesFeature::filterAddressChosen, &watch, &WatchFeature::SetFilterAddress);
-    auto& reports = Add<ReportsFeature>(c.decoder, c.view, c.logs, viewMenus,
+    auto& reports = Add<ReportsFeature>(c.interrogators, c.view, c.logs, viewMenus,
                                         [&map](bool reproject, bool redraw) { map.Repaint(reproject, redraw); });
     loop.IffMasks.Register(reports.LoopService());
     c.decoder.AddListener(reports.DecodeListener());
@@ -301,7 +302,7 @@ void MainWindow::BuildEndItem()
     end->setObjectName(QStringLiteral("End1"));
     end->setStatusTip(QStringLiteral("this is the end ..."));
     connect(end, &QAction::triggered, this, [this] {
-        RunGuarded([this] { decoder_->Link().disconnect(); });
+        RunGuarded([this] { decoder_->Link().StopAndClosePort(); });
         close();
     });
 }
@@ -457,8 +458,7 @@ void MainWindow::AddOwnSteps(ProgramSteps& steps)
         c.intake.TagZeroTime = 0;
         c.intake.TagZeroCorrections = 0;
         c.loop.FramerateIndex = 0;
-        c.decoder.LocalRawOnly = true;
-        c.decoder.HighlightCount = 0;
+        c.view.Paint.HighlightCount = 0;
     });
     steps.OnStart(StartStep::ReceiverPosition, [this] {
         const ViewState initial;
@@ -471,7 +471,7 @@ void MainWindow::AddOwnSteps(ProgramSteps& steps)
         ProgramCore& c = *core_;
         c.planes->Clear();
         c.loop.RateStart = Now();
-        std::fill(std::begin(c.decoder.IffCount), std::end(c.decoder.IffCount), 0);
+        c.interrogators.Clear();
     });
     steps.OnStart(StartStep::ResetPorts, [this] { core_->intake.ClearBuffers(); });
     steps.OnStart(StartStep::Settings, [this] {

@@ -40,6 +40,12 @@ struct ProgramCore {
     // The map's layer switches and options: set by the View and Config
     // menus, drawn by the map; the decoder reads "Ground RADAR".
     MapLayers layers;
+    // The map's view: centre, zoom, selection and the paint counters the
+    // main loop and the decoder share with it.
+    ViewState view;
+    // All-call replies by interrogator code: counted by the decoder, ranked
+    // by the interrogator menu.
+    InterrogatorCounts interrogators;
     Decoder decoder;
     // The run logs and the decoded-data list's collector; the error log's
     // one writer.
@@ -50,7 +56,6 @@ struct ProgramCore {
     MainLoop loop;
     // Runs while a source delivers; the window's timer follows it.
     MainTimer timer;
-    ViewState view;
     // The receiver's place, the reference of position decoding.
     ReceiverLocation receiver;
     AirportGrid airportGrid;

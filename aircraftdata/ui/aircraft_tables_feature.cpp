@@ -17,13 +17,13 @@
 
 AircraftTablesFeature::AircraftTablesFeature(AircraftTable& planes, Decoder& decoder, MainLoop& loop,
                                              const CountryTable& countries, SelectedAircraft& selection,
-                                             const ServiceOwner<MapRepaintService>& map)
+                                             PaintCounters& paint, const ServiceOwner<MapRepaintService>& map)
     : planes_(planes),
       decoder_(decoder),
       loop_(loop),
       countries_(countries),
       map_(map),
-      tables_(planes, decoder.HighlightCount, decoder.HighlightPlane, selection, *this)
+      tables_(planes, paint.HighlightCount, paint.HighlightPlane, selection, *this)
 {
 }
 

@@ -9,6 +9,7 @@
 
 #include "aircraftdata/aircraft_lifetime.h"
 #include "intake/main_loop.h"
+#include "intake/paint_counters.h"
 #include "platform/ui/feature.h"
 #include "platform/ui/window_rect.h"
 
@@ -23,9 +24,10 @@ class AircraftTablesFeature : public QObject, public Feature, public TableEvents
     Q_OBJECT
 public:
     // selection: the program's selected aircraft, which a row click sets;
-    // map: the owner of the map's repaint, which a row click asks for.
+    // paint: the map's counters, whose highlight a row click starts; map:
+    // the owner of the map's repaint, which a row click asks for.
     AircraftTablesFeature(AircraftTable& planes, Decoder& decoder, MainLoop& loop, const CountryTable& countries,
-                          SelectedAircraft& selection, const ServiceOwner<MapRepaintService>& map);
+                          SelectedAircraft& selection, PaintCounters& paint, const ServiceOwner<MapRepaintService>& map);
     ~AircraftTablesFeature() override;
 
     void Build(MainFrame& frame) override;

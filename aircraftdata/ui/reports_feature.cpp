@@ -21,9 +21,9 @@ namespace {
 const char* const kIffItemNames[kIffMenuItems] = {"N11", "N12", "N21", "N31", "N41"};
 } // namespace
 
-ReportsFeature::ReportsFeature(Decoder& decoder, ViewState& view, const RunLogFiles& logs,
+ReportsFeature::ReportsFeature(const InterrogatorCounts& interrogators, ViewState& view, const RunLogFiles& logs,
                                GroundRadarSwitch& groundRadar, std::function<void(bool, bool)> repaint)
-    : decoder_(decoder), view_(view), logs_(logs), groundRadar_(groundRadar), repaint_(std::move(repaint))
+    : interrogators_(interrogators), view_(view), logs_(logs), groundRadar_(groundRadar), repaint_(std::move(repaint))
 {
     reports_.ErrorLog = [this](const QString& text) { LogError(text); };
 }
@@ -94,7 +94,7 @@ QWidget* ReportsFeature::ShowLogSetup()
 
 void ReportsFeature::MakeIffMasks()
 {
-    menuCodes_ = RankInterrogators(decoder_.IffCount);
+    menuCodes_ = RankInterrogators(interrogators_.Count);
     for (int p = 0; p < kIffMenuItems; ++p)
         if (iffItems_[p])
             iffItems_[p]->setText(FormatInterrogator(menuCodes_[p]));
@@ -116,14 +116,14 @@ void ReportsFeature::SaveStatistics()
 {
     // A file that cannot be written is one error-log line; the close goes on.
     QString error;
-    if (!SaveInterrogatorStats(ProgramDir() + QStringLiteral("log/interogatoren.txt"), decoder_.IffCount, &error))
+    if (!SaveInterrogatorStats(ProgramDir() + QStringLiteral("log/interogatoren.txt"), interrogators_.Count, &error))
         LogError(QStringLiteral("SaveIntStat: ") + error);
 }
 
 void ReportsFeature::ShowTimeline()
 {
     if (!timeline_)
-        timeline_ = new IffTimelineWindow(decoder_.IffFormVisible);
+        timeline_ = new IffTimelineWindow(iffFormVisible_);
     timeline_->Reset(false);
     timeline_->show();
     timeline_->raise();

@@ -25,9 +25,10 @@ struct ViewState;
 class ReportsFeature : public QObject, public Feature {
     Q_OBJECT
 public:
-    // groundRadar: the layer a choice of an interrogator switches on;
-    // repaint redraws the map at once (reproject, redraw).
-    ReportsFeature(Decoder& decoder, ViewState& view, const RunLogFiles& logs, GroundRadarSwitch& groundRadar,
+    // interrogators: the decoder's counts the menu ranks; groundRadar: the
+    // layer a choice of an interrogator switches on; repaint redraws the map
+    // at once (reproject, redraw).
+    ReportsFeature(const InterrogatorCounts& interrogators, ViewState& view, const RunLogFiles& logs, GroundRadarSwitch& groundRadar,
                    std::function<void(bool, bool)> repaint);
     ~ReportsFeature() override;
 
@@ -45,6 +46,7 @@ public:
     QAction* IffItem(int position) const { return iffItems_[position]; }
     QAction* AllItem() const { return allItem_; }
     IffTimelineWindow* Timeline() const { return timeline_; }
+    bool IffFormVisible() const { return iffFormVisible_; }
 
     // "other" > "Log": a new "Log-Setup" window.
     QWidget* ShowLogSetup();
@@ -99,7 +101,9 @@ private:
 
     void LogError(const QString& text);
 
-    Decoder& decoder_;
+    const InterrogatorCounts& interrogators_;
+    // Whether the interrogator time-line window is shown.
+    bool iffFormVisible_ = false;
     ViewState& view_;
     const RunLogFiles& logs_;
     GroundRadarSwitch& groundRadar_;

@@ -24,12 +24,12 @@
 WatchFeature::WatchFeature(AircraftTable& planes, Decoder& decoder, HeaderDateFormat& headerDates,
                            const AircraftDatabase& database, const CountryTable& countries)
     : planes_(planes),
-      decoder_(decoder),
       database_(database),
       countries_(countries),
       watch_(planes, *this),
-      filter_(decoder.FilterAddress)
+      filter_(filterOptions_.Address)
 {
+    decoder.FollowFilter(filterOptions_);
     watch_.HeaderDates = &headerDates;
     filter_.HeaderDates = &headerDates;
 }
@@ -116,7 +116,7 @@ void WatchFeature::ToggleFilter()
 
 void WatchFeature::FilterShown(bool on)
 {
-    decoder_.FilterOn = on;
+    filterOptions_.On = on;
     filter_.LastUpdate = Now();
     filterWindow_->AgeBar()->setValue(0);
     // The age clock runs exactly while the window is shown.
@@ -196,7 +196,7 @@ void WatchFeature::FilterCloseClicked()
         filterWindow_->hide();
 }
 
-void WatchFeature::ShowFiltered(int slot, const QString& text)
+void WatchFeature::ShowFiltered(int slot, const QString& text, const RawFrame& frame)
 {
     if (!filterWindow_ || slot < 0 || slot >= planes_.Capacity())
         return;
@@ -206,7 +206,7 @@ void WatchFeature::ShowFiltered(int slot, const QString& text)
     filterWindow_->StateMemo()->setPlainText(filter_.StateLines(slot, a).join(QLatin1Char('\n')));
     if (filter_.LogOn()) {
         QString error;
-        if (!filter_.LogFrame(decoder_.Frame, text, &error)) {
+        if (!filter_.LogFrame(frame, text, &error)) {
             // One line for the failure; the log is off from here on, and
             // the memo says why where the user looks.
             WriteErrorLog(QStringLiteral("filter log: ") + error);

@@ -42,6 +42,7 @@ public:
 
     WatchList& Watch() { return watch_; }
     FilterFollow& Filter() { return filter_; }
+    const FrameFilterOptions& FilterOptions() const { return filterOptions_; }
     WatchListWindow* WatchWindow() const { return watchWindow_; }
     FilterWindow* FilterWin() const { return filterWindow_; }
     QAction* FilterItem() const { return filterItem_; }
@@ -66,7 +67,7 @@ public:
     void WatchlistCheckIdents();
     QString WatchlistCheckPlanes();
     // A decoded frame for the filter window.
-    void ShowFiltered(int slot, const QString& text);
+    void ShowFiltered(int slot, const QString& text, const RawFrame& frame);
     // A new aircraft.
     void CheckNewPlane(int address, int slot);
     // WatchHost
@@ -88,7 +89,7 @@ private:
     class DecodePart : public DecodeEvents {
     public:
         explicit DecodePart(WatchFeature& f) : f_(f) {}
-        void ShowFiltered(int slot, const QString& text) override { f_.ShowFiltered(slot, text); }
+        void ShowFiltered(int slot, const QString& text, const RawFrame& frame) override { f_.ShowFiltered(slot, text, frame); }
 
     private:
         WatchFeature& f_;
@@ -110,10 +111,12 @@ private:
     void RefreshWatchWindow();
 
     AircraftTable& planes_;
-    Decoder& decoder_;
     const AircraftDatabase& database_;
     const CountryTable& countries_;
     WatchList watch_;
+    // What the decoder builds the filter window's text for: the window
+    // shown and the address it follows.
+    FrameFilterOptions filterOptions_;
     FilterFollow filter_;
     MainFrame* frame_ = nullptr;
     WatchListWindow* watchWindow_ = nullptr;

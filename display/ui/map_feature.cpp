@@ -67,11 +67,9 @@ void MapImage::resizeEvent(QResizeEvent* e)
 // ---- feature ---------------------------------------------------------------
 
 MapFeature::MapFeature(ViewState& view, AircraftTable& planes, ReceiverLocation& receiver, MapLayers& layers,
-                       const CountryLookup& countries, Decoder& decoder, InfoSink& info)
-    : view_(view), decoder_(decoder),
-      display_(std::make_unique<SituationDisplay>(
-          view, planes, receiver, layers, countries,
-          PaintCounters{decoder.PaintTicks, decoder.HighlightCount, decoder.HighlightPlane}, *this, info))
+                       const CountryLookup& countries, InfoSink& info)
+    : view_(view),
+      display_(std::make_unique<SituationDisplay>(view, planes, receiver, layers, countries, *this, info))
 {
 }
 
@@ -174,7 +172,7 @@ void MapFeature::Repaint(bool reproject, bool redraw)
 
 void MapFeature::RepaintMap(bool reproject, bool redraw)
 {
-    decoder_.PaintTicks = 0;
+    view_.Paint.PaintTicks = 0;
     pendingReproject_ = pendingReproject_ || reproject;
     pendingRedraw_ = pendingRedraw_ || redraw;
     if (pending_) return;

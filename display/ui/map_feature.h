@@ -49,7 +49,7 @@ public:
     // of an address (the info box's "Nation").
     // info: the info list, where a layer that fails to paint is told.
     MapFeature(ViewState& view, AircraftTable& planes, ReceiverLocation& receiver, MapLayers& layers,
-               const CountryLookup& countries, Decoder& decoder, InfoSink& info);
+               const CountryLookup& countries, InfoSink& info);
     ~MapFeature() override;
 
     void Build(MainFrame& frame) override;
@@ -104,7 +104,6 @@ private:
     void PaintPending();
 
     ViewState& view_;
-    Decoder& decoder_;
     std::unique_ptr<SituationDisplay> display_;
     MainFrame* frame_ = nullptr;
     MapImage* image_ = nullptr;

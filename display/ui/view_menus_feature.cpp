@@ -401,7 +401,6 @@ void ViewMenusFeature::BuildConfig(MainFrame& frame)
     const auto heading = [this](bool heading180) {
         return [this, heading180] {
             TheTextOptions().Heading180 = heading180;
-            view_.Heading180 = heading180;
         };
     };
     const auto coordinates = [](CoordFormat c) {

@@ -209,7 +209,7 @@ void DecoderFeature::AddSteps(ProgramSteps& steps)
     // "/A" connects whatever the settings file said of the check mark.
     steps.OnStart(StartStep::ConnectDecoder, [this] {
         if (link_->ConnectAtStart || switches_.ConnectAtStart)
-            link_->connect();
+            link_->OpenPortAndDetect();
     });
     steps.OnClose(CloseStep::KillCommunication, [this] { link_->KillCommunication(); });
 }

@@ -83,9 +83,9 @@ DecoderMenus::DecoderMenus(DecoderLink& link, QWidget* parent) : QObject(parent)
     selectPortItem = decoderMenu->addAction(QStringLiteral("select COM-port"));
     SetHint(selectPortItem, QStringLiteral("select the COM-port for the receiver"));
     connect(selectPortItem, &QAction::triggered, this, [this] { ShowPortSetup(); });
-    connectItem = Item(decoderMenu, QStringLiteral("connect"), QStringLiteral("connect to the receiver"), &DecoderLink::connect);
+    connectItem = Item(decoderMenu, QStringLiteral("connect"), QStringLiteral("connect to the receiver"), &DecoderLink::OpenPortAndDetect);
     disconnectItem = Item(decoderMenu, QStringLiteral("disconnect"), QStringLiteral("disconnect from the receiver"),
-                       &DecoderLink::disconnect);
+                       &DecoderLink::StopAndClosePort);
     decoderMenu->addSeparator();
     const QString kindHint = QStringLiteral("select your decoder type");
     auto* kinds = ExclusiveGroup(this);
@@ -223,7 +223,7 @@ DecoderMenus::DecoderMenus(DecoderLink& link, QWidget* parent) : QObject(parent)
     connect(selectPortPanelButton, &QPushButton::clicked, this, [this] { ShowPortSetup(); });
     connectPanelButton = new QPushButton(QStringLiteral("Connect"), parent);
     connectPanelButton->setToolTip(QStringLiteral("connect to decoder"));
-    connect(connectPanelButton, &QPushButton::clicked, this, [this] { Guarded("Connect", [=, this] { link_.connect(); }); });
+    connect(connectPanelButton, &QPushButton::clicked, this, [this] { Guarded("Connect", [=, this] { link_.OpenPortAndDetect(); }); });
     ButtonStart = new QPushButton(QStringLiteral("Start"), parent);
     connect(ButtonStart, &QPushButton::clicked, this, [this] { Guarded("Start", [=, this] { link_.StartRxControl(); }); });
     ButtonStop = new QPushButton(QStringLiteral("Stop"), parent);
@@ -235,7 +235,7 @@ DecoderMenus::DecoderMenus(DecoderLink& link, QWidget* parent) : QObject(parent)
     connectButton = new QAction(QStringLiteral("connect"), this);
     SetHint(connectButton, QStringLiteral("connect to decoder"));
     SetImage(connectButton, -1);
-    connect(connectButton, &QAction::triggered, this, [this] { Guarded("connect", [=, this] { link_.connect(); }); });
+    connect(connectButton, &QAction::triggered, this, [this] { Guarded("connect", [=, this] { link_.OpenPortAndDetect(); }); });
 
     ComLamp = new QLabel(parent);
     ComLamp->setToolTip(QStringLiteral("Com port connected"));

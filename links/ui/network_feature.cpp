@@ -152,6 +152,9 @@ void NetworkFeature::ServerSendAir(int slot) { links_->ServerSendAir(slot); }
 
 void NetworkFeature::AddSteps(ProgramSteps& steps)
 {
+    // Only the decoder port's frames go to the RAW-data clients until the
+    // settings say otherwise.
+    steps.OnStart(StartStep::ClearIntake, [this] { links_->LocalRawOnly = true; });
     // The settings file may have started a server on its saved port.
     steps.OnStart(StartStep::ServerSwitches, [this] {
         if (switches_.StartServer && !links_->ServerActive())

@@ -33,8 +33,9 @@ QToolButton* AddButton(QToolBar* bar, const char* name, const char* text, const 
 } // namespace
 
 StatusWindowsFeature::StatusWindowsFeature(Decoder& decoder, MainLoop& loop, DecoderFeature& decoderFeature)
-    : decoder_(decoder), loop_(loop), decoderFeature_(decoderFeature)
+    : loop_(loop), decoderFeature_(decoderFeature)
 {
+    decoder.FollowStatusWindow(statusShown_);
 }
 
 void StatusWindowsFeature::Build(MainFrame& frame)
@@ -46,7 +47,7 @@ void StatusWindowsFeature::Build(MainFrame& frame)
     statusTool_ = new ToolWindow(*statusWindow_, this);
     statusTool_->GuardWith(frame);
     statusWindow_->OnCloseClicked = [this] { ToggleDecoderStatus(); };
-    statusWindow_->VisibilityChanged = [this](bool visible) { decoder_.StatusWindowShown = visible; };
+    statusWindow_->VisibilityChanged = [this](bool visible) { statusShown_.Shown = visible; };
 
     QMenu* other = frame.Menu("other1", "other");
     statusItem_ = other->addAction(QStringLiteral("decoder status"));

@@ -34,6 +34,7 @@ public:
     void ShowFramerateWindow();
 
     DecoderStatusWindow* StatusWindow() const { return statusWindow_; }
+    const StatusWindowOptions& StatusWindowShown() const { return statusShown_; }
     ToolWindow& StatusTool() { return *statusTool_; }
     // The newest frame-rate window, none once it is closed.
     FramerateWindow* RateWindow() const;
@@ -68,7 +69,8 @@ private:
 
     void ShowItems();
 
-    Decoder& decoder_;
+    // Whether the decoder status window is shown, as the decoder reads it.
+    StatusWindowOptions statusShown_;
     MainLoop& loop_;
     DecoderFeature& decoderFeature_;
     QWidget* window_ = nullptr;

@@ -14,6 +14,7 @@
 #include "aircraftdata/aircraft_table_model.h"
 #include "aircraftdata/ui/aircraft_grid_view.h"
 #include "aircraftdata/ui/aircraft_tables_feature.h"
+#include "aircraftdata/ui/watch_feature.h"
 #include "aircraftdata/ui/big_table_window.h"
 #include "platform/settings_file.h"
 #include "tests/shell/shell_fixture.h"
@@ -299,9 +300,9 @@ TEST_F(TablesWindow, RowClickSelectsHighlightsAndSetsTheFilterAddress)
     QApplication::processEvents();
     // Rows in descending slot order: the first row is the second aircraft.
     ClickRow(grid, 1);
-    EXPECT_EQ(w->Core().decoder.FilterAddress, 0x3C6441);
-    EXPECT_EQ(w->Core().decoder.HighlightCount, 30);
-    EXPECT_EQ(w->Core().decoder.HighlightPlane, slot);
+    EXPECT_EQ(w->Core().decoder.Filter().Address, 0x3C6441);
+    EXPECT_EQ(w->Core().view.Paint.HighlightCount, 30);
+    EXPECT_EQ(w->Core().view.Paint.HighlightPlane, slot);
     EXPECT_EQ(f->Tables().Selection.Slot(), slot);
     EXPECT_EQ(grid->selectionModel()->selectedRows().size(), 1);
 }
@@ -316,11 +317,11 @@ TEST_F(TablesWindow, RowClickOnAnAircraftThatLeftDoesNothing)
     grid->resize(600, 300);
     grid->show();
     QApplication::processEvents();
-    w->Core().decoder.FilterAddress = -1;
+    w->Find<WatchFeature>()->SetFilterAddress(-1);   // the filter window follows nobody
     ClickRow(grid, 0);
-    EXPECT_EQ(w->Core().decoder.FilterAddress, -1);
+    EXPECT_EQ(w->Core().decoder.Filter().Address, -1);
     EXPECT_EQ(f->Tables().Selection.Slot(), -1);
-    EXPECT_EQ(w->Core().decoder.HighlightCount, 0);
+    EXPECT_EQ(w->Core().view.Paint.HighlightCount, 0);
 }
 
 TEST_F(TablesWindow, BigTableWindowLockedCoversTheMainWindow)

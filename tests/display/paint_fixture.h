@@ -65,9 +65,8 @@ protected:
     {
         planes = std::make_unique<AircraftTable>(256, testsupport::UnknownAirframes(), testsupport::UnknownCountries());
         planes->Clear();
-        display = std::make_unique<SituationDisplay>(view, *planes, receiver, layers, countries,
-                                                     PaintCounters{paintTicks, highlightCount, highlightPlane}, host,
-                                                     info);
+        view.Paint.PaintTicks = 5;
+        display = std::make_unique<SituationDisplay>(view, *planes, receiver, layers, countries, host, info);
         display->MakeBitmaps(W, H);
         // A quiet map: only what a test switches on is drawn.
         MapLayers& l = display->Layers;
@@ -153,7 +152,10 @@ protected:
     CountryAnswers countries;
     MapHostRecorder host;
     testsupport::RecordingInfoSink info;
-    int paintTicks = 5, highlightCount = 0, highlightPlane = -1;
+    // The view's paint counters.
+    int& paintTicks = view.Paint.PaintTicks;
+    int& highlightCount = view.Paint.HighlightCount;
+    int& highlightPlane = view.Paint.HighlightPlane;
     std::unique_ptr<AircraftTable> planes;
     std::unique_ptr<SituationDisplay> display;
 };

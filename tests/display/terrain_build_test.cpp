@@ -52,8 +52,7 @@ protected:
         planes = std::make_unique<AircraftTable>(256, testsupport::UnknownAirframes(), testsupport::UnknownCountries());
         planes->Clear();
         display = std::make_unique<SituationDisplay>(view, *planes, receiver, layers, countries,
-                                                     PaintCounters{paintTicks, highlightCount, highlightPlane}, host,
-                                                     info);
+                                                     host, info);
         display->MakeBitmaps(W, H);
         MapLayers& l = display->Layers;
         l.Aircraft = l.Grid = l.Crosshair = l.States = l.StateNames = l.Towns = l.Airports = l.Receiver = false;
@@ -138,7 +137,6 @@ protected:
     // The info list of the display and the build.
     testsupport::RecordingInfoSink info;
     QStringList& lines = info.lines;
-    int paintTicks = 0, highlightCount = 0, highlightPlane = -1;
     std::unique_ptr<AircraftTable> planes;
     std::unique_ptr<SituationDisplay> display;
     sim::HttpServer server;

@@ -537,11 +537,9 @@ TEST_F(ViewMenusTest, DropTimeHeadingAndCoordinates)
     }
     A("N03591")->trigger();
     EXPECT_TRUE(TheTextOptions().Heading180);
-    EXPECT_TRUE(w->Core().view.Heading180);
     EXPECT_EQ(FormatAngle(3.0 * 3.14159265358979 / 2.0), FormatAngle(3.0 * 3.14159265358979 / 2.0, true));
     A("N03601")->trigger();
     EXPECT_FALSE(TheTextOptions().Heading180);
-    EXPECT_FALSE(w->Core().view.Heading180);
 
     const struct {
         const char* name;

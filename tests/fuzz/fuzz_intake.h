@@ -103,14 +103,19 @@ inline Outcome Run(const uint8_t* data, size_t size, int source)
     testsupport::RecordingInfoSink info;
     Intake in{info};
     const bool groundRadarShown = opts & 0x08;
-    Decoder dec(in, table, groundRadarShown, testsupport::UnknownCountries(), info);
+    PaintCounters paint;
+    InterrogatorCounts interrogators;
+    Decoder dec(in, table, groundRadarShown, testsupport::UnknownCountries(), paint, interrogators, info);
+    const RawForwardOptions rawForward{true, false};
+    dec.FollowRawForwarding(rawForward);
+    FrameFilterOptions filter;
+    dec.FollowFilter(filter);
     SinkLogs logs;
     logs.on = opts & 0x40;
     in.Logs = &logs;
     dec.Logs = &logs;
     CountingEvents events;
     dec.AddListener(events);
-    dec.RawServerActive = true;
     ViewState view;
     ReceiverLocation receiver;
     dec.Receiver = &receiver;
@@ -130,8 +135,8 @@ inline Outcome Run(const uint8_t* data, size_t size, int source)
     in.MlatClock = (opts & 0x02) ? 12000000 : 0;
     in.Listing.ListAllFrames = opts & 0x10;
     o.listing = in.Listing.ListAllFrames;
-    dec.In.Listing.DecodedListVisible = opts & 0x20;
-    dec.FilterOn = opts & 0x80;
+    in.Listing.DecodedListVisible = opts & 0x20;
+    filter.On = opts & 0x80;
     if (source == 0) {
         in.DetectedDecoder = (opts & 0x04) ? 3 : 1;
         in.BeastBinaryFormat = opts & 0x01;

@@ -520,7 +520,7 @@ TEST_F(CprDecodeTest, QualityNeverExceedsFiveAndOnlyGlobalAirborneFixesRaiseIt)
 TEST_F(CprDecodeTest, AcceptedPositionsGrowTheTrack)
 {
     A().Altitude = 38000;
-    dec.Frame.Time = 46000.125;
+    SetFrameTime(46000.125);
     Cpr(kCprAirborne, 1, kOdd);
     EXPECT_EQ(A().TrackLast, -1);
     clock.AdvanceSeconds(1);
@@ -545,10 +545,9 @@ TEST_F(CprDecodeTest, AcceptedPositionsGrowTheTrack)
 
 TEST_F(CprDecodeTest, FullTrackIsCompressedInPlace)
 {
-    dec.Slot = slot;
     SetLastPosition(52.25, 3.92);
     for (int k = 0; k < 513; ++k) {
-        dec.Frame.Time = k;
+        SetFrameTime(k);
         A().CprLatEven = A().CprLatOdd = 0;
         ASSERT_NE(CprAt(kCprAirborne, 0, 52.25, 3.92), QStringLiteral("*"));
         if (k == 511) {
@@ -567,7 +566,7 @@ TEST_F(CprDecodeTest, CompressTrackKeepsEverySecondPoint)
 {
     A().TrackLast = 9;
     for (int k = 0; k <= 9; ++k) A().Track[k].Time = k;
-    CompressTrack(dec, slot);
+    CompressTrack(A());
     EXPECT_EQ(A().TrackLast, 5);   // 9 div 2 + 1
     const double kept[] = {0, 2, 4, 6, 8};
     for (int k = 0; k < 5; ++k) EXPECT_EQ(A().Track[k].Time, kept[k]);
@@ -577,9 +576,142 @@ TEST_F(CprDecodeTest, NoTextIsBuiltWhenNoneIsAsked)
 {
     Cpr(kCprAirborne, 1, kOdd);
     clock.AdvanceSeconds(1);
-    dec.Slot = slot;
-    EXPECT_TRUE(DecodeCprPosition(dec, kCprAirborne, 0, 93000, 51372, 7.5, nullptr));
+    Attribute();
+    EXPECT_TRUE(dec.DecodePosition(kCprAirborne, 0, 93000, 51372, 7.5, nullptr));
     EXPECT_NEAR(A().Lat, 52.2572, 5e-5);
+}
+
+// ---- the decode functions on their own -------------------------------------------
+
+CprHalf EncodedCprHalf(double lat, double lon, int f, bool surface = false)
+{
+    const sim::Cpr17 c = sim::CprEncode(lat, lon, f, surface);
+    return {static_cast<int>(c.Lat), static_cast<int>(c.Lon)};
+}
+
+TEST(CprFunctions, GlobalAirbornePairs)
+{
+    // The first pair is the example of the public ADS-B decoding guides
+    // (frames 8D40621D58C382D690C8AC2863A7 and 8D40621D58C386435CC412692AD6);
+    // the others are encoded here, in all four quarters of the globe.
+    struct Case {
+        const char* what;
+        CprHalf even, odd;
+        int f;
+        double lat, lon;
+    } cases[] = {
+        {"guide example, even newer", {93000, 51372}, {74158, 50194}, 0, 52.25720, 3.91937},
+        {"guide example, odd newer", {93000, 51372}, {74158, 50194}, 1, 52.26578, 3.93890},
+        {"north east", EncodedCprHalf(52.5, 13.4, 0), EncodedCprHalf(52.5, 13.4, 1), 0, 52.5, 13.4},
+        {"north west", EncodedCprHalf(40.64, -73.78, 0), EncodedCprHalf(40.64, -73.78, 1), 1, 40.64, -73.78},
+        {"south east", EncodedCprHalf(-37.67, 144.84, 0), EncodedCprHalf(-37.67, 144.84, 1), 0, -37.67, 144.84},
+        {"south west", EncodedCprHalf(-33.39, -70.79, 0), EncodedCprHalf(-33.39, -70.79, 1), 1, -33.39, -70.79},
+        {"near the antimeridian", EncodedCprHalf(-17.75, 179.9, 0), EncodedCprHalf(-17.75, 179.9, 1), 1, -17.75,
+         179.9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<CprPosition> p = CprGlobalAirborne(c.even, c.odd, c.f);
+        ASSERT_TRUE(p.has_value());
+        EXPECT_NEAR(p->Lat, c.lat, 5e-5);
+        EXPECT_NEAR(p->Lon, c.lon, 5e-5);
+    }
+}
+
+TEST(CprFunctions, APairAcrossAZoneCountChangeDoesNotDecode)
+{
+    // The aircraft crossed 10.4705 N, where the longitude zones drop from
+    // 59 to 58, between its even and its odd half.
+    const CprHalf even = EncodedCprHalf(10.46, 20.0, 0);
+    const CprHalf odd = EncodedCprHalf(10.48, 20.0, 1);
+    EXPECT_FALSE(CprGlobalAirborne(even, odd, 0).has_value());
+    EXPECT_FALSE(CprGlobalAirborne(even, odd, 1).has_value());
+    // Both on one side of the boundary, the same two latitudes decode.
+    EXPECT_TRUE(CprGlobalAirborne(EncodedCprHalf(10.46, 20.0, 0), EncodedCprHalf(10.461, 20.0, 1), 1));
+    const CprHalf south = EncodedCprHalf(-10.46, 20.0, 0);
+    EXPECT_FALSE(CprGlobalAirborne(south, EncodedCprHalf(-10.48, 20.0, 1), 0).has_value());
+}
+
+TEST(CprFunctions, GlobalSurfacePairsTakeTheReceiversHemisphereAndQuadrant)
+{
+    struct Case {
+        double lat, lon, rxLat, rxLon;
+    } cases[] = {
+        {52.3702, 13.5033, 52.1, 13.2},      // north east
+        {-33.9461, 151.1772, -33.8, 151.0},  // south east
+        {40.6413, -73.7781, 40.7, -74.0},    // north west
+        {-34.8222, -58.5358, -34.6, -58.4},  // south west
+    };
+    for (const Case& c : cases) {
+        for (int f : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << c.lat << " " << c.lon << " f=" << f);
+            const std::optional<CprPosition> p =
+                CprGlobalSurface(EncodedCprHalf(c.lat, c.lon, 0, true), EncodedCprHalf(c.lat, c.lon, 1, true), f,
+                                 nullptr, c.rxLat, Rad(c.rxLon));
+            ASSERT_TRUE(p.has_value());
+            EXPECT_NEAR(p->Lat, c.lat, 2e-5);
+            EXPECT_NEAR(p->Lon, c.lon, 2e-5);
+        }
+    }
+}
+
+TEST(CprFunctions, LocalDecodeWithinRangeOfTheReference)
+{
+    // The guide's even half against a reference near it.
+    std::optional<CprPosition> p = CprLocalNear({93000, 51372}, 0, false, {52.258, 3.918});
+    ASSERT_TRUE(p.has_value());
+    EXPECT_NEAR(p->Lat, 52.25720, 5e-5);
+    EXPECT_NEAR(p->Lon, 3.91937, 5e-5);
+    // A surface half against the receiver 20 NM away.
+    p = CprLocalNear(EncodedCprHalf(-33.9461, 151.1772, 1, true), 1, true, {-33.8, 151.0});
+    ASSERT_TRUE(p.has_value());
+    EXPECT_NEAR(p->Lat, -33.9461, 2e-5);
+    EXPECT_NEAR(p->Lon, 151.1772, 2e-5);
+    // Too far from the reference: 184 NM east of it in the air; on the
+    // ground half a zone (1.25 degrees, 46 NM) from both candidates.
+    EXPECT_FALSE(CprLocalNear({93000, 51372}, 0, false, {52.258, 8.918}).has_value());
+    EXPECT_FALSE(CprLocalNear(EncodedCprHalf(52.0, 13.0, 0, true), 0, true, {52.0, 14.25}).has_value());
+    EXPECT_TRUE(CprLocalNear(EncodedCprHalf(52.0, 13.0, 0, true), 0, true, {52.0, 13.5}).has_value());
+}
+
+TEST(CprFunctions, ReferenceAndJumpFilter)
+{
+    AircraftRecord a{};
+    // No position yet: anything is taken.
+    EXPECT_TRUE(CprJumpAccepted(a, {10.0, 20.0}, false));
+    a.Lat = 52.0;
+    a.Lon = 13.0;
+    a.LastPosTime = 46000.5;
+    EXPECT_EQ(CprReference(a).Lat, 52.0);
+    EXPECT_EQ(CprReference(a).Lon, 13.0);
+    struct Case {
+        double lat, lon;
+        int quality;
+        bool pair, accepted;
+    } cases[] = {
+        {52.4, 13.5, 0, false, true},    // 0.9 degrees off
+        {52.6, 13.5, 0, false, false},   // 1.1 degrees off
+        {52.6, 13.5, 0, true, false},    // a pair alone does not do
+        {52.6, 13.5, -1, true, true},    // a pair while the quality is negative
+        {52.6, 13.5, -1, false, false},
+    };
+    for (const Case& c : cases) {
+        a.PosQuality = c.quality;
+        EXPECT_EQ(CprJumpAccepted(a, {c.lat, c.lon}, c.pair), c.accepted) << c.lat << " " << c.quality;
+    }
+    // A predicted position is the reference while there is one.
+    a.PosQuality = 0;
+    a.Predicted.Time = 46000.5;
+    a.Predicted.Lat = Rad(53.0);
+    a.Predicted.Lon = Rad(13.0);
+    EXPECT_NEAR(CprReference(a).Lat, 53.0, 1e-12);
+    EXPECT_TRUE(CprJumpAccepted(a, {53.5, 13.0}, false));
+    EXPECT_FALSE(CprJumpAccepted(a, {52.0, 13.0}, false));
+    // Longitudes are compared the short way round.
+    a.Predicted.Time = 0;
+    a.Lon = 179.8;
+    a.Lat = 0;
+    EXPECT_TRUE(CprJumpAccepted(a, {0.0, -179.8}, false));
 }
 
 }  // namespace

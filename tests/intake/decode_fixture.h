@@ -69,7 +69,7 @@ public:
         rawLines << QByteArray(line.constData(), line.size());
         calls << QStringLiteral("RAW");
     }
-    void ShowFiltered(int slot, const QString& text) override
+    void ShowFiltered(int slot, const QString& text, const RawFrame& /*frame*/) override
     {
         if (muted) return;
         calls << QStringLiteral("Filtered %1 ").arg(slot) + text;
@@ -143,7 +143,12 @@ protected:
     AircraftTable table{256, testsupport::UnknownAirframes(), testsupport::UnknownCountries()};
     bool groundRadarShown = false;   // the map's "Ground RADAR" layer
     RecordingDecodeEvents ev;
-    Decoder dec{in, table, groundRadarShown, ev, info};
+    PaintCounters paintCounters;      // the map's
+    InterrogatorCounts interrogators;
+    FrameFilterOptions filterOptions;     // the filter window's
+    StatusWindowOptions statusOptions;    // the status window's
+    RawForwardOptions rawForward;         // the network links'
+    Decoder dec{in, table, groundRadarShown, ev, paintCounters, interrogators, info};
     ViewState view;
     ReceiverLocation receiver;
     std::unique_ptr<AirportGrid> map = std::make_unique<AirportGrid>();
@@ -153,6 +158,9 @@ protected:
 
     void SetUp() override
     {
+        dec.FollowFilter(filterOptions);
+        dec.FollowStatusWindow(statusOptions);
+        dec.FollowRawForwarding(rawForward);
         dec.AddListener(ev);
         dec.Logs = &logs;
         dec.Receiver = &receiver;
@@ -204,7 +212,6 @@ protected:
     void AddAircraft(int address = kAddress)
     {
         slot = table.NewAircraft(address);
-        dec.Slot = slot;
     }
     AircraftRecord& A() { return table[slot]; }
 
@@ -236,10 +243,19 @@ protected:
     // One CPR half through the position decoder; the text it gives.
     QString Cpr(int kind, int f, sim::Cpr17 c, double rc = 0)
     {
-        dec.Slot = slot;
+        Attribute();
         QString text;
-        DecodeCprPosition(dec, kind, f, static_cast<int>(c.Lat), static_cast<int>(c.Lon), rc, &text);
+        dec.DecodePosition(kind, f, static_cast<int>(c.Lat), static_cast<int>(c.Lon), rc, &text);
         return text;
+    }
+    // The frame being decoded becomes the aircraft's.
+    void Attribute() { dec.StartFrame(dec.CurrentFrame(), slot); }
+    // The frame being decoded, received at t, the aircraft's.
+    void SetFrameTime(TDateTime t)
+    {
+        RawFrame r = dec.CurrentFrame();
+        r.Time = t;
+        dec.StartFrame(r, slot);
     }
     QString CprAt(int kind, int f, double lat, double lon)
     {
@@ -247,13 +263,14 @@ protected:
     }
 
     // Starts a frame as the pass does and attributes it to the aircraft.
-    void Begin(const sim::Frame& f, TDateTime time = 46000.25)
+    void Begin(const sim::Frame& f, TDateTime time = 46000.25) { BeginAs(f, slot, time); }
+    // The same, attributed to another slot.
+    void BeginAs(const sim::Frame& f, int frameSlot, TDateTime time = 46000.25)
     {
         RawFrame raw{};
         std::memcpy(raw.Data, f.data(), 14);
         raw.Time = time;
-        dec.StartFrame(raw);
-        dec.Slot = slot;
+        dec.StartFrame(raw, frameSlot);
     }
     // Decodes one DF17 extended squitter with this ME.
     void Es(const sim::Me& me, int kind = 0)

@@ -128,7 +128,7 @@ TEST_F(Decode, FormatsAboveTwentyFourAreCommD)
 TEST_F(Decode, FormatsWithoutDecoderOnlyLogAndForward)
 {
     Enter(kAddr);
-    dec.RawServerActive = true;
+    rawForward.ServerActive = true;
     for (int df : {1, 2, 3, 6, 7, 8, 9, 10, 12, 13, 14, 15, 22}) {
         Reset();
         sim::Frame f{};
@@ -247,7 +247,7 @@ TEST_F(Decode, EverySingleBitErrorIsRejected)
         const int bits = sim::IsLong(good) ? 112 : 56;
         for (int bit = 0; bit < bits; ++bit) {
             Reset();
-            std::memset(dec.IffCount, 0, sizeof dec.IffCount);
+            std::memset(interrogators.Count, 0, sizeof interrogators.Count);
             const sim::Frame f = Flip(good, bit);
             Feed(f);
             const int df = std::min(f[0] >> 3, 24);
@@ -285,7 +285,7 @@ TEST_F(Decode, AllCallInterrogatorCodes)
     for (int i = 1; i <= 3; ++i) {
         Reset();
         Feed(f);
-        EXPECT_EQ(dec.IffCount[22], i);
+        EXPECT_EQ(interrogators.Count[22], i);
         EXPECT_EQ(in.BadFrameCount, i);
         ASSERT_EQ(logs.lines.size(), 1);
         EXPECT_EQ(logs.lines[0], "*" + HexOf(f) + "; 12:34:56 (789) DF11:?484FDE  Germany  ### CRC fail:A248E3 <> A248F5");
@@ -293,7 +293,6 @@ TEST_F(Decode, AllCallInterrogatorCodes)
     EXPECT_EQ(AircraftCount(), 0);
 
     groundRadarShown = true;
-    dec.IffFormVisible = true;
     Reset();
     Feed(f);   // the fourth passes and creates the aircraft
     const int slot = table.FindAircraft(0x484FDE);
@@ -321,7 +320,7 @@ TEST_F(Decode, PlainAllCallPassesAndCodeZeroShowsNoInterrogator)
 {
     for (int i = 0; i < 5; ++i) Feed(sim::Df11(kAddr, 0));
     EXPECT_EQ(in.BadFrameCount, 0);
-    EXPECT_EQ(dec.IffCount[0], 5);
+    EXPECT_EQ(interrogators.Count[0], 5);
     ASSERT_EQ(logs.decoded.size(), 5);
     for (const QString& t : logs.decoded) EXPECT_EQ(t, "3C4A5B All-call-reply   Germany  CA:L1  ");
 }
@@ -339,9 +338,9 @@ TEST_F(Decode, InterrogatorCodesAboveEightyAreErrors)
     (void)slot;
 
     // The count of a code stops at 1000000000.
-    dec.IffCount[5] = 1000000000;
+    interrogators.Count[5] = 1000000000;
     Feed(sim::Df11(kAddr, 5, 5));
-    EXPECT_EQ(dec.IffCount[5], 1000000000);
+    EXPECT_EQ(interrogators.Count[5], 1000000000);
 }
 
 TEST_F(Decode, FullTableDropsTheNewAircraft)
@@ -379,19 +378,19 @@ TEST_F(Decode, StatusFrameBecomesASample)
     EXPECT_EQ(in.FrameCount, 3);
     EXPECT_EQ(in.LocalFrameCount, 0);
     EXPECT_EQ(dec.HeartBeatSeen, 1);
-    EXPECT_EQ(dec.In.Voltages.Reference, "U-ref = 1000mV");
-    EXPECT_EQ(dec.In.Voltages.Signal, "U-signal = 500mV");
+    EXPECT_EQ(in.Voltages.Reference, "U-ref = 1000mV");
+    EXPECT_EQ(in.Voltages.Signal, "U-signal = 500mV");
     EXPECT_TRUE(ev.Starting("DrawHeartData").isEmpty());
     EXPECT_TRUE(logs.lines.last().endsWith(" DF23:")) << logs.lines.last().toStdString();
 
     // Halves of the millivolt value go to the even neighbour; the status
     // window draws and the log line gets the values.
-    dec.StatusWindowShown = true;
+    statusOptions.Shown = true;
     Reset();
     Feed({sim::StatusFrame(64, 192, 3, 4, 0, 0, 0), sim::StatusFrame(64, 192, 3, 4, 0, 0, 0),
           sim::StatusFrame(64, 192, 3, 4, 0, 0, 0)});
-    EXPECT_EQ(dec.In.Voltages.Reference, "U-ref = 62mV");
-    EXPECT_EQ(dec.In.Voltages.Signal, "U-signal = 188mV");
+    EXPECT_EQ(in.Voltages.Reference, "U-ref = 62mV");
+    EXPECT_EQ(in.Voltages.Signal, "U-signal = 188mV");
     EXPECT_EQ(dec.HeartBeatSeen, 3);
     EXPECT_EQ(ev.Starting("DrawHeartData").size(), 3);
     ASSERT_EQ(logs.lines.size(), 3);
@@ -442,7 +441,7 @@ TEST_F(Decode, StatusFrameFromTheNetworkIsNotOurs)
     EXPECT_EQ(in.FrameCount, 2);
     EXPECT_EQ(in.LocalFrameCount, 0);
     EXPECT_EQ(dec.HeartBeatSeen, 0);
-    EXPECT_EQ(dec.In.Voltages.Reference, "U-ref =");   // unchanged
+    EXPECT_EQ(in.Voltages.Reference, "U-ref =");   // unchanged
     ASSERT_EQ(logs.lines.size(), 2);
     EXPECT_EQ(logs.lines[0], "*" + HexOf(status) + "; 12:34:56 (789) DF23:");
 }
@@ -466,8 +465,8 @@ TEST_F(Decode, RawForwardingOfEveryFrame)
                         {true, true, 1, false},  {false, false, 0, false}, {false, false, 1, false}};
     for (const Row& r : rows) {
         Reset();
-        dec.RawServerActive = r.active;
-        dec.LocalRawOnly = r.localOnly;
+        rawForward.ServerActive = r.active;
+        rawForward.LocalOnly = r.localOnly;
         Feed({shortFrame, longFrame, status}, r.source);
         const QList<QByteArray> expected =
             r.forwarded ? QList<QByteArray>{shortLine, longLine, statusLine} : QList<QByteArray>{};
@@ -483,15 +482,15 @@ TEST_F(Decode, FilterWindowGetsTheFilteredAircraftOnly)
 {
     const int slot = Enter(kAddr);
     Enter(0x400001);
-    dec.FilterOn = true;
-    dec.FilterAddress = static_cast<int>(kAddr);
-    dec.In.Listing.DecodedListVisible = false;   // the filter alone makes the text
+    filterOptions.On = true;
+    filterOptions.Address = static_cast<int>(kAddr);
+    in.Listing.DecodedListVisible = false;   // the filter alone makes the text
     Feed({sim::Df4(kAddr, 0, 1000), sim::Df4(0x400001, 0, 1000), Flip(sim::Df4(kAddr, 0, 1000), 30)});
     EXPECT_EQ(ev.Starting("Filtered"),
               QStringList{QStringLiteral("Filtered %1 3C4A5B Sourv.-alt-reply Germany  AC:1000ft  FS:airborne  ").arg(slot)});
 
     Reset();
-    dec.FilterOn = false;
+    filterOptions.On = false;
     Feed(sim::Df4(kAddr, 0, 1000));
     EXPECT_TRUE(ev.Starting("Filtered").isEmpty());
 }
@@ -512,11 +511,11 @@ TEST_F(Decode, DecodedListingConditions)
     };
     for (const Row& r : rows) {
         Reset();
-        dec.In.Listing.DecodedListing = r.listing;
-        dec.In.Listing.DecodedListVisible = r.visible;
+        in.Listing.DecodedListing = r.listing;
+        in.Listing.DecodedListVisible = r.visible;
         in.Listing.FullScreen = r.fullScreen;
-        dec.HighlightCount = r.highlightCount;
-        dec.HighlightPlane = r.highlightPlane;
+        paintCounters.HighlightCount = r.highlightCount;
+        paintCounters.HighlightPlane = r.highlightPlane;
         Feed(f);
         EXPECT_EQ(logs.decoded.size(), r.shown ? 1 : 0);
         // The run log does not depend on the listing.
@@ -524,10 +523,10 @@ TEST_F(Decode, DecodedListingConditions)
         EXPECT_TRUE(logs.lines[0].endsWith("3C4A5B  Germany  AC:1000ft  FS:airborne  "));
     }
     // Neither list nor filter: no text is built at all.
-    dec.In.Listing.DecodedListing = false;
+    in.Listing.DecodedListing = false;
     logs.open = false;
     Feed(f);
-    EXPECT_TRUE(dec.DecodedText.isEmpty());
+    EXPECT_TRUE(dec.CurrentText().isEmpty());
 }
 
 // ---- guarded groups ------------------------------------------------------------------
@@ -577,27 +576,26 @@ TEST_F(Decode, PassContinuesAfterAFailure)
 
 TEST_F(Decode, AirplotRepaintsOnlyAfterFourteenTicks)
 {
-    dec.PaintTicks = 13;
+    paintCounters.PaintTicks = 13;
     dec.RepaintMapIfDue();
     EXPECT_TRUE(ev.calls.isEmpty());
-    EXPECT_EQ(dec.PaintTicks, 13);
-    dec.PaintTicks = 14;
+    EXPECT_EQ(paintCounters.PaintTicks, 13);
+    paintCounters.PaintTicks = 14;
     dec.RepaintMapIfDue();
     EXPECT_EQ(ev.calls, QStringList{"repaintPPI 0 0"});
-    EXPECT_EQ(dec.PaintTicks, 0);
+    EXPECT_EQ(paintCounters.PaintTicks, 0);
 }
 
 TEST_F(Decode, MessageNameReplacesTheReplyNameOfAnyLength)
 {
     Enter(kAddr);
     dec.StartFrame(Raw(sim::Df17(kAddr, 5, kMeStatus)));
-    dec.DfName = "Extended-squitt.";
-    ASSERT_EQ(dec.CheckParity(), table.FindAircraft(kAddr));
-    EXPECT_EQ(dec.DecodedText, "3C4A5B Extended-squitt. Germany  ");
+    ASSERT_EQ(dec.CheckParity("Extended-squitt."), table.FindAircraft(kAddr));
+    EXPECT_EQ(dec.CurrentText(), "3C4A5B Extended-squitt. Germany  ");
     dec.SetMessageName("??19-0");
-    EXPECT_EQ(dec.DecodedText, "3C4A5B ??19-0 Germany  ");
+    EXPECT_EQ(dec.CurrentText(), "3C4A5B ??19-0 Germany  ");
     dec.SetMessageName("Airb. Velocity  ");
-    EXPECT_EQ(dec.DecodedText, "3C4A5B Airb. Velocity   Germany  ");
+    EXPECT_EQ(dec.CurrentText(), "3C4A5B Airb. Velocity   Germany  ");
     EXPECT_STREQ(dec.MessageName(), "Airb. Velocity  ");
 }
 
@@ -630,8 +628,8 @@ TEST_F(Decode, QuietPassAllocatesNothing)
         frames.push_back(sim::StatusFrame(1024, 512, 0, 0, 0, 0, 0));
     }
     logs.open = false;
-    dec.In.Listing.DecodedListing = false;
-    dec.RawServerActive = true;
+    in.Listing.DecodedListing = false;
+    rawForward.ServerActive = true;
     ev.muted = true;        // the program's sinks are not part of the pass
     Feed(frames);           // first pass: aircraft enter the table
     for (auto& f : frames) in.StoreFrame(Raw(f));

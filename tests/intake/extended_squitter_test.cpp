@@ -67,13 +67,13 @@ TEST_F(ExtendedSquitterTest, IdentificationIsStoredAndAnnouncedOnlyWhenItChanges
 {
     EsHex(kIdentKlm);
     EXPECT_EQ(A().Ident.Str(), QStringLiteral("KLM1023 "));
-    EXPECT_EQ(dec.DecodedText, QStringLiteral("Id:KLM1023   "));
+    EXPECT_EQ(dec.CurrentText(), QStringLiteral("Id:KLM1023   "));
     EXPECT_EQ(logs.RunLogText(), QStringLiteral("Identification   Id:KLM1023   "));
-    EXPECT_EQ(dec.MsgType, 1);
+    EXPECT_EQ(dec.CurrentMessageType(), 1);
     EXPECT_EQ(ev.ids, QList<int>{slot});
 
     EsHex(kIdentKlm);
-    EXPECT_EQ(dec.MsgType, 1);
+    EXPECT_EQ(dec.CurrentMessageType(), 1);
     EXPECT_EQ(ev.ids.size(), 1);
 
     Es(sim::Identification("DLH4AB", 4));
@@ -89,9 +89,9 @@ TEST_F(ExtendedSquitterTest, IdentificationWithCharactersOutsideTheTableIsStored
     ev.ids.clear();
     for (uint8_t bad : {uint8_t{0}, uint8_t{33}, uint8_t{27}, uint8_t{63}}) {
         Es(sim::IdentificationRaw({11, 12, 13, bad, 49, 50, 32, 32}));
-        EXPECT_EQ(dec.DecodedText, QStringLiteral("Id:KLM?12    ")) << bad;
+        EXPECT_EQ(dec.CurrentText(), QStringLiteral("Id:KLM?12    ")) << bad;
         EXPECT_EQ(A().Ident.Str(), QStringLiteral("KLM?12  ")) << bad;
-        EXPECT_EQ(dec.MsgType, 1) << bad;
+        EXPECT_EQ(dec.CurrentMessageType(), 1) << bad;
         // Announced when it changed the stored ident, and only then.
         EXPECT_EQ(ev.ids, QList<int>{slot}) << bad;
     }
@@ -99,21 +99,21 @@ TEST_F(ExtendedSquitterTest, IdentificationWithCharactersOutsideTheTableIsStored
 
 TEST_F(ExtendedSquitterTest, AirbornePositionPairWithAltitude)
 {
-    dec.PaintTicks = 20;
+    paintCounters.PaintTicks = 20;
     EsHex(kPosOdd);
-    EXPECT_EQ(dec.DecodedText, QStringLiteral("38000ft  *  "));
-    EXPECT_EQ(dec.MsgType, 0);
+    EXPECT_EQ(dec.CurrentText(), QStringLiteral("38000ft  *  "));
+    EXPECT_EQ(dec.CurrentMessageType(), 0);
     EXPECT_EQ(A().Altitude, 38000);
     EXPECT_EQ(ev.repaints, 1);   // map repainted after every position message
-    EXPECT_EQ(dec.PaintTicks, 0);
+    EXPECT_EQ(paintCounters.PaintTicks, 0);
 
     clock.AdvanceSeconds(3);
     A().Airborne = 0;
     EsHex(kPosEven);
-    EXPECT_EQ(dec.DecodedText, QStringLiteral("38000ft  B:52.2572  L:3.9194 Rc<185m  "));
-    EXPECT_EQ(logs.RunLogText().right(dec.DecodedText.size() + 17),
-              QStringLiteral("Airb. Position   ") + dec.DecodedText);
-    EXPECT_EQ(dec.MsgType, 3);
+    EXPECT_EQ(dec.CurrentText(), QStringLiteral("38000ft  B:52.2572  L:3.9194 Rc<185m  "));
+    EXPECT_EQ(logs.RunLogText().right(dec.CurrentText().size() + 17),
+              QStringLiteral("Airb. Position   ") + dec.CurrentText());
+    EXPECT_EQ(dec.CurrentMessageType(), 3);
     EXPECT_EQ(A().Airborne, 1);
     ASSERT_EQ(A().TrackLast, 0);
     EXPECT_EQ(A().Track[0].Altitude, 38000);
@@ -134,7 +134,7 @@ TEST_F(ExtendedSquitterTest, ContainmentRadiusByTypeCode)
         Es(sim::AirbornePosition(c.tc, 5000, 48.123, 11.456, 0));
         clock.AdvanceSeconds(1);
         Es(sim::AirbornePosition(c.tc, 5000, 48.123, 11.456, 1));
-        EXPECT_EQ(dec.DecodedText, QStringLiteral("5000ft  B:48.1230  L:11.4560") + QLatin1String(c.suffix) +
+        EXPECT_EQ(dec.CurrentText(), QStringLiteral("5000ft  B:48.1230  L:11.4560") + QLatin1String(c.suffix) +
                                        QStringLiteral("  "))
             << c.tc;
     }
@@ -149,21 +149,21 @@ TEST_F(ExtendedSquitterTest, InvalidAltitudeKeepsTheOldOne)
     // Q bit clear and C bits 000: an illegal Gillham code.
     Es(sim::AirbornePositionRaw(11, 0x400, 0, sim::CprEncode(48.1, 11.4, 0, false)));
     EXPECT_EQ(A().Altitude, 12300);
-    EXPECT_TRUE(dec.DecodedText.startsWith(QStringLiteral("invalid ft  (old)  *  "))) << qPrintable(dec.DecodedText);
+    EXPECT_TRUE(dec.CurrentText().startsWith(QStringLiteral("invalid ft  (old)  *  "))) << qPrintable(dec.CurrentText());
     // A Gillham altitude that is legal carries the marker too.
     Es(sim::AirbornePositionRaw(11, sim::EncodeAlt12Gillham(12000), 0, sim::CprEncode(48.1, 11.4, 0, false)));
     EXPECT_EQ(A().Altitude, 12000);
-    EXPECT_TRUE(dec.DecodedText.startsWith(QStringLiteral("12000ft  (old)  "))) << qPrintable(dec.DecodedText);
+    EXPECT_TRUE(dec.CurrentText().startsWith(QStringLiteral("12000ft  (old)  "))) << qPrintable(dec.CurrentText());
 }
 
 TEST_F(ExtendedSquitterTest, AltitudeOnlyMessage)
 {
-    dec.PaintTicks = 20;
+    paintCounters.PaintTicks = 20;
     Es(sim::AltitudeOnly(sim::EncodeAlt12Q(7025)));
     EXPECT_EQ(Name(), QStringLiteral("Position        "));
     EXPECT_EQ(A().Altitude, 7025);
-    EXPECT_EQ(dec.DecodedText, QStringLiteral("7025ft  "));
-    EXPECT_EQ(dec.MsgType, 0);
+    EXPECT_EQ(dec.CurrentText(), QStringLiteral("7025ft  "));
+    EXPECT_EQ(dec.CurrentMessageType(), 0);
     EXPECT_EQ(ev.repaints, 0);   // not a position message
     EXPECT_EQ(A().TrackLast, -1);
 }
@@ -175,8 +175,8 @@ TEST_F(ExtendedSquitterTest, SurfacePositionMarksTheAircraftOnTheGround)
     Es(sim::SurfacePosition(7, 50.0334, 8.5706, 0));
     clock.AdvanceSeconds(2);
     Es(sim::SurfacePosition(7, 50.0334, 8.5706, 1));
-    EXPECT_EQ(dec.DecodedText, QStringLiteral("B:50.0334  L:8.5706 Rc<185m  "));
-    EXPECT_EQ(dec.MsgType, 3);
+    EXPECT_EQ(dec.CurrentText(), QStringLiteral("B:50.0334  L:8.5706 Rc<185m  "));
+    EXPECT_EQ(dec.CurrentMessageType(), 3);
     EXPECT_EQ(A().Airborne, 0);
     EXPECT_EQ(A().CprKindOdd, kCprSurface);
 }
@@ -184,17 +184,17 @@ TEST_F(ExtendedSquitterTest, SurfacePositionMarksTheAircraftOnTheGround)
 TEST_F(ExtendedSquitterTest, PublishedVelocityExamples)
 {
     EsHex(kVelocityGround);
-    EXPECT_EQ(dec.DecodedText, QStringLiteral("V=159 HD=-177 Var=-832  "));
+    EXPECT_EQ(dec.CurrentText(), QStringLiteral("V=159 HD=-177 Var=-832  "));
     EXPECT_NEAR(A().Speed, 159.2, 0.05);
     EXPECT_EQ(A().VertRate, -832);
-    EXPECT_EQ(dec.MsgType, 4);
+    EXPECT_EQ(dec.CurrentMessageType(), 4);
     EXPECT_EQ(Name(), QStringLiteral("Airb. Velocity  "));
 
     EsHex(kVelocityAir);
-    EXPECT_EQ(dec.DecodedText, QStringLiteral("V=375 HD=-116 Var=-2304  "));
+    EXPECT_EQ(dec.CurrentText(), QStringLiteral("V=375 HD=-116 Var=-2304  "));
     EXPECT_DOUBLE_EQ(A().Speed, 375);
     EXPECT_EQ(A().VertRate, -2304);
-    EXPECT_EQ(dec.MsgType, 4);
+    EXPECT_EQ(dec.CurrentMessageType(), 4);
 }
 
 TEST_F(ExtendedSquitterTest, GroundSpeedSubtypes)
@@ -206,8 +206,8 @@ TEST_F(ExtendedSquitterTest, GroundSpeedSubtypes)
     EXPECT_DOUBLE_EQ(A().Speed, 77);
     EXPECT_DOUBLE_EQ(A().Heading, kHeadingUnknown);
     EXPECT_EQ(A().VertRate, 640);
-    EXPECT_EQ(dec.MsgType, 0);
-    EXPECT_TRUE(dec.DecodedText.isEmpty());
+    EXPECT_EQ(dec.CurrentMessageType(), 0);
+    EXPECT_TRUE(dec.CurrentText().isEmpty());
 
     // A raw 0 component enters as -1: just west of north.
     Es(sim::GroundVelocityRaw(1, 0, 0, 0, 101, 0, 0));
@@ -215,15 +215,15 @@ TEST_F(ExtendedSquitterTest, GroundSpeedSubtypes)
     EXPECT_NEAR(A().Heading, std::atan2(-1.0, 100.0), 1e-12);
     EXPECT_LT(A().Heading, 0);
     EXPECT_EQ(A().VertRate, 640);   // raw rate 0 stores nothing
-    EXPECT_EQ(dec.DecodedText, QStringLiteral("V=100 HD=-1 Var=640  "));
-    EXPECT_EQ(dec.MsgType, 4);
+    EXPECT_EQ(dec.CurrentText(), QStringLiteral("V=100 HD=-1 Var=640  "));
+    EXPECT_EQ(dec.CurrentMessageType(), 4);
 
     // Supersonic: raw 2 east becomes 5, raw 1 north stays 1.
     Es(sim::GroundVelocityRaw(2, 0, 2, 0, 1, 0, 1));
     EXPECT_DOUBLE_EQ(A().Speed, 4);
     EXPECT_DOUBLE_EQ(A().Heading, std::numbers::pi / 2);
     EXPECT_EQ(A().VertRate, 0);
-    EXPECT_EQ(dec.DecodedText, QStringLiteral("V=4 HD=90 Var=0  "));
+    EXPECT_EQ(dec.CurrentText(), QStringLiteral("V=4 HD=90 Var=0  "));
 
     // West and south.
     Es(sim::GroundVelocityRaw(1, 1, 101, 1, 101, 1, 65));
@@ -246,14 +246,14 @@ TEST_F(ExtendedSquitterTest, AirspeedSubtypes)
     EXPECT_DOUBLE_EQ(A().Speed, 250);
     EXPECT_DOUBLE_EQ(A().Heading, kHeadingUnknown);
     EXPECT_EQ(A().VertRate, 0);
-    EXPECT_EQ(dec.MsgType, 0);
+    EXPECT_EQ(dec.CurrentMessageType(), 0);
 
     // Heading 768 units = 270 degrees = -90; airspeed 0 keeps the speed.
     Es(sim::AirspeedRaw(3, 1, 768, 0, 0, 0, 0));
     EXPECT_DOUBLE_EQ(A().Heading, -std::numbers::pi / 2);
     EXPECT_DOUBLE_EQ(A().Speed, 250);
-    EXPECT_EQ(dec.DecodedText, QStringLiteral("V=250 HD=-90 Var=0  "));
-    EXPECT_EQ(dec.MsgType, 4);
+    EXPECT_EQ(dec.CurrentText(), QStringLiteral("V=250 HD=-90 Var=0  "));
+    EXPECT_EQ(dec.CurrentMessageType(), 4);
 
     // Supersonic airspeed in 4-kt units; heading below 180 stays positive.
     Es(sim::AirspeedRaw(4, 1, 256, 1, 101, 0, 2));
@@ -271,8 +271,8 @@ TEST_F(ExtendedSquitterTest, VelocitySubtypesWithoutMeaningChangeNothing)
         EXPECT_DOUBLE_EQ(A().Heading, kHeadingUnknown);
         EXPECT_DOUBLE_EQ(A().Speed, 0);
         EXPECT_EQ(A().VertRate, 0);
-        EXPECT_EQ(dec.MsgType, 0);
-        EXPECT_TRUE(dec.DecodedText.isEmpty());
+        EXPECT_EQ(dec.CurrentMessageType(), 0);
+        EXPECT_TRUE(dec.CurrentText().isEmpty());
     }
 }
 
@@ -281,8 +281,8 @@ TEST_F(ExtendedSquitterTest, StatusMessagesDecodeNothing)
     A().Altitude = 1000;
     Es(sim::TypeOnly(28, 1));
     EXPECT_EQ(Name(), QStringLiteral("ES Airc. Status "));
-    EXPECT_TRUE(dec.DecodedText.isEmpty());
-    EXPECT_EQ(dec.MsgType, 0);
+    EXPECT_TRUE(dec.CurrentText().isEmpty());
+    EXPECT_EQ(dec.CurrentMessageType(), 0);
     EXPECT_EQ(A().Altitude, 1000);
     EXPECT_EQ(logs.RunLogText(), QStringLiteral("ES Airc. Status  "));
 }
@@ -292,42 +292,41 @@ TEST_F(ExtendedSquitterTest, CoarseTisBDoesNothingAndFineTisBDecodesAlike)
     Begin(sim::Df18(kAddress, 3, sim::Identification("TISB1").data()));
     dec.DecodeExtendedSquitter(4);
     EXPECT_EQ(Name(), QString());
-    EXPECT_TRUE(dec.DecodedText.isEmpty());
+    EXPECT_TRUE(dec.CurrentText().isEmpty());
     EXPECT_TRUE(logs.RunLogText().isEmpty());
     EXPECT_TRUE(A().Ident.IsEmpty());
 
     Begin(sim::Df18(kAddress, 2, sim::Identification("TISB1").data()));
     dec.DecodeExtendedSquitter(3);
     EXPECT_EQ(A().Ident.Str(), QStringLiteral("TISB1   "));
-    EXPECT_EQ(dec.MsgType, 1);
+    EXPECT_EQ(dec.CurrentMessageType(), 1);
 }
 
 TEST_F(ExtendedSquitterTest, SlotOutsideTheTableIsIgnored)
 {
     for (int bad : {-1, table.MaxPlaneIndex + 1}) {
-        Begin(sim::Df17(kAddress, 5, sim::Identification("KLM1023").data()));
-        dec.Slot = bad;
+        BeginAs(sim::Df17(kAddress, 5, sim::Identification("KLM1023").data()), bad);
         dec.DecodeExtendedSquitter(0);
-        EXPECT_EQ(dec.MsgType, 0);
-        EXPECT_TRUE(dec.DecodedText.isEmpty());
+        EXPECT_EQ(dec.CurrentMessageType(), 0);
+        EXPECT_TRUE(dec.CurrentText().isEmpty());
     }
     EXPECT_TRUE(A().Ident.IsEmpty());
 }
 
 TEST_F(ExtendedSquitterTest, NoTextIsBuiltWhenNothingWantsIt)
 {
-    dec.In.Listing.DecodedListing = false;
+    in.Listing.DecodedListing = false;
     logs.open = false;
     EsHex(kPosOdd);
     clock.AdvanceSeconds(1);
     EsHex(kPosEven);
-    EXPECT_TRUE(dec.DecodedText.isEmpty());
+    EXPECT_TRUE(dec.CurrentText().isEmpty());
     EXPECT_TRUE(logs.RunLogText().isEmpty());
-    EXPECT_EQ(dec.MsgType, 3);
+    EXPECT_EQ(dec.CurrentMessageType(), 3);
     EXPECT_NEAR(A().Lat, 52.2572, 5e-5);
     EsHex(kVelocityGround);
-    EXPECT_EQ(dec.MsgType, 4);
-    EXPECT_TRUE(dec.DecodedText.isEmpty());
+    EXPECT_EQ(dec.CurrentMessageType(), 4);
+    EXPECT_TRUE(dec.CurrentText().isEmpty());
 }
 
 TEST_F(ExtendedSquitterTest, QuietPositionFramesAllocateNothing)
@@ -335,7 +334,7 @@ TEST_F(ExtendedSquitterTest, QuietPositionFramesAllocateNothing)
     if (!testsupport::AllocationCounter::Available())
         GTEST_SKIP() << "allocation counting needs the AddressSanitizer build";
     testsupport::AllocationCounter allocations;
-    dec.In.Listing.DecodedListing = false;
+    in.Listing.DecodedListing = false;
     logs.open = false;
     SetReceiver(50.1, 8.6);
     map->MarkAirport(50.0334, 8.5706);

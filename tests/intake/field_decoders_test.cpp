@@ -23,12 +23,11 @@ protected:
     // that the run log got the same.
     QString Run(const sim::Frame& f, DecodeFn fn)
     {
-        dec.StartFrame(Raw(f));
-        dec.Slot = slot;
+        dec.StartFrame(Raw(f), slot);
         logs.pending.clear();
         (dec.*fn)();
-        EXPECT_EQ(logs.pending, dec.DecodedText);
-        return dec.DecodedText;
+        EXPECT_EQ(logs.pending, dec.CurrentText());
+        return dec.CurrentText();
     }
 
     AircraftRecord& plane() { return table[slot]; }
@@ -252,30 +251,29 @@ TEST_F(FieldDecoders, AisCharacterSet)
         EXPECT_FALSE(invalid) << v;
     }
     // The member form marks the identification being decoded.
-    dec.IdentInvalid = false;
+    dec.StartFrame(RawFrame{});
     EXPECT_EQ(dec.AisChar(1), 'A');
-    EXPECT_FALSE(dec.IdentInvalid);
+    EXPECT_FALSE(dec.CurrentIdentInvalid());
     EXPECT_EQ(dec.AisChar(0), '?');
-    EXPECT_TRUE(dec.IdentInvalid);
+    EXPECT_TRUE(dec.CurrentIdentInvalid());
 }
 
 TEST_F(FieldDecoders, WithoutListingOrLogTheRecordIsStillUpdated)
 {
     logs.open = false;
-    dec.In.Listing.DecodedListing = false;
+    in.Listing.DecodedListing = false;
     const int klm[8] = {11, 12, 13, 49, 48, 50, 51, 32};
     sim::Frame f = CommBIdent(klm);
     f[0] = static_cast<uint8_t>(B0(21, 1));
     const uint16_t id = sim::EncodeId13(07700);
     f[2] = static_cast<uint8_t>(id >> 8);
     f[3] = static_cast<uint8_t>(id & 0xFF);
-    dec.StartFrame(Raw(f));
-    dec.Slot = slot;
+    dec.StartFrame(Raw(f), slot);
     plane().Airborne = 1;
     for (DecodeFn fn : {&Decoder::DecodeID, &Decoder::DecodeFS, &Decoder::DecodeDR, &Decoder::DecodeUM,
                         &Decoder::DecodeMB, &Decoder::DecodeMV, &Decoder::DecodeCA, &Decoder::DecodeRI})
         (dec.*fn)();
-    EXPECT_TRUE(dec.DecodedText.isEmpty());
+    EXPECT_TRUE(dec.CurrentText().isEmpty());
     EXPECT_TRUE(logs.pending.isEmpty());
     EXPECT_EQ(plane().ModeAText.Str(), "7700");
     EXPECT_EQ(plane().Airborne, 0);

@@ -3,6 +3,7 @@
 #include "tests/qt_printers.h"
 
 #include "links/decoder_link.h"
+#include "sim/decoder_sim.h"
 #include "platform/ui/message_box.h"
 #include "tests/links/link_test_support.h"
 
@@ -27,7 +28,7 @@ protected:
     // Opens the port and runs the detection as connect does.
     void Connect()
     {
-        link.connect();
+        link.OpenPortAndDetect();
     }
     // Opens the port with the own decoder found, then forgets the lines.
     void Connected()
@@ -130,7 +131,7 @@ TEST_F(LinkTest, FramesWaitingBeforeAnExchangeGoToComRx)
 TEST_F(LinkTest, OpenFailureShowsOopsAndLeavesThePortClosed)
 {
     port.FailOpen = true;
-    link.connect();
+    link.OpenPortAndDetect();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, "OOPS");
     EXPECT_EQ(boxes[0].text, "Can not open the selected COM-port\rPlease check your COM-port-selection");
@@ -144,7 +145,7 @@ TEST_F(LinkTest, ConnectUsesThePortSettings)
 {
     link.ComSettings.Port = "/dev/ttyTEST";
     link.ComSettings.BaudRate = 921600;
-    link.connect();
+    link.OpenPortAndDetect();
     EXPECT_EQ(port.settings.Port, "/dev/ttyTEST");
     EXPECT_EQ(port.settings.BaudRate, 921600);
     EXPECT_FALSE(port.settings.HardwareFlow);
@@ -153,9 +154,9 @@ TEST_F(LinkTest, ConnectUsesThePortSettings)
     EXPECT_EQ(port.settings.InputBufferSize, 16384);
     EXPECT_FALSE(link.PortControlsEnabled);
 
-    link.disconnect();
+    link.StopAndClosePort();
     link.ChooseBeast();
-    link.connect();
+    link.OpenPortAndDetect();
     EXPECT_TRUE(port.settings.HardwareFlow);
 }
 
@@ -196,7 +197,7 @@ TEST_F(LinkTest, OwnDecoderDetectionByFirmwareVersion)
             l.ChooseGns5890();
         l.I2cItemChecked = c.i2cItem;
         in.BinaryDataFormat = c.binaryChecked;
-        l.connect();
+        l.OpenPortAndDetect();
         QStringList expected = QStringList{"#43-00-", "#00-"} + voltages + c.tail;
         // With binary checked the restarts carry $80.
         if (c.binaryChecked)
@@ -233,7 +234,7 @@ TEST_F(LinkTest, NoOwnDecoderClosesThePort)
         l.Sleep = [](int) {};
         p.Silent = silent;
         p.Present = false;
-        l.connect();
+        l.OpenPortAndDetect();
         EXPECT_FALSE(p.IsOpen());
         EXPECT_EQ(in.DetectedDecoder, kNoDecoder);
         EXPECT_EQ(info.lines.last(), "### No Decoder detected !");
@@ -269,7 +270,7 @@ TEST_F(LinkTest, RxControlDetection)
         l.Sleep = [](int) {};
         l.ChooseRxControl();
         p.RxReply = c.reply;
-        l.connect();
+        l.OpenPortAndDetect();
         EXPECT_EQ(p.IsOpen(), c.found) << c.reply.constData();
         if (c.found) {
             EXPECT_EQ(p.written, QByteArray("?3"));
@@ -296,7 +297,7 @@ TEST_F(LinkTest, BeastDetectionSendsTheSettingsInOrder)
     link.ChooseBeast();
     link.ChooseClock20MHz();
     port.Silent = true;
-    link.connect();
+    link.OpenPortAndDetect();
     QByteArray expected;
     for (char c : QByteArray("Hijcdefge"))
         expected += QByteArray("\x1a" "1") + c;
@@ -319,7 +320,7 @@ TEST_F(LinkTest, BeastDetectionWithEverySettingChecked)
     link.ChooseBeast();
     link.SetBeastBinaryFormat(true);
     link.BeastOnlyDf11And17 = link.BeastTimeTags = link.BeastNoCrcCheck = link.BeastSuppressDf045 = true;
-    link.connect();
+    link.OpenPortAndDetect();
     QByteArray expected;
     for (char c : QByteArray("HijCDEFGE"))
         expected += QByteArray("\x1a" "1") + c;
@@ -333,7 +334,7 @@ TEST_F(LinkTest, RepeatedConnectStopsTheOwnDecoderFirst)
     Connect();
     port.Lines.clear();
     sleeps.clear();
-    link.connect();
+    link.OpenPortAndDetect();
     const QStringList c = port.Commands();
     ASSERT_GE(c.size(), 3);
     // Mode 0 from the selection, then after reopening the pause and the probe.
@@ -349,7 +350,7 @@ TEST_F(LinkTest, RepeatedConnectStopsAnRxControlFirst)
     port.RxReply = "=ADSB-X 2";
     Connect();
     port.written.clear();
-    link.connect();
+    link.OpenPortAndDetect();
     EXPECT_EQ(port.written, QByteArray("\x13?3"));
     EXPECT_EQ(intake.DetectedDecoder, kRxControlKind);
 }
@@ -362,7 +363,7 @@ TEST_F(LinkTest, RepeatedConnectFromBeastToOwnDecoderResetsTheMode)
     link.ChooseOrvex();
     port.Lines.clear();
     port.Version = 3;
-    link.connect();
+    link.OpenPortAndDetect();
     // The box is paused before the probe, and the voltage reads restart it
     // in mode 0, so the offset read is not mixed with frames.
     EXPECT_EQ(port.Commands().mid(0, 6),
@@ -378,7 +379,7 @@ TEST_F(LinkTest, DisconnectStopsAndResetsTheOwnDecoder)
     intake.TagZeroTime = 45000.5;
     intake.PortRx.Data = "*8D;";
     intake.NetRx.Data = "*5D;";
-    link.disconnect();
+    link.StopAndClosePort();
     EXPECT_EQ(port.Commands(), (QStringList{"#43-00-", "#43-00-", "#FF-"}));
     EXPECT_FALSE(port.IsOpen());
     EXPECT_EQ(intake.TagZeroTime, 0);
@@ -399,7 +400,7 @@ TEST_F(LinkTest, DisconnectKeepsTheMainTimerWhileTheRawClientRuns)
 {
     Connected();
     host.rawClient = true;
-    link.disconnect();
+    link.StopAndClosePort();
     EXPECT_TRUE(host.mainTimerOn);
     EXPECT_FALSE(port.IsOpen());
 }
@@ -410,7 +411,7 @@ TEST_F(LinkTest, DisconnectStopsAnRxControlWithDc3)
     port.RxReply = "=ADSB-X 2";
     Connect();
     port.written.clear();
-    link.disconnect();
+    link.StopAndClosePort();
     EXPECT_EQ(port.written, QByteArray("\x13"));
     EXPECT_FALSE(port.IsOpen());
 }
@@ -420,7 +421,7 @@ TEST_F(LinkTest, DisconnectOfABeastSendsNothing)
     link.ChooseBeast();
     Connect();
     port.written.clear();
-    link.disconnect();
+    link.StopAndClosePort();
     EXPECT_TRUE(port.written.isEmpty());
     EXPECT_FALSE(port.IsOpen());
 }
@@ -429,7 +430,7 @@ TEST_F(LinkTest, DisconnectOnAClosedPortChangesNothing)
 {
     intake.PortRx.Data = "*8D;";
     link.PortControlsEnabled = false;
-    link.disconnect();
+    link.StopAndClosePort();
     EXPECT_FALSE(link.PortControlsEnabled);
     EXPECT_EQ(intake.PortRx.Pending(), QByteArray("*8D;"));
     EXPECT_TRUE(port.Lines.isEmpty());
@@ -471,10 +472,10 @@ TEST_F(LinkTest, Gns5890DetectionKeepsTheChosenClock)
     Connect();
     EXPECT_EQ(intake.DetectedDecoder, kOrvexKind);
     EXPECT_EQ(link.MlatClock(), 20000000);
-    link.disconnect();
+    link.StopAndClosePort();
     link.ChooseOrvex();
     link.ChooseClock20MHz();
-    link.connect();
+    link.OpenPortAndDetect();
     EXPECT_EQ(link.MlatClock(), 12000000);
 }
 
@@ -549,7 +550,7 @@ TEST_F(LinkTest, RequestFlagsPauseAndRestart)
     link.ToggleHeartBeat();
     EXPECT_EQ(link.HeartBeatItemCaption, "enable heart beat");
     EXPECT_EQ(link.HeartBeatItemImage, 59);
-    link.disconnect();
+    link.StopAndClosePort();
     port.Lines.clear();
     link.ToggleTimeTags();
     EXPECT_TRUE(link.UseTimeTag);
@@ -817,7 +818,7 @@ TEST_F(LinkTest, PwmTests)
     link.TestPwm5Percent();
     link.TestPwm50Percent();
     EXPECT_EQ(port.Commands(), (QStringList{"#58-02-33-00-", "#58-02-FF-01-"}));
-    link.disconnect();
+    link.StopAndClosePort();
     port.Lines.clear();
     link.TestPwm5Percent();
     EXPECT_TRUE(port.Lines.isEmpty());
@@ -892,6 +893,38 @@ TEST_F(LinkTest, BeastItems)
     link.ToggleBeastTimeTags();
     EXPECT_EQ(link.BeastTimeTagItemCaption, "enable time tag");
     EXPECT_EQ(link.BeastTimeTagItemImage, 35);
+}
+
+TEST_F(LinkTest, EveryBeastOptionOfTheTableSwitchesTheBoxSetting)
+{
+    link.ChooseBeast();
+    Connect();
+    // What a Beast makes of the letters written: its own reading of them.
+    sim::BeastBox box;
+    const auto boxSetting = [&box](BeastOption o) {
+        switch (o) {
+        case BeastOption::BinaryFormat: return box.Binary();
+        case BeastOption::OnlyDf11And17: return box.OnlyDf11Df17();
+        case BeastOption::TimeTags: return box.TimeTag();
+        case BeastOption::NoCrcCheck: return box.NoCrcCheck();
+        case BeastOption::SuppressDf045: return box.NoDf0Df4Df5();
+        }
+        return false;
+    };
+    sim::PtyDevice& device = box;
+    for (const BeastOptionLetters& o : kBeastOptions) {
+        SCOPED_TRACE(o.LogOn);
+        for (bool on : {true, false}) {
+            port.written.clear();
+            logs.lines.clear();
+            link.ToggleBeastOption(o.Option);
+            EXPECT_EQ(link.BeastOptionMark(o.Option), on);
+            EXPECT_EQ(port.written, QByteArray("\x1a" "1") + (on ? o.On : o.Off));
+            EXPECT_EQ(logs.lines, QStringList{QString::fromLatin1(on ? o.LogOn : o.LogOff)});
+            device.Received(port.written.constData(), port.written.size(), 0.0);
+            EXPECT_EQ(boxSetting(o.Option), on);
+        }
+    }
 }
 
 TEST_F(LinkTest, BeastItemsWithThePortClosedOnlyChangeTheMark)
@@ -1042,7 +1075,7 @@ TEST_F(LinkTest, ResetDecoderEndsAsADisconnect)
     EXPECT_EQ(host.progressHidden, 1);
     // The port can be opened again.
     port.Lines.clear();
-    link.connect();
+    link.OpenPortAndDetect();
     EXPECT_TRUE(port.IsOpen());
     EXPECT_TRUE(link.OrvexMenuVisible);
 }
@@ -1061,7 +1094,7 @@ TEST_F(LinkTest, BootloaderEndsAsADisconnect)
 TEST_F(LinkTest, DisconnectCountsTheProgressBarOnceWithTheReset)
 {
     Connected();
-    link.disconnect();
+    link.StopAndClosePort();
     EXPECT_EQ(host.progressHidden, 1);
     EXPECT_EQ(host.memo.mid(host.memo.size() - 3), (QStringList{"", " ", "finished"}));
 }
@@ -1074,7 +1107,7 @@ TEST_F(LinkTest, AModeChosenWhileClosedStartsTheTimerAtConnect)
     EXPECT_EQ(link.ModeIndex, 2);
     EXPECT_TRUE(port.Lines.isEmpty());
     EXPECT_FALSE(host.mainTimerOn);
-    link.connect();
+    link.OpenPortAndDetect();
     ASSERT_TRUE(port.IsOpen());
     // The voltage reads restarted the box in mode 2: it streams, and the
     // main timer reads it.
@@ -1088,7 +1121,7 @@ TEST_F(LinkTest, ABeastWithTheModeAlreadyAtItemTwoStartsTheTimer)
     link.SetMode(2);
     EXPECT_FALSE(host.mainTimerOn);
     port.Silent = true;
-    link.connect();
+    link.OpenPortAndDetect();
     EXPECT_EQ(intake.DetectedDecoder, kBeastKind);
     EXPECT_TRUE(host.mainTimerOn);
 }
@@ -1097,7 +1130,7 @@ TEST_F(LinkTest, AModeBelowTwoChosenWhileClosedLeavesTheTimerOff)
 {
     // The detection sets item 2 as always; the box then streams.
     link.SetMode(4);
-    link.connect();
+    link.OpenPortAndDetect();
     EXPECT_EQ(link.ModeIndex, 2);
     EXPECT_TRUE(host.mainTimerOn);
 }
@@ -1106,26 +1139,26 @@ TEST_F(LinkTest, TheModeGroupAndVoltagesFollowTheKindAfterADisconnect)
 {
     // The own decoder: its mode group and voltages stay usable.
     Connected();
-    link.disconnect();
+    link.StopAndClosePort();
     EXPECT_TRUE(link.ModeGroupVisible);
     EXPECT_TRUE(link.VoltageLabelsVisible);
 
     // A Beast: neither is shown.
     link.ChooseBeast();
-    link.connect();
+    link.OpenPortAndDetect();
     ASSERT_EQ(intake.DetectedDecoder, kBeastKind);
-    link.disconnect();
+    link.StopAndClosePort();
     EXPECT_FALSE(link.ModeGroupVisible);
     EXPECT_FALSE(link.VoltageLabelsVisible);
 
     // Back to the own decoder, then a detection that finds nothing: the
     // port closes as at a disconnect and no kind is active.
     link.ChooseOrvex();
-    link.connect();
+    link.OpenPortAndDetect();
     ASSERT_TRUE(link.ModeGroupVisible);
-    link.disconnect();
+    link.StopAndClosePort();
     port.Present = false;
-    link.connect();
+    link.OpenPortAndDetect();
     EXPECT_FALSE(port.IsOpen());
     EXPECT_EQ(intake.DetectedDecoder, kNoDecoder);
     EXPECT_FALSE(link.ModeGroupVisible);
@@ -1200,7 +1233,7 @@ TEST_F(LinkTest, CheckingEnableMlatLogsTheNewCaption)
     EXPECT_EQ(link.BeastTimeTagItemCaption, "disable time tag");
     EXPECT_EQ(logs.lines, QStringList{"Decoder: Beast: disable time tag"});
     // With the port closed only the mark, the caption and the log line change.
-    link.disconnect();
+    link.StopAndClosePort();
     logs.lines.clear();
     link.ToggleBeastTimeTags();
     EXPECT_EQ(link.BeastTimeTagItemCaption, "enable time tag");

@@ -28,7 +28,7 @@ protected:
     }
     void TearDown() override
     {
-        link.disconnect();
+        link.StopAndClosePort();
         pty.Close();
         box_.reset();
     }
@@ -89,7 +89,7 @@ TEST_F(PtyLinkTest, OwnDecoderFirmware12DetectStreamAndDisconnect)
     box.SetVoltage(1, 512);
     box.SetVoltage(0, 256);
     START_OR_SKIP(box);
-    link.connect();
+    link.OpenPortAndDetect();
     ASSERT_TRUE(port.IsOpen()) << host.memo.join("|").toStdString();
     EXPECT_TRUE(boxes.isEmpty());
     EXPECT_EQ(intake.DetectedDecoder, kOrvexKind);
@@ -110,7 +110,7 @@ TEST_F(PtyLinkTest, OwnDecoderFirmware12DetectStreamAndDisconnect)
     EXPECT_TRUE(PollUntil([&] { return intake.RingCount() >= 20; }));
     EXPECT_EQ(intake.BadFrameCount, 0);
 
-    link.disconnect();
+    link.StopAndClosePort();
     EXPECT_FALSE(port.IsOpen());
     EXPECT_EQ(box.Resets(), 1);
     EXPECT_EQ(box.ModeNumber(), 0);
@@ -125,7 +125,7 @@ TEST_F(PtyLinkTest, Gns5890Firmware7TextFramesWithTimeTags)
     START_OR_SKIP(box);
     link.ChooseGns5890();
     link.ChooseClock20MHz();
-    link.connect();
+    link.OpenPortAndDetect();
     ASSERT_TRUE(port.IsOpen());
     EXPECT_EQ(link.OrvexMenuCaption, "GNS5890");
     EXPECT_FALSE(link.Rs232MenusVisible);
@@ -146,7 +146,7 @@ TEST_F(PtyLinkTest, OwnDecoderCommandsThroughTheMenus)
     box.SetGain(1, 150);
     box.SetI2cResult(2);
     START_OR_SKIP(box);
-    link.connect();
+    link.OpenPortAndDetect();
     ASSERT_TRUE(port.IsOpen());
     EXPECT_EQ(link.OffsetItem, 11);   // 150 mV
     link.ChooseOffset(0);
@@ -175,17 +175,17 @@ TEST_F(PtyLinkTest, RxControlDetectStartStreamAndStop)
     auto& box = Make<sim::RxControlBox>();
     START_OR_SKIP(box);
     link.ChooseRxControl();
-    link.connect();
+    link.OpenPortAndDetect();
     ASSERT_TRUE(port.IsOpen());
     EXPECT_EQ(intake.DetectedDecoder, kRxControlKind);
     EXPECT_TRUE(BoxUntil([&] { return box.Streaming(); }));
     link.StartRxControl();
     EXPECT_TRUE(PollUntil([&] { return intake.RingCount() > 0; }));
     // A repeated connect stops the stream before the probe.
-    link.connect();
+    link.OpenPortAndDetect();
     ASSERT_TRUE(port.IsOpen()) << host.memo.join("|").toStdString();
     EXPECT_EQ(intake.DetectedDecoder, kRxControlKind);
-    link.disconnect();
+    link.StopAndClosePort();
     EXPECT_TRUE(BoxUntil([&] { return !box.Streaming(); }));
     EXPECT_TRUE(box.Received().endsWith('\x13'));
     EXPECT_FALSE(box.Streaming());
@@ -196,7 +196,7 @@ TEST_F(PtyLinkTest, BeastLettersAndBinaryFrames)
     auto& box = Make<sim::BeastBox>();
     START_OR_SKIP(box);
     link.ChooseBeast();
-    link.connect();
+    link.OpenPortAndDetect();
     ASSERT_TRUE(port.IsOpen());
     BoxUntil([&] { return box.Letters().size() >= 9; });
     EXPECT_EQ(box.Letters(), QByteArray("Hijcdefge")) << host.memo.join("|").toStdString() << " received "
@@ -218,19 +218,19 @@ TEST_F(PtyLinkTest, DeafLateAndVanishedBoxes)
     auto& box = Make<sim::OrvexBox>();
     START_OR_SKIP(box);
     box.SetDeaf(true);
-    link.connect();
+    link.OpenPortAndDetect();
     EXPECT_FALSE(port.IsOpen());
     EXPECT_EQ(host.memo.last(), "### No Decoder detected !");
     EXPECT_EQ(intake.DetectedDecoder, kNoDecoder);
 
     box.SetDeaf(false);
     box.SetReplyDelayMs(250);
-    link.connect();
+    link.OpenPortAndDetect();
     EXPECT_FALSE(port.IsOpen());
 
     box.SetReplyDelayMs(0);
     box.SetFirmware(3);
-    link.connect();
+    link.OpenPortAndDetect();
     ASSERT_TRUE(port.IsOpen());
     const QString label = link.intake().Voltages.Signal;
     box.SetVanished(true);
@@ -243,7 +243,7 @@ TEST_F(PtyLinkTest, DeafLateAndVanishedBoxes)
     EXPECT_EQ(link.intake().Voltages.Signal, label);
     ASSERT_EQ(host.memo.size(), 2);
     EXPECT_TRUE(host.memo[0].contains("did not answer"));
-    link.disconnect();
+    link.StopAndClosePort();
     EXPECT_FALSE(port.IsOpen());
     EXPECT_TRUE(link.PortControlsEnabled);
 }
@@ -251,7 +251,7 @@ TEST_F(PtyLinkTest, DeafLateAndVanishedBoxes)
 TEST_F(PtyLinkTest, MissingPortShowsOops)
 {
     link.ComSettings.Port = "/dev/korvantis-no-such-port";
-    link.connect();
+    link.OpenPortAndDetect();
     EXPECT_EQ(boxes, QStringList{"OOPS"});
     EXPECT_FALSE(port.IsOpen());
 }
@@ -274,7 +274,7 @@ TEST_F(PtyLinkTest, APseudoTerminalTypedIntoThePortDialogIsConnected)
     dialog.PortComboBox->lineEdit()->setText(pty.SlavePath());
     dialog.AcceptSettings();
     EXPECT_EQ(link.ComSettings.Port, pty.SlavePath());
-    link.connect();
+    link.OpenPortAndDetect();
     ASSERT_TRUE(port.IsOpen()) << host.memo.join("|").toStdString();
     EXPECT_TRUE(boxes.isEmpty());
     EXPECT_EQ(intake.DetectedDecoder, kOrvexKind);
@@ -291,7 +291,7 @@ TEST_F(PtyLinkTest, ATypedPathThatIsNoPortFailsWhenThePortOpens)
     dialog.PortComboBox->lineEdit()->setText(QStringLiteral("/nonexistent/ttyNONE"));
     dialog.AcceptSettings();
     EXPECT_EQ(link.ComSettings.Port, QStringLiteral("/nonexistent/ttyNONE"));
-    link.connect();
+    link.OpenPortAndDetect();
     EXPECT_FALSE(port.IsOpen());
     EXPECT_EQ(boxes, QStringList{QStringLiteral("OOPS")});
     EXPECT_TRUE(link.PortControlsEnabled);
@@ -306,7 +306,7 @@ TEST_F(PtyLinkTest, AModeChosenBeforeTheConnectStreamsAndTheTimerRuns)
     START_OR_SKIP(box);
     link.SetMode(2);
     EXPECT_FALSE(host.mainTimerOn);
-    link.connect();
+    link.OpenPortAndDetect();
     ASSERT_TRUE(port.IsOpen()) << host.memo.join("|").toStdString();
     EXPECT_EQ(box.ModeNumber(), 2);
     EXPECT_TRUE(host.mainTimerOn);

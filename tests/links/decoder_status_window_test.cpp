@@ -372,19 +372,19 @@ TEST_F(HeartBeatMain, TheMenuItemTogglesTheWindowAndTheDecoderKnows)
     EXPECT_EQ(Child<QAction>(f, "decoderstatus1")->statusTip(), "show the heartbeat-data");
     EXPECT_EQ(Child<QToolButton>(f, "ToolButton24")->toolTip(), "show Decoder status (hear beat)");
     EXPECT_FALSE(StatusOf(f).StatusWindow()->isVisible());
-    EXPECT_FALSE(f.Core().decoder.StatusWindowShown);
+    EXPECT_FALSE(f.Core().decoder.StatusWindow().Shown);
 
     Child<QAction>(f, "decoderstatus1")->trigger();
     EXPECT_TRUE(Child<QAction>(f, "decoderstatus1")->isChecked());
     EXPECT_TRUE(StatusOf(f).StatusWindow()->isVisible());
-    EXPECT_TRUE(f.Core().decoder.StatusWindowShown);
+    EXPECT_TRUE(f.Core().decoder.StatusWindow().Shown);
     StatusOf(f).StatusWindow()->move(150, 90);
     const QPoint at = StatusOf(f).StatusWindow()->pos();
 
     StatusOf(f).StatusWindow()->closeButton->click();   // "Close" is the toggle
     EXPECT_FALSE(Child<QAction>(f, "decoderstatus1")->isChecked());
     EXPECT_FALSE(StatusOf(f).StatusWindow()->isVisible());
-    EXPECT_FALSE(f.Core().decoder.StatusWindowShown);
+    EXPECT_FALSE(f.Core().decoder.StatusWindow().Shown);
     EXPECT_EQ(StatusOf(f).DecoderStatusPlace().Left, at.x());
     EXPECT_EQ(StatusOf(f).DecoderStatusPlace().Top, at.y());
 
@@ -403,7 +403,7 @@ TEST_F(HeartBeatMain, TheMenuItemTogglesTheWindowAndTheDecoderKnows)
     const QPoint closedAt = StatusOf(f).StatusWindow()->pos();
     StatusOf(f).StatusWindow()->close();
     EXPECT_FALSE(StatusOf(f).StatusWindow()->isVisible());
-    EXPECT_FALSE(f.Core().decoder.StatusWindowShown);
+    EXPECT_FALSE(f.Core().decoder.StatusWindow().Shown);
     EXPECT_FALSE(Child<QAction>(f, "decoderstatus1")->isChecked());
     EXPECT_EQ(StatusOf(f).DecoderStatusPlace().Left, closedAt.x());
     EXPECT_EQ(StatusOf(f).DecoderStatusPlace().Top, closedAt.y());
@@ -477,7 +477,7 @@ TEST_F(HeartBeatMain, TheSimulatedDecodersStatusFramesAreDrawn)
     ASSERT_TRUE(port.Open(s)) << port.ErrorString().toStdString();
 
     Child<QAction>(f, "decoderstatus1")->trigger();
-    ASSERT_TRUE(f.Core().decoder.StatusWindowShown);
+    ASSERT_TRUE(f.Core().decoder.StatusWindow().Shown);
     testsupport::WaitUntil(
         [&] {
             f.Core().intake.ReadDecoderPort(port);
@@ -497,7 +497,7 @@ TEST_F(HeartBeatMain, TheSimulatedDecodersStatusFramesAreDrawn)
     EXPECT_EQ(p.VoltageImage.pixel(510, VoltToY(700)), kBlackRgb);
     EXPECT_EQ(p.VoltageImage.pixel(508, VoltToY(1000)), kBlackRgb);
     EXPECT_EQ(StatusOf(f).StatusWindow()->FramesLabel->text(), QString::number(p.Sample(255).Frames));
-    EXPECT_EQ(f.Core().decoder.In.Voltages.Reference, "U-ref = 977mV");
+    EXPECT_EQ(f.Core().intake.Voltages.Reference, "U-ref = 977mV");
 }
 
 } // namespace

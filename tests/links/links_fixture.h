@@ -83,13 +83,13 @@ struct Station {
     Station()
         : intake(info),
           planes(256, testsupport::UnknownAirframes(), testsupport::UnknownCountries()),
-          decoder(intake, planes, groundRadarShown, testsupport::UnknownCountries(), info),
+          decoder(intake, planes, groundRadarShown, testsupport::UnknownCountries(), paint, interrogators, info),
           events(linksPtr)
     {
         planes.AddListener(events);
         decoder.AddListener(events);
-        decoder.In.Listing.DecodedListing = false;
-        decoder.In.Listing.DecodedListVisible = false;
+        intake.Listing.DecodedListing = false;
+        intake.Listing.DecodedListVisible = false;
         intake.DrainRing = [this] { decoder.Decode(); };
         links = std::make_unique<NetworkLinks>(intake, decoder, planes, info);
         linksPtr = links.get();
@@ -116,6 +116,8 @@ struct Station {
     Intake intake;
     AircraftTable planes;
     bool groundRadarShown = false;   // the map's "Ground RADAR" layer
+    PaintCounters paint;             // the map's
+    InterrogatorCounts interrogators;
     Decoder decoder;
     NetworkLinks* linksPtr = nullptr;
     LinkEvents events;

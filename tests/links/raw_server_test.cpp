@@ -58,12 +58,12 @@ TEST_F(RawServerFixture, StartStopReportsAndSwitchesTheControls)
     EXPECT_EQ(links.RawServerButtonState().Image, 15);
     EXPECT_EQ(links.RawServerButtonState().Hint, QStringLiteral("start RAW-data SERVER"));
     Start();
-    EXPECT_TRUE(st.decoder.RawServerActive);
+    EXPECT_TRUE(st.decoder.RawForwarding().ServerActive);
     EXPECT_EQ(links.RawServerButtonState().Image, 14);
     EXPECT_EQ(links.RawServerButtonState().Hint, QStringLiteral("stop RAW-data SERVER"));
     EXPECT_TRUE(links.RawServerButtonState().Checked);
     links.RawServerStartStop();
-    EXPECT_FALSE(st.decoder.RawServerActive);
+    EXPECT_FALSE(st.decoder.RawForwarding().ServerActive);
     EXPECT_EQ(links.RawServerButtonState().Image, 15);
     EXPECT_FALSE(links.RawServerButtonState().Checked);
     EXPECT_EQ(st.info.lines, QStringList({"RAW-Server: Server started", "RAW-Server: Server stoped"}));
@@ -71,7 +71,7 @@ TEST_F(RawServerFixture, StartStopReportsAndSwitchesTheControls)
 
 TEST_F(RawServerFixture, FramesGoOutAsRawLinesToEveryClient)
 {
-    st.decoder.LocalRawOnly = false;
+    links.LocalRawOnly = false;
     Start();
     auto a = Client();
     auto b = Client();
@@ -106,7 +106,7 @@ TEST_F(RawServerFixture, FramesGoOutAsRawLinesToEveryClient)
 
 TEST_F(RawServerFixture, TheTicksEndWritesItsLinesOutAtOnce)
 {
-    st.decoder.LocalRawOnly = false;
+    links.LocalRawOnly = false;
     Start();
     auto a = Client();
     Feed(sim::FromHex("8D4840D6202CC371C32CE0576098"), 0);
@@ -175,7 +175,7 @@ TEST_F(RawServerFixture, PortInUseIsReportedAndTheServerStaysOff)
     ASSERT_TRUE(other.listen(QHostAddress::Any, Port()));
     links.RawServerStartStop();
     EXPECT_FALSE(links.RawServerActive());
-    EXPECT_FALSE(st.decoder.RawServerActive);
+    EXPECT_FALSE(st.decoder.RawForwarding().ServerActive);
     ASSERT_EQ(st.info.lines.size(), 1);
     EXPECT_TRUE(st.info.lines[0].startsWith(QStringLiteral("RAW-Server: cannot open port %1 - ").arg(Port())))
         << st.info.lines[0].toStdString();
@@ -184,7 +184,7 @@ TEST_F(RawServerFixture, PortInUseIsReportedAndTheServerStaysOff)
 
 TEST_F(RawServerFixture, ClientThatDoesNotReadIsCutOff)
 {
-    st.decoder.LocalRawOnly = false;
+    links.LocalRawOnly = false;
     Start();
     auto reader = Client();
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);

@@ -225,7 +225,7 @@ TEST_F(CrossFeatureTest, ARowClickOrAnArrowKeyInEitherTableSelectsTheAircraftFor
         const QImage& afterKey = Painted();
         EXPECT_TRUE(InfoRowShown(afterKey, german, QStringLiteral("ICAO24")));
         EXPECT_FALSE(InfoRowShown(afterKey, canadian, QStringLiteral("ICAO24")));
-        EXPECT_EQ(w->Core().decoder.FilterAddress, kGerman);
+        EXPECT_EQ(w->Core().decoder.Filter().Address, kGerman);
         if (kind == TableKind::Big)
             tables->BigTable()->hide();
     }

@@ -89,7 +89,7 @@ protected:
         link.ComSettings.Port = pty.SlavePath();
         link.ComSettings.BaudRate = kBaud;
         link.ChooseBeast();
-        link.connect();
+        link.OpenPortAndDetect();
         if (!link.BeastBinaryFormat())
             link.ToggleBeastBinaryFormat();
         if (!f->MainLoopTimer()->isActive())
@@ -160,7 +160,7 @@ TEST_F(DecoderPortTest, ABoxThatGoesAwayLeavesTheWindowRunningWithThePortsError)
     const int taken = Taken(*f);
     testsupport::WaitFor([&] { return Taken(*f) < 0; }, 200);
     EXPECT_EQ(Taken(*f), taken);
-    LinkOf(*f).disconnect();
+    LinkOf(*f).StopAndClosePort();
     EXPECT_FALSE(port.IsOpen());
     f->close();
 }

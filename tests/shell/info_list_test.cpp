@@ -88,7 +88,7 @@ TEST_F(InfoListInTheWindow, LinesOfTheCoresAppearInTheirOrderEachOnce)
     intake.PortRx.Latest = intake.PortRx.Previous = 46000.5;
     intake.TagToTime(intake.PortRx, 0.0);
     // The decoder link: a port on which no decoder answers.
-    LinkOf(*w).connect();
+    LinkOf(*w).OpenPortAndDetect();
     ASSERT_FALSE(port->open);
     // The lists: a click on the info list lists every frame ...
     w->Find<ListsFeature>()->InfoListClick();

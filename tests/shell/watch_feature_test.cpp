@@ -90,7 +90,7 @@ TEST_F(WatchFeatureTest, ItemsButtonsAndWindowsAreThere)
     EXPECT_EQ(w.FilterWin()->windowTitle(), QString("Filter"));
     EXPECT_TRUE(w.FilterWin()->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_EQ(w.FilterWin()->AddressField()->text(), QString("000000"));
-    EXPECT_EQ(f->Core().decoder.FilterAddress, 0);
+    EXPECT_EQ(f->Core().decoder.Filter().Address, 0);
 }
 
 TEST_F(WatchFeatureTest, WatchlistToggleFromMenuButtonAndCloseBox)
@@ -116,14 +116,14 @@ TEST_F(WatchFeatureTest, FilterToggleRunsTheAgeClockAndTheDecoderFilter)
     WatchFeature& w = *f->Find<WatchFeature>();
     QAction* item = Child<QAction>(*f, "filter1");
     item->trigger();
-    EXPECT_TRUE(f->Core().decoder.FilterOn);
+    EXPECT_TRUE(f->Core().decoder.Filter().On);
     EXPECT_TRUE(w.FilterWin()->isVisible());
     EXPECT_TRUE(w.FilterWin()->AgeTimer()->isActive());
     clock.AdvanceSeconds(21);
     w.FilterTimer();
     EXPECT_EQ(w.FilterWin()->AgeBar()->value(), 20);
     item->trigger();
-    EXPECT_FALSE(f->Core().decoder.FilterOn);
+    EXPECT_FALSE(f->Core().decoder.Filter().On);
     EXPECT_FALSE(w.FilterWin()->AgeTimer()->isActive());
     EXPECT_EQ(w.FilterWin()->AgeBar()->value(), 0);
 }
@@ -137,9 +137,9 @@ TEST_F(WatchFeatureTest, TableClickSetsTheFilterAddressAndClearsTheStateOnlyOnAC
     const int slot = planes.NewAircraft(0x3C6441);
     tables.RefreshTable();
     ASSERT_TRUE(tables.Tables().RowClicked(TableKind::Main, 0));
-    EXPECT_EQ(f->Core().decoder.FilterAddress, 0x3C6441);
+    EXPECT_EQ(f->Core().decoder.Filter().Address, 0x3C6441);
     EXPECT_EQ(w.FilterWin()->AddressField()->text(), QString("3C6441"));
-    w.ShowFiltered(slot, "some frame");
+    w.ShowFiltered(slot, "some frame", RawFrame{});
     const QString state = w.FilterWin()->StateMemo()->toPlainText();
     EXPECT_TRUE(state.startsWith("Time             10:20:30:000\nTrack            0\nICAO24           3C6441"));
     // The same aircraft again keeps the state; another clears it.
@@ -148,7 +148,7 @@ TEST_F(WatchFeatureTest, TableClickSetsTheFilterAddressAndClearsTheStateOnlyOnAC
     w.SetFilterAddress(0x123);
     EXPECT_TRUE(w.FilterWin()->StateMemo()->toPlainText().isEmpty());
     // A frame of an aircraft not followed is not shown.
-    w.ShowFiltered(slot, "other");
+    w.ShowFiltered(slot, "other", RawFrame{});
     EXPECT_TRUE(w.FilterWin()->StateMemo()->toPlainText().isEmpty());
 }
 
@@ -165,9 +165,9 @@ TEST_F(WatchFeatureTest, FilterLogShowsFramesAndIsClosedAtProgramClose)
         EXPECT_EQ(w.FilterWin()->LogButton()->text(), QString("stop log to file"));
         EXPECT_TRUE(w.Filter().LogOn());
         name = w.Filter().LogFileName();
-        f->Core().decoder.Frame = RawFrame{{0x8D, 0x48, 0x40, 0xD6, 0x20, 0x2C, 0xC3, 0x71, 0xC3, 0x2C, 0xE0, 0x57, 0x60, 0x98},
+        const RawFrame frame = RawFrame{{0x8D, 0x48, 0x40, 0xD6, 0x20, 0x2C, 0xC3, 0x71, 0xC3, 0x2C, 0xE0, 0x57, 0x60, 0x98},
                                            Now(), 0};
-        w.ShowFiltered(slot, "ident KLM1023");
+        w.ShowFiltered(slot, "ident KLM1023", frame);
         EXPECT_TRUE(w.FilterWin()->LogMemo()->toPlainText().endsWith("ident KLM1023"));
         f->close();
     }
@@ -200,12 +200,12 @@ TEST_F(WatchFeatureTest, FilterAddressFieldAndCloseButton)
     WatchFeature& w = *f->Find<WatchFeature>();
     Child<QAction>(*f, "filter1")->trigger();
     w.FilterAddressEdited("3c6441");
-    EXPECT_EQ(f->Core().decoder.FilterAddress, 0x3C6441);
+    EXPECT_EQ(f->Core().decoder.Filter().Address, 0x3C6441);
     w.FilterAddressEdited("");
     EXPECT_EQ(w.FilterWin()->AddressField()->text(), QString("3C6441"));
-    EXPECT_EQ(f->Core().decoder.FilterAddress, 0x3C6441);
+    EXPECT_EQ(f->Core().decoder.Filter().Address, 0x3C6441);
     w.FilterWin()->CloseButton()->click();
-    EXPECT_EQ(f->Core().decoder.FilterAddress, 0);
+    EXPECT_EQ(f->Core().decoder.Filter().Address, 0);
     EXPECT_FALSE(Child<QAction>(*f, "filter1")->isChecked());
     EXPECT_FALSE(w.FilterWin()->isVisible());
 }
@@ -384,11 +384,11 @@ TEST_F(WatchFeatureTest, InterrogatorMenuRanksAndFiltersTheMap)
 {
     auto f = Start();
     ReportsFeature& r = *f->Find<ReportsFeature>();
-    Decoder& d = f->Core().decoder;
+    InterrogatorCounts& d = f->Core().interrogators;
     r.MakeIffMasks();
     EXPECT_EQ(Child<QAction>(*f, "N11")->text(), QString("II-0"));
-    d.IffCount[17] = 500;
-    d.IffCount[2] = 300;
+    d.Count[17] = 500;
+    d.Count[2] = 300;
     r.MakeIffMasks();
     const char* names[5] = {"N11", "N12", "N21", "N31", "N41"};
     const char* captions[5] = {"SI-1", "II-2", "II-0", "II-1", "II-2"};
@@ -400,7 +400,7 @@ TEST_F(WatchFeatureTest, InterrogatorMenuRanksAndFiltersTheMap)
     EXPECT_TRUE(Child<QAction>(*f, "N11")->isChecked());
     EXPECT_FALSE(Child<QAction>(*f, "all1")->isChecked());
     // The code is the one at the position at the moment of the click.
-    d.IffCount[5] = 1000;
+    d.Count[5] = 1000;
     r.MakeIffMasks();
     EXPECT_EQ(f->Core().view.IffFilter, 17);
     Child<QAction>(*f, "N11")->trigger();
@@ -412,10 +412,8 @@ TEST_F(WatchFeatureTest, InterrogatorMenuRanksAndFiltersTheMap)
 TEST(InterrogatorChoiceTest, TheRedrawSeesTheNewFilter)
 {
     testsupport::RecordingInfoSink info;
-    Intake intake(info);
-    AircraftTable planes(16, testsupport::UnknownAirframes(), testsupport::UnknownCountries());
     bool groundRadarShown = false;
-    Decoder decoder(intake, planes, groundRadarShown, testsupport::UnknownCountries(), info);
+    InterrogatorCounts interrogators;
     ViewState view;
     RunLogFiles logs(info);
     struct Layer : GroundRadarSwitch {
@@ -424,13 +422,13 @@ TEST(InterrogatorChoiceTest, TheRedrawSeesTheNewFilter)
         void SetGroundRadar(bool on) override { shown = on; }
     } layer(groundRadarShown);
     QList<int> seen;
-    ReportsFeature r(decoder, view, logs, layer, [&](bool reproject, bool redraw) {
+    ReportsFeature r(interrogators, view, logs, layer, [&](bool reproject, bool redraw) {
         EXPECT_TRUE(reproject && redraw);
         // The layer is on before the redraw, with the filter.
         EXPECT_TRUE(groundRadarShown);
         seen << view.IffFilter;
     });
-    decoder.IffCount[40] = 9;
+    interrogators.Count[40] = 9;
     r.MakeIffMasks();
     r.ChooseIff(0);
     r.ChooseIff(-1);
@@ -441,8 +439,8 @@ TEST_F(WatchFeatureTest, StatisticsFileAtCloseAndASilentFailure)
 {
     {
         auto f = Start();
-        f->Core().decoder.IffCount[2] = 300;
-        f->Core().decoder.IffCount[17] = 500;
+        f->Core().interrogators.Count[2] = 300;
+        f->Core().interrogators.Count[17] = 500;
         f->close();
     }
     EXPECT_EQ(Read("log/interogatoren.txt"), QByteArray("II-2 : 300\r\nSI-1 : 500\r\n"));
@@ -452,7 +450,7 @@ TEST_F(WatchFeatureTest, StatisticsFileAtCloseAndASilentFailure)
         QFile block(dir + "log");
         ASSERT_TRUE(block.open(QIODevice::WriteOnly));
         block.close();
-        f->Core().decoder.IffCount[3] = 1;
+        f->Core().interrogators.Count[3] = 1;
         EXPECT_TRUE(f->close());
         EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
     }
@@ -493,7 +491,7 @@ TEST_F(WatchFeatureTest, TimelineLanesAndMarks)
     r.ShowTimeline();
     IffTimelineWindow* t = r.Timeline();
     ASSERT_NE(t, nullptr);
-    EXPECT_TRUE(f->Core().decoder.IffFormVisible);
+    EXPECT_TRUE(r.IffFormVisible());
     EXPECT_EQ(t->StartLabel()->text(), QString("10:20:30.000"));
     clock.AdvanceSeconds(1);
     r.AddIffEvent(17, 0, 0x0000FF);
@@ -512,7 +510,7 @@ TEST_F(WatchFeatureTest, TimelineLanesAndMarks)
     EXPECT_EQ(t->LaneCode(0), 17);
     EXPECT_EQ(t->StartLabel()->text(), QString("10:21:31.000"));
     t->hide();
-    EXPECT_FALSE(f->Core().decoder.IffFormVisible);
+    EXPECT_FALSE(r.IffFormVisible());
 }
 
 } // namespace

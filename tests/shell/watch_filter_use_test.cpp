@@ -162,7 +162,7 @@ TEST_F(WatchUseTest, TheFilterWindowShowsItsTenStateLinesAndControlsAtItsDefault
         planes[slot].Lat = -33.123456;
         planes[slot].Lon = -151.654321;
         w.SetFilterAddress(0x4840D6);
-        w.ShowFiltered(slot, "ident KLM1023");
+        w.ShowFiltered(slot, "ident KLM1023", RawFrame{});
         QApplication::processEvents();
         QPlainTextEdit& memo = *win.StateMemo();
         ASSERT_EQ(memo.document()->blockCount(), 10);
@@ -188,9 +188,9 @@ TEST_F(WatchUseTest, TheFilterLogMemoFollowsItsLastLine)
     w.SetFilterAddress(0x4840D6);
     win.LogButton()->click();
     ASSERT_TRUE(w.Filter().LogOn());
-    f->Core().decoder.Frame = RawFrame{{0x8D, 0x48, 0x40, 0xD6, 0x20}, Now(), 0};
+    const RawFrame frame = RawFrame{{0x8D, 0x48, 0x40, 0xD6, 0x20}, Now(), 0};
     for (int i = 0; i < 40; ++i)
-        w.ShowFiltered(slot, QStringLiteral("frame %1").arg(i));
+        w.ShowFiltered(slot, QStringLiteral("frame %1").arg(i), frame);
     QApplication::processEvents();
     QPlainTextEdit& memo = *win.LogMemo();
     ASSERT_GT(memo.verticalScrollBar()->maximum(), 0);
@@ -200,7 +200,7 @@ TEST_F(WatchUseTest, TheFilterLogMemoFollowsItsLastLine)
     memo.verticalScrollBar()->setValue(0);
     QApplication::processEvents();
     ASSERT_FALSE(LineShown(memo, memo.document()->lastBlock()));
-    w.ShowFiltered(slot, QStringLiteral("frame 40"));
+    w.ShowFiltered(slot, QStringLiteral("frame 40"), frame);
     QApplication::processEvents();
     EXPECT_EQ(memo.document()->lastBlock().text(), QString("frame 40"));
     EXPECT_TRUE(LineShown(memo, memo.document()->lastBlock()));
@@ -223,20 +223,20 @@ TEST_F(WatchUseTest, AFullDiskEndsTheFilterLogWithWholeLinesAndSaysWhyWhereTheUs
     win.LogButton()->click();
     ASSERT_TRUE(w.Filter().LogOn());
     const QString name = dir + "log/" + w.Filter().LogFileName();
-    f->Core().decoder.Frame = RawFrame{{0x8D, 0x48, 0x40, 0xD6, 0x20, 0x2C, 0xC3, 0x71, 0xC3, 0x2C, 0xE0, 0x57, 0x60, 0x98},
+    const RawFrame frame = RawFrame{{0x8D, 0x48, 0x40, 0xD6, 0x20, 0x2C, 0xC3, 0x71, 0xC3, 0x2C, 0xE0, 0x57, 0x60, 0x98},
                                        Now(), 0};
     const QString text = QStringLiteral("ident KLM1023");
-    const qint64 line = FilterFollow::LogLine(f->Core().decoder.Frame, text).size() + 2;
+    const qint64 line = FilterFollow::LogLine(frame, text).size() + 2;
     // A few lines first: the error log, written while the disk is full
     // too, stays shorter than the filter log.
     for (int i = 0; i < 4; ++i)
-        w.ShowFiltered(slot, text);
+        w.ShowFiltered(slot, text, frame);
     {
         // The disk has room for one and a half lines more.
         FileSizeLimit full(static_cast<rlim_t>(QFileInfo(name).size() + line + line / 2));
         ASSERT_TRUE(full.On());
         for (int i = 0; i < 4; ++i)
-            w.ShowFiltered(slot, text);
+            w.ShowFiltered(slot, text, frame);
     }
     QApplication::processEvents();
     EXPECT_FALSE(w.Filter().LogOn());

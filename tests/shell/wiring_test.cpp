@@ -358,7 +358,7 @@ TEST_F(WiringTest, LinkSettingsSurviveASaveAndALoad)
     EXPECT_TRUE(n.ServerActive());
     EXPECT_TRUE(n.RawServerActive());
     EXPECT_TRUE(Child<QAction>(*g, "RAWServeractive1")->isChecked());
-    EXPECT_TRUE(g->Core().decoder.RawServerActive);
+    EXPECT_TRUE(g->Core().decoder.RawForwarding().ServerActive);
     g->close();
 }
 
@@ -377,7 +377,7 @@ TEST_F(WiringTest, SettingsDefaultsAndBadValues)
     EXPECT_EQ(LinkOf(*f).I2cCode[0], 0);
     EXPECT_EQ(NetOf(*f).RawServerSocket.Port, 7777);
     EXPECT_EQ(NetOf(*f).ClientSocket.Port, 7777);
-    EXPECT_TRUE(f->Core().decoder.LocalRawOnly);
+    EXPECT_TRUE(f->Core().decoder.RawForwarding().LocalOnly);
     // A host that was the default follows a new default peer.
     EXPECT_EQ(NetOf(*f).ClientSocket.DefaultPeer, QStringLiteral("other.invalid"));
     EXPECT_TRUE(NetOf(*f).RawClientHostIsDefault());
@@ -400,7 +400,7 @@ TEST_F(WiringTest, ServersSetActiveOnATakenPortStillStartToTheLastStep)
         EXPECT_EQ(f->LastStartStep(), kStartStepCount - 1);
         EXPECT_FALSE(NetOf(*f).ServerActive());
         EXPECT_FALSE(NetOf(*f).RawServerActive());
-        EXPECT_FALSE(f->Core().decoder.RawServerActive);
+        EXPECT_FALSE(f->Core().decoder.RawForwarding().ServerActive);
         EXPECT_FALSE(Child<QAction>(*f, "Serveractive1")->isChecked());
         EXPECT_FALSE(Child<QAction>(*f, "RAWServeractive1")->isChecked());
         const QString memo = InfoText(*f);

@@ -145,7 +145,9 @@ protected:
     Intake in{info};
     AircraftTable table{256, testsupport::UnknownAirframes(), testsupport::UnknownCountries()};
     bool groundRadarShown = false;
-    Decoder dec{in, table, groundRadarShown, testsupport::UnknownCountries(), info};
+    PaintCounters paint;
+    InterrogatorCounts interrogators;
+    Decoder dec{in, table, groundRadarShown, testsupport::UnknownCountries(), paint, interrogators, info};
     ReceiverLocation receiver;
     FakeSerialPort port;
 };
