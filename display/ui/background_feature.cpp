@@ -213,6 +213,8 @@ void BackgroundFeature::CancelDownloads()
     if (build_) {
         if (frame_) frame_->AddInfoLine(QStringLiteral("OSM: picture cancelled, the old picture stays"));
         FinishTileBuild(false);
+    } else if (building_ && CancelTerrain) {
+        CancelTerrain();   // its end restores the button and the bar
     }
     // The owner of the transfer reports it ("## download cancelled").
     if (downloader_.Busy()) downloader_.Cancel();

@@ -77,6 +77,8 @@ public:
     // the button, the cursor and the progress bar).  Unset: "SRTM" builds
     // nothing.
     std::function<void(std::function<void()> finished)> BuildTerrain;
+    // Ends the terrain build under way (the cancel button).
+    std::function<void()> CancelTerrain;
     // Deletes the damaged terrain files ("cleanup srtm").
     std::function<void()> CleanUpTerrain;
     // Shows the notice before the first OpenStreetMap download of a build

@@ -261,6 +261,38 @@ TEST_F(DownloadsShellTest, RedirectFailuresSayWhatHappenedInTheInfoList)
     }
 }
 
+TEST_F(DownloadsShellTest, IntakeGoesOnWhileAnArchiveIsUnpacked)
+{
+    sim::RawPeer peer;
+    ASSERT_TRUE(peer.Listen());
+    NetworkLinks& net = NetOf(*w);
+    net.ClientSocket.Host = QStringLiteral("127.0.0.1");
+    net.ClientSocket.Port = peer.Port();
+    net.RawClientStartStop();
+    ASSERT_TRUE(WaitFor([&] { return peer.ClientCount() == 1; }));
+
+    // A small archive that takes a while to unpack.
+    server.SetBody("/img/maps/asia.zip", sim::ZipBytes({{"west/big.bin", QByteArray(96 * 1024 * 1024, 'z'), false, false}}));
+    MapDownloadFeature* maps = w->Find<MapDownloadFeature>();
+    int checks = 0;
+    maps->CheckContinents = [&] { ++checks; };
+    Child(*w, "Asia2")->trigger();
+    ASSERT_TRUE(WaitFor([&] { return server.RequestCount("/img/maps/asia.zip") == 1 && !w->Core().downloader.Busy(); }));
+    // Frames sent while it unpacks are read and decoded meanwhile.
+    bool decodedWhileUnpacking = false;
+    while (checks == 0 && !decodedWhileUnpacking) {
+        const int before = w->Core().intake.FrameCount;
+        peer.SendFrames(5);
+        testsupport::Spin(30);
+        decodedWhileUnpacking = w->Core().intake.FrameCount > before && checks == 0 && maps->Download().Running();
+    }
+    EXPECT_TRUE(decodedWhileUnpacking);
+    ASSERT_TRUE(WaitFor([&] { return checks == 1; }, 30000));
+    EXPECT_TRUE(InfoText(*w).contains("1 files downloaded for asia")) << InfoText(*w).toStdString();
+    QFile::remove(dir + "maps/asia/west/big.bin");
+    net.RawClientStartStop();
+}
+
 TEST_F(DownloadsShellTest, DatabaseDownloadReplacesAndReloadsTheDatabase)
 {
     EXPECT_EQ(Aircraft(), 1);

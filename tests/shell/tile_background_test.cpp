@@ -17,11 +17,13 @@
 #include <functional>
 
 #include "display/picture_filter.h"
+#include "display/terrain_background.h"
 #include "display/tile_background.h"
 #include "display/ui/background_feature.h"
 #include "display/ui/map_feature.h"
 #include "display/ui/tile_notice_window.h"
 #include "sim/http_server.h"
+#include "sim/terrain_tiles.h"
 #include "tests/links/web_test_support.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/test_support.h"
@@ -392,6 +394,27 @@ TEST_F(TileBackgroundTest, CancelStopsTheBuildAndKeepsTheOldPicture)
     ASSERT_TRUE(BuildPicture());
     EXPECT_NE(Bitmaps().Tiles.cacheKey(), key);
     EXPECT_TRUE(QFile::exists(Cache(PictureSource::MapQuestOsm, tiles.back())));
+}
+
+TEST_F(TileBackgroundTest, CancelAlsoEndsATerrainBuild)
+{
+    Open();
+    View().Zoom = 120;
+    map->Display().Layers.Source = PictureSource::Terrain;
+    sim::ServeTerrain(server);
+    w->Core().downloader.AnswerTimeoutMs = 20000;
+    server.Silent(QLatin1String(kTerrainMasterPath));
+    bg->MakePicture();
+    ASSERT_TRUE(WaitFor([&] { return server.RequestCount(QLatin1String(kTerrainMasterPath)) == 1; }, 5000))
+        << InfoText(*w).toStdString();
+    ASSERT_TRUE(bg->Building());
+    ASSERT_FALSE(bg->CancelButton()->isHidden());
+    bg->CancelButton()->click();
+    EXPECT_FALSE(bg->Building());
+    EXPECT_TRUE(Restored());
+    EXPECT_FALSE(w->Core().downloader.Busy());
+    EXPECT_TRUE(InfoText(*w).split(QLatin1Char('\n')).contains("SRTM: picture cancelled")) << InfoText(*w).toStdString();
+    EXPECT_FALSE(Bitmaps().TerrainPresent);
 }
 
 TEST_F(TileBackgroundTest, ResizingTheMapKeepsThePictureAndShowsItAtItsOwnScale)
