@@ -176,7 +176,7 @@ PageResult PageFromCells(const PageCells& cells)
     return r;
 }
 
-PageResult getaafromhtml(const QString& file)
+PageResult ReadPageFile(const QString& file)
 {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
@@ -198,7 +198,7 @@ QByteArray AircraftManagerFiles::UnknownLine(int address, const QString& country
            ":::\r\n";
 }
 
-bool AircraftManagerFiles::reportufo(int address, const QString& country, QString* error)
+bool AircraftManagerFiles::AddUnknown(int address, const QString& country, QString* error)
 {
     const QString name = Path(kUnknownFile);
     QFile f(name);
@@ -273,7 +273,7 @@ bool AircraftManagerFiles::Replace(const QString& temp, const QString& file, con
     return false;
 }
 
-void AircraftManagerFiles::eraseAllUfos()
+void AircraftManagerFiles::EraseUfoLines()
 {
     const QString temp = Path(kUnknownTemp);
     // The temporary file can be made, or nothing is touched.
@@ -321,7 +321,7 @@ bool AircraftManagerFiles::EraseUnknownList()
     return true;
 }
 
-void AircraftManagerFiles::eraseufo(const QString& text)
+void AircraftManagerFiles::RemoveUnknown(const QString& text)
 {
     QFile f(Path(kUnknownFile));
     // No list: nothing to remove.
@@ -352,7 +352,7 @@ void AircraftManagerFiles::eraseufo(const QString& text)
         UnknownChanged();
 }
 
-void AircraftManagerFiles::CleanExtrafile()
+void AircraftManagerFiles::DropKnownDuplicates()
 {
     const QString temp = Path(kKnownTemp);
     {
@@ -464,7 +464,7 @@ bool AircraftManagerFiles::AppendKnown(const PageResult& r)
     return true;
 }
 
-bool AircraftManagerFiles::HtmlToExtra(bool silent)
+bool AircraftManagerFiles::ImportNextPage(bool silent)
 {
     // A click tries again what an earlier failure made the timer skip.
     if (!silent)
@@ -475,7 +475,7 @@ bool AircraftManagerFiles::HtmlToExtra(bool silent)
             Say(QStringLiteral("no usabele HTML-file"));
         return false;
     }
-    const PageResult r = getaafromhtml(page);
+    const PageResult r = ReadPageFile(page);
     if (!r.Known) {
         MoveAside(page);
         if (!silent)
@@ -494,6 +494,6 @@ bool AircraftManagerFiles::HtmlToExtra(bool silent)
     }
     if (KnownChanged)
         KnownChanged();
-    eraseufo(QString::fromLatin1(QByteArray::number(r.Icao24, 16).toUpper().rightJustified(6, '0')));
+    RemoveUnknown(QString::fromLatin1(QByteArray::number(r.Icao24, 16).toUpper().rightJustified(6, '0')));
     return true;
 }
