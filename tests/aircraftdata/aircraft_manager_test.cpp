@@ -322,9 +322,9 @@ TEST_F(ManagerTest, UnusablePagesOfOneNameAreAllKeptAside)
     Write(dir + "html/VELLMARK_1.bad", "older");
     Write(dir + "html/VELLMARK_1.htm", "first <th>Registration</th><td>A</td>");
     Write(dir + "html/VELLMARK_1.html", "second <th>Registration</th><td>B</td>");
-    EXPECT_FALSE(files.HtmlToExtra(true));
-    EXPECT_FALSE(files.HtmlToExtra(true));
-    EXPECT_FALSE(files.HtmlToExtra(true));
+    EXPECT_FALSE(files.ImportNextPage(true));
+    EXPECT_FALSE(files.ImportNextPage(true));
+    EXPECT_FALSE(files.ImportNextPage(true));
     EXPECT_FALSE(QFile::exists(dir + "html/VELLMARK_1.htm"));
     EXPECT_FALSE(QFile::exists(dir + "html/VELLMARK_1.html"));
     const struct {
