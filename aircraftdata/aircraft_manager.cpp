@@ -427,12 +427,10 @@ void AircraftManagerFiles::MoveAside(const QString& page)
         bad = stem + QLatin1Char('.') + QString::number(n) + QStringLiteral(".bad");
     }
     if (moved) {
-        if (MainInfo)
-            MainInfo(QStringLiteral("## page not usable, moved to ") + bad);
+        info_.AddInfoLine(QStringLiteral("## page not usable, moved to ") + bad);
     } else {
         skipped_.insert(page);
-        if (MainInfo)
-            MainInfo(QStringLiteral("## page not usable, skipped: ") + page);
+        info_.AddInfoLine(QStringLiteral("## page not usable, skipped: ") + page);
     }
 }
 
@@ -489,8 +487,7 @@ bool AircraftManagerFiles::ImportNextPage(bool silent)
     }
     if (!QFile::remove(page)) {
         skipped_.insert(page);
-        if (MainInfo)
-            MainInfo(QStringLiteral("## cannot delete imported page ") + page);
+        info_.AddInfoLine(QStringLiteral("## cannot delete imported page ") + page);
     }
     if (KnownChanged)
         KnownChanged();

@@ -9,6 +9,7 @@
 #include "links/downloader.h"
 #include "links/endpoints.h"
 #include "links/zip_expand.h"
+#include "platform/info_sink.h"
 
 struct MapContinent {
     const char* Item;      // the menu item's object name
@@ -20,10 +21,9 @@ const std::vector<MapContinent>& MapContinents();
 
 class MapArchiveDownload {
 public:
-    MapArchiveDownload(Downloader& downloader, const Endpoints& endpoints);
+    // info: where the download's outcome is told.
+    MapArchiveDownload(Downloader& downloader, const Endpoints& endpoints, InfoSink& info);
 
-    // Lines for the info list.
-    std::function<void(const QString&)> InfoLine;
     // Sets the region items' enabled state from the folders (after every
     // download, failed or not).
     std::function<void()> CheckContinents;
@@ -48,14 +48,11 @@ private:
     void Unpack(const QString& local, const QString& folder, const QString& region, const DownloadOutcome& fetched);
     void Unpacked(const QString& local, const QString& region, const ZipExpandResult& z);
     void End();
-    void Line(const QString& s)
-    {
-        if (InfoLine)
-            InfoLine(s);
-    }
+    void Line(const QString& s) { info_.AddInfoLine(s); }
 
     Downloader& downloader_;
     const Endpoints& endpoints_;
+    InfoSink& info_;
     bool running_ = false;
     ArchiveUnpack unpack_;
 };
