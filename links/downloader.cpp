@@ -143,7 +143,6 @@ bool Downloader::Start(const QString& url, const QString& file, Done done)
     }
 
     currentUrl_ = u;
-    visited_ = {u.adjusted(QUrl::RemoveFragment)};
     QNetworkRequest req(u);
     req.setHeader(QNetworkRequest::UserAgentHeader, ProgramUserAgent());
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
@@ -178,11 +177,6 @@ void Downloader::OnRedirected(const QUrl& to)
     // already name the new one.
     const QUrl from = currentUrl_;
     const QUrl next = from.resolved(to);
-    if (visited_.contains(next.adjusted(QUrl::RemoveFragment))) {
-        Fail(QStringLiteral("too many redirects (a loop)"));
-        return;
-    }
-    visited_.insert(next.adjusted(QUrl::RemoveFragment));
     if (++redirects_ > kMaxRedirects) {
         Fail(QStringLiteral("too many redirects"));
         return;

@@ -18,7 +18,6 @@
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QPointer>
-#include <QSet>
 #include <QString>
 #include <QTimer>
 #include <QUrl>
@@ -113,7 +112,6 @@ private:
     qint64 received_ = 0;
     static constexpr int kMaxRedirects = 10;
     int redirects_ = 0;
-    QSet<QUrl> visited_;      // the addresses asked, to tell a redirect loop
     qint64 receivedAtCheck_ = 0;   // all bytes of the answers, at the last slow check
     qint64 arrived_ = 0;           // all bytes of the answers so far
 };

@@ -204,8 +204,8 @@ TEST_F(DownloadTest, RedirectFailuresSayWhatHappened)
         const char* path;
         const char* reason;
     } cases[] = {
-        {"/loop", "too many redirects (a loop)"},
-        {"/a", "too many redirects (a loop)"},
+        {"/loop", "too many redirects"},
+        {"/a", "too many redirects"},
         {"/hop0", "too many redirects"},
         {"/tofile", "redirect to file:// refused"},
     };

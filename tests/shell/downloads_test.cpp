@@ -244,7 +244,7 @@ TEST_F(DownloadsShellTest, RedirectFailuresSayWhatHappenedInTheInfoList)
         const char* target;
         const char* line;
     } cases[] = {
-        {"/img/maps/gus.zip", "## too many redirects (a loop)"},
+        {"/img/maps/gus.zip", "## too many redirects"},
         {"file:///etc/hostname", "## redirect to file:// refused"},
     };
     int checks = 0;
