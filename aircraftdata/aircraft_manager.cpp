@@ -4,8 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "platform/file_replace.h"
 #include "platform/programdir.h"
@@ -70,13 +68,6 @@ int HexCell(const QString& s)
         v = v * 16 + d;
     }
     return v >= 1 && v <= 0xFFFFFF ? static_cast<int>(v) : 0;
-}
-
-bool RenameOver(const QString& from, const QString& to)
-{
-    std::error_code ec;
-    std::filesystem::rename(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(), ec);
-    return !ec;
 }
 
 QString CleanCell(const QByteArray& raw)
@@ -418,9 +409,24 @@ QString AircraftManagerFiles::FirstPage() const
 
 void AircraftManagerFiles::MoveAside(const QString& page)
 {
+    // "X.htm" goes to "X.bad"; when that name is taken (by "X.html" moved
+    // earlier, or an older page), to "X.1.bad", "X.2.bad", ...: a page
+    // moved aside is never lost under another.  QFile::rename does not
+    // replace a file that is there.
     const QFileInfo fi(page);
-    const QString bad = fi.path() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral(".bad");
-    if (RenameOver(page, bad)) {
+    const QString stem = fi.path() + QLatin1Char('/') + fi.completeBaseName();
+    QString bad = stem + QStringLiteral(".bad");
+    bool moved = false;
+    for (int n = 1; n <= 1000 && !moved; ++n) {
+        if (!QFileInfo::exists(bad) && QFile::rename(page, bad)) {
+            moved = true;
+            break;
+        }
+        if (!QFileInfo::exists(page))
+            break;
+        bad = stem + QLatin1Char('.') + QString::number(n) + QStringLiteral(".bad");
+    }
+    if (moved) {
         info_.AddInfoLine(QStringLiteral("## page not usable, moved to ") + bad);
     } else {
         skipped_.insert(page);

@@ -47,6 +47,17 @@ bool Encoded(const QNetworkReply& r)
     const QByteArray e = r.rawHeader("Content-Encoding").trimmed().toLower();
     return !e.isEmpty() && e != "identity";
 }
+
+// Why the network layer would not follow a redirect: mostly one to
+// another scheme ("file://", "ftp://").
+QString RedirectRefusal(const QNetworkReply& r)
+{
+    const QUrl to = r.url().resolved(QUrl(QString::fromUtf8(r.rawHeader("Location").trimmed())));
+    const QString scheme = to.scheme().toLower();
+    if (!scheme.isEmpty() && scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        return QStringLiteral("redirect to ") + scheme + QStringLiteral(":// refused");
+    return QStringLiteral("redirect to ") + to.toString() + QStringLiteral(" refused");
+}
 }  // namespace
 
 Downloader::Downloader(RunLogs& errorLog, QObject* parent) : QObject(parent), errorLog_(errorLog)
@@ -55,6 +66,19 @@ Downloader::Downloader(RunLogs& errorLog, QObject* parent) : QObject(parent), er
     stallTimer_.setSingleShot(true);
     connect(&answerTimer_, &QTimer::timeout, this, [this] { Fail(QStringLiteral("no answer from the server")); });
     connect(&stallTimer_, &QTimer::timeout, this, [this] { Fail(QStringLiteral("transfer stalled")); });
+    deadlineTimer_.setSingleShot(true);
+    connect(&deadlineTimer_, &QTimer::timeout, this, [this] {
+        Fail(QStringLiteral("download not done within %1 s").arg((DeadlineMs + 999) / 1000));
+    });
+    connect(&slowTimer_, &QTimer::timeout, this, &Downloader::OnSlowCheck);
+}
+
+void Downloader::OnSlowCheck()
+{
+    const qint64 got = arrived_ - receivedAtCheck_;
+    receivedAtCheck_ = arrived_;
+    if (got < SlowMinBytes)
+        Fail(QStringLiteral("transfer too slow: %1 bytes in %2 s").arg(got).arg(SlowWindowMs / 1000.0));
 }
 
 Downloader::~Downloader()
@@ -89,23 +113,32 @@ bool Downloader::Start(const QString& url, const QString& file, Done done)
     if (busy_)
         return false;
     busy_ = true;
+    ++serial_;
     url_ = url;
     file_ = file;
     done_ = std::move(done);
     failure_.clear();
     received_ = 0;
+    redirects_ = 0;
+    arrived_ = 0;
+    receivedAtCheck_ = 0;
+    emit activeChanged(true);
 
     const QUrl u(url);
     const QString refused = Refusal(u);
     if (!refused.isEmpty()) {
         // Told from the event loop, like every other outcome.
-        QTimer::singleShot(0, this, [this, refused] { Finish({false, refused, 0, 0}); });
+        QTimer::singleShot(0, this, [this, refused, serial = serial_] {
+            if (busy_ && serial == serial_) Finish({false, refused, 0, 0});
+        });
         return true;
     }
     part_.setFileName(PartName(file));
     if (!part_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         const QString why = QStringLiteral("cannot write ") + part_.fileName();
-        QTimer::singleShot(0, this, [this, why] { Finish({false, why, 0, 0}); });
+        QTimer::singleShot(0, this, [this, why, serial = serial_] {
+            if (busy_ && serial == serial_) Finish({false, why, 0, 0});
+        });
         return true;
     }
 
@@ -113,7 +146,9 @@ bool Downloader::Start(const QString& url, const QString& file, Done done)
     QNetworkRequest req(u);
     req.setHeader(QNetworkRequest::UserAgentHeader, ProgramUserAgent());
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    req.setMaximumRedirectsAllowed(10);
+    // The count is kept here (the network layer ends a redirect loop with
+    // no error and a status of 100); its own limit is never reached first.
+    req.setMaximumRedirectsAllowed(kMaxRedirects + 5);
     if (!net_)
         net_ = std::make_unique<QNetworkAccessManager>();
     reply_ = net_->get(req);
@@ -125,13 +160,15 @@ bool Downloader::Start(const QString& url, const QString& file, Done done)
     connect(reply_, &QNetworkReply::readyRead, this, &Downloader::OnReadyRead);
     connect(reply_, &QNetworkReply::finished, this, &Downloader::OnFinished);
     answerTimer_.start(AnswerTimeoutMs);
+    deadlineTimer_.start(DeadlineMs);
+    slowTimer_.start(SlowWindowMs);
     return true;
 }
 
 void Downloader::Cancel()
 {
     if (busy_ && reply_)
-        Fail(QStringLiteral("cancelled"));
+        Fail(CancelledReason());
 }
 
 void Downloader::OnRedirected(const QUrl& to)
@@ -139,6 +176,11 @@ void Downloader::OnRedirected(const QUrl& to)
     // The address that answered with the redirect: the reply's own may
     // already name the new one.
     const QUrl from = currentUrl_;
+    const QUrl next = from.resolved(to);
+    if (++redirects_ > kMaxRedirects) {
+        Fail(QStringLiteral("too many redirects"));
+        return;
+    }
     QString refused = Refusal(to);
     if (refused.isEmpty() && from.scheme().toLower() == QLatin1String("https") &&
         to.scheme().toLower() != QLatin1String("https"))
@@ -151,7 +193,7 @@ void Downloader::OnRedirected(const QUrl& to)
     part_.resize(0);
     part_.seek(0);
     received_ = 0;
-    currentUrl_ = from.resolved(to);
+    currentUrl_ = next;
     answerTimer_.start(AnswerTimeoutMs);
     stallTimer_.stop();
     emit reply_->redirectAllowed();
@@ -163,6 +205,7 @@ void Downloader::OnReadyRead()
         return;
     const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QByteArray data = reply_->readAll();
+    arrived_ += data.size();
     answerTimer_.stop();
     stallTimer_.start(StallTimeoutMs);
     // The body of a redirect or an error answer is not stored.
@@ -173,6 +216,8 @@ void Downloader::OnReadyRead()
         return;
     }
     received_ += data.size();
+    const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
+    emit progress(received_, length.isValid() && !Encoded(*reply_) ? length.toLongLong() : -1);
 }
 
 void Downloader::Fail(const QString& reason)
@@ -193,14 +238,21 @@ void Downloader::OnFinished()
         return;
     if (r->error() == QNetworkReply::NoError && failure_.isEmpty())
         OnReadyRead();
-    answerTimer_.stop();
-    stallTimer_.stop();
+    StopTimers();
     const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QVariant length = r->header(QNetworkRequest::ContentLengthHeader);
     DownloadOutcome out;
     out.Status = status;
     if (!failure_.isEmpty())
         out.Reason = failure_;
+    else if (r->error() == QNetworkReply::TooManyRedirectsError)
+        out.Reason = QStringLiteral("too many redirects");
+    else if (r->error() == QNetworkReply::InsecureRedirectError)
+        out.Reason = QStringLiteral("redirect from https to http refused");
+    else if (r->error() != QNetworkReply::NoError && status >= 300 && status <= 399)
+        out.Reason = RedirectRefusal(*r);
+    else if (r->error() == QNetworkReply::NoError && redirects_ > 0 && status < 200)
+        out.Reason = QStringLiteral("too many redirects");   // how the network layer ends some loops
     else if (r->error() != QNetworkReply::NoError && (status < 200 || status > 299) && status != 0)
         out.Reason = QStringLiteral("HTTP status %1").arg(status);
     else if (r->error() != QNetworkReply::NoError)
@@ -227,8 +279,17 @@ void Downloader::OnFinished()
     Finish(out);
 }
 
+void Downloader::StopTimers()
+{
+    answerTimer_.stop();
+    stallTimer_.stop();
+    deadlineTimer_.stop();
+    slowTimer_.stop();
+}
+
 void Downloader::Finish(DownloadOutcome outcome)
 {
+    StopTimers();
     if (part_.isOpen())
         part_.close();
     if (!outcome.Ok) {
@@ -238,6 +299,7 @@ void Downloader::Finish(DownloadOutcome outcome)
     busy_ = false;
     Done done = std::move(done_);
     done_ = nullptr;
+    emit activeChanged(false);
     if (done)
         done(outcome);
 }

@@ -6,9 +6,12 @@
 // "<file>.part" in the same folder, which is renamed over the file at the
 // end and deleted on every failure, so an older file stays as it was.
 // A transfer that gets no answer within the answer time-out, or no data for
-// the stall time-out, fails.  One transfer at a time: a start while one is
-// under way is refused.  Only http and https are fetched; redirects are
-// followed (up to ten, never from https to http).
+// the stall time-out, fails; so does one that is not done by its deadline,
+// or that brings fewer than SlowMinBytes in any SlowWindowMs (a server that
+// trickles a byte now and then would otherwise hold it for hours).  One
+// transfer at a time: a start while one is under way is refused.  Only http
+// and https are fetched; redirects are followed (up to ten, never from
+// https to http, never to another scheme).
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QFile>
@@ -51,6 +54,8 @@ public:
 
     // errorLog: "DownloadFile <url> -> <file>" for every failed fetch.
     explicit Downloader(RunLogs& errorLog, QObject* parent = nullptr);
+    // The error log the failed fetches go to.
+    RunLogs& ErrorLog() const { return errorLog_; }
     ~Downloader() override;
 
     // Starts fetching url into file (a full name).  False, with nothing
@@ -64,14 +69,30 @@ public:
     // Time-outs in milliseconds: until the answer's header, and without data.
     int AnswerTimeoutMs = 15000;
     int StallTimeoutMs = 30000;
+    // The whole transfer, redirects included, in milliseconds.
+    int DeadlineMs = 10 * 60 * 1000;
+    // The least a running transfer must bring in each window.
+    int SlowWindowMs = 30000;
+    qint64 SlowMinBytes = 8192;
+    // The reason of a transfer ended by Cancel.
+    static QString CancelledReason() { return QStringLiteral("download cancelled"); }
+
     static QString PartName(const QString& file) { return file + QStringLiteral(".part"); }
+
+signals:
+    // A transfer started (true) or ended (false).
+    void activeChanged(bool active);
+    // Bytes of the body so far, and the whole length (-1 when unknown).
+    void progress(qint64 received, qint64 total);
 
 private:
     RunLogs& errorLog_;
+    void OnSlowCheck();
     void OnRedirected(const QUrl& to);
     void OnReadyRead();
     void OnFinished();
     void Fail(const QString& reason);
+    void StopTimers();
     void Finish(DownloadOutcome outcome);
     // A reason to refuse the address, or empty.
     static QString Refusal(const QUrl& url);
@@ -86,10 +107,17 @@ private:
     QString file_;
     Done done_;
     bool busy_ = false;
+    unsigned serial_ = 0;     // counts the starts
     QString failure_;         // set before an abort of our own
     QTimer answerTimer_;
     QTimer stallTimer_;
+    QTimer deadlineTimer_;
+    QTimer slowTimer_;
     qint64 received_ = 0;
+    static constexpr int kMaxRedirects = 10;
+    int redirects_ = 0;
+    qint64 receivedAtCheck_ = 0;   // all bytes of the answers, at the last slow check
+    qint64 arrived_ = 0;           // all bytes of the answers so far
 };
 
 // Fetches url into file only when file is not there yet (a file left from

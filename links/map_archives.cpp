@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "links/zip_expand.h"
 #include "platform/path_no_case.h"
 #include "platform/programdir.h"
 
@@ -55,28 +54,40 @@ bool MapArchiveDownload::DownloadMaps(const QString& archive, const QString& reg
 void MapArchiveDownload::Unpack(const QString& local, const QString& folder, const QString& region,
                                 const DownloadOutcome& fetched)
 {
+    if (fetched.Ok && QFileInfo(local).isFile() &&
+        unpack_.Start(local, folder, Limits, [this, local, region](const ZipExpandResult& z) { Unpacked(local, region, z); }))
+        return;
+    Line(QStringLiteral("## download failed"));
+    if (!fetched.Reason.isEmpty())
+        Line(QStringLiteral("## ") + fetched.Reason);
+    End();
+}
+
+void MapArchiveDownload::Unpacked(const QString& local, const QString& region, const ZipExpandResult& z)
+{
+    if (!z.Readable) {
+        Line(QStringLiteral("## download failed"));
+        Line(QStringLiteral("## archive cannot be read: ") + local + QStringLiteral(" (") + z.Error + QLatin1Char(')'));
+    } else {
+        for (const QString& r : z.Refused)
+            Line(QStringLiteral("## archive member refused: ") + r);
+        if (z.TooLarge)
+            Line(QStringLiteral("## ") + z.Error);
+        if (z.Cancelled)
+            Line(QStringLiteral("## unpacking cancelled: ") + local);
+        Line(QString::number(z.Files) + QStringLiteral(" files downloaded for ") + region);
+    }
+    // Unpacked or unreadable, the archive goes: a broken one would
+    // otherwise be used again at every later attempt.
+    QFile::remove(local);
+    End();
+}
+
+void MapArchiveDownload::End()
+{
     running_ = false;
     if (Busy)
         Busy(false);
-    if (fetched.Ok && QFileInfo(local).isFile()) {
-        const ZipExpandResult z = ZipExpand(local, folder);
-        if (!z.Readable) {
-            Line(QStringLiteral("## download failed"));
-            Line(QStringLiteral("## archive cannot be read: ") + local + QStringLiteral(" (") + z.Error +
-                 QLatin1Char(')'));
-        } else {
-            for (const QString& r : z.Refused)
-                Line(QStringLiteral("## archive member refused: ") + r);
-            Line(QString::number(z.Files) + QStringLiteral(" files downloaded for ") + region);
-        }
-        // Unpacked or unreadable, the archive goes: a broken one would
-        // otherwise be used again at every later attempt.
-        QFile::remove(local);
-    } else {
-        Line(QStringLiteral("## download failed"));
-        if (!fetched.Reason.isEmpty())
-            Line(QStringLiteral("## ") + fetched.Reason);
-    }
     if (CheckContinents)
         CheckContinents();
 }

@@ -8,6 +8,7 @@
 
 #include "links/downloader.h"
 #include "links/endpoints.h"
+#include "links/zip_expand.h"
 #include "platform/info_sink.h"
 
 struct MapContinent {
@@ -30,21 +31,28 @@ public:
     std::function<void(bool)> Busy;
     // The program folder, "/" at the end (ProgramDir() when empty).
     QString ProgramFolder;
+    // The limits of the extraction.
+    ZipExpandOptions Limits;
 
     // Downloads "/img/maps/" + archive unless it is in the region folder
     // already, unpacks it there and deletes it.  Reports "<n> files
     // downloaded for <region>", or "## download failed" and the reason; an
-    // archive that cannot be read is reported and deleted.  False (and the
-    // line "## a download is under way") when another download runs.
+    // archive that cannot be read is reported and deleted.  The archive is
+    // unpacked on a thread of its own; the download counts as running until
+    // that is done.  False (and the line "## a download is under way") when
+    // another download runs.
     bool DownloadMaps(const QString& archive, const QString& region);
     bool Running() const { return running_; }
 
 private:
     void Unpack(const QString& local, const QString& folder, const QString& region, const DownloadOutcome& fetched);
+    void Unpacked(const QString& local, const QString& region, const ZipExpandResult& z);
+    void End();
     void Line(const QString& s) { info_.AddInfoLine(s); }
 
     Downloader& downloader_;
     const Endpoints& endpoints_;
     InfoSink& info_;
     bool running_ = false;
+    ArchiveUnpack unpack_;
 };

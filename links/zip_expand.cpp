@@ -48,8 +48,18 @@ struct ZipCloser {
     void operator()(zip_t* z) const { zip_discard(z); }
 };
 
+// What one member may still take, and what it took.
+struct MemberBudget {
+    qint64 MemberLeft = 0;
+    qint64 TotalLeft = 0;
+    const std::atomic<bool>* Cancel = nullptr;
+    qint64 Written = 0;
+    bool OverTotal = false;
+    bool Cancelled = false;
+};
+
 // Writes one member to target through "<target>.part" and a rename.
-bool WriteMember(zip_t* z, zip_uint64_t index, const QString& target, QString& reason)
+bool WriteMember(zip_t* z, zip_uint64_t index, const QString& target, QString& reason, MemberBudget& budget)
 {
     zip_file_t* zf = zip_fopen_index(z, index, 0);
     if (!zf) {
@@ -69,9 +79,23 @@ bool WriteMember(zip_t* z, zip_uint64_t index, const QString& target, QString& r
             ok = false;
         } else if (n == 0) {
             break;
+        } else if (budget.Cancel && budget.Cancel->load()) {
+            budget.Cancelled = true;
+            reason = QStringLiteral("cancelled");
+            ok = false;
+        } else if (budget.Written + n > budget.MemberLeft) {
+            // The declared size may lie: what comes out counts.
+            reason = QStringLiteral("too large");
+            ok = false;
+        } else if (budget.Written + n > budget.TotalLeft) {
+            budget.OverTotal = true;
+            reason = QStringLiteral("the archive is too large when unpacked");
+            ok = false;
         } else if (part.write(buf, n) != n) {
             reason = QStringLiteral("cannot write ") + partName;
             ok = false;
+        } else {
+            budget.Written += n;
         }
     }
     zip_fclose(zf);
@@ -89,10 +113,30 @@ bool WriteMember(zip_t* z, zip_uint64_t index, const QString& target, QString& r
     return r.Ok();
 }
 
+bool Taken(const QString& rel, const QStringList& only)
+{
+    if (only.isEmpty())
+        return true;
+    for (const QString& o : only)
+        if (rel.compare(o, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 }  // namespace
 
-ZipExpandResult ZipExpand(const QString& archive, const QString& folder, qint64 maxMemberBytes)
+QString TooLargeText(const QString& archive, qint64 maxTotalBytes)
 {
+    constexpr qint64 kMiB = 1024 * 1024;
+    const QString limit = maxTotalBytes >= kMiB ? QString::number(maxTotalBytes / kMiB) + QStringLiteral(" MB")
+                                                : QString::number(maxTotalBytes) + QStringLiteral(" bytes");
+    return QStringLiteral("archive too large when unpacked: ") + archive + QStringLiteral(" (more than ") + limit +
+           QLatin1Char(')');
+}
+
+ZipExpandResult ZipExpand(const QString& archive, const QString& folder, const ZipExpandOptions& options)
+{
+    const qint64 maxMemberBytes = options.MaxMemberBytes;
     ZipExpandResult r;
     if (!QFileInfo(archive).isFile())
         return r;
@@ -111,7 +155,33 @@ ZipExpandResult ZipExpand(const QString& archive, const QString& folder, qint64 
     const QString root = base + QLatin1Char('/');
 
     const zip_int64_t count = zip_get_num_entries(z.get(), 0);
+    // The sizes the archive declares, of the members that would be taken
+    // (each within its own limit): over the total, nothing is written.
+    {
+        qint64 declared = 0;
+        for (zip_int64_t i = 0; i < count; ++i) {
+            const zip_uint64_t idx = static_cast<zip_uint64_t>(i);
+            const char* rawName = zip_get_name(z.get(), idx, ZIP_FL_ENC_RAW);
+            const QString rel = SafeMemberName(rawName ? QByteArray(rawName) : QByteArray(), nullptr);
+            zip_stat_t st;
+            zip_stat_init(&st);
+            if (rel.isEmpty() || !Taken(rel, options.Only) || zip_stat_index(z.get(), idx, 0, &st) != 0 ||
+                !(st.valid & ZIP_STAT_SIZE) || st.size > static_cast<zip_uint64_t>(maxMemberBytes))
+                continue;
+            declared += static_cast<qint64>(st.size);
+            if (declared > options.MaxTotalBytes) {
+                r.TooLarge = true;
+                r.Error = TooLargeText(archive, options.MaxTotalBytes);
+                return r;
+            }
+        }
+    }
+    qint64 total = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
+        if (options.Cancel && options.Cancel->load()) {
+            r.Cancelled = true;
+            break;
+        }
         const zip_uint64_t idx = static_cast<zip_uint64_t>(i);
         const char* rawName = zip_get_name(z.get(), idx, ZIP_FL_ENC_RAW);
         const QByteArray raw = rawName ? QByteArray(rawName) : QByteArray();
@@ -121,9 +191,12 @@ ZipExpandResult ZipExpand(const QString& archive, const QString& folder, qint64 
         QString why;
         const QString rel = SafeMemberName(raw, &why);
         if (rel.isEmpty()) {
-            refuse(why);
+            if (options.Only.isEmpty())
+                refuse(why);
             continue;
         }
+        if (!Taken(rel, options.Only))
+            continue;
         zip_uint8_t opsys = 0;
         zip_uint32_t attr = 0;
         zip_file_get_external_attributes(z.get(), idx, 0, &opsys, &attr);
@@ -166,12 +239,63 @@ ZipExpandResult ZipExpand(const QString& archive, const QString& folder, qint64 
             refuse(QStringLiteral("a folder or link of that name is there"));
             continue;
         }
-        if (!WriteMember(z.get(), idx, target, why)) {
+        MemberBudget budget;
+        budget.MemberLeft = maxMemberBytes;
+        budget.TotalLeft = options.MaxTotalBytes - total;
+        budget.Cancel = options.Cancel;
+        if (!WriteMember(z.get(), idx, target, why, budget)) {
+            if (budget.Cancelled) {
+                r.Cancelled = true;
+                break;
+            }
+            if (budget.OverTotal) {
+                r.TooLarge = true;
+                r.Error = TooLargeText(archive, options.MaxTotalBytes);
+                break;
+            }
             refuse(why);
             continue;
         }
+        total += budget.Written;
         ++r.Files;
         r.Written << rel;
     }
     return r;
+}
+
+ArchiveUnpack::~ArchiveUnpack()
+{
+    cancel_ = true;
+    Join();
+}
+
+void ArchiveUnpack::Join()
+{
+    if (worker_.joinable())
+        worker_.join();
+}
+
+bool ArchiveUnpack::Start(const QString& archive, const QString& folder, ZipExpandOptions options, Done done)
+{
+    if (running_)
+        return false;
+    Join();
+    running_ = true;
+    cancel_ = false;
+    options.Cancel = &cancel_;
+    worker_ = std::thread([this, archive, folder, options, done = std::move(done)]() mutable {
+        ZipExpandResult result = ZipExpand(archive, folder, options);
+        // Back to the owner's thread; dropped if the owner is gone by then
+        // (its destructor waits for this thread, so it cannot go earlier).
+        QMetaObject::invokeMethod(
+            this,
+            [this, result = std::move(result), done = std::move(done)] {
+                Join();
+                running_ = false;
+                if (done)
+                    done(result);
+            },
+            Qt::QueuedConnection);
+    });
+    return true;
 }

@@ -180,6 +180,7 @@ void MainWindow::AddFeatures()
     terrain.Builder().Progress = [&background](int percent) { background.SetProgress(percent); };
     background.BuildTerrain = [&terrain](std::function<void()> finished) { terrain.Builder().Start(std::move(finished)); };
     background.CleanUpTerrain = [&terrain] { terrain.Builder().CleanUp(); };
+    background.CancelTerrain = [&terrain] { terrain.Builder().Cancel(); };
     auto& web = Add<WebLinksFeature>(c.endpoints, info_);
     auto& manager = Add<AircraftManagerFeature>(aircraftData, c.downloader, c.endpoints, c.htmlPath, web, info_);
     c.planes->AddListener(manager.AircraftListener());

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QTcpSocket>
+#include <QTimer>
+#include <memory>
 #include <QUrl>
 
 namespace sim {
@@ -131,6 +133,7 @@ void HttpServer::Answer(QTcpSocket* s, const QString& path)
         return;
     }
     case Behaviour::Serve:
+    case Behaviour::Trickle:
     case Behaviour::Truncate:
     case Behaviour::Stall:
         break;
@@ -143,6 +146,25 @@ void HttpServer::Answer(QTcpSocket* s, const QString& path)
     if (rule.What == Behaviour::Serve) {
         send(200, "OK", body, body.size(), {});
         s->disconnectFromHost();
+        return;
+    }
+    if (rule.What == Behaviour::Trickle) {
+        send(200, "OK", {}, body.size(), {});
+        s->flush();
+        // The timer belongs to the socket and goes with it.
+        auto* drip = new QTimer(s);
+        auto sent = std::make_shared<qsizetype>(0);
+        connect(drip, &QTimer::timeout, s, [s, body, sent, drip] {
+            if (*sent >= body.size()) {
+                drip->stop();
+                s->disconnectFromHost();
+                return;
+            }
+            s->write(body.mid(*sent, 1));
+            s->flush();
+            ++*sent;
+        });
+        drip->start(std::max(1, rule.Bytes));
         return;
     }
     // Cut short: the whole length is announced, part of the body sent.

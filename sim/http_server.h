@@ -3,7 +3,7 @@
 // server, the tile servers and the web pages: it answers GET requests with
 // files below a root folder or with bodies set in memory, and can be told to
 // misbehave on a path: answer 404, cut the body short, stall after part of
-// it, never answer, or redirect.  It keeps a log of the paths asked for and
+// it, trickle it a byte at a time, never answer, or redirect.  It keeps a log of the paths asked for and
 // of the User-Agent of each request.  Every answer closes its connection.
 #include <QByteArray>
 #include <QHash>
@@ -28,6 +28,7 @@ public:
         Status,     // the given status with a short text body
         Truncate,   // the full Content-Length announced, Bytes sent, then closed
         Stall,      // the full Content-Length announced, Bytes sent, then silence
+        Trickle,    // the full Content-Length announced, then one byte every Bytes ms
         Silent,     // the request read, nothing ever answered
         Redirect,   // 302 to Target (a path on this server or a full address)
     };
@@ -64,6 +65,7 @@ public:
     void NotFound(const QString& path) { SetRule(path, {Behaviour::NotFound, 0, 404, {}}); }
     void Truncate(const QString& path, int bytes) { SetRule(path, {Behaviour::Truncate, bytes, 200, {}}); }
     void Stall(const QString& path, int bytes) { SetRule(path, {Behaviour::Stall, bytes, 200, {}}); }
+    void Trickle(const QString& path, int intervalMs) { SetRule(path, {Behaviour::Trickle, intervalMs, 200, {}}); }
     void Silent(const QString& path) { SetRule(path, {Behaviour::Silent, 0, 0, {}}); }
     void Redirect(const QString& path, const QString& target) { SetRule(path, {Behaviour::Redirect, 0, 302, target}); }
     void Status(const QString& path, int code) { SetRule(path, {Behaviour::Status, 0, code, {}}); }

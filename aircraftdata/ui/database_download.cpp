@@ -55,48 +55,71 @@ bool DatabaseDownload::DownloadDatabase()
 
 void DatabaseDownload::Install(const DownloadOutcome& fetched)
 {
-    if (Busy)
-        Busy(false);
-    const QString extra = Folder() + QStringLiteral("extra/");
     const QString archive = Folder() + QLatin1String(kArchive);
     const QString unpack = Folder() + QLatin1String(kUnpackDir);
-    auto fail = [&](const QString& reason) {
-        Say(QStringLiteral("## download failed"));
-        if (!reason.isEmpty())
-            Say(QStringLiteral("## ") + reason);
-    };
-    auto finish = [&] {
-        QDir(unpack).removeRecursively();
-        running_ = false;
-        if (Finished)
-            Finished();
-    };
     if (!fetched.Ok || !QFileInfo(archive).isFile()) {
-        fail(fetched.Reason);
-        finish();
+        Fail(fetched.Reason);
+        Finish();
         return;
     }
     QDir(unpack).removeRecursively();
     QDir().mkpath(unpack);
-    const ZipExpandResult z = ZipExpand(archive, unpack);
+    // Only the database comes out of the archive: the files beside it in
+    // "extra/" (the user's own additions, the unknown-aircraft list) are
+    // the user's, whatever the archive carries.
+    ZipExpandOptions options = Limits;
+    options.Only = QStringList{QStringLiteral("icao24plus.txt")};
+    if (!unpack_.Start(archive, unpack, options, [this](const ZipExpandResult& z) { Unpacked(z); })) {
+        Fail(QStringLiteral("an archive is being unpacked"));
+        Finish();
+    }
+}
+
+void DatabaseDownload::Fail(const QString& reason) const
+{
+    Say(QStringLiteral("## download failed"));
+    if (!reason.isEmpty())
+        Say(QStringLiteral("## ") + reason);
+}
+
+void DatabaseDownload::Finish()
+{
+    QDir(Folder() + QLatin1String(kUnpackDir)).removeRecursively();
+    if (Busy)
+        Busy(false);
+    running_ = false;
+    if (Finished)
+        Finished();
+}
+
+void DatabaseDownload::Unpacked(const ZipExpandResult& z)
+{
+    const QString extra = Folder() + QStringLiteral("extra/");
+    const QString archive = Folder() + QLatin1String(kArchive);
+    const QString unpack = Folder() + QLatin1String(kUnpackDir);
     // Unpacked or not, the archive goes, so the next attempt downloads anew.
     QFile::remove(archive);
     if (!z.Readable) {
-        fail(QStringLiteral("archive cannot be read: ") + archive + QStringLiteral(" (") + z.Error + QLatin1Char(')'));
-        finish();
+        Fail(QStringLiteral("archive cannot be read: ") + archive + QStringLiteral(" (") + z.Error + QLatin1Char(')'));
+        Finish();
         return;
     }
     for (const QString& r : z.Refused)
         Say(QStringLiteral("## archive member refused: ") + r);
+    if (z.TooLarge || z.Cancelled) {
+        Fail(z.TooLarge ? z.Error : QStringLiteral("unpacking cancelled: ") + archive);
+        Finish();
+        return;
+    }
     Say(QString::number(z.Files) + QStringLiteral(" file downloaded"));
 
     // The new database must be there and hold aircraft before it replaces
     // the one in use.
-    const QString staged = unpack + QStringLiteral("icao24plus.txt");
+    const QString staged = unpack + z.Written.value(0, QStringLiteral("icao24plus.txt"));
     QFile f(staged);
-    if (!f.open(QIODevice::ReadOnly)) {
-        fail(QStringLiteral("the archive holds no icao24plus.txt"));
-        finish();
+    if (z.Written.isEmpty() || !f.open(QIODevice::ReadOnly)) {
+        Fail(QStringLiteral("the archive holds no icao24plus.txt"));
+        Finish();
         return;
     }
     const QByteArray text = f.readAll();
@@ -104,8 +127,8 @@ void DatabaseDownload::Install(const DownloadOutcome& fetched)
     {
         AircraftDatabase check(data_.Database().Capacity());
         if (check.AppendText(text).loaded == 0) {
-            fail(QStringLiteral("the new icao24plus.txt holds no aircraft"));
-            finish();
+            Fail(QStringLiteral("the new icao24plus.txt holds no aircraft"));
+            Finish();
             return;
         }
     }
@@ -116,19 +139,11 @@ void DatabaseDownload::Install(const DownloadOutcome& fetched)
     if (first.size() > 6)
         Say(QString(6, QLatin1Char(' ')) + QString::fromLatin1(first.mid(6)));
 
-    // Every file of the archive into "extra/", the database last.
-    for (const QString& rel : z.Written) {
-        if (rel == QLatin1String("icao24plus.txt"))
-            continue;
-        QDir().mkpath(QFileInfo(extra + rel).absolutePath());
-        if (!RenameOver(unpack + rel, extra + rel))
-            Say(QStringLiteral("## cannot replace ") + extra + rel);
-    }
     if (!RenameOver(staged, extra + QStringLiteral("icao24plus.txt"))) {
-        fail(QStringLiteral("cannot replace ") + extra + QStringLiteral("icao24plus.txt"));
-        finish();
+        Fail(QStringLiteral("cannot replace ") + extra + QStringLiteral("icao24plus.txt"));
+        Finish();
         return;
     }
     data_.ReloadDatabase();
-    finish();
+    Finish();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The download of a new aircraft database: the archive "icao24plus.zip"
-// from the download server into "extra/", unpacked into a folder of its own
+// from the download server into "extra/", its "icao24plus.txt" (and
+// nothing else of it) unpacked on a worker thread into a folder of its own
 // there, and only when it held a database with aircraft in it is that file
 // put in the place of the old one and both database files loaded again.
 // Until then the old database stays in use; every failure is reported with
@@ -10,6 +11,7 @@
 
 #include "links/downloader.h"
 #include "links/endpoints.h"
+#include "links/zip_expand.h"
 
 class AircraftDataFeature;
 
@@ -28,6 +30,8 @@ public:
     std::function<void()> Finished;
     // The program folder, "/" at the end (ProgramDir() when empty).
     QString ProgramFolder;
+    // The limits of the extraction.
+    ZipExpandOptions Limits;
 
     // Starts the download (a leftover archive is used without one).  False,
     // with a line in the log, when a download is under way already.
@@ -36,6 +40,9 @@ public:
 
 private:
     void Install(const DownloadOutcome& fetched);
+    void Unpacked(const ZipExpandResult& z);
+    void Fail(const QString& reason) const;
+    void Finish();
     void Say(const QString& s) const
     {
         if (Info)
@@ -47,4 +54,5 @@ private:
     const Endpoints& endpoints_;
     AircraftDataFeature& data_;
     bool running_ = false;
+    ArchiveUnpack unpack_;
 };

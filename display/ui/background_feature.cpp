@@ -30,10 +30,8 @@ namespace {
 
 constexpr int kImageEnabled = 12;
 constexpr int kImageDisabled = 13;
-// The downloader may be busy with another file (a map archive): the tile
-// waits for it this often, this long apart, before it counts as failed.
-constexpr int kBusyRetries = 240;
-constexpr int kBusyRetryMs = 250;
+// Cached tiles are looked at this far ahead of the one drawn next.
+constexpr size_t kTileLookAhead = 64;
 
 QString BaseFor(PictureSource source, const Endpoints& e)
 {
@@ -58,16 +56,20 @@ struct BackgroundFeature::TileBuild {
     PictureSource Source = PictureSource::MapQuestOsm;
     PictureFilter Filter = PictureFilter::Pale;
     std::vector<TileIndex> Tiles;
-    size_t Next = 0;           // the tile being done
+    unsigned Id = 0;
+    size_t Next = 0;           // the next tile to draw (they are drawn in walk order)
+    size_t Scan = 0;           // the next tile to look for in the cache or fetch
     QImage Picture;            // the new picture
     QImage Fallback;
+    // Each tile's image once it is had (the fallback when it cannot be).
+    std::vector<QImage> Images;
+    std::vector<bool> Have;
+    std::vector<bool> Looked;  // its cache file was tried
     // Cached tiles decoded ahead, a batch at a time; Ahead[i] set when tile
     // i was tried (its image null when the file was no tile).
     std::vector<QImage> Decoded;
     std::vector<bool> Ahead;
-    bool Refetch = false;      // the cached file of this tile did not decode
-    int BusyTries = 0;
-    QString Name, File;        // cache name and full file name of the tile
+    std::vector<int> Slot;     // the fetcher of each tile being fetched, -1 for none
 };
 
 BackgroundFeature::BackgroundFeature(MapFeature& map, ViewMenusFeature& menus, MapToolsFeature& tools,
@@ -85,9 +87,9 @@ BackgroundFeature::BackgroundFeature(MapFeature& map, ViewMenusFeature& menus, M
 BackgroundFeature::~BackgroundFeature()
 {
     alive_.reset();
-    // Only a tile of ours is cancelled: while the build waits for another
-    // download, that one goes on to its own end.
-    if (fetching_) downloader_.Cancel();
+    // Only the tiles' own transfers go (with their fetchers); another
+    // download goes on to its own end.
+    tileFetchers_.clear();
     if (cursorSet_) QApplication::restoreOverrideCursor();
 }
 
@@ -131,6 +133,16 @@ void BackgroundFeature::Build(MainFrame& frame)
     progress_->setMaximumWidth(160);
     frame.StatusBar()->addPermanentWidget(progress_);
     progress_->hide();
+    cancel_ = new QToolButton(frame.StatusBar());
+    cancel_->setObjectName(QStringLiteral("ProgressCancel"));
+    cancel_->setText(QStringLiteral("cancel"));
+    cancel_->setToolTip(QStringLiteral("cancel the download"));
+    cancel_->setStatusTip(QStringLiteral("cancel the download"));
+    frame.StatusBar()->addPermanentWidget(cancel_);
+    cancel_->hide();
+    connect(cancel_, &QToolButton::clicked, this, frame.Guard([this] { CancelDownloads(); }));
+    connect(&downloader_, &Downloader::activeChanged, this, [this] { RefreshProgress(); });
+    connect(&downloader_, &Downloader::progress, this, &BackgroundFeature::OnDownloadProgress);
 
     // Made at start, shown when needed; a window of its own, so its
     // widgets' names stay apart from the main window's.
@@ -147,9 +159,7 @@ void BackgroundFeature::AddSteps(ProgramSteps& steps)
         CleanUpTileFolder(ProgramDir() + QStringLiteral("osm"));
         KeepItemLast();
     });
-    steps.OnStart(StartStep::HideDecoderMenus, [this] {
-        if (progress_) progress_->hide();
-    });
+    steps.OnStart(StartStep::HideDecoderMenus, [this] { RefreshProgress(); });
     steps.OnStart(StartStep::ViewCache, [this] { UpdateEnabled(); });
     steps.OnStart(StartStep::StartupView, [this] { UpdateEnabled(); });
 }
@@ -178,6 +188,39 @@ void BackgroundFeature::SetProgress(int percent)
     if (progress_) progress_->setValue(std::clamp(percent, 0, 100));
 }
 
+void BackgroundFeature::RefreshProgress()
+{
+    if (!progress_) return;
+    const bool on = building_ || downloader_.Busy();
+    if (on && progress_->isHidden()) {
+        progress_->setRange(0, 100);
+        progress_->setValue(0);
+    }
+    progress_->setVisible(on);
+    cancel_->setVisible(on);
+}
+
+void BackgroundFeature::OnDownloadProgress(qint64 received, qint64 total)
+{
+    // A build shows its own progress.
+    if (!progress_ || building_) return;
+    if (total > 0)
+        progress_->setValue(static_cast<int>(std::clamp<qint64>(received * 100 / total, 0, 100)));
+}
+
+void BackgroundFeature::CancelDownloads()
+{
+    if (build_) {
+        info_.AddInfoLine(QStringLiteral("OSM: picture cancelled, the old picture stays"));
+        FinishTileBuild(false);
+    } else if (building_ && CancelTerrain) {
+        CancelTerrain();   // its end restores the button and the bar
+    }
+    // The owner of the transfer reports it ("## download cancelled").
+    if (downloader_.Busy()) downloader_.Cancel();
+    RefreshProgress();
+}
+
 void BackgroundFeature::MakePicture()
 {
     if (building_) return;   // one build at a time
@@ -194,11 +237,12 @@ void BackgroundFeature::MakePicture()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     cursorSet_ = true;
     try {
+        if (progress_) {
+            progress_->setRange(0, 100);
+            progress_->setValue(0);
+        }
+        RefreshProgress();
         if (map_.Display().Layers.Source == PictureSource::Terrain) {
-            if (progress_) {
-                progress_->setValue(0);
-                progress_->show();
-            }
             if (!BuildTerrain) {
                 EndBuild(false);
                 return;
@@ -223,7 +267,7 @@ void BackgroundFeature::MakePicture()
 void BackgroundFeature::EndBuild(bool made)
 {
     build_.reset();
-    if (progress_) progress_->hide();
+    StopTileFetches();
     if (cursorSet_) {
         QApplication::restoreOverrideCursor();
         cursorSet_ = false;
@@ -232,6 +276,7 @@ void BackgroundFeature::EndBuild(bool made)
     if (cleanOsm_) cleanOsm_->setEnabled(true);
     if (cleanSrtm_) cleanSrtm_->setEnabled(true);
     building_ = false;
+    RefreshProgress();
     UpdateEnabled();
     if (BuildDone) BuildDone(made);
 }
@@ -243,6 +288,7 @@ void BackgroundFeature::StartTileBuild()
     SituationDisplay& d = map_.Display();
     build_ = std::make_unique<TileBuild>();
     TileBuild& b = *build_;
+    b.Id = ++buildId_;
     b.View = d.View;
     RefreshCenterSinCos(b.View);
     b.MapSize = d.Bitmaps.Map.size();
@@ -253,51 +299,83 @@ void BackgroundFeature::StartTileBuild()
     b.Picture = QImage(w, h, QImage::Format_RGB32);
     b.Picture.fill(ArgbFromBgr(d.Colours.Back));
     b.Fallback = FallbackTile(b.Filter);
-    b.Decoded.resize(b.Tiles.size());
-    b.Ahead.assign(b.Tiles.size(), false);
+    const size_t n = b.Tiles.size();
+    b.Images.resize(n);
+    b.Have.assign(n, false);
+    b.Looked.assign(n, false);
+    b.Decoded.resize(n);
+    b.Ahead.assign(n, false);
+    b.Slot.assign(n, -1);
+    while (static_cast<int>(tileFetchers_.size()) < kParallelTiles)
+        tileFetchers_.push_back(std::make_unique<Downloader>(downloader_.ErrorLog()));
     Continue();
+}
+
+int BackgroundFeature::FreeSlot() const
+{
+    for (size_t i = 0; i < tileFetchers_.size(); ++i)
+        if (!tileFetchers_[i]->Busy()) return static_cast<int>(i);
+    return -1;
 }
 
 void BackgroundFeature::Continue()
 {
     try {
-        while (build_ && build_->Next < build_->Tiles.size()) {
+        while (build_) {
             TileBuild& b = *build_;
-            const TileIndex& t = b.Tiles[b.Next];
-            if (b.File.isEmpty()) {
-                b.Name = TileCacheName(b.Source, t);
-                b.File = ProgramDir() + b.Name;
-                b.Refetch = false;
-                b.BusyTries = 0;
+            const size_t n = b.Tiles.size();
+            // Everything had so far, in walk order.
+            while (b.Next < n && b.Have[b.Next]) {
+                QImage tile = std::move(b.Images[b.Next]);
+                b.Images[b.Next] = QImage();
+                if (tile.cacheKey() != b.Fallback.cacheKey()) FilterPicture(tile, b.Filter);
+                DrawTile(b.Picture, tile, b.Tiles[b.Next], b.View);
+                ++b.Next;
             }
-            if (missing_.contains(b.Name)) {
-                DrawCurrent(b.Fallback);
-                continue;
+            if (n > 0) SetProgress(static_cast<int>(b.Next * 100 / n));
+            if (b.Next >= n) {
+                FinishTileBuild(true);
+                return;
             }
-            if (!b.Refetch && QFileInfo(b.File).isFile()) {
-                DecodeAhead();
-                QImage tile = std::move(b.Decoded[b.Next]);
-                b.Decoded[b.Next] = QImage();
-                if (!tile.isNull()) {
-                    DrawCurrent(tile);
+            if (b.Scan >= n || b.Scan >= b.Next + kTileLookAhead) return;   // the answers come
+            const size_t i = b.Scan;
+            const QString name = TileCacheName(b.Source, b.Tiles[i]);
+            const QString file = ProgramDir() + name;
+            if (!b.Looked[i]) {
+                b.Looked[i] = true;
+                if (missing_.contains(name)) {
+                    ++b.Scan;
+                    Ready(i, b.Fallback);
                     continue;
                 }
-                // A damaged cache file: away with it, and fetched again once.
-                QFile::remove(b.File);
-                b.Refetch = true;
+                if (QFileInfo(file).isFile()) {
+                    DecodeAhead(i);
+                    QImage tile = std::move(b.Decoded[i]);
+                    b.Decoded[i] = QImage();
+                    if (!tile.isNull()) {
+                        ++b.Scan;
+                        Ready(i, std::move(tile));
+                        continue;
+                    }
+                    // A damaged cache file: away with it, and fetched again once.
+                    QFile::remove(file);
+                }
             }
+            const int slot = FreeSlot();
+            if (slot < 0) return;   // goes on when a fetch ends
             if (b.Source == PictureSource::OpenStreetMap && !tileWaitShown_ && !switches_.NoTileWait) {
                 tileWaitShown_ = true;
                 // The notice runs an event loop of its own: whatever
                 // happens meanwhile, the build goes on only if it is still there.
                 std::weak_ptr<bool> alive = alive_;
+                const unsigned id = b.Id;
                 if (ShowNotice) ShowNotice();
-                if (alive.expired() || !build_) return;
+                if (alive.expired() || !build_ || build_->Id != id) return;
+                continue;   // the fetchers may have changed meanwhile
             }
-            Fetch();
-            return;   // goes on when the answer is in
+            ++b.Scan;
+            Fetch(i, slot);
         }
-        if (build_) FinishTileBuild(true);
     } catch (const std::exception& e) {
         if (frame_) frame_->LogError(QStringLiteral("background picture: ") + QString::fromLocal8Bit(e.what()));
         FinishTileBuild(false);
@@ -306,18 +384,25 @@ void BackgroundFeature::Continue()
     }
 }
 
-void BackgroundFeature::DecodeAhead()
+void BackgroundFeature::Ready(size_t tile, QImage image)
+{
+    TileBuild& b = *build_;
+    b.Images[tile] = std::move(image);
+    b.Have[tile] = true;
+}
+
+void BackgroundFeature::DecodeAhead(size_t from)
 {
     // The cached files of this tile and of those after it, side by side.
     constexpr size_t kBatch = 32;
     TileBuild& b = *build_;
-    if (b.Ahead[b.Next]) return;
+    if (b.Ahead[from]) return;
     QStringList files;
     std::vector<size_t> which;
-    for (size_t i = b.Next; i < b.Tiles.size() && which.size() < kBatch; ++i) {
-        if (b.Ahead[i]) continue;
+    for (size_t i = from; i < b.Tiles.size() && which.size() < kBatch; ++i) {
+        if (b.Ahead[i] || b.Looked[i] != (i == from)) continue;
         const QString name = TileCacheName(b.Source, b.Tiles[i]);
-        if (i != b.Next && (missing_.contains(name) || !QFileInfo(ProgramDir() + name).isFile())) continue;
+        if (i != from && (missing_.contains(name) || !QFileInfo(ProgramDir() + name).isFile())) continue;
         files << ProgramDir() + name;
         which.push_back(i);
     }
@@ -328,63 +413,68 @@ void BackgroundFeature::DecodeAhead()
     }
 }
 
-void BackgroundFeature::Fetch()
+void BackgroundFeature::Fetch(size_t tile, int slot)
 {
     TileBuild& b = *build_;
-    QDir().mkpath(QFileInfo(b.File).absolutePath());
-    const QString url = TileUrl(b.Source, BaseFor(b.Source, endpoints_), b.Tiles[b.Next]);
+    const QString file = ProgramDir() + TileCacheName(b.Source, b.Tiles[tile]);
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    const QString url = TileUrl(b.Source, BaseFor(b.Source, endpoints_), b.Tiles[tile]);
+    Downloader& fetcher = *tileFetchers_[static_cast<size_t>(slot)];
+    // The program's time-outs, and a deadline of the tile's own.
+    fetcher.AnswerTimeoutMs = downloader_.AnswerTimeoutMs;
+    fetcher.StallTimeoutMs = downloader_.StallTimeoutMs;
+    fetcher.SlowWindowMs = downloader_.SlowWindowMs;
+    fetcher.SlowMinBytes = downloader_.SlowMinBytes;
+    fetcher.DeadlineMs = std::min(TileDeadlineMs, downloader_.DeadlineMs);
     std::weak_ptr<bool> alive = alive_;
-    const bool started = downloader_.Start(url, b.File, [this, alive](const DownloadOutcome& outcome) {
-        if (alive.expired()) return;
-        fetching_ = false;
-        if (!build_) return;
-        Fetched(outcome);
+    const unsigned id = b.Id;
+    b.Slot[tile] = slot;
+    const bool started = fetcher.Start(url, file, [this, alive, id, tile](const DownloadOutcome& outcome) {
+        if (alive.expired() || !build_ || build_->Id != id) return;
+        build_->Slot[tile] = -1;
+        Fetched(tile, outcome);
     });
-    if (started) {
-        fetching_ = true;
-        return;
-    }
-    // Another download is under way: the tile waits for it a while.
-    if (++b.BusyTries <= kBusyRetries) {
-        QTimer::singleShot(kBusyRetryMs, this, [this, alive] {
-            if (alive.expired() || !build_) return;
-            Fetch();
+    if (!started) {
+        b.Slot[tile] = -1;
+        Ready(tile, b.Fallback);
+        QTimer::singleShot(0, this, [this, alive] {
+            if (!alive.expired()) Continue();
         });
-        return;
     }
-    DrawCurrent(b.Fallback);
-    Continue();
 }
 
-void BackgroundFeature::Fetched(const DownloadOutcome& outcome)
+void BackgroundFeature::Fetched(size_t tile, const DownloadOutcome& outcome)
 {
     TileBuild& b = *build_;
     if (outcome.Ok) {
-        QImage tile = DecodeTileFile(b.File, TileFormatOf(b.Source));
-        if (tile.isNull()) {
+        const QString file = ProgramDir() + TileCacheName(b.Source, b.Tiles[tile]);
+        QImage image = DecodeTileFile(file, TileFormatOf(b.Source));
+        if (image.isNull()) {
             // Not a tile (an error page, a picture of another size): not kept.
-            QFile::remove(b.File);
-            DrawCurrent(b.Fallback);
+            QFile::remove(file);
+            Ready(tile, b.Fallback);
         } else {
-            DrawCurrent(tile);
+            Ready(tile, std::move(image));
         }
     } else {
         // Only "not found" is final for this run; anything else (time-out,
         // server error, no room on the disk) is asked for again next time.
-        if (outcome.Status == 404) missing_.insert(b.Name);
-        DrawCurrent(b.Fallback);
+        if (outcome.Status == 404) missing_.insert(TileCacheName(b.Source, b.Tiles[tile]));
+        Ready(tile, b.Fallback);
     }
-    Continue();
+    // Not from inside the fetcher's own answer: the next fetch may take it.
+    std::weak_ptr<bool> alive = alive_;
+    const unsigned id = b.Id;
+    QTimer::singleShot(0, this, [this, alive, id] {
+        if (!alive.expired() && build_ && build_->Id == id) Continue();
+    });
 }
 
-void BackgroundFeature::DrawCurrent(QImage tile)
+void BackgroundFeature::StopTileFetches()
 {
-    TileBuild& b = *build_;
-    if (tile.cacheKey() != b.Fallback.cacheKey()) FilterPicture(tile, b.Filter);
-    DrawTile(b.Picture, tile, b.Tiles[b.Next], b.View);
-    ++b.Next;
-    b.File.clear();
-    b.Name.clear();
+    // Their answers find no build (or another one) and are dropped.
+    for (const auto& f : tileFetchers_)
+        if (f->Busy()) f->Cancel();
 }
 
 void BackgroundFeature::FinishTileBuild(bool ok)

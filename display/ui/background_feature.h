@@ -3,12 +3,17 @@
 // the item "Background Picture" at the end of "load Maps", which build the
 // tile picture of the current view (or the terrain picture when the source
 // "SRTM" is chosen), the clean-up items of the two caches, the progress bar
-// "ProgressBar1" and the notice window shown before OpenStreetMap downloads.
+// "ProgressBar1" with its cancel button, and the notice window shown before
+// OpenStreetMap downloads.  The progress bar also shows the progress of any
+// download of the program's downloader (map archives, the aircraft
+// database, terrain files), and its cancel button ends that download and a
+// tile build under way.
 //
 // A tile build runs on the event loop: the tiles of the view are taken from
-// the cache, the missing ones fetched one after another, and everything is
-// drawn into a new picture that replaces the shown one only when the build
-// went through.  A tile the server does not have (404) is drawn as the red
+// the cache, the missing ones fetched several at once (each with a deadline
+// of its own, so one stalled tile cannot hold the build), and everything is
+// drawn in walk order into a new picture that replaces the shown one only
+// when the build went through; a cancelled build keeps the old picture.  A tile the server does not have (404) is drawn as the red
 // square and not asked for again in this run; a tile that failed for any
 // other reason is asked for again at the next build.
 #include <QImage>
@@ -18,6 +23,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "display/map_style.h"
 #include "display/tile_background.h"
@@ -58,12 +64,21 @@ public:
     void UpdateEnabled();
     // The progress bar of the terrain build, 0..100.
     void SetProgress(int percent);
+    // The cancel button: ends a tile build under way (the old picture
+    // stays) and the downloader's transfer.
+    void CancelDownloads();
+
+    // Tiles fetched at once, and how long one tile may take.
+    static constexpr int kParallelTiles = 4;
+    int TileDeadlineMs = 20000;
 
     // Set by the owner of the terrain builder: builds the terrain picture
     // and calls finished at its end, also when it failed (finished restores
     // the button, the cursor and the progress bar).  Unset: "SRTM" builds
     // nothing.
     std::function<void(std::function<void()> finished)> BuildTerrain;
+    // Ends the terrain build under way (the cancel button).
+    std::function<void()> CancelTerrain;
     // Deletes the damaged terrain files ("cleanup srtm").
     std::function<void()> CleanUpTerrain;
     // Shows the notice before the first OpenStreetMap download of a build
@@ -78,18 +93,24 @@ public:
     TileNoticeWindow* NoticeWindow() const { return notice_.get(); }
     QToolButton* Button() const { return button_; }
     QProgressBar* ProgressBar() const { return progress_; }
+    QToolButton* CancelButton() const { return cancel_; }
 
 private:
     struct TileBuild;
     void StartTileBuild();
     void Continue();
-    void DecodeAhead();
-    void Fetch();
-    void Fetched(const DownloadOutcome& outcome);
-    void DrawCurrent(QImage tile);
+    void DecodeAhead(size_t from);
+    int FreeSlot() const;
+    void Fetch(size_t tile, int slot);
+    void Fetched(size_t tile, const DownloadOutcome& outcome);
+    void Ready(size_t tile, QImage image);
     void FinishTileBuild(bool ok);
     void EndBuild(bool made);
+    void StopTileFetches();
     void KeepItemLast();
+    // Shows or hides the progress bar and its button for what runs now.
+    void RefreshProgress();
+    void OnDownloadProgress(qint64 received, qint64 total);
 
     MapFeature& map_;
     ViewMenusFeature& menus_;
@@ -103,9 +124,12 @@ private:
     QAction* cleanOsm_ = nullptr;
     QAction* cleanSrtm_ = nullptr;
     QProgressBar* progress_ = nullptr;
+    QToolButton* cancel_ = nullptr;
+    // The tile build's own transfers, made at the first build.
+    std::vector<std::unique_ptr<Downloader>> tileFetchers_;
+    unsigned buildId_ = 0;
     std::unique_ptr<TileNoticeWindow> notice_;
     bool building_ = false;
-    bool fetching_ = false;   // a tile of ours is being downloaded
     bool cursorSet_ = false;
     bool tileWaitShown_ = false;
     std::unique_ptr<TileBuild> build_;

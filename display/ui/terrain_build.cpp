@@ -127,6 +127,20 @@ void TerrainBuild::Finish(bool ok)
     if (f) f();
 }
 
+void TerrainBuild::Cancel()
+{
+    if (!running_) return;
+    // A new token: every answer still on its way finds nobody.
+    alive_ = std::make_shared<bool>(true);
+    pending_ = {};
+    if (fetching_) {
+        fetching_ = false;
+        downloader_.Cancel();
+    }
+    Line(QStringLiteral("SRTM: picture cancelled"));
+    Finish(false);
+}
+
 int TerrainBuild::CleanUp()
 {
     if (running_) return -1;
@@ -162,7 +176,9 @@ void TerrainBuild::TryFetch()
         return;
     }
     // Another transfer holds the downloader: ask again shortly.
-    QTimer::singleShot(50, this, [this] { TryFetch(); });
+    QTimer::singleShot(50, this, [this, alive] {
+        if (!alive.expired()) TryFetch();
+    });
 }
 
 void TerrainBuild::Landed(const DownloadOutcome& out)

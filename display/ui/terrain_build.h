@@ -56,6 +56,10 @@ public:
     // "SRTM: view moved, please retry".
     bool Start(std::function<void()> finished);
     bool Running() const { return running_; }
+    // Ends a build under way at once: its transfer is cancelled, the line
+    // "SRTM: picture cancelled" goes to the info list, there is no picture,
+    // and finished is called.
+    void Cancel();
     // Whether the last build that ended made a picture.
     bool LastBuildMadePicture() const { return lastOk_; }
 

@@ -317,6 +317,33 @@ TEST_F(ManagerTest, UnusablePageIsMovedAsideAndDoesNotBlockTheNext)
     EXPECT_EQ(memo1.size(), 1);
 }
 
+TEST_F(ManagerTest, UnusablePagesOfOneNameAreAllKeptAside)
+{
+    // "X.htm", "X.html" and an older "X.bad": none is lost, each gets the
+    // next free name "X.<n>.bad".
+    Write(dir + "html/VELLMARK_1.bad", "older");
+    Write(dir + "html/VELLMARK_1.htm", "first <th>Registration</th><td>A</td>");
+    Write(dir + "html/VELLMARK_1.html", "second <th>Registration</th><td>B</td>");
+    EXPECT_FALSE(files.ImportNextPage(true));
+    EXPECT_FALSE(files.ImportNextPage(true));
+    EXPECT_FALSE(files.ImportNextPage(true));
+    EXPECT_FALSE(QFile::exists(dir + "html/VELLMARK_1.htm"));
+    EXPECT_FALSE(QFile::exists(dir + "html/VELLMARK_1.html"));
+    const struct {
+        const char* Name;
+        QByteArray Text;
+    } kept[] = {
+        {"VELLMARK_1.bad", "older"},
+        {"VELLMARK_1.1.bad", "first <th>Registration</th><td>A</td>"},
+        {"VELLMARK_1.2.bad", "second <th>Registration</th><td>B</td>"},
+    };
+    for (const auto& k : kept)
+        EXPECT_EQ(ReadAll(dir + "html/" + k.Name), k.Text) << k.Name;
+    ASSERT_EQ(memo1.size(), 2);
+    EXPECT_EQ(memo1[0], "## page not usable, moved to " + dir + "html/VELLMARK_1.1.bad");
+    EXPECT_EQ(memo1[1], "## page not usable, moved to " + dir + "html/VELLMARK_1.2.bad");
+}
+
 TEST_F(ManagerTest, PageStaysWhenItsLineCannotBeWritten)
 {
     // A folder where the known-aircraft file should be.

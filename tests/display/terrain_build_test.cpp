@@ -475,6 +475,29 @@ TEST_F(TerrainBuildTest, EndedMidwayItLeavesTheDownloaderFreeAndNoPicture)
     EXPECT_FALSE(QFile::exists(File(hanging) + QStringLiteral(".new")));
 }
 
+TEST_F(TerrainBuildTest, CancelEndsTheBuildAndItsTransferAtOnce)
+{
+    ServeAll();
+    const TerrainTile hanging = ViewTiles()[2];
+    server.Silent(Path(hanging));
+    int done = 0;
+    build->Start([&] { ++done; });
+    ASSERT_TRUE(WaitFor([&] { return server.RequestCount(Path(hanging)) == 1; }, 10000));
+    build->Cancel();
+    EXPECT_EQ(done, 1);
+    EXPECT_FALSE(build->Running());
+    EXPECT_FALSE(dl.Busy());
+    EXPECT_EQ(lines.last(), QStringLiteral("SRTM: picture cancelled"));
+    EXPECT_FALSE(display->Bitmaps.TerrainPresent);
+    EXPECT_FALSE(QFile::exists(File(hanging)));
+    // Nothing more is asked for, and the next build runs.
+    const qsizetype asked = server.Requests().size();
+    EXPECT_TRUE(testsupport::HoldsFor([&] { return server.Requests().size() == asked && done == 1; }, 300));
+    server.ClearRule(Path(hanging));
+    ASSERT_TRUE(Run());
+    EXPECT_TRUE(display->Bitmaps.TerrainPresent);
+}
+
 TEST(TerrainSimulator, ServesLandTilesTheMasterAndNotFoundForTheSea)
 {
     const QByteArray master = sim::TerrainLandMassMaster();

@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -150,6 +151,91 @@ TEST_F(DownloadTest, ServerThatNeverAnswersEndsAfterTheAnswerTimeOut)
     ExpectNoLeftovers();
 }
 
+TEST_F(DownloadTest, TricklingServerIsEndedByTheDeadlineOrTheLeastRate)
+{
+    // One byte every 100 ms never trips the stall time-out; the deadline
+    // and the least rate per window each end it, and the old file stays.
+    const struct {
+        const char* what;
+        int deadlineMs;
+        int windowMs;
+        qint64 minBytes;
+        const char* reason;
+    } cases[] = {
+        {"deadline", 1200, 60000, 0, "download not done within 2 s"},
+        {"too slow", 60000, 500, 100, "transfer too slow"},
+    };
+    server.SetBody("/t", Payload(1000));
+    server.Trickle("/t", 100);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write(target, "older");
+        dl.DeadlineMs = c.deadlineMs;
+        dl.SlowWindowMs = c.windowMs;
+        dl.SlowMinBytes = c.minBytes;
+        QElapsedTimer t;
+        t.start();
+        const DownloadOutcome o = Fetch("/t");
+        EXPECT_FALSE(o.Ok);
+        EXPECT_TRUE(o.Reason.startsWith(QLatin1String(c.reason))) << o.Reason.toStdString();
+        EXPECT_LT(t.elapsed(), 3000);
+        EXPECT_EQ(ReadAll(target), QByteArray("older"));
+        ExpectNoLeftovers();
+        // The downloader takes the next one at once.
+        server.SetBody("/ok", "fine");
+        const DownloadOutcome next = Fetch("/ok");
+        EXPECT_TRUE(next.Ok) << next.Reason.toStdString();
+        EXPECT_EQ(ReadAll(target), QByteArray("fine"));
+    }
+}
+
+TEST_F(DownloadTest, RedirectFailuresSayWhatHappened)
+{
+    Write(tmp.path() + "/secret.txt", "local");
+    server.Redirect("/loop", "/loop");
+    server.Redirect("/a", "/b");
+    server.Redirect("/b", "/a");
+    // A chain of twelve hops without a loop.
+    for (int i = 0; i < 12; ++i)
+        server.Redirect(QStringLiteral("/hop%1").arg(i), QStringLiteral("/hop%1").arg(i + 1));
+    server.SetBody("/hop12", "far away");
+    server.Redirect("/tofile", QStringLiteral("file://") + tmp.path() + "/secret.txt");
+    const struct {
+        const char* path;
+        const char* reason;
+    } cases[] = {
+        {"/loop", "too many redirects"},
+        {"/a", "too many redirects"},
+        {"/hop0", "too many redirects"},
+        {"/tofile", "redirect to file:// refused"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        Write(target, "older");
+        const DownloadOutcome o = Fetch(c.path);
+        EXPECT_FALSE(o.Ok);
+        EXPECT_EQ(o.Reason, QString::fromLatin1(c.reason));
+        EXPECT_EQ(ReadAll(target), QByteArray("older"));
+        ExpectNoLeftovers();
+    }
+}
+
+TEST_F(DownloadTest, ProgressAndActivityAreSignalled)
+{
+    server.SetBody("/p", Payload(300000));
+    QList<bool> active;
+    qint64 last = -2, total = -2;
+    QObject::connect(&dl, &Downloader::activeChanged, [&](bool on) { active << on; });
+    QObject::connect(&dl, &Downloader::progress, [&](qint64 got, qint64 all) {
+        last = got;
+        total = all;
+    });
+    ASSERT_TRUE(Fetch("/p").Ok);
+    EXPECT_EQ(active, (QList<bool>{true, false}));
+    EXPECT_EQ(last, 300000);
+    EXPECT_EQ(total, 300000);
+}
+
 TEST_F(DownloadTest, NoServerOnThePortIsAFailure)
 {
     QTcpServer probe;
@@ -274,6 +360,7 @@ TEST_F(DownloadTest, CancelEndsTheTransferAsAFailure)
     server.SetBody("/s", Payload(10000));
     server.Stall("/s", 100);
     dl.StallTimeoutMs = 60000;
+    Write(target, "older");
     bool done = false;
     DownloadOutcome got;
     ASSERT_TRUE(dl.Start(server.BaseUrl() + "/s", target, [&](const DownloadOutcome& o) {
@@ -281,9 +368,12 @@ TEST_F(DownloadTest, CancelEndsTheTransferAsAFailure)
         done = true;
     }));
     ASSERT_TRUE(WaitFor([&] { return server.RequestCount("/s") == 1; }));
+    ASSERT_TRUE(QFile::exists(Downloader::PartName(target)));
     dl.Cancel();
     ASSERT_TRUE(WaitFor([&] { return done; }));
     EXPECT_FALSE(got.Ok);
+    EXPECT_EQ(got.Reason, Downloader::CancelledReason());
+    EXPECT_EQ(ReadAll(target), QByteArray("older"));
     ExpectNoLeftovers();
 }
 

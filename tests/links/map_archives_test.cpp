@@ -159,6 +159,19 @@ TEST_F(MapArchivesTest, EmptyArchiveCountsNoFilesAndIsDeleted)
     EXPECT_FALSE(QFile::exists(dir + "maps/africa/africa.zip"));
 }
 
+TEST_F(MapArchivesTest, AnArchiveOverTheTotalLimitIsRefusedByName)
+{
+    maps.Limits.MaxTotalBytes = 5;
+    server.SetBody("/img/maps/europe.zip", Europe());   // two members of 3 bytes
+    ASSERT_TRUE(Run("europe.zip", "europe"));
+    EXPECT_EQ(lines, (QStringList{"## archive too large when unpacked: " + dir +
+                                      "maps/europe/europe.zip (more than 5 bytes)",
+                                  "0 files downloaded for europe"}));
+    EXPECT_FALSE(QFile::exists(dir + "maps/europe/west/westpts.txt"));
+    EXPECT_FALSE(QFile::exists(dir + "maps/europe/europe.zip"));
+    EXPECT_EQ(busy, (QList<bool>{true, false}));
+}
+
 TEST_F(MapArchivesTest, SecondDownloadWhileOneRunsIsRefused)
 {
     server.SetBody("/img/maps/europe.zip", Europe());

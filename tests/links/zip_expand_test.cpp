@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+#include <algorithm>
 #include <QTemporaryDir>
 
 #include "links/zip_expand.h"
@@ -158,6 +162,100 @@ TEST_F(ZipExpandTest, DamagedMemberIsRefusedAndLeavesTheOldFile)
     EXPECT_EQ(r.Refused.size(), 1);
     EXPECT_EQ(ReadAll(folder + "a.txt"), QByteArray("old"));
     EXPECT_FALSE(QFile::exists(folder + "a.txt.part"));
+}
+
+TEST_F(ZipExpandTest, TheWholeArchiveIsCappedAsWellAsEachMember)
+{
+    // Three members of 1000 bytes, each within its own limit.
+    ASSERT_TRUE(sim::WriteZip(archive, {{"a.txt", QByteArray(1000, 'a'), false, false},
+                                        {"b.txt", QByteArray(1000, 'b'), false, false},
+                                        {"c.txt", QByteArray(1000, 'c'), false, false}}));
+    const struct {
+        qint64 member, total;
+        int files;
+        bool tooLarge;
+    } cases[] = {
+        {2000, 3000, 3, false},
+        {2000, 2999, 0, true},    // the declared sizes add up to more: nothing written
+        {999, 2000, 0, false},    // each member over its own limit: all refused
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.total);
+        for (const char* f : {"a.txt", "b.txt", "c.txt"})
+            QFile::remove(folder + f);
+        ZipExpandOptions o;
+        o.MaxMemberBytes = c.member;
+        o.MaxTotalBytes = c.total;
+        const ZipExpandResult r = ZipExpand(archive, folder, o);
+        EXPECT_TRUE(r.Readable);
+        EXPECT_EQ(r.Files, c.files);
+        EXPECT_EQ(r.TooLarge, c.tooLarge);
+        EXPECT_EQ(QDir(folder).entryList({"*.txt"}, QDir::Files).size(), c.files);
+        if (c.tooLarge) {
+            EXPECT_EQ(r.Error, "archive too large when unpacked: " + archive + " (more than 2999 bytes)");
+        }
+    }
+}
+
+TEST_F(ZipExpandTest, OnlyTheNamedMembersAreWritten)
+{
+    ASSERT_TRUE(sim::WriteZip(archive, {{"Icao24plus.TXT", "db", false, false},
+                                        {"icao24plus1.txt", "theirs", false, false},
+                                        {"../evil.txt", "x", false, false}}));
+    ZipExpandOptions o;
+    o.Only = QStringList{"icao24plus.txt"};
+    const ZipExpandResult r = ZipExpand(archive, folder, o);
+    EXPECT_EQ(r.Written, QStringList{"Icao24plus.TXT"});
+    EXPECT_TRUE(r.Refused.isEmpty());
+    EXPECT_FALSE(QFile::exists(folder + "icao24plus1.txt"));
+}
+
+TEST_F(ZipExpandTest, UnpackingOnAWorkerLetsTheEventLoopRun)
+{
+    // 48 MB of one byte: a small archive that takes a while to unpack.
+    ASSERT_TRUE(sim::WriteZip(archive, {{"big.bin", QByteArray(48 * 1024 * 1024, 'z'), false, false},
+                                        {"small.txt", "s", false, false}}));
+    ArchiveUnpack unpack;
+    QElapsedTimer clock;
+    qint64 lastTick = 0, longestGap = 0;
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        ++ticks;
+        longestGap = std::max(longestGap, clock.elapsed() - lastTick);
+        lastTick = clock.elapsed();
+    });
+    bool done = false;
+    ZipExpandResult got;
+    clock.start();
+    timer.start(5);
+    ASSERT_TRUE(unpack.Start(archive, folder, {}, [&](const ZipExpandResult& r) {
+        got = r;
+        done = true;
+    }));
+    EXPECT_LT(clock.elapsed(), 100);
+    EXPECT_FALSE(unpack.Start(archive, folder, {}, [](const ZipExpandResult&) {}));
+    ASSERT_TRUE(testsupport::WaitFor([&] { return done; }, 20000));
+    const qint64 took = clock.elapsed();
+    EXPECT_EQ(got.Files, 2);
+    EXPECT_EQ(QFileInfo(folder + "big.bin").size(), 48 * 1024 * 1024);
+    EXPECT_FALSE(unpack.Running());
+    // The timer kept firing all along.
+    EXPECT_LT(longestGap, 250) << "unpacking took " << took << " ms";
+    EXPECT_GE(ticks, static_cast<int>(took / 50)) << "unpacking took " << took << " ms";
+}
+
+TEST_F(ZipExpandTest, AWorkerUnderWayIsStoppedWhenItsOwnerGoes)
+{
+    ASSERT_TRUE(sim::WriteZip(archive, {{"big.bin", QByteArray(48 * 1024 * 1024, 'z'), false, false}}));
+    bool called = false;
+    {
+        ArchiveUnpack unpack;
+        ASSERT_TRUE(unpack.Start(archive, folder, {}, [&](const ZipExpandResult&) { called = true; }));
+    }
+    testsupport::Spin(50);
+    EXPECT_FALSE(called);
+    EXPECT_FALSE(QFile::exists(folder + "big.bin.part"));
 }
 
 }  // namespace

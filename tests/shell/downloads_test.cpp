@@ -7,7 +7,10 @@
 #include <QGroupBox>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QElapsedTimer>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTimer>
 
 #include "aircraftdata/ui/aircraft_data_feature.h"
@@ -170,6 +173,127 @@ TEST_F(DownloadsShellTest, IntakeGoesOnWhileADownloadStalls)
     net.RawClientStartStop();
 }
 
+TEST_F(DownloadsShellTest, TricklingServerHitsTheDeadlineAndTheNextDownloadIsTaken)
+{
+    // A byte every 100 ms never stalls; the deadline ends it.
+    w->Core().downloader.DeadlineMs = 1000;
+    server.SetBody("/img/maps/europe.zip", QByteArray(5000, 'z'));
+    server.Trickle("/img/maps/europe.zip", 100);
+    int checks = 0;
+    w->Find<MapDownloadFeature>()->CheckContinents = [&] { ++checks; };
+    QElapsedTimer t;
+    t.start();
+    Child(*w, "Europe2")->trigger();
+    ASSERT_TRUE(WaitFor([&] { return checks == 1; }, 5000));
+    EXPECT_LT(t.elapsed(), 4000);
+    EXPECT_TRUE(InfoText(*w).contains("## download not done within 1 s")) << InfoText(*w).toStdString();
+    EXPECT_FALSE(QFile::exists(dir + "maps/europe/europe.zip.part"));
+    // The downloader is free for the next one.
+    server.SetBody("/img/maps/africa.zip", sim::ZipBytes({{"a.txt", "a", false, false}}));
+    Child(*w, "Africa1")->trigger();
+    ASSERT_TRUE(WaitFor([&] { return checks == 2; }, 5000));
+    EXPECT_TRUE(InfoText(*w).contains("1 files downloaded for africa")) << InfoText(*w).toStdString();
+}
+
+TEST_F(DownloadsShellTest, TheProgressBarsCancelEndsADownload)
+{
+    auto* bar = Child<QProgressBar>(*w, "ProgressBar1");
+    auto* cancel = Child<QToolButton>(*w, "ProgressCancel");
+    EXPECT_TRUE(bar->isHidden());
+    EXPECT_TRUE(cancel->isHidden());
+    w->Core().downloader.StallTimeoutMs = 60000;
+
+    // The database: the old one stays, and the manager's log says why.
+    server.SetBody("/img/files/icao24plus.zip", QByteArray(50000, 'z'));
+    server.Stall("/img/files/icao24plus.zip", 20000);
+    bool finished = false;
+    manager->Download().Finished = [&] { finished = true; };
+    Click("BitBtn1");
+    ASSERT_TRUE(WaitFor([&] { return server.RequestCount("/img/files/icao24plus.zip") == 1 && bar->value() > 0; }));
+    EXPECT_TRUE(QFile::exists(dir + "extra/icao24plus.zip.part"));
+    EXPECT_FALSE(bar->isHidden());
+    EXPECT_GT(bar->value(), 0);
+    ASSERT_FALSE(cancel->isHidden());
+    cancel->click();
+    ASSERT_TRUE(WaitFor([&] { return finished; }, 3000));
+    EXPECT_TRUE(InfoMemo().contains("## download cancelled")) << InfoMemo().toStdString();
+    EXPECT_EQ(ReadAll(dir + "extra/icao24plus.txt"), kOldDatabase);
+    EXPECT_FALSE(QFile::exists(dir + "extra/icao24plus.zip.part"));
+    EXPECT_FALSE(QFile::exists(dir + "extra/icao24plus.zip"));
+    EXPECT_TRUE(bar->isHidden());
+    EXPECT_TRUE(cancel->isHidden());
+
+    // A map archive: the info list says so.
+    server.SetBody("/img/maps/asia.zip", QByteArray(50000, 'z'));
+    server.Stall("/img/maps/asia.zip", 100);
+    int checks = 0;
+    w->Find<MapDownloadFeature>()->CheckContinents = [&] { ++checks; };
+    Child(*w, "Asia2")->trigger();
+    ASSERT_TRUE(WaitFor([&] { return server.RequestCount("/img/maps/asia.zip") == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return !cancel->isHidden(); }));
+    cancel->click();
+    ASSERT_TRUE(WaitFor([&] { return checks == 1; }, 3000));
+    EXPECT_TRUE(InfoText(*w).contains("## download failed\n## download cancelled")) << InfoText(*w).toStdString();
+    EXPECT_FALSE(QFile::exists(dir + "maps/asia/asia.zip.part"));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(DownloadsShellTest, RedirectFailuresSayWhatHappenedInTheInfoList)
+{
+    Write(dir + "local.zip", "local");
+    const struct {
+        const char* target;
+        const char* line;
+    } cases[] = {
+        {"/img/maps/gus.zip", "## too many redirects"},
+        {"file:///etc/hostname", "## redirect to file:// refused"},
+    };
+    int checks = 0;
+    w->Find<MapDownloadFeature>()->CheckContinents = [&] { ++checks; };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        server.Redirect("/img/maps/gus.zip", QString::fromLatin1(c.target));
+        const int before = checks;
+        Child(*w, "Gus2")->trigger();
+        ASSERT_TRUE(WaitFor([&] { return checks > before; }, 5000));
+        const QStringList lines = InfoText(*w).split(QLatin1Char('\n'));
+        EXPECT_EQ(lines.count(QString::fromLatin1(c.line)), 1) << InfoText(*w).toStdString();
+        EXPECT_FALSE(InfoText(*w).contains("HTTP status"));
+    }
+}
+
+TEST_F(DownloadsShellTest, IntakeGoesOnWhileAnArchiveIsUnpacked)
+{
+    sim::RawPeer peer;
+    ASSERT_TRUE(peer.Listen());
+    NetworkLinks& net = NetOf(*w);
+    net.ClientSocket.Host = QStringLiteral("127.0.0.1");
+    net.ClientSocket.Port = peer.Port();
+    net.RawClientStartStop();
+    ASSERT_TRUE(WaitFor([&] { return peer.ClientCount() == 1; }));
+
+    // A small archive that takes a while to unpack.
+    server.SetBody("/img/maps/asia.zip", sim::ZipBytes({{"west/big.bin", QByteArray(96 * 1024 * 1024, 'z'), false, false}}));
+    MapDownloadFeature* maps = w->Find<MapDownloadFeature>();
+    int checks = 0;
+    maps->CheckContinents = [&] { ++checks; };
+    Child(*w, "Asia2")->trigger();
+    ASSERT_TRUE(WaitFor([&] { return server.RequestCount("/img/maps/asia.zip") == 1 && !w->Core().downloader.Busy(); }));
+    // Frames sent while it unpacks are read and decoded meanwhile.
+    bool decodedWhileUnpacking = false;
+    while (checks == 0 && !decodedWhileUnpacking) {
+        const int before = w->Core().intake.FrameCount;
+        peer.SendFrames(5);
+        testsupport::Spin(30);
+        decodedWhileUnpacking = w->Core().intake.FrameCount > before && checks == 0 && maps->Download().Running();
+    }
+    EXPECT_TRUE(decodedWhileUnpacking);
+    ASSERT_TRUE(WaitFor([&] { return checks == 1; }, 30000));
+    EXPECT_TRUE(InfoText(*w).contains("1 files downloaded for asia")) << InfoText(*w).toStdString();
+    QFile::remove(dir + "maps/asia/west/big.bin");
+    net.RawClientStartStop();
+}
+
 TEST_F(DownloadsShellTest, DatabaseDownloadReplacesAndReloadsTheDatabase)
 {
     EXPECT_EQ(Aircraft(), 1);
@@ -185,6 +309,33 @@ TEST_F(DownloadsShellTest, DatabaseDownloadReplacesAndReloadsTheDatabase)
     EXPECT_FALSE(QFile::exists(dir + "extra/icao24plus.zip"));
     EXPECT_FALSE(QFileInfo(dir + "extra/icao24plus.unpacked").exists());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(DownloadsShellTest, DatabaseArchiveNeverReplacesTheUsersOwnFiles)
+{
+    // The user's additions and unknown-aircraft list beside the database;
+    // the archive carries files of both names, at its top and below "extra/".
+    const QByteArray additions = "3C6443\tD-AIBC\tA319\tmine\r\n";
+    const QByteArray unknown = "3C6499\r\n";
+    Write(dir + "extra/icao24plus1.txt", additions);
+    Write(dir + "extra/airframesunknown.txt", unknown);
+    server.SetBody("/img/files/icao24plus.zip",
+                   sim::ZipBytes({{"icao24plus.txt", kNewDatabase, false, false},
+                                  {"icao24plus1.txt", "000001\tserver's\r\n", false, false},
+                                  {"airframesunknown.txt", "000002\r\n", false, false},
+                                  {"extra/icao24plus1.txt", "000003\tserver's\r\n", false, false},
+                                  {"readme.txt", "x", false, false}}));
+    bool finished = false;
+    manager->Download().Finished = [&] { finished = true; };
+    Click("BitBtn1");
+    ASSERT_TRUE(WaitFor([&] { return finished; }, 5000));
+    EXPECT_TRUE(InfoMemo().contains("1 file downloaded")) << InfoMemo().toStdString();
+    EXPECT_EQ(ReadAll(dir + "extra/icao24plus.txt"), kNewDatabase);
+    EXPECT_EQ(ReadAll(dir + "extra/icao24plus1.txt"), additions);
+    EXPECT_EQ(ReadAll(dir + "extra/airframesunknown.txt"), unknown);
+    for (const char* f : {"extra/readme.txt", "extra/extra/icao24plus1.txt"})
+        EXPECT_FALSE(QFile::exists(dir + f)) << f;
+    EXPECT_FALSE(QFileInfo(dir + "extra/icao24plus.unpacked").exists());
 }
 
 TEST_F(DownloadsShellTest, FailedDatabaseDownloadsKeepTheOldDatabase)

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -13,14 +14,17 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QToolButton>
+#include <algorithm>
 #include <functional>
 
 #include "display/picture_filter.h"
+#include "display/terrain_background.h"
 #include "display/tile_background.h"
 #include "display/ui/background_feature.h"
 #include "display/ui/map_feature.h"
 #include "display/ui/tile_notice_window.h"
 #include "sim/http_server.h"
+#include "sim/terrain_tiles.h"
 #include "tests/links/web_test_support.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/test_support.h"
@@ -319,6 +323,99 @@ TEST_F(TileBackgroundTest, ABuildDroppedByAMoveOrASourceChangeSaysSoInTheInfoLis
         EXPECT_TRUE(Restored());
         server.ClearRule(stalled);
     }
+}
+
+TEST_F(TileBackgroundTest, TilesComeSeveralAtOnceAndAStalledOneEndsByItsDeadline)
+{
+    Open();
+    map->Display().MakeBitmaps(800, 600);
+    tiles = WalkTiles(View(), 800, 600, TileZoom(View().Zoom)).Tiles;
+    ASSERT_GE(tiles.size(), 6u);
+    Serve(PictureSource::MapQuestOsm);
+    // Only the tile's own deadline can end these: three never answer, one
+    // trickles a byte every 100 ms.
+    w->Core().downloader.AnswerTimeoutMs = 20000;
+    w->Core().downloader.StallTimeoutMs = 20000;
+    bg->TileDeadlineMs = 1500;
+    for (int i = 0; i < 3; ++i)
+        server.Silent(Path(PictureSource::MapQuestOsm, tiles[i]));
+    server.Trickle(Path(PictureSource::MapQuestOsm, tiles[3]), 100);
+    QList<int> values;
+    QObject::connect(bg->ProgressBar(), &QProgressBar::valueChanged, [&](int v) { values << v; });
+    QElapsedTimer t;
+    t.start();
+    bg->MakePicture();
+    // Asked for together: one after another, the second would wait for
+    // the first one's deadline.
+    ASSERT_TRUE(WaitFor([&] { return server.Requests().size() >= BackgroundFeature::kParallelTiles; }, 1000));
+    EXPECT_FALSE(bg->ProgressBar()->isHidden());
+    EXPECT_FALSE(bg->CancelButton()->isHidden());
+    ASSERT_TRUE(WaitFor([this] { return !bg->Building(); }, 8000));
+    EXPECT_LT(t.elapsed(), 4000);   // one after another: 6 s of deadlines
+    EXPECT_TRUE(Bitmaps().TilesPresent);
+    EXPECT_EQ(server.Requests().size(), static_cast<qsizetype>(tiles.size()));
+    ASSERT_FALSE(values.isEmpty());
+    EXPECT_EQ(values.last(), 100);
+    EXPECT_TRUE(std::is_sorted(values.begin() + 1, values.end()));
+    EXPECT_TRUE(Restored());
+    // The tiles that did not come are asked for again next time; none is
+    // left half written.
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_FALSE(QFile::exists(Cache(PictureSource::MapQuestOsm, tiles[i]))) << i;
+        EXPECT_FALSE(QFile::exists(Cache(PictureSource::MapQuestOsm, tiles[i]) + ".part")) << i;
+    }
+}
+
+TEST_F(TileBackgroundTest, CancelStopsTheBuildAndKeepsTheOldPicture)
+{
+    Open();
+    ASSERT_TRUE(BuildPicture());
+    ASSERT_TRUE(Bitmaps().TilesPresent);
+    const qint64 key = Bitmaps().Tiles.cacheKey();
+    w->Core().downloader.AnswerTimeoutMs = 20000;
+    const QString silent = Path(PictureSource::MapQuestOsm, tiles.back());
+    QFile::remove(Cache(PictureSource::MapQuestOsm, tiles.back()));
+    server.Silent(silent);
+    bg->Button()->click();
+    ASSERT_TRUE(WaitFor([&] { return server.RequestCount(silent) == 2; }));
+    ASSERT_TRUE(bg->Building());
+    ASSERT_FALSE(bg->CancelButton()->isHidden());
+    bg->CancelButton()->click();
+    EXPECT_FALSE(bg->Building());
+    EXPECT_TRUE(Restored());
+    EXPECT_TRUE(bg->CancelButton()->isHidden());
+    EXPECT_TRUE(Bitmaps().TilesPresent);
+    EXPECT_EQ(Bitmaps().Tiles.cacheKey(), key);
+    const QStringList lines = InfoText(*w).split(QLatin1Char('\n'));
+    EXPECT_EQ(lines.count("OSM: picture cancelled, the old picture stays"), 1) << InfoText(*w).toStdString();
+    EXPECT_FALSE(QFile::exists(Cache(PictureSource::MapQuestOsm, tiles.back()) + ".part"));
+    EXPECT_TRUE(WaitFor([&] { return server.OpenConnections() == 0; }));
+    // The next build goes through.
+    server.ClearRule(silent);
+    ASSERT_TRUE(BuildPicture());
+    EXPECT_NE(Bitmaps().Tiles.cacheKey(), key);
+    EXPECT_TRUE(QFile::exists(Cache(PictureSource::MapQuestOsm, tiles.back())));
+}
+
+TEST_F(TileBackgroundTest, CancelAlsoEndsATerrainBuild)
+{
+    Open();
+    View().Zoom = 120;
+    map->Display().Layers.Source = PictureSource::Terrain;
+    sim::ServeTerrain(server);
+    w->Core().downloader.AnswerTimeoutMs = 20000;
+    server.Silent(QLatin1String(kTerrainMasterPath));
+    bg->MakePicture();
+    ASSERT_TRUE(WaitFor([&] { return server.RequestCount(QLatin1String(kTerrainMasterPath)) == 1; }, 5000))
+        << InfoText(*w).toStdString();
+    ASSERT_TRUE(bg->Building());
+    ASSERT_FALSE(bg->CancelButton()->isHidden());
+    bg->CancelButton()->click();
+    EXPECT_FALSE(bg->Building());
+    EXPECT_TRUE(Restored());
+    EXPECT_FALSE(w->Core().downloader.Busy());
+    EXPECT_TRUE(InfoText(*w).split(QLatin1Char('\n')).contains("SRTM: picture cancelled")) << InfoText(*w).toStdString();
+    EXPECT_FALSE(Bitmaps().TerrainPresent);
 }
 
 TEST_F(TileBackgroundTest, ResizingTheMapKeepsThePictureAndShowsItAtItsOwnScale)
