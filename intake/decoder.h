@@ -18,6 +18,7 @@
 #include "intake/receiver.h"
 #include "intake/run_logs.h"
 #include "platform/datetime_cache.h"
+#include "platform/info_sink.h"
 #include "platform/listener_list.h"
 
 class AirportGrid;

@@ -14,6 +14,7 @@
 #include "intake/aircraft.h"
 #include "links/line_server.h"
 #include "platform/datetime_cache.h"
+#include "platform/info_sink.h"
 #include "platform/tdatetime.h"
 
 class AircraftTable;

@@ -25,6 +25,7 @@
 #include "links/decoded_server.h"
 #include "links/raw_client.h"
 #include "links/raw_server.h"
+#include "platform/info_sink.h"
 
 class AircraftTable;
 class MainTimer;

@@ -3,6 +3,7 @@
 // frame ring goes to all clients as one line, "*" + the frame's hex digits
 // + ";" + LF CR, followed by the CR LF of the send.  No welcome text.
 #include "links/line_server.h"
+#include "platform/info_sink.h"
 
 class RawServer : public LineServer {
     Q_OBJECT

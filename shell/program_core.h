@@ -19,6 +19,7 @@
 #include "links/endpoints.h"
 #include "intake/run_log_files.h"
 #include "platform/command_line.h"
+#include "platform/info_sink.h"
 
 struct ProgramCore {
     // windowTimer: the window's timer, which the main timer switches; info:

@@ -5,6 +5,7 @@
 // the lists ask the country table for an address's country.
 #include "aircraftdata/aircraft_database.h"
 #include "aircraftdata/country_table.h"
+#include "platform/info_sink.h"
 #include "platform/ui/feature.h"
 
 class AircraftDataFeature : public Feature, public DataFileHost {

@@ -12,6 +12,7 @@
 #include "aircraftdata/aircraft_manager.h"
 #include "aircraftdata/ui/database_download.h"
 #include "intake/aircraft_table.h"
+#include "platform/info_sink.h"
 #include "platform/ui/feature.h"
 
 class AircraftDataFeature;

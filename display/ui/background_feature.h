@@ -28,6 +28,7 @@
 #include "display/map_style.h"
 #include "display/tile_background.h"
 #include "display/view_state.h"
+#include "platform/info_sink.h"
 #include "platform/ui/feature.h"
 
 class Downloader;

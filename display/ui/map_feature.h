@@ -11,6 +11,7 @@
 #include "display/situation_display.h"
 #include "intake/decoder.h"
 #include "intake/main_loop.h"
+#include "platform/info_sink.h"
 #include "platform/ui/feature.h"
 
 class AircraftTable;

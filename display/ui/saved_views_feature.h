@@ -5,6 +5,7 @@
 #include <QObject>
 #include <functional>
 
+#include "platform/info_sink.h"
 #include "platform/ui/feature.h"
 
 class MapFeature;

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "display/ui/terrain_build.h"
+#include "platform/info_sink.h"
 #include "platform/ui/feature.h"
 
 class MapFeature;

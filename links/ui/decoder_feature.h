@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "intake/main_loop.h"
+#include "platform/info_sink.h"
 #include "platform/serial_port.h"
 #include "platform/ui/feature.h"
 

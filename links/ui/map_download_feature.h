@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "links/map_archives.h"
+#include "platform/info_sink.h"
 #include "platform/ui/feature.h"
 
 class QMenu;

@@ -9,6 +9,7 @@
 #include "intake/aircraft_table.h"
 #include "intake/decoder.h"
 #include "intake/main_loop.h"
+#include "platform/info_sink.h"
 #include "platform/ui/feature.h"
 
 class DecoderLink;

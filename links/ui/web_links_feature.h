@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include "links/endpoints.h"
+#include "platform/info_sink.h"
 #include "platform/ui/feature.h"
 
 class AboutWindow;

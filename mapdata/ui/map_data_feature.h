@@ -12,6 +12,7 @@
 #include "mapdata/map_regions.h"
 #include "mapdata/outlines.h"
 #include "mapdata/places.h"
+#include "platform/info_sink.h"
 #include "platform/ui/feature.h"
 
 class MapFeature;
