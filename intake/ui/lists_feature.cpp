@@ -104,16 +104,34 @@ void ListsFeature::AddSteps(ProgramSteps& steps)
 
 // ---- lines ----
 
+void ListsFeature::CollectDecoded()
+{
+    if (logs_.DecodedListLines.isEmpty())
+        return;
+    if (decodedPending_.isEmpty())
+        decodedPending_.swap(logs_.DecodedListLines);
+    else
+        decodedPending_ += logs_.DecodedListLines;
+    logs_.DecodedListLines.clear();
+}
+
+void ListsFeature::AppendDecoded()
+{
+    decodedTicks_ = 0;
+    if (decodedPending_.isEmpty())
+        return;
+    decodedList_->appendPlainText(decodedPending_.join(QLatin1Char('\n')));
+    decodedPending_.clear();
+}
+
 void ListsFeature::Flush()
 {
     if (!intake_.InfoLines.isEmpty()) {
         infoList_->appendPlainText(intake_.InfoLines.join(QLatin1Char('\n')));
         intake_.InfoLines.clear();
     }
-    if (!logs_.DecodedListLines.isEmpty()) {
-        decodedList_->appendPlainText(logs_.DecodedListLines.join(QLatin1Char('\n')));
-        logs_.DecodedListLines.clear();
-    }
+    CollectDecoded();
+    AppendDecoded();
     if (timeGauge_->isVisible())
         timeGauge_->setValue(std::clamp(intake_.TimeGaugePosition, -200, 200));
     if (timeCorrections_->isVisible())
@@ -145,7 +163,20 @@ void ListsFeature::ShowTick()
         frame_->StatusPanel(5)->setText(l.WatchlistText);
         l.WatchlistChanged = false;
     }
-    Flush();
+    // The decoded-data list: every line kept, appended in batches.  Each
+    // append lays the list out anew and repaints it whole (it scrolls to
+    // the end), which at a tick's rate costs far more than the decoding.
+    CollectDecoded();
+    if (intake_.Listing.DecodedListVisible && ++decodedTicks_ >= kDecodedBatchTicks)
+        AppendDecoded();
+    if (!intake_.InfoLines.isEmpty()) {
+        infoList_->appendPlainText(intake_.InfoLines.join(QLatin1Char('\n')));
+        intake_.InfoLines.clear();
+    }
+    if (timeGauge_->isVisible())
+        timeGauge_->setValue(std::clamp(intake_.TimeGaugePosition, -200, 200));
+    if (timeCorrections_->isVisible())
+        timeCorrections_->setText(intake_.TimeCorrectionsText);
 }
 
 void ListsFeature::InfoListClick()
@@ -173,8 +204,22 @@ bool ListsFeature::eventFilter(QObject* watched, QEvent* e)
 
 int ListsFeature::InfoLineCount() { return infoList_->document()->blockCount(); }
 void ListsFeature::ClearInfoList() { infoList_->clear(); }
-int ListsFeature::DecodedLineCount() { return decodedList_->document()->blockCount(); }
-void ListsFeature::ClearDecodedList() { decodedList_->clear(); }
+int ListsFeature::DecodedLineCount()
+{
+    // The lines kept aside count as if they were in the list already.
+    const int inList = decodedList_->document()->blockCount();
+    if (decodedPending_.isEmpty())
+        return inList;
+    const bool empty = decodedList_->document()->isEmpty();
+    return (empty ? 0 : inList) + static_cast<int>(decodedPending_.size());
+}
+
+void ListsFeature::ClearDecodedList()
+{
+    decodedList_->clear();
+    decodedPending_.clear();
+    decodedTicks_ = 0;
+}
 
 // ---- layout ----
 
@@ -183,6 +228,9 @@ void ListsFeature::Relayout()
     if (!decodedList_)
         return;
     const bool shown = intake_.Listing.DecodedListVisible;
+    // Shown again, the list gets what it missed while hidden.
+    if (shown)
+        AppendDecoded();
     decodedList_->setVisible(shown);
     const QString hint = shown ? QStringLiteral("hide decoded data") : QStringLiteral("show decoded data");
     decodedButton_->setProperty("imageIndex", shown ? 52 : 53);

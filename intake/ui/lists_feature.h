@@ -2,8 +2,10 @@
 // The side panel's lists and the main loop's read-outs: the info list
 // "RAW-data and Info", the decoded-data list with its tool button, the
 // status, frame-rate, data-quality and time labels, the time-tag gauge, and
-// the two lists' settings.  Lines the cores collect are moved into the
-// lists once a tick.
+// the two lists' settings.  Lines the cores collect are moved into the info
+// list once a tick; the decoded-data list takes its lines in batches, a few
+// times a second while it is shown (lines left over when it is hidden go in
+// when it is shown again).
 #include "intake/main_loop.h"
 #include "platform/ui/feature.h"
 
@@ -27,8 +29,10 @@ public:
     void ShowTick() override;
     MainLoopDuties* LoopDuties() override { return this; }
 
-    // Moves the collected lines into the two lists.
+    // Moves the collected lines into the two lists, at once.
     void Flush();
+    // Ticks between two batches of the decoded-data list (about 240 ms).
+    static constexpr int kDecodedBatchTicks = 15;
     // Shows or hides the decoded-data list as the listing state says.
     void Relayout();
     // "show decoded data" / "hide decoded data".
@@ -50,6 +54,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // Takes the lines the decoder collected this tick aside.
+    void CollectDecoded();
+    // Appends the lines kept aside to the decoded-data list.
+    void AppendDecoded();
+
     Intake& intake_;
     RunLogFiles& logs_;
     MainLoop& loop_;
@@ -64,4 +73,8 @@ private:
     QProgressBar* timeGauge_ = nullptr;
     QLabel* timeCorrections_ = nullptr;
     QToolButton* decodedButton_ = nullptr;
+    // Decoded-data lines not in the list yet, and the ticks since the last
+    // batch.
+    QStringList decodedPending_;
+    int decodedTicks_ = 0;
 };
