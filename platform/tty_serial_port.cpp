@@ -58,6 +58,8 @@ int Ioctl(int fd, unsigned long request, void* arg)
 }
 
 constexpr size_t kChunk = 64 * 1024;
+// How long the reader lets a streaming line's bytes gather, ms.
+constexpr int kReaderGatherMs = 4;
 
 } // namespace
 
@@ -252,6 +254,16 @@ void TtySerialPort::ReaderLoop(int fd, int wake)
             arrived_.notify_all();
         if (ended)
             break;
+        // A streaming line hands over a few bytes at a time: waiting a
+        // moment lets them gather in the driver, so the thread wakes a few
+        // hundred times a second rather than once per chunk.  The driver
+        // holds far more than arrives meanwhile, even at 3 Mbaud; the
+        // close is not kept waiting.
+        if (took) {
+            pollfd stop = {wake, POLLIN, 0};
+            if (::poll(&stop, 1, kReaderGatherMs) > 0)
+                break;
+        }
         // A line that signals trouble without failing a read is not
         // polled in a spin.
         if (!took && (fds[0].revents & (POLLHUP | POLLERR)) != 0)
