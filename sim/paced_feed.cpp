@@ -81,11 +81,8 @@ struct Fd {
 
 }  // namespace
 
-QByteArray FeedBytes(TrafficGenerator& traffic, long n, bool binary, std::vector<qsizetype>& frameEnds,
-                     std::vector<double>* times)
+QByteArray FeedBytes(TrafficGenerator& traffic, long n, bool binary, std::vector<qsizetype>& frameEnds)
 {
-    if (times)
-        times->clear();
     QByteArray out;
     out.reserve(n * 31);
     frameEnds.clear();
@@ -101,8 +98,6 @@ QByteArray FeedBytes(TrafficGenerator& traffic, long n, bool binary, std::vector
             out += "\r\n";
         }
         frameEnds.push_back(out.size());
-        if (times)
-            times->push_back(f.Time);
     }
     return out;
 }
@@ -214,8 +209,7 @@ PacedFeedResult RunPacedFeed(const PacedFeedOptions& o)
     PacedFeedResult r;
     TrafficGenerator traffic(o.Traffic);
     std::vector<qsizetype> ends;
-    std::vector<double> times;
-    const QByteArray bytes = FeedBytes(traffic, std::max(o.Frames, 0L), o.Binary, ends, &times);
+    const QByteArray bytes = FeedBytes(traffic, std::max(o.Frames, 0L), o.Binary, ends);
 
     Fd feed, listener;
     if (o.ConnectPort > 0) {
@@ -272,10 +266,7 @@ PacedFeedResult RunPacedFeed(const PacedFeedOptions& o)
     size_t framesDone = 0;
     while (written < total) {
         qsizetype due = total;
-        if (o.TrafficTime) {
-            const auto frames = std::upper_bound(times.begin(), times.end(), SecondsSince(start)) - times.begin();
-            due = frames > 0 ? ends[static_cast<size_t>(frames - 1)] : 0;
-        } else if (o.Rate > 0) {
+        if (o.Rate > 0) {
             const long frames = std::min<long>(o.Frames, static_cast<long>(o.Rate * SecondsSince(start)));
             due = frames > 0 ? ends[static_cast<size_t>(frames - 1)] : 0;
         }

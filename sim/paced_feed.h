@@ -22,9 +22,6 @@ struct PacedFeedOptions {
     int ListenPort = -1;      // >= 0: listen on 127.0.0.1 (0 picks one) for one connection
     int ConnectPort = 0;      // > 0: connect to 127.0.0.1 on this port instead
     double Rate = 80000;      // frames per second; 0 as fast as TCP takes them
-    // Each frame at its own time of the traffic (as a simulated box sends
-    // them) instead of at Rate.
-    bool TrafficTime = false;
     long Frames = 800000;
     bool Binary = false;      // binary records instead of text lines
     std::vector<int> ReadPorts;   // a reading client of each of these ports on 127.0.0.1
@@ -60,10 +57,8 @@ struct PacedFeedResult {
     std::vector<PacedFeedReader> Readers;   // in the order of ReadPorts
 };
 
-// The bytes of n frames of the traffic, and the offset after each frame
-// (and, when times is given, each frame's time of the traffic).
-QByteArray FeedBytes(TrafficGenerator& traffic, long n, bool binary, std::vector<qsizetype>& frameEnds,
-                     std::vector<double>* times = nullptr);
+// The bytes of n frames of the traffic, and the offset after each frame.
+QByteArray FeedBytes(TrafficGenerator& traffic, long n, bool binary, std::vector<qsizetype>& frameEnds);
 
 // User plus system CPU seconds a process has used (-1 when it cannot be read).
 double ProcessCpuSeconds(int pid);

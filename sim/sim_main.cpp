@@ -6,7 +6,7 @@
 //   korvantis-sim rawpeer [--port 7777] [--binary] [--lat D --lon D] [--aircraft N]
 //   korvantis-sim gps [--lat D --lon D] [--baud 4800] [--talker GN] [--nochecksum]
 //                 [--noise] [--invalid] [--coldstart S] [--signalids] [--stop S]
-//   korvantis-sim feed --listen P|--connect P [--rate F|--traffic-time] [--frames N] [--binary] [--read P]... [--read-buffer B]
+//   korvantis-sim feed --listen P|--connect P [--rate F] [--frames N] [--binary] [--read P]... [--read-buffer B]
 //                 [--watch PID] [--aircraft N] [--seed N] [--lat D --lon D] [--settle S]
 //   korvantis-sim http --root DIR [--port 8480] [--404 PATH] [--truncate PATH] [--stall PATH]
 //                 [--silent PATH] [--hostile PATH] [--terrain]
@@ -56,7 +56,7 @@ void Usage()
                  "       korvantis-sim rawpeer [--port 7777] [--binary] [--lat D --lon D] [--aircraft N]\n"
                  "       korvantis-sim gps [--lat D --lon D] [--baud 4800] [--talker GN] [--nochecksum]\n"
                  "                     [--noise] [--invalid] [--coldstart S] [--signalids] [--stop S]\n"
-                 "       korvantis-sim feed --listen P|--connect P [--rate F|--traffic-time] [--frames N] [--binary]\n"
+                 "       korvantis-sim feed --listen P|--connect P [--rate F] [--frames N] [--binary]\n"
                  "                     [--read P]... [--read-buffer B] [--watch PID] [--aircraft N] [--seed N]\n"
                  "                     [--lat D --lon D] [--settle S]\n"
                  "       korvantis-sim http --root DIR [--port 8480] [--404 PATH] [--truncate PATH] [--stall PATH]\n"
@@ -213,10 +213,6 @@ int RunFeed(int argc, char** argv)
         const std::string opt = argv[i];
         if (opt == "--binary") {
             o.Binary = true;
-            continue;
-        }
-        if (opt == "--traffic-time") {
-            o.TrafficTime = true;
             continue;
         }
         char* end = nullptr;
