@@ -59,7 +59,7 @@ int Ioctl(int fd, unsigned long request, void* arg)
 
 constexpr size_t kChunk = 64 * 1024;
 // How long the reader lets a streaming line's bytes gather, ms.
-constexpr int kReaderGatherMs = 10;
+constexpr int kReaderGatherMs = 20;
 
 } // namespace
 
@@ -256,9 +256,10 @@ void TtySerialPort::ReaderLoop(int fd, int wake)
             break;
         // A streaming line hands over a few bytes at a time: waiting a
         // moment lets them gather in the driver, so the thread wakes at most
-        // a hundred times a second rather than once per chunk.  The driver
-        // holds far more than arrives meanwhile, even at 3 Mbaud; the
-        // close is not kept waiting.
+        // fifty times a second rather than once per chunk (each wake-up
+        // costs more than the copying).  The driver holds far more than
+        // arrives meanwhile (6 KB at 3 Mbaud); the close is not kept
+        // waiting.
         if (took) {
             pollfd stop = {wake, POLLIN, 0};
             if (::poll(&stop, 1, kReaderGatherMs) > 0)
