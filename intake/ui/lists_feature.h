@@ -31,8 +31,8 @@ public:
 
     // Moves the collected lines into the two lists, at once.
     void Flush();
-    // Ticks between two batches of the decoded-data list (about 240 ms).
-    static constexpr int kDecodedBatchTicks = 15;
+    // Ticks between two batches of the decoded-data list (about 500 ms).
+    static constexpr int kDecodedBatchTicks = 31;
     // Shows or hides the decoded-data list as the listing state says.
     void Relayout();
     // "show decoded data" / "hide decoded data".
