@@ -135,7 +135,7 @@ void AircraftDatabase::LoadBoth(DataFileHost& host)
     LoadJets(1, host);
 }
 
-void AircraftDatabase::findairframe(int address, Airframe& entry) const
+void AircraftDatabase::FindEntry(int address, Airframe& entry) const
 {
     // The unsorted tail first: the user's additions win.
     for (int i = SortedEnd; i < AirframeCount; ++i) {

@@ -51,11 +51,11 @@ public:
     void Clear();
 
     // The entry of the address with Known = 1, or Known = 0 and empty texts.
-    void findairframe(int address, Airframe& entry) const;
+    void FindEntry(int address, Airframe& entry) const;
     Airframe Find(int address) const
     {
         Airframe a;
-        findairframe(address, a);
+        FindEntry(address, a);
         return a;
     }
 

@@ -185,7 +185,7 @@ PageResult PageFromCells(const PageCells& cells)
     return r;
 }
 
-PageResult getaafromhtml(const QString& file)
+PageResult ReadPageFile(const QString& file)
 {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
@@ -238,7 +238,7 @@ void AircraftManagerFiles::RememberFileState(const QString& name)
     unknown_.Valid = StatListFile(name, &unknown_.Size, &unknown_.Time);
 }
 
-bool AircraftManagerFiles::reportufo(int address, const QString& country, QString* error)
+bool AircraftManagerFiles::AddUnknown(int address, const QString& country, QString* error)
 {
     const QString name = Path(kUnknownFile);
     QFile f(name);
@@ -326,7 +326,7 @@ bool AircraftManagerFiles::Replace(const QString& temp, const QString& file, con
     return false;
 }
 
-void AircraftManagerFiles::eraseAllUfos()
+void AircraftManagerFiles::EraseUfoLines()
 {
     unknown_.Valid = false;
     const QString temp = Path(kUnknownTemp);
@@ -376,7 +376,7 @@ bool AircraftManagerFiles::EraseUnknownList()
     return true;
 }
 
-void AircraftManagerFiles::eraseufo(const QString& text)
+void AircraftManagerFiles::RemoveUnknown(const QString& text)
 {
     unknown_.Valid = false;
     QFile f(Path(kUnknownFile));
@@ -408,7 +408,7 @@ void AircraftManagerFiles::eraseufo(const QString& text)
         UnknownChanged();
 }
 
-void AircraftManagerFiles::CleanExtrafile()
+void AircraftManagerFiles::DropKnownDuplicates()
 {
     const QString temp = Path(kKnownTemp);
     {
@@ -505,7 +505,7 @@ bool AircraftManagerFiles::AppendKnown(const PageResult& r)
     return true;
 }
 
-bool AircraftManagerFiles::HtmlToExtra(bool silent)
+bool AircraftManagerFiles::ImportNextPage(bool silent)
 {
     // A click tries again what an earlier failure made the timer skip.
     if (!silent)
@@ -516,7 +516,7 @@ bool AircraftManagerFiles::HtmlToExtra(bool silent)
             Say(QStringLiteral("no usabele HTML-file"));
         return false;
     }
-    const PageResult r = getaafromhtml(page);
+    const PageResult r = ReadPageFile(page);
     if (!r.Known) {
         MoveAside(page);
         if (!silent)
@@ -535,6 +535,6 @@ bool AircraftManagerFiles::HtmlToExtra(bool silent)
     }
     if (KnownChanged)
         KnownChanged();
-    eraseufo(QString::fromLatin1(QByteArray::number(r.Icao24, 16).toUpper().rightJustified(6, '0')));
+    RemoveUnknown(QString::fromLatin1(QByteArray::number(r.Icao24, 16).toUpper().rightJustified(6, '0')));
     return true;
 }

@@ -33,7 +33,7 @@ struct PageCells {
 PageCells ReadHtmlCells(const QByteArray& page);
 PageResult PageFromCells(const PageCells& cells);
 // The page file read; Known = false when it cannot be read.
-PageResult getaafromhtml(const QString& file);
+PageResult ReadPageFile(const QString& file);
 
 // A memo's content as loaded from its file.
 struct ListText {
@@ -69,27 +69,27 @@ public:
     // Adds the address unless listed already (the first six characters of a
     // line read as hexadecimal, a non-digit counting 0).  False with the
     // reason in error when the list cannot be read or written.
-    bool reportufo(int address, const QString& country, QString* error);
+    bool AddUnknown(int address, const QString& country, QString* error);
 
     static ListText LoadList(const QString& file);
     ListText LoadUnknown() const { return LoadList(Path(kUnknownFile)); }
     ListText LoadKnown() const { return LoadList(Path(kKnownFile)); }
 
     // "Erase all UFOs": drops the lines whose characters 8 to 10 are "ufo".
-    void eraseAllUfos();
+    void EraseUfoLines();
     // Deletes the whole unknown list.  False after the message when it
     // could not be deleted.
     bool EraseUnknownList();
     // Drops the lines whose first six characters are those of text.  A
     // missing list is nothing to remove (no message).
-    void eraseufo(const QString& text);
+    void RemoveUnknown(const QString& text);
     // Keeps the first line of each address in the known-aircraft file.
-    void CleanExtrafile();
+    void DropKnownDuplicates();
 
     // Imports the first saved page of the folder, if any; silent: no
     // message when there is none to import.  Answers true when a page was
     // imported.
-    bool HtmlToExtra(bool silent);
+    bool ImportNextPage(bool silent);
 
     // Pages that could be neither deleted nor moved aside; skipped for the
     // rest of the run.

@@ -98,7 +98,7 @@ CountryTable::ReadResult CountryTable::ReadText(const QByteArray& text)
     return r;
 }
 
-void CountryTable::Loadicao24(DataFileHost& host)
+void CountryTable::LoadCountryFile(DataFileHost& host)
 {
     Blocks.clear();
     const QString name = QString::fromLatin1(kFile);
@@ -140,7 +140,7 @@ QString CountryTable::Lookup(int address) const
     return QStringLiteral("ufo");
 }
 
-QString CountryTable::AA2Land(int address) const
+QString CountryTable::CountryName(int address) const
 {
     QString s = Lookup(address);
     // A stored name is cut to its capacity, so the two long names that are

@@ -32,7 +32,7 @@ public:
     // warning box and "###load error: <name>" (the built-in list then
     // answers).  Lines without a TAB or with more than 24 prefix bits are
     // skipped and counted, as are lines beyond the capacity.
-    void Loadicao24(DataFileHost& host);
+    void LoadCountryFile(DataFileHost& host);
 
     struct ReadResult {
         int loaded = 0;
@@ -45,9 +45,9 @@ public:
     // Country text of the address, 10 to 14 characters: the first block
     // holding it, "ufo" when none does; long names shortened, cut to 14,
     // padded with blanks to 10.
-    QString AA2Land(int address) const;
+    QString CountryName(int address) const;
     // CountryLookup: the same text.
-    QString CountryText(int address) const override { return AA2Land(address); }
+    QString CountryText(int address) const override { return CountryName(address); }
 
 private:
     QString Lookup(int address) const;

@@ -87,7 +87,7 @@ void FindAirframe(benchmark::State& state)
     long found = 0;
     for (auto _ : state) {
         Airframe a;
-        db.findairframe(0x000100 + static_cast<int>(rng() % (AircraftDatabase::kCapacity * 80)), a);
+        db.FindEntry(0x000100 + static_cast<int>(rng() % (AircraftDatabase::kCapacity * 80)), a);
         found += a.Known;
     }
     benchmark::DoNotOptimize(found);

@@ -16,7 +16,7 @@ namespace {
 
 struct CountryEvents : TableEvents {
     CountryTable countries;   // the built-in blocks
-    QString CountryOfAddress(int address) override { return countries.AA2Land(address); }
+    QString CountryOfAddress(int address) override { return countries.CountryName(address); }
 };
 
 // A full table of n aircraft with varied values and many ties.
@@ -147,8 +147,8 @@ void ExchangeSortByCountry(benchmark::State& state)
         while (swapped) {
             swapped = false;
             for (size_t k = 0; k + 1 < list.size(); ++k) {
-                const QString a = t.events.countries.AA2Land(t.planes.Planes[list[k]].Icao24);
-                const QString b = t.events.countries.AA2Land(t.planes.Planes[list[k + 1]].Icao24);
+                const QString a = t.events.countries.CountryName(t.planes.Planes[list[k]].Icao24);
+                const QString b = t.events.countries.CountryName(t.planes.Planes[list[k + 1]].Icao24);
                 if (a < b) {
                     std::swap(list[k], list[k + 1]);
                     swapped = true;

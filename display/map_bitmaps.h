@@ -32,13 +32,13 @@ struct MapBitmaps {
     Canvas MapCanvas;   // draws on Map
 };
 
-// makeBM: new bitmaps of width x height (RGB32), ScaleFactor :=
+// Makes new bitmaps of width x height (RGB32): ScaleFactor :=
 // round(width / imageWidth) (at least 1), pen width := ScaleFactor, font
 // size := 8 x ScaleFactor; both background pictures absent.
 void MakeBitmaps(MapBitmaps& bitmaps, ViewState& view, int width, int height, int imageWidth);
 
 // The map image took a new size: the map bitmap and the cache are made anew
-// at that size as makeBM makes them, while both background pictures, their
+// at that size as MakeBitmaps makes them, while both background pictures, their
 // present flags and their records stay.  A picture keeps its own size and
 // is drawn about the map's centre at its own scale until it is built again.
 void ResizeBitmaps(MapBitmaps& bitmaps, ViewState& view, int width, int height, int imageWidth);

@@ -20,7 +20,7 @@ enum MouseButtonFlag { kLeftButton = 1, kRightButton = 2, kMiddleButton = 4 };
 class NavigationHost {
 public:
     virtual ~NavigationHost() = default;
-    // repaintPPI.
+    // Paints the map anew (see SituationDisplay::Repaint).
     virtual void Repaint(bool /*reproject*/, bool /*redraw*/) {}
     // Status panels 1 (range) and 2 (position).
     virtual void ShowCursorTexts(const QString& /*range*/, const QString& /*position*/) {}
@@ -32,7 +32,7 @@ public:
     virtual void PictureDropped(bool /*tiles*/) {}
     // "This will change the position of the ADS-B receiver !": true for OK.
     virtual bool ConfirmNewReceiver() { return false; }
-    // reportselect: an aircraft picked on the map.
+    // Reports an aircraft picked on the map.
     virtual void ReportSelect(int /*address*/, const QString& /*registration*/, const QString& /*typeCode*/,
                               const QString& /*typeText*/) {}
 };
@@ -75,7 +75,7 @@ public:
     void GotoZeroZero();
     void GotoPrague();
     void GotoReceiver();
-    // gotoOrt: degrees.  Within 0.0001 rad (both differences summed) of the
+    // Centres the map on a place, in degrees.  Within 0.0001 rad (both differences summed) of the
     // centre nothing happens, not even a repaint.
     void GotoPlace(double latDeg, double lonDeg);
     // The receiver moves to the display centre after the user confirmed.
@@ -105,7 +105,7 @@ double WrapCenterLongitude(double lonRad);
 double LimitCenterLatitude(double latRad);
 
 // ---- the lists of the window "goto Town or Airport" ----
-// portlabel: the airport's label by the "Airport Names" choice ("N/A" of
+// The airport's label by the "Airport Names" choice ("N/A" of
 // IATA shown as "-", "none" the empty text).
 QString AirportLabelText(const Airport& airport, AirportLabel choice);
 // The names of the towns, in table order, whose beginning equals prefix

@@ -8,7 +8,7 @@
 
 #include "display/map_style.h"
 
-// osm_ColorFilter: the filtered colour of c.
+// The colour c as the background picture's filter shows it.
 //   full colour: c
 //   lessl color: ((c and $FEFEFE) shr 1) or $808080
 //   pale:        ((c and $FCFCFC) shr 2) or $C0C0C0

@@ -65,13 +65,13 @@ public:
                      const CountryLookup& countries, PaintCounters counters, MapHost& host);
     ~SituationDisplay();
 
-    // makeBM for a map image of width x height.
+    // New bitmaps for a map image of width x height.
     void MakeBitmaps(int width, int height);
     // The map image took a new size: new map and cache bitmaps, the
     // background pictures kept (ResizeBitmaps).
     void ResizeBitmaps(int width, int height);
 
-    // repaintPPI.  reproject: everything is projected again (the grid
+    // Paints the map anew.  reproject: everything is projected again (the grid
     // rebuilt, the centre text written, the highlight ended) and the static
     // layers redrawn.  redraw: the static layers are drawn again from the
     // pixels the last projection left, without projecting.  Neither: the
@@ -79,7 +79,8 @@ public:
     // logged as "Zeichne".
     void Repaint(bool reproject, bool redraw);
 
-    // zeichne: one painting.
+    // One painting: the positions guessed, the static layers from the cache
+    // (drawn anew when stale), then the aircraft.
     void Paint();
 
     // Static layers, the aircraft layer and the info box each run under
@@ -142,10 +143,12 @@ private:
     TrackCache tracks_;
 };
 
-// clrscr: the whole bitmap in ColorBack (brush colour set, so solid).
+// Clears the whole bitmap to ColorBack (brush colour set, so solid).
 void ClearScreen(Canvas& canvas, const QImage& bitmap, uint32_t back);
-// fillscr: the whole bitmap in the colour, brush solid.
+// Fills the whole bitmap with the colour, brush solid.
 void FillScreen(Canvas& canvas, const QImage& bitmap, uint32_t colour);
 
-// drawpolypoint over a canvas, for one point at a time (no gathering).
+// Draws one point of a polyline on a canvas: a point off the globe lifts
+// the pen, a pen-up point moves there, any other is joined to the last one
+// while the pen is down.  One point at a time (no gathering).
 void DrawPolyPoint(Canvas& canvas, bool& penDown, int cx, int cy, const GeoPoint& p);

@@ -35,7 +35,7 @@ struct TerrainBounds {
 
 // Bounds that hold just the point (radians).
 TerrainBounds TerrainBoundsAt(double latRad, double lonRad);
-// srtm_ExtendBounds for an inverse-projected point: a point off the globe
+// Widens the bounds to take in an inverse-projected point: a point off the globe
 // (Visible false) is skipped; a longitude more than 324 degrees from the
 // minimum is moved by 360 degrees towards it, then the same against the
 // maximum; then the bounds take the point in.
@@ -118,9 +118,10 @@ public:
 
     // The byte index, -1 outside the table.
     static int Index(int lon, int lat);
-    // srtm_TileExists: true outside the table (nothing is known there).
+    // Whether the tile is there to fetch; true outside the table (nothing is
+    // known there).
     bool TileExists(int lon, int lat) const;
-    // srtm_MarkTileMissing; nothing outside the table.
+    // Records the tile as missing; nothing outside the table.
     void MarkTileMissing(int lon, int lat);
 
     // Whether the file holds a table: exactly kLandMassBytes bytes.
@@ -177,7 +178,7 @@ QImage ResampleTerrainPlain(const QImage& stitched, const TerrainArea& area, con
 
 // ---- clean-up --------------------------------------------------------------------
 
-// srtm_CleanUp: deletes every "*.jpg" in "srtm/tile/" that does not decode
+// Deletes every "*.jpg" in "srtm/tile/" that does not decode
 // as a complete JPEG, and the leftovers of interrupted downloads there,
 // then the master table.  Answers the number of tiles deleted.
 int CleanUpTerrainCache(const QString& programDir);

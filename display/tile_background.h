@@ -42,7 +42,7 @@ struct TileEdges {
 };
 TileEdges EdgesOfTile(const TileIndex& tile);
 
-// osm_tile2koord: the four corners of a tile projected with the view
+// The four corners of a tile projected with the view
 // (X, Y from the centre of the map bitmap, y down; Visible whether drawable).
 struct TileCorners {
     GeoPoint SouthWest, NorthEast, SouthEast, NorthWest;
@@ -115,7 +115,7 @@ QImage FallbackTile(PictureFilter filter);
 void DrawTile(QImage& picture, const QImage& tile, const TileIndex& index, const ViewState& view);
 
 // ---- clean-up ---------------------------------------------------------------
-// osm_CleanUp: deletes every "*.png" of the folder that does not decode as
+// Deletes every "*.png" of the folder that does not decode as
 // a 256 x 256 PNG, and the partial downloads ("*.part") left there.
 // Answers how many files were deleted.
 int CleanUpTileFolder(const QString& folder);

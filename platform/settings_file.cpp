@@ -204,12 +204,7 @@ bool InitFile::Reader::Text(const QString& value, QString& out) const
     return false;
 }
 
-// The values of the keys the table keeps, as they are written.
-struct InitFile::KeptValues {
-    QHash<QString, QString> Value;
-};
-
-InitFile::InitFile() : kept_(std::make_unique<KeptValues>()) {}
+InitFile::InitFile() = default;
 InitFile::~InitFile() = default;
 
 void InitFile::Add(const QString& key, ReadFn read, WriteFn write)
@@ -222,144 +217,57 @@ void InitFile::Add(const QString& key, ReadFn read, WriteFn write)
     rows_.push_back(Row{key, std::move(read), std::move(write), group_});
 }
 
-void InitFile::UseKeyTable(std::vector<InitKeySpec> table)
+void InitFile::UseKeyOrder(QStringList order)
 {
-    table_ = std::move(table);
-    tableIndex_.clear();
-    kept_->Value.clear();
-    for (size_t i = 0; i < table_.size(); ++i) {
-        const InitKeySpec& k = table_[i];
-        if (tableIndex_.contains(k.Key))
-            throw KvError(("settings key twice in the key table: " + k.Key).toStdString());
-        tableIndex_.insert(k.Key, i);
-        kept_->Value.insert(k.Key, k.Default);
+    order_ = std::move(order);
+    orderIndex_.clear();
+    for (qsizetype i = 0; i < order_.size(); ++i) {
+        if (orderIndex_.contains(order_[i]))
+            throw KvError(("settings key twice in the key order: " + order_[i]).toStdString());
+        orderIndex_.insert(order_[i], i);
     }
 }
 
-std::vector<InitFile::Slot> InitFile::Ordered() const
+QStringList InitFile::KeysWithoutRow() const
 {
-    // Sorted by (group, place in the key table, then the order added): a row
-    // of a table key stands at its key's place, a row the table does not
+    QStringList missing;
+    for (const QString& key : order_)
+        if (!index_.contains(key))
+            missing << key;
+    return missing;
+}
+
+int InitFile::GroupOf(const QString& key) const
+{
+    const auto it = index_.constFind(key);
+    return it == index_.cend() ? kNoGroup : rows_[*it].Group;
+}
+
+std::vector<const InitFile::Row*> InitFile::Ordered() const
+{
+    // Sorted by (group, place in the key order, then the order added): a row
+    // of a listed key stands at its key's place, a row the order does not
     // list right after the row added before it in its group.
     using Place = std::tuple<int, long long, long long>;
-    std::vector<std::pair<Place, Slot>> all;
-    all.reserve(rows_.size() + table_.size());
-    QHash<int, long long> lastTablePlace;   // per group, of the rows added so far
+    std::vector<std::pair<Place, const Row*>> all;
+    all.reserve(rows_.size());
+    QHash<int, long long> lastPlace;   // per group, of the rows added so far
     for (size_t i = 0; i < rows_.size(); ++i) {
         const Row& r = rows_[i];
-        const auto t = tableIndex_.constFind(r.Key);
-        if (t != tableIndex_.cend()) {
-            const InitKeySpec& k = table_[*t];
-            all.push_back({Place{k.Group, static_cast<long long>(*t), 0}, Slot{&r, nullptr}});
-            lastTablePlace[r.Group] = static_cast<long long>(*t);
+        const auto at = orderIndex_.constFind(r.Key);
+        if (at != orderIndex_.cend()) {
+            all.push_back({Place{r.Group, static_cast<long long>(*at), 0}, &r});
+            lastPlace[r.Group] = static_cast<long long>(*at);
         } else {
-            all.push_back({Place{r.Group, lastTablePlace.value(r.Group, -1), static_cast<long long>(i) + 1},
-                           Slot{&r, nullptr}});
+            all.push_back({Place{r.Group, lastPlace.value(r.Group, -1), static_cast<long long>(i) + 1}, &r});
         }
     }
-    for (size_t i = 0; i < table_.size(); ++i)
-        if (!index_.contains(table_[i].Key))
-            all.push_back({Place{table_[i].Group, static_cast<long long>(i), 0}, Slot{nullptr, &table_[i]}});
     std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<Slot> order;
+    std::vector<const Row*> order;
     order.reserve(all.size());
     for (const auto& a : all)
         order.push_back(a.second);
     return order;
-}
-
-void InitFile::ApplyKept(const InitKeySpec& k, const QString& value, const Reader& r) const
-{
-    QHash<QString, QString>& kept = kept_->Value;
-    switch (k.Kind) {
-    case InitKeySpec::Flag: {
-        const bool on = InitBool(value);
-        if (k.Handler && !on)
-            return;
-        kept[k.Key] = on ? QStringLiteral("1") : QStringLiteral("0");
-        // A radio item checked clears the others of its group.
-        if (on && k.Choice != 0)
-            for (const InitKeySpec& o : table_)
-                if (o.Choice == k.Choice && o.Key != k.Key && KeptByTable(o.Key))
-                    kept[o.Key] = QStringLiteral("0");
-        return;
-    }
-    case InitKeySpec::Decimal: {
-        int n = 0;
-        if (!r.Int(value, n)) {
-            if (k.HasFallback)
-                kept[k.Key] = QString::number(k.Fallback);
-            return;
-        }
-        if (n < k.Min || n > k.Max) {
-            r.Error();
-            return;
-        }
-        kept[k.Key] = QString::number(n);
-        return;
-    }
-    case InitKeySpec::Hex8: {
-        int n = 0;
-        if (r.Int(value, n))
-            kept[k.Key] = HexText(static_cast<uint32_t>(n), 8);
-        return;
-    }
-    case InitKeySpec::Hex2: {
-        int n = 0;
-        if (!r.Byte(value, n))
-            return;
-        if (n < k.Min || n > k.Max) {
-            r.Error();
-            return;
-        }
-        kept[k.Key] = HexText(static_cast<uint32_t>(n), 2);
-        return;
-    }
-    case InitKeySpec::Text: {
-        QString text;
-        if (!r.Text(value, text))
-            return;
-        if (k.TextLimit >= 0)
-            text = text.left(k.TextLimit);
-        kept[k.Key] = QLatin1Char('"') + text + QLatin1Char('"');
-        return;
-    }
-    }
-}
-
-void InitFile::WriteKept(const InitKeySpec& k, QStringList& lines) const
-{
-    const QHash<QString, QString>& kept = kept_->Value;
-    const QString value = kept.value(k.Key);
-    switch (k.Rule) {
-    case InitKeySpec::Always:
-        lines << InitKeyLine(k.Key, value);
-        return;
-    case InitKeySpec::IfSet:
-        if (value == QLatin1String("1"))
-            lines << InitKeyLine(k.Key, value);
-        return;
-    case InitKeySpec::WatchEntry: {
-        // An entry is written when it has an address or an ident.
-        const QString prefix = QStringLiteral("Watchlist") + QString::number(k.Entry);
-        int address = 0;
-        const QString ident = kept.value(prefix + QStringLiteral("ident"), QStringLiteral("\"\""));
-        const bool hasAddress =
-            ParseInitNumber(kept.value(prefix + QStringLiteral("AA")), address) && address != 0;
-        if (hasAddress || ident != QLatin1String("\"\""))
-            lines << InitKeyLine(k.Key, value);
-        return;
-    }
-    case InitKeySpec::CodeByte: {
-        // The bytes of a code up to its length, held in byte 0; none without one.
-        int length = 0;
-        const QString prefix = k.Key.left(k.Key.size() - QString::number(k.Entry).size());
-        ParseInitNumber(kept.value(prefix + QLatin1Char('0')), length);
-        if (length != 0 && k.Entry <= length)
-            lines << InitKeyLine(k.Key, value);
-        return;
-    }
-    }
 }
 
 void InitFile::AddFlag(const QString& key, std::function<bool()> get, std::function<void(bool)> set, Rule rule)
@@ -398,8 +306,8 @@ void InitFile::AddText(const QString& key, std::function<QString()> get, std::fu
 QStringList InitFile::Keys() const
 {
     QStringList k;
-    for (const Slot& s : Ordered())
-        k << (s.Owned ? s.Owned->Key : s.Kept->Key);
+    for (const Row* r : Ordered())
+        k << r->Key;
     return k;
 }
 
@@ -415,11 +323,8 @@ void InitFile::ApplyLine(const QString& rawLine, QStringList& infoLines) const
     const QString key = InitKey(line);
     const Reader reader{line, &infoLines};
     const auto it = index_.constFind(key);
-    if (it == index_.cend()) {
-        if (const auto t = tableIndex_.constFind(key); t != tableIndex_.cend())
-            ApplyKept(table_[*t], InitValue(line), reader);
-        return;   // else a key this program does not know
-    }
+    if (it == index_.cend())
+        return;   // a key this program does not know
     const Row& row = rows_[*it];
     if (!row.Read)
         return;
@@ -472,12 +377,9 @@ QByteArray InitFile::Render(const QString& date) const
     QStringList lines;
     lines << QStringLiteral("#Korvantis-InitFile    ") + date;
     lines << QStringLiteral("#software-generated, do not edit !");
-    for (const Slot& s : Ordered()) {
-        if (s.Kept)
-            WriteKept(*s.Kept, lines);
-        else if (s.Owned->Write)
-            s.Owned->Write(lines);
-    }
+    for (const Row* r : Ordered())
+        if (r->Write)
+            r->Write(lines);
     lines << QStringLiteral("#end of ini-file");
     QByteArray out;
     for (const QString& l : std::as_const(lines)) {

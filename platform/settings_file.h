@@ -1,12 +1,11 @@
 #pragma once
 // The settings file "initfile.txt": one "key = value" line per setting, the
-// keys in a fixed order.  InitFile holds the key table (each row knows how
-// its key is read and written) and does the reading and writing; the owner
-// of the settings fills the table.
+// keys in a fixed order.  InitFile holds the rows (each row knows how its
+// key is read and written, and what a start without it leaves) and does the
+// reading and writing; the owner of the settings gives the order.
 #include <QHash>
 #include <QString>
 #include <QStringList>
-#include <climits>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -48,29 +47,6 @@ public:
     using KvError::KvError;
 };
 
-// One key of the complete key table: where it stands, how its value is
-// written and what a start without it leaves.  A key of the table that no
-// feature has added a row for is read and written back by the table itself
-// (with the same rules the owning feature will follow); once a feature adds
-// a row for the key, that row takes the key's place.
-struct InitKeySpec {
-    enum Form { Flag, Decimal, Hex8, Hex2, Text };
-    enum Write { Always, IfSet, WatchEntry, CodeByte };
-    QString Key;
-    int Group = 0;
-    Form Kind = Flag;
-    Write Rule = Always;
-    QString Default;        // the value as written: "1", "-5", "$00C0C0C0", "\"COM1\""
-    int Choice = 0;         // radio group (not 0): "1" on one member clears the others
-    bool Handler = false;   // only "1" does something (runs the item's handler)
-    int Min = INT_MIN;      // a decimal outside Min..Max gives the error line and is refused
-    int Max = INT_MAX;
-    bool HasFallback = false; // a decimal that is no number takes Fallback, else keeps its value
-    int Fallback = 0;
-    int Entry = 0;          // the watch entry of a WatchEntry key, the index of a CodeByte key
-    int TextLimit = -1;     // a text read is cut to this many characters
-};
-
 class InitFile {
 public:
     InitFile();
@@ -94,13 +70,16 @@ public:
 
     // A row of the table: how a line with the key is applied and which lines
     // the key writes (none, one or more).  Rows are written group by group in
-    // the groups' order; within a group a key of the key table stands at its
-    // place in that table, any other key after the row added before it (in
+    // the groups' order; within a group a key of the key order stands at its
+    // place in that order, any other key after the row added before it (in
     // the order added).  A key added twice is refused (KvError).
     void Add(const QString& key, ReadFn read, WriteFn write);
-    // The complete key table in file order (its groups in increasing order).
-    // Its keys that have no row are kept by the table itself.
-    void UseKeyTable(std::vector<InitKeySpec> table);
+    // The keys in file order (their groups in increasing order).  The rows
+    // are the keys' one source of default and rule; the order says only
+    // where each stands.
+    void UseKeyOrder(QStringList order);
+    // The keys of the order no row has been added for.
+    QStringList KeysWithoutRow() const;
     // The group of the rows added from now on (0 at first); a row added
     // while the group is kNoGroup is refused (KvError), so no row lands in
     // another group's place by mistake.
@@ -134,12 +113,10 @@ public:
     // error when the file could not be written.
     bool Save(const QString& path, const QString& date, QString* error = nullptr) const;
 
-    // A key the file knows: one with a row or one the key table keeps.
-    bool Has(const QString& key) const { return index_.contains(key) || tableIndex_.contains(key); }
     // A key some feature added a row for.
-    bool HasRow(const QString& key) const { return index_.contains(key); }
-    // A key of the key table that no row has taken over.
-    bool KeptByTable(const QString& key) const { return tableIndex_.contains(key) && !index_.contains(key); }
+    bool Has(const QString& key) const { return index_.contains(key); }
+    // The group of a key's row; kNoGroup for a key without one.
+    int GroupOf(const QString& key) const;
     // Every key in writing order.
     QStringList Keys() const;
 
@@ -150,20 +127,11 @@ private:
         WriteFn Write;
         int Group = 0;
     };
-    struct Slot {
-        const Row* Owned = nullptr;        // a row, or
-        const InitKeySpec* Kept = nullptr; // a key the table keeps
-    };
-    struct KeptValues;
-    // The rows and kept keys in writing order.
-    std::vector<Slot> Ordered() const;
-    void ApplyKept(const InitKeySpec& spec, const QString& value, const Reader& r) const;
-    void WriteKept(const InitKeySpec& spec, QStringList& lines) const;
+    // The rows in writing order.
+    std::vector<const Row*> Ordered() const;
     std::vector<Row> rows_;
     int group_ = 0;
     QHash<QString, size_t> index_;
-    std::vector<InitKeySpec> table_;
-    QHash<QString, size_t> tableIndex_;
-    // The values of the keys the table keeps, as written.
-    std::unique_ptr<KeptValues> kept_;
+    QStringList order_;
+    QHash<QString, qsizetype> orderIndex_;
 };

@@ -136,7 +136,7 @@ void MainWindow::AddFeatures()
     // The RAW-data client fed from the default host loads the maps around it.
     network.Links().LoadEuropeEast = [&mapData] { mapData.LoadRegion(MapRegionIndex("europe/east")); };
     network.Links().LoadEuropeSouth = [&mapData] { mapData.LoadRegion(MapRegionIndex("europe/south")); };
-    auto& navigation = Add<NavigationFeature>(map, c.intake.Listing);
+    auto& navigation = Add<NavigationFeature>(map, viewMenus, c.intake.Listing);
     // The RAW-data client fed from the default host shows Prague.
     network.Links().GoToPrague = [&navigation] { navigation.Navigation().GotoPrague(); };
     Add<GpsFeature>([&navigation](double lat, double lon) { navigation.Navigation().GotoPlace(lat, lon); });
@@ -196,9 +196,9 @@ MainWindow::MainWindow(int capacity, const QString& variant, QWidget* parent)
     duties_.Listeners.push_back(ownDuties_.get());
 
     AddOwnSteps(steps_);
-    // Every key of the file has its place in the key table; the keys no
-    // feature has a row for yet are kept by the table.
-    settings_.UseKeyTable(SettingsKeyTable());
+    // Every key of the file has its place in the key order; its row, with
+    // its default and rule, comes from the feature that owns it.
+    settings_.UseKeyOrder(SettingsKeyOrder());
     settings_.SetGroup(SettingsGroup::MainWindow);
     AddOwnSettings(settings_);
     for (const auto& f : features_) {
@@ -229,6 +229,10 @@ MainWindow::MainWindow(int capacity, const QString& variant, QWidget* parent)
         QString* v = value;
         settings_.AddText(QLatin1String(key), [v] { return *v; }, [v](const QString& text) { *v = text; });
     }
+    // A key of the file that nobody reads or writes would be lost at the
+    // first close: the window is not made without its owner.
+    if (const QStringList missing = settings_.KeysWithoutRow(); !missing.isEmpty())
+        throw KvError(("settings keys without a row: " + missing.join(QLatin1Char(' '))).toStdString());
     core_->downloader.LogError = [this](const QString& s) { LogError(s); };
 
     core_->intake.ClearRing();

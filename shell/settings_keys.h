@@ -1,15 +1,10 @@
 #pragma once
-// The complete key table of the settings file "initfile.txt": every key in
-// the order the file holds it, with its group, its form, its write rule and
-// what a start without it leaves.
+// The order of the keys in the settings file "initfile.txt".
 //
-// The main window hands this table to its InitFile.  A key that no feature
-// has added a row for is read and written back by the table as it stands
-// here, so the file keeps it whole while the feature is not built; a row a
-// feature adds for one of these keys takes the key over (its place stays the
-// one given here).  A new key gets its line here, at its place.
-#include <vector>
+// The main window hands this order to its InitFile.  Each key's default,
+// form and write rule are stated once, in the row of the feature that owns
+// the key; this list says only where the key stands in the file.  A new key
+// gets its line here, at its place, and its row in its feature.
+#include <QStringList>
 
-#include "platform/settings_file.h"
-
-const std::vector<InitKeySpec>& SettingsKeyTable();
+const QStringList& SettingsKeyOrder();

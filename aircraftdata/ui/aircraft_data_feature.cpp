@@ -17,7 +17,7 @@ void AircraftDataFeature::LoadDataFiles()
 {
     ReloadDatabase();
     InstallCountryFile(ProgramDir());
-    countries_.Loadicao24(*this);
+    countries_.LoadCountryFile(*this);
 }
 
 void AircraftDataFeature::ReloadDatabase()

@@ -30,7 +30,7 @@ public:
 
     // AircraftEvents and DecodeEvents
     Airframe FindAirframe(int address) override { return database_.Find(address); }
-    QString CountryOfAddress(int address) override { return countries_.AA2Land(address); }
+    QString CountryOfAddress(int address) override { return countries_.CountryName(address); }
 
     // DataFileHost
     void AddInfoLine(const QString& line) override;

@@ -13,6 +13,8 @@
 #include "aircraftdata/ui/aircraft_data_feature.h"
 #include "aircraftdata/ui/aircraft_manager_window.h"
 #include "platform/guard.h"
+#include "platform/settings_file.h"
+#include "platform/ui/tool_window.h"
 #include "platform/ui/message_box.h"
 
 AircraftManagerFeature::AircraftManagerFeature(AircraftDataFeature& data, Downloader& downloader,
@@ -32,11 +34,12 @@ void AircraftManagerFeature::Build(MainFrame& frame)
 {
     frame_ = &frame;
     window_ = new AircraftManagerWindow(&frame.Window());
+    tool_ = std::make_unique<ToolWindow>(*window_);
     AircraftManagerWindow& w = *window_;
     files_.Info = [&w](const QString& s) { w.AddInfo(s); };
     files_.MainInfo = [&frame](const QString& s) { frame.AddInfoLine(s); };
-    files_.KnownChanged = [this] { LoadExtrafile(); };
-    files_.UnknownChanged = [this] { Loadufofile(); };
+    files_.KnownChanged = [this] { ShowKnownList(); };
+    files_.UnknownChanged = [this] { ShowUnknownList(); };
     download_.Info = [&w](const QString& s) { w.AddInfo(s); };
     download_.Busy = [this](bool on) {
         if (on && !cursorSet_)
@@ -46,18 +49,18 @@ void AircraftManagerFeature::Build(MainFrame& frame)
         cursorSet_ = on;
     };
 
-    w.EraseUfos = frame.Guard([this] { files_.eraseAllUfos(); });
+    w.EraseUfos = frame.Guard([this] { files_.EraseUfoLines(); });
     w.EraseAll = frame.Guard([this] { EraseAll(); });
-    w.CheckKnown = frame.Guard([this] { files_.CleanExtrafile(); });
+    w.CheckKnown = frame.Guard([this] { files_.DropKnownDuplicates(); });
     w.OpenVellmark = frame.Guard([this] {
         if (OpenVellmark)
             OpenVellmark();
     });
     w.SelectHtmlFolder = frame.Guard([this] { SelectHtmlFolder(); });
     w.ReadHtml = frame.Guard([this] { ReadHtml(); });
-    w.Download = frame.Guard([this] { download_.Downloadicao24plus(); });
+    w.Download = frame.Guard([this] { download_.DownloadDatabase(); });
     w.CloseClicked = frame.Guard([this] { ToggleWindow(); });
-    connect(w.ImportTimer(), &QTimer::timeout, this, frame.Guard([this] { files_.HtmlToExtra(true); }));
+    connect(w.ImportTimer(), &QTimer::timeout, this, frame.Guard([this] { files_.ImportNextPage(true); }));
 
     QMenu* other = frame.Menu("other1", "other");
     item_ = other->addAction(QStringLiteral("manage unknown aircraft"));
@@ -82,17 +85,23 @@ void AircraftManagerFeature::AddSteps(ProgramSteps& steps)
 {
     // The window's lists as the files are at start.
     steps.OnStart(StartStep::DataFiles, [this] {
-        Loadufofile();
-        LoadExtrafile();
+        ShowUnknownList();
+        ShowKnownList();
     });
+}
+
+void AircraftManagerFeature::AddSettings(InitFile& t)
+{
+    t.SetGroup(SettingsGroup::ToolWindowPlaces);
+    tool_->AddPlaceSettings(t, QStringLiteral("AAmanager"), &frame_->Window());
 }
 
 void AircraftManagerFeature::ReportUnknownAircraft(int address)
 {
     QString error;
     bool ok = false;
-    const QString country = data_.Countries().AA2Land(address);
-    Guarded([&] { ok = files_.reportufo(address, country, &error); }, [&](const QString& what) { error = what; });
+    const QString country = data_.Countries().CountryName(address);
+    Guarded([&] { ok = files_.AddUnknown(address, country, &error); }, [&](const QString& what) { error = what; });
     if (!ok && frame_)
         frame_->LogError(QStringLiteral("reportufo ") +
                          QString::number(address & 0xFFFFFF, 16).toUpper().rightJustified(6, QLatin1Char('0')) +
@@ -107,23 +116,23 @@ void AircraftManagerFeature::ToggleWindow()
     if (item_->isChecked()) {
         // The lists as the files are now: aircraft seen meanwhile, or a
         // file changed by hand, show when the window comes up.
-        Loadufofile();
-        LoadExtrafile();
-        window_->show();
+        ShowUnknownList();
+        ShowKnownList();
+        tool_->ShowHide(true);
         window_->raise();
     } else {
         window_->ImportTimer()->stop();
-        window_->hide();
+        tool_->ShowHide(false);
     }
 }
 
-void AircraftManagerFeature::Loadufofile()
+void AircraftManagerFeature::ShowUnknownList()
 {
     if (window_)
         window_->ShowUnknown(files_.LoadUnknown());
 }
 
-void AircraftManagerFeature::LoadExtrafile()
+void AircraftManagerFeature::ShowKnownList()
 {
     if (window_)
         window_->ShowKnown(files_.LoadKnown());
@@ -131,7 +140,7 @@ void AircraftManagerFeature::LoadExtrafile()
 
 void AircraftManagerFeature::ReadHtml()
 {
-    files_.HtmlToExtra(false);
+    files_.ImportNextPage(false);
     if (window_)
         window_->ImportTimer()->start();
 }

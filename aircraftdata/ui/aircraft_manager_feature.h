@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
 
 #include "aircraftdata/aircraft_manager.h"
 #include "aircraftdata/ui/database_download.h"
@@ -17,6 +18,7 @@ class AircraftDataFeature;
 class AircraftManagerWindow;
 class QAction;
 class QToolButton;
+class ToolWindow;
 
 class AircraftManagerFeature : public QObject, public Feature, public AircraftEvents {
     Q_OBJECT
@@ -28,6 +30,8 @@ public:
 
     void Build(MainFrame& frame) override;
     void AddSteps(ProgramSteps& steps) override;
+    // The window's place, "AAmanagerLeft" .. "AAmanagerHeight".
+    void AddSettings(InitFile& settings) override;
     AircraftEvents* AircraftListener() override { return this; }
 
     // AircraftEvents: the new aircraft goes on the unknown list; a failure
@@ -36,8 +40,8 @@ public:
 
     // The menu toggle: shows or hides the window.
     void ToggleWindow();
-    void Loadufofile();
-    void LoadExtrafile();
+    void ShowUnknownList();
+    void ShowKnownList();
     // "read HTML-File": one page now, then one a second while shown.
     void ReadHtml();
     // "Erase ALL unknown aircraft", after the question.
@@ -62,6 +66,8 @@ private:
     DatabaseDownload download_;
     MainFrame* frame_ = nullptr;
     AircraftManagerWindow* window_ = nullptr;
+    // Shows and hides the window where it stood last.
+    std::unique_ptr<ToolWindow> tool_;
     QAction* item_ = nullptr;
     QToolButton* button_ = nullptr;
     bool cursorSet_ = false;

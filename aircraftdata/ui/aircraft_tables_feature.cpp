@@ -205,7 +205,7 @@ void AircraftTablesFeature::FillTable()
 
 QString AircraftTablesFeature::CountryOfAddress(int address)
 {
-    return countries_.AA2Land(address);
+    return countries_.CountryName(address);
 }
 
 void AircraftTablesFeature::ReportLost(const AircraftRecord& a, const QString& country)

@@ -32,7 +32,7 @@ QString DatabaseDownload::Folder() const
     return ProgramFolder.isEmpty() ? ProgramDir() : ProgramFolder;
 }
 
-bool DatabaseDownload::Downloadicao24plus()
+bool DatabaseDownload::DownloadDatabase()
 {
     if (running_ || downloader_.Busy()) {
         Say(QStringLiteral("## a download is under way"));

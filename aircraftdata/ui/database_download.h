@@ -31,7 +31,7 @@ public:
 
     // Starts the download (a leftover archive is used without one).  False,
     // with a line in the log, when a download is under way already.
-    bool Downloadicao24plus();
+    bool DownloadDatabase();
     bool Running() const { return running_; }
 
 private:

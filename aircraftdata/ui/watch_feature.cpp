@@ -265,7 +265,7 @@ Airframe WatchFeature::FindAirframe(int address)
 
 QString WatchFeature::CountryOfAddress(int address)
 {
-    return countries_.AA2Land(address);
+    return countries_.CountryName(address);
 }
 
 void WatchFeature::WriteErrorLog(const QString& text)

@@ -111,8 +111,7 @@ void BackgroundFeature::Build(MainFrame& frame)
     connect(item_, &QAction::triggered, this, frame.Guard([this] { MakePicture(); }));
 
     // The clean-up items follow the sources in Config > "Background Picture".
-    QMenu* sources = frame.Window().findChild<QMenu*>(QStringLiteral("BackgroundPictureMenu"));
-    if (!sources) sources = frame.Menu("Config1", "Config");
+    QMenu* sources = menus_.PictureSourceMenu();
     sources->addSeparator();
     cleanOsm_ = sources->addAction(QStringLiteral("cleanup osm"));
     cleanOsm_->setObjectName(QStringLiteral("cleanuposm1"));

@@ -47,7 +47,7 @@ public:
     void AddSteps(ProgramSteps& steps) override;
     void ShowTick() override { UpdateEnabled(); }
 
-    // OSMmap1Click: builds the picture of the source chosen; refused while
+    // Builds the picture of the source chosen; refused while
     // a build runs.
     void MakePicture();
     bool Building() const { return building_; }

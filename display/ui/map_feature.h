@@ -56,8 +56,8 @@ public:
     MainLoopDuties* LoopDuties() override { return this; }
     DecodeEvents* DecodeListener() override { return this; }
 
-    // repaintPPI for the window's own handlers (zoom, resize, menu items):
-    // painted at once.
+    // Paints the map anew for the window's own handlers (zoom, resize, menu
+    // items): painted at once.
     void Repaint(bool reproject, bool redraw);
     // The main loop's and the decoder's requests: painted as soon as the
     // present tick has returned; requests that meet before are painted once.

@@ -11,6 +11,7 @@
 
 #include "display/ui/goto_window.h"
 #include "display/ui/map_feature.h"
+#include "display/ui/view_menus_feature.h"
 #include "intake/listing_state.h"
 #include "platform/ui/message_box.h"
 
@@ -27,8 +28,8 @@ int ButtonFlags(Qt::MouseButtons b)
 
 } // namespace
 
-NavigationFeature::NavigationFeature(MapFeature& map, ListingState& listing)
-    : map_(map), listing_(listing), navigation_(map.Display(), *this)
+NavigationFeature::NavigationFeature(MapFeature& map, ViewMenusFeature& menus, ListingState& listing)
+    : map_(map), menus_(menus), listing_(listing), navigation_(map.Display(), *this)
 {
 }
 
@@ -164,12 +165,7 @@ void NavigationFeature::SetZoomPosition(int position)
 
 void NavigationFeature::PictureDropped(bool tiles)
 {
-    if (!frame_) return;
-    const QString name = tiles ? QStringLiteral("OSMbackground1") : QStringLiteral("SRTMBackground1");
-    if (auto* item = frame_->Window().findChild<QAction*>(name)) {
-        QSignalBlocker b(item);
-        item->setChecked(false);
-    }
+    menus_.PictureDropped(!tiles);
 }
 
 bool NavigationFeature::ConfirmNewReceiver()

@@ -15,13 +15,16 @@ class GotoWindow;
 class MapFeature;
 class QAction;
 class QToolButton;
+class ViewMenusFeature;
 struct ListingState;
 
 class NavigationFeature : public QObject, public Feature, public NavigationHost {
     Q_OBJECT
 public:
-    // listing: its FullScreen flag is the full-graphic mode.
-    NavigationFeature(MapFeature& map, ListingState& listing);
+    // listing: its FullScreen flag is the full-graphic mode; menus: the
+    // View items of the background pictures, cleared when a picture is
+    // dropped.
+    NavigationFeature(MapFeature& map, ViewMenusFeature& menus, ListingState& listing);
 
     void Build(MainFrame& frame) override;
 
@@ -55,6 +58,7 @@ private:
                      void (MapNavigation::*step)());
 
     MapFeature& map_;
+    ViewMenusFeature& menus_;
     ListingState& listing_;
     MapNavigation navigation_;
     MainFrame* frame_ = nullptr;

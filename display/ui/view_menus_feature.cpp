@@ -239,6 +239,11 @@ void ViewMenusFeature::PictureMade(bool terrain)
     SetBackgroundMark(terrain, true);
 }
 
+void ViewMenusFeature::PictureDropped(bool terrain)
+{
+    SetBackgroundMark(terrain, false);
+}
+
 // ---- Colors ----------------------------------------------------------------
 
 void ViewMenusFeature::BuildColours(MainFrame& frame)
@@ -345,6 +350,26 @@ void ViewMenusFeature::UpdateAllMenuColors()
 
 // ---- Config ----------------------------------------------------------------
 
+namespace {
+
+// One choice of a Config radio group: whether it is checked at first and
+// what choosing it sets.
+struct ConfigChoice {
+    bool Checked;
+    std::function<void()> Choose;
+};
+
+// A radio item of a Config submenu; Click, when set, is what a click does
+// instead of Choose (the reader of the settings file only chooses).
+struct ConfigRadio {
+    const char* Name;
+    const char* Caption;
+    ConfigChoice What;
+    std::function<void()> Click = {};
+};
+
+} // namespace
+
 void ViewMenusFeature::BuildConfig(MainFrame& frame)
 {
     QMenu* config = frame.Menu("Config1", "Config");
@@ -355,233 +380,191 @@ void ViewMenusFeature::BuildConfig(MainFrame& frame)
     QAction* before = present.isEmpty() ? nullptr : present.first();
     MapLayers& l = Layers();
 
-    // "Range Rings": the increment; a choice also shows the rings.
-    QMenu* rings = SubMenu(config, "RangeRings2", "Range Rings", "range ring increment", before);
-    auto* group = new QActionGroup(rings);
+    // A choice that sets a field of the map's layers to a value.
+    const auto layer = [this, &l](auto MapLayers::*field, auto value) {
+        return ConfigChoice{l.*field == value, [this, field, value] { Layers().*field = value; }};
+    };
+    // After a click: the range rings or the range diagram shown, the towns
+    // loaded again.
     const auto showRings = [this] {
         Item("RangeCircles1")->setChecked(true);
         Layers().RangeRings = true;
     };
-    const struct {
-        const char* name;
-        const char* caption;
-        RingChoice choice;
-    } ringItems[] = {{"N50NM1", "50 NM", RingChoice::Nm50},
-                     {"N50km1", "50 km", RingChoice::Km50},
-                     {"N5005ftaltitude1", "5000 ft altitude", RingChoice::Altitude5000ft}};
-    for (const auto& r : ringItems) {
-        const RingChoice c = r.choice;
-        const std::function<void()> choose = [this, c] { Layers().Rings = c; };
-        Radio(rings, group, r.name, r.caption, l.Rings == c, choose, Paint::Redraw, Then(choose, showRings));
-    }
-
-    QMenu* ports =
-        SubMenu(config, "AirportNames1", "Airport Names", "select the type of label used for airports", before);
-    group = new QActionGroup(ports);
-    const struct {
-        const char* name;
-        const char* caption;
-        AirportLabel label;
-    } portItems[] = {{"normal2", "normal", AirportLabel::Normal},
-                     {"ICAO2", "ICAO", AirportLabel::Icao},
-                     {"IATA2", "IATA", AirportLabel::Iata},
-                     {"none2", "none", AirportLabel::None}};
-    for (const auto& p : portItems) {
-        const AirportLabel c = p.label;
-        Radio(ports, group, p.name, p.caption, l.AirportNames == c, [this, c] { Layers().AirportNames = c; },
-              Paint::Redraw);
-    }
-
-    QMenu* drop = SubMenu(config, "dropAircraft1", "drop Aircraft",
-                          "time from the last received data until the aircraft data will be erased", before);
-    group = new QActionGroup(drop);
-    for (int i = 0; i < kDropChoiceCount; ++i) {
-        const int seconds = kDropChoices[i].Seconds;
-        dropItems_[i] = Radio(drop, group, kDropChoices[i].Item, kDropChoices[i].Caption,
-                              seconds == kDefaultDropSeconds, [this, seconds] { lifetime_.AircraftDrop = seconds; },
-                              Paint::None);
-    }
-    drop->addSeparator();
-    Toggle(drop, "hideitafter20sec1", "hide it after 20 sec", l.HideStale, [this](bool on) { Layers().HideStale = on; },
-           Paint::None);
-
-    QMenu* track = SubMenu(config, "Aircrafttrack1", "Aircraft track", nullptr, before);
-    QMenu* symbol = SubMenu(track, "Symbol1", "Symbol");
-    group = new QActionGroup(symbol);
-    const struct {
-        const char* name;
-        const char* caption;
-        SymbolChoice symbol;
-    } symbols[] = {{"circle1", "circle", SymbolChoice::Circle},
-                   {"rectangle1", "rectangle", SymbolChoice::Rectangle},
-                   {"aircraft2", "aircraft", SymbolChoice::Aircraft}};
-    for (const auto& s : symbols) {
-        const SymbolChoice c = s.symbol;
-        Radio(symbol, group, s.name, s.caption, l.Symbol == c, [this, c] { Layers().Symbol = c; }, Paint::None);
-    }
-    QMenu* label = SubMenu(track, "TrackLabel1", "Label");
-    group = new QActionGroup(label);
-    const struct {
-        const char* name;
-        const char* caption;
-        LabelChoice lines;
-    } labels[] = {{"N2lines1", "2 lines", LabelChoice::Two},
-                  {"N3lines1", "3 lines", LabelChoice::Three},
-                  {"N4lines1", "4 lines", LabelChoice::Four},
-                  {"N0Lines", "non", LabelChoice::None}};
-    for (const auto& s : labels) {
-        const LabelChoice c = s.lines;
-        Radio(label, group, s.name, s.caption, l.Label == c, [this, c] { Layers().Label = c; }, Paint::None);
-    }
-    label->addSeparator();
-    Toggle(label, "randomcolor1", "random color", l.RandomColour,
-           [this](bool on) {
-               Layers().RandomColour = on;
-               if (QAction* colourItem = Item("AircraftLabel1"))
-                   colourItem->setText(QLatin1String(on ? kLabelRandom : kLabelPlain));
-           },
-           Paint::None);
-    QMenu* trans = SubMenu(track, "TransitionAltitude1", "Transition Altitude / FL",
-                           "below this value: in feet / above this value in flight levels");
-    group = new QActionGroup(trans);
-    const struct {
-        const char* name;
-        const char* caption;
-        int feet;
-    } levels[] = {{"N5000ft1", "5000 ft", 5000}, {"N6000ft1", "6000 ft", 6000}, {"N7000ft1", "7000 ft", 7000},
-                  {"N8000ft1", "8000 ft", 8000}};
-    for (const auto& t : levels) {
-        const int feet = t.feet;
-        Radio(trans, group, t.name, t.caption, l.TransAlt == feet, [this, feet] { Layers().TransAlt = feet; },
-              Paint::None);
-    }
-    Toggle(track, "showpredictedposition1", "show predicted position", l.ShowPredicted,
-           [this](bool on) { Layers().ShowPredicted = on; }, Paint::None);
-    Toggle(track, "colorbyaltitude1", "color by altitude", l.ColourByAltitude,
-           [this](bool on) { Layers().ColourByAltitude = on; }, Paint::None);
-    Toggle(track, "allairtargetswithin180NM1", "all air targets are within 180 NM",
-           receiver_.Options.allAirTargetsWithin180NM,
-           [this](bool on) { receiver_.Options.allAirTargetsWithin180NM = on; }, Paint::None);
-    Toggle(track, "allsurfacetargetswithin45NM1", "all surface targets are within 45 NM",
-           receiver_.Options.allSurfaceTargetsWithin45NM,
-           [this](bool on) { receiver_.Options.allSurfaceTargetsWithin45NM = on; }, Paint::None);
-
-    QMenu* coords = SubMenu(config, "CoordinatesMenu", "Coordinates", "format for coordinate values", before);
-    group = new QActionGroup(coords);
-    const struct {
-        const char* name;
-        const char* caption;
-        CoordFormat format;
-    } formats[] = {{"N5112341", "51,1234", CoordFormat::Decimal},
-                   {"N5111221", "51:11'22''", CoordFormat::DegMinSec},
-                   {"N5111222", "51:11,22'", CoordFormat::DegMin}};
-    for (const auto& f : formats) {
-        const CoordFormat c = f.format;
-        Radio(coords, group, f.name, f.caption, c == CoordFormat::Decimal,
-              [c] { TheTextOptions().Coordinates = c; }, Paint::Redraw);
-    }
-
-    QMenu* heading =
-        SubMenu(config, "HeadingMenu", "Heading", "degree range for server, table and aircraft label", before);
-    group = new QActionGroup(heading);
-    const auto setHeading = [this](bool heading180) {
+    const auto showRange = [this] {
+        Item("maximumrange1")->setChecked(true);
+        Layers().MaximumRange = true;
+    };
+    const auto loadTowns = [this] {
+        if (LoadTowns)
+            LoadTowns();
+    };
+    const auto heading = [this](bool heading180) {
         return [this, heading180] {
             TheTextOptions().Heading180 = heading180;
             view_.Heading180 = heading180;
         };
     };
-    Radio(heading, group, "N03601", "0 ... 360", true, setHeading(false), Paint::None);
-    Radio(heading, group, "N03591", "-180 ... +180", false, setHeading(true), Paint::None);
+    const auto coordinates = [](CoordFormat c) {
+        return ConfigChoice{c == CoordFormat::Decimal, [c] { TheTextOptions().Coordinates = c; }};
+    };
+    // Another tile source than the one checked makes the present tile
+    // picture stale.
+    const auto tiles = [this, &layer](const char* name, const char* caption, PictureSource c) {
+        return ConfigRadio{name, caption, layer(&MapLayers::Source, c), [this, c] {
+                               if (Layers().Source != c)
+                                   map_.Display().Bitmaps.TilesPresent = false;
+                               Layers().Source = c;
+                           }};
+    };
+    std::vector<ConfigRadio> dropTimes;
+    for (const DropChoice& d : kDropChoices) {
+        const int seconds = d.Seconds;
+        dropTimes.push_back({d.Item, d.Caption,
+                             {seconds == kDefaultDropSeconds, [this, seconds] { lifetime_.AircraftDrop = seconds; }}});
+    }
 
-    // "Maximum Range": the range diagram's variant; a choice also shows it.
-    QMenu* range = SubMenu(config, "MaximumRange1", "Maximum Range", "show range capability of the receiver", before);
-    group = new QActionGroup(range);
-    const auto showRange = [this] {
-        Item("maximumrange1")->setChecked(true);
-        Layers().MaximumRange = true;
+    // The submenus in their order; Parent is the submenu's own parent (none:
+    // the Config menu, ahead of the others' items).  A submenu without items
+    // holds only toggles or further submenus.
+    const struct {
+        const char* Parent;
+        const char* Name;
+        const char* Caption;
+        const char* Hint;
+        Paint How;
+        std::vector<ConfigRadio> Items;
+        std::function<void()> AfterClick = {};
+    } menus[] = {
+        {nullptr, "RangeRings2", "Range Rings", "range ring increment", Paint::Redraw,
+         {{"N50NM1", "50 NM", layer(&MapLayers::Rings, RingChoice::Nm50)},
+          {"N50km1", "50 km", layer(&MapLayers::Rings, RingChoice::Km50)},
+          {"N5005ftaltitude1", "5000 ft altitude", layer(&MapLayers::Rings, RingChoice::Altitude5000ft)}},
+         showRings},
+        {nullptr, "AirportNames1", "Airport Names", "select the type of label used for airports", Paint::Redraw,
+         {{"normal2", "normal", layer(&MapLayers::AirportNames, AirportLabel::Normal)},
+          {"ICAO2", "ICAO", layer(&MapLayers::AirportNames, AirportLabel::Icao)},
+          {"IATA2", "IATA", layer(&MapLayers::AirportNames, AirportLabel::Iata)},
+          {"none2", "none", layer(&MapLayers::AirportNames, AirportLabel::None)}}},
+        {nullptr, "dropAircraft1", "drop Aircraft",
+         "time from the last received data until the aircraft data will be erased", Paint::None, dropTimes},
+        {nullptr, "Aircrafttrack1", "Aircraft track", nullptr, Paint::None, {}},
+        {"Aircrafttrack1", "Symbol1", "Symbol", nullptr, Paint::None,
+         {{"circle1", "circle", layer(&MapLayers::Symbol, SymbolChoice::Circle)},
+          {"rectangle1", "rectangle", layer(&MapLayers::Symbol, SymbolChoice::Rectangle)},
+          {"aircraft2", "aircraft", layer(&MapLayers::Symbol, SymbolChoice::Aircraft)}}},
+        {"Aircrafttrack1", "TrackLabel1", "Label", nullptr, Paint::None,
+         {{"N2lines1", "2 lines", layer(&MapLayers::Label, LabelChoice::Two)},
+          {"N3lines1", "3 lines", layer(&MapLayers::Label, LabelChoice::Three)},
+          {"N4lines1", "4 lines", layer(&MapLayers::Label, LabelChoice::Four)},
+          {"N0Lines", "non", layer(&MapLayers::Label, LabelChoice::None)}}},
+        {"Aircrafttrack1", "TransitionAltitude1", "Transition Altitude / FL",
+         "below this value: in feet / above this value in flight levels", Paint::None,
+         {{"N5000ft1", "5000 ft", layer(&MapLayers::TransAlt, 5000)},
+          {"N6000ft1", "6000 ft", layer(&MapLayers::TransAlt, 6000)},
+          {"N7000ft1", "7000 ft", layer(&MapLayers::TransAlt, 7000)},
+          {"N8000ft1", "8000 ft", layer(&MapLayers::TransAlt, 8000)}}},
+        {nullptr, "CoordinatesMenu", "Coordinates", "format for coordinate values", Paint::Redraw,
+         {{"N5112341", "51,1234", coordinates(CoordFormat::Decimal)},
+          {"N5111221", "51:11'22''", coordinates(CoordFormat::DegMinSec)},
+          {"N5111222", "51:11,22'", coordinates(CoordFormat::DegMin)}}},
+        {nullptr, "HeadingMenu", "Heading", "degree range for server, table and aircraft label", Paint::None,
+         {{"N03601", "0 ... 360", {true, heading(false)}}, {"N03591", "-180 ... +180", {false, heading(true)}}}},
+        {nullptr, "MaximumRange1", "Maximum Range", "show range capability of the receiver", Paint::Reproject,
+         {{"showMaximumonly1", "show Maximum only", layer(&MapLayers::RangeDiagram, RangeDiagramChoice::MaximumOnly)},
+          {"showbyaltitude1", "show all altitudes", layer(&MapLayers::RangeDiagram, RangeDiagramChoice::AllAltitudes)},
+          {"N10000ft1", "< 10000 ft", layer(&MapLayers::RangeDiagram, RangeDiagramChoice::Band0)},
+          {"N10000200001", "10000 ft...20000 ft", layer(&MapLayers::RangeDiagram, RangeDiagramChoice::Band1)},
+          {"N20000ft30000ft1", "20000 ft ... 30000 ft", layer(&MapLayers::RangeDiagram, RangeDiagramChoice::Band2)},
+          {"N30000ft1", "> 30000 ft", layer(&MapLayers::RangeDiagram, RangeDiagramChoice::Band3)}},
+         showRange},
+        {nullptr, "Textoverlay2", "Text overlay", nullptr, Paint::None, {}},
+        // What the picture button builds.
+        {nullptr, "BackgroundPictureMenu", "Background Picture", nullptr, Paint::None,
+         {{"SRTM1", "SRTM", layer(&MapLayers::Source, PictureSource::Terrain)},
+          tiles("MapQuestOSM1", "MapQuest/OSM", PictureSource::MapQuestOsm),
+          tiles("MapQuestAerial1", "MapQuest/Aerial", PictureSource::MapQuestAerial),
+          tiles("OpenStreetMap1", "OpenStreetMap", PictureSource::OpenStreetMap)}},
+        // The population threshold of the towns shown.
+        {nullptr, "TownsMenu", "Towns", nullptr, Paint::Reproject,
+         {{"N1000001", ">100.000", layer(&MapLayers::TownThreshold, 0.1)},
+          {"N5000001", ">300.000", layer(&MapLayers::TownThreshold, 0.3)},
+          {"N1Million1", ">1 Million", layer(&MapLayers::TownThreshold, 1.0)},
+          {"N3Million1", ">3 Million", layer(&MapLayers::TownThreshold, 3.0)}},
+         loadTowns},
+        {nullptr, "StartupPositionMenu", "position on startup", nullptr, Paint::None,
+         {{"defaultposition1", "default", layer(&MapLayers::Startup, StartupPosition::Default)},
+          {"lastposition1", "last", layer(&MapLayers::Startup, StartupPosition::Last)}}},
+    };
+    QHash<QString, QMenu*> made;
+    for (const auto& m : menus) {
+        QMenu* menu = m.Parent ? SubMenu(made.value(QLatin1String(m.Parent)), m.Name, m.Caption, m.Hint)
+                               : SubMenu(config, m.Name, m.Caption, m.Hint, before);
+        made.insert(menu->objectName(), menu);
+        if (m.Items.empty())
+            continue;
+        auto* group = new QActionGroup(menu);
+        for (const ConfigRadio& r : m.Items) {
+            std::function<void()> click = r.Click;
+            if (m.AfterClick)
+                click = Then(click ? click : r.What.Choose, m.AfterClick);
+            Radio(menu, group, r.Name, r.Caption, r.What.Checked, r.What.Choose, m.How, click);
+        }
+    }
+    sourceMenu_ = made.value(QStringLiteral("BackgroundPictureMenu"));
+    for (int i = 0; i < kDropChoiceCount; ++i)
+        dropItems_[i] = Item(kDropChoices[i].Item);
+
+    // The switches, after the choices of their submenu.  AlsoOnSet runs
+    // whoever sets the switch, AfterClick only on a click.
+    const auto labelCaption = [this](bool on) {
+        if (QAction* colourItem = Item("AircraftLabel1"))
+            colourItem->setText(QLatin1String(on ? kLabelRandom : kLabelPlain));
+    };
+    const auto showRangeWhenOn = [showRange](bool on) {
+        if (on)
+            showRange();
     };
     const struct {
-        const char* name;
-        const char* caption;
-        RangeDiagramChoice choice;
-    } diagrams[] = {
-        {"showMaximumonly1", "show Maximum only", RangeDiagramChoice::MaximumOnly},
-        {"showbyaltitude1", "show all altitudes", RangeDiagramChoice::AllAltitudes},
-        {"N10000ft1", "< 10000 ft", RangeDiagramChoice::Band0},
-        {"N10000200001", "10000 ft...20000 ft", RangeDiagramChoice::Band1},
-        {"N20000ft30000ft1", "20000 ft ... 30000 ft", RangeDiagramChoice::Band2},
-        {"N30000ft1", "> 30000 ft", RangeDiagramChoice::Band3},
+        const char* Menu;
+        bool SeparatorFirst;
+        const char* Name;
+        const char* Caption;
+        bool* Value;
+        Paint How;
+        const char* Hint = nullptr;
+        std::function<void(bool)> AlsoOnSet = {};
+        std::function<void(bool)> AfterClick = {};
+    } toggles[] = {
+        {"dropAircraft1", true, "hideitafter20sec1", "hide it after 20 sec", &l.HideStale, Paint::None},
+        {"TrackLabel1", true, "randomcolor1", "random color", &l.RandomColour, Paint::None, nullptr, labelCaption},
+        {"Aircrafttrack1", false, "showpredictedposition1", "show predicted position", &l.ShowPredicted, Paint::None},
+        {"Aircrafttrack1", false, "colorbyaltitude1", "color by altitude", &l.ColourByAltitude, Paint::None},
+        {"Aircrafttrack1", false, "allairtargetswithin180NM1", "all air targets are within 180 NM",
+         &receiver_.Options.allAirTargetsWithin180NM, Paint::None},
+        {"Aircrafttrack1", false, "allsurfacetargetswithin45NM1", "all surface targets are within 45 NM",
+         &receiver_.Options.allSurfaceTargetsWithin45NM, Paint::None},
+        {"MaximumRange1", true, "showMinimumonly1", "show Minimum ", &l.ShowMinimumRange, Paint::Reproject, nullptr,
+         {}, showRangeWhenOn},
+        {"Textoverlay2", false, "backgroundnottransparent1", "background not transparent", &l.OpaqueTextOverlay,
+         Paint::None, "improves visibility"},
     };
-    for (const auto& d : diagrams) {
-        const RangeDiagramChoice c = d.choice;
-        const std::function<void()> choose = [this, c] { Layers().RangeDiagram = c; };
-        Radio(range, group, d.name, d.caption, l.RangeDiagram == c, choose, Paint::Reproject, Then(choose, showRange));
+    for (const auto& t : toggles) {
+        QMenu* menu = made.value(QLatin1String(t.Menu));
+        if (t.SeparatorFirst)
+            menu->addSeparator();
+        bool* value = t.Value;
+        const std::function<void(bool)> also = t.AlsoOnSet;
+        const auto apply = [value, also](bool on) {
+            *value = on;
+            if (also)
+                also(on);
+        };
+        QAction* a = Toggle(menu, t.Name, t.Caption, *value, apply, t.How, t.AfterClick);
+        if (t.Hint) {
+            a->setStatusTip(QLatin1String(t.Hint));
+            a->setToolTip(QLatin1String(t.Hint));
+        }
     }
-    range->addSeparator();
-    Toggle(range, "showMinimumonly1", "show Minimum ", l.ShowMinimumRange,
-           [this](bool on) { Layers().ShowMinimumRange = on; }, Paint::Reproject, [showRange](bool on) {
-               if (on)
-                   showRange();
-           });
-
-    QMenu* overlay = SubMenu(config, "Textoverlay2", "Text overlay", nullptr, before);
-    QAction* opaque = Toggle(overlay, "backgroundnottransparent1", "background not transparent", l.OpaqueTextOverlay,
-                             [this](bool on) { Layers().OpaqueTextOverlay = on; }, Paint::None);
-    opaque->setStatusTip(QStringLiteral("improves visibility"));
-    opaque->setToolTip(QStringLiteral("improves visibility"));
-
-    // "Background Picture": what the picture button builds.  Another tile
-    // source than the one checked makes the present tile picture stale.
-    QMenu* source = SubMenu(config, "BackgroundPictureMenu", "Background Picture", nullptr, before);
-    group = new QActionGroup(source);
-    const struct {
-        const char* name;
-        const char* caption;
-        PictureSource source;
-    } sources[] = {{"SRTM1", "SRTM", PictureSource::Terrain},
-                   {"MapQuestOSM1", "MapQuest/OSM", PictureSource::MapQuestOsm},
-                   {"MapQuestAerial1", "MapQuest/Aerial", PictureSource::MapQuestAerial},
-                   {"OpenStreetMap1", "OpenStreetMap", PictureSource::OpenStreetMap}};
-    for (const auto& s : sources) {
-        const PictureSource c = s.source;
-        const std::function<void()> choose = [this, c] { Layers().Source = c; };
-        std::function<void()> click;
-        if (c != PictureSource::Terrain)
-            click = [this, c] {
-                if (Layers().Source != c)
-                    map_.Display().Bitmaps.TilesPresent = false;
-                Layers().Source = c;
-            };
-        Radio(source, group, s.name, s.caption, l.Source == c, choose, Paint::None, click);
-    }
-
-    // "Towns": the population threshold; a choice loads the towns again.
-    QMenu* towns = SubMenu(config, "TownsMenu", "Towns", nullptr, before);
-    group = new QActionGroup(towns);
-    const struct {
-        const char* name;
-        const char* caption;
-        double millions;
-    } thresholds[] = {{"N1000001", ">100.000", 0.1},
-                      {"N5000001", ">300.000", 0.3},
-                      {"N1Million1", ">1 Million", 1.0},
-                      {"N3Million1", ">3 Million", 3.0}};
-    for (const auto& t : thresholds) {
-        const double millions = t.millions;
-        const std::function<void()> choose = [this, millions] { Layers().TownThreshold = millions; };
-        Radio(towns, group, t.name, t.caption, l.TownThreshold == millions, choose, Paint::Reproject,
-              Then(choose, [this] {
-                  if (LoadTowns)
-                      LoadTowns();
-              }));
-    }
-
-    QMenu* startup = SubMenu(config, "StartupPositionMenu", "position on startup", nullptr, before);
-    group = new QActionGroup(startup);
-    Radio(startup, group, "defaultposition1", "default", l.Startup == StartupPosition::Default,
-          [this] { Layers().Startup = StartupPosition::Default; }, Paint::None);
-    Radio(startup, group, "lastposition1", "last", l.Startup == StartupPosition::Last,
-          [this] { Layers().Startup = StartupPosition::Last; }, Paint::None);
 
     if (before)
         config->insertSeparator(before);

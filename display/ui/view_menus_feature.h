@@ -70,6 +70,12 @@ public:
     // A background picture was made: its View item is checked and the
     // other's cleared (the maker repaints).
     void PictureMade(bool terrain);
+    // A background picture was dropped (a drag shifted it off): its View
+    // item's mark goes with it.
+    void PictureDropped(bool terrain);
+    // Config > "Background Picture": the picture sources, which the picture
+    // maker's clean-up items follow.
+    QMenu* PictureSourceMenu() const { return sourceMenu_; }
 
     // The item with this object name (also for tests).
     QAction* Item(const char* objectName) const;
@@ -109,6 +115,7 @@ private:
     ViewState& view_;
     MainFrame* frame_ = nullptr;
     QColorDialog* dialog_ = nullptr;
+    QMenu* sourceMenu_ = nullptr;
     // Every item by object name, with what choosing (radio) or setting
     // (toggle) it does to the value it stands for.
     QHash<QString, QAction*> items_;

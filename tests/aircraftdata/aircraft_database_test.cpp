@@ -21,7 +21,7 @@ Airframe Find(const AircraftDatabase& db, int address)
 {
     Airframe a;
     std::memset(&a, 0x5A, sizeof a);   // stale content must not survive an unknown answer
-    db.findairframe(address, a);
+    db.FindEntry(address, a);
     return a;
 }
 

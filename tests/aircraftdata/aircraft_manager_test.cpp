@@ -48,9 +48,9 @@ protected:
 TEST_F(ManagerTest, ReportUfoAppendsOnceAndCreatesTheList)
 {
     QString err;
-    ASSERT_TRUE(files.reportufo(0x000001, "ufo       ", &err));
-    ASSERT_TRUE(files.reportufo(0x3C6441, "Germany   ", &err));
-    ASSERT_TRUE(files.reportufo(0x000001, "ufo       ", &err));
+    ASSERT_TRUE(files.AddUnknown(0x000001, "ufo       ", &err));
+    ASSERT_TRUE(files.AddUnknown(0x3C6441, "Germany   ", &err));
+    ASSERT_TRUE(files.AddUnknown(0x000001, "ufo       ", &err));
     EXPECT_EQ(ReadAll(Unknown()), QByteArray("000001:ufo       :::\r\n3C6441:Germany   :::\r\n"));
 }
 
@@ -62,8 +62,8 @@ TEST_F(ManagerTest, ReportUfoReadsTheFirstSixCharactersAsHex)
 {
     // Lower case, and a non-digit counting as 0.
     Write(Unknown(), "3c6441:Germany   :::\r\nAB-DEF:x:::\r\n");
-    ASSERT_TRUE(files.reportufo(0x3C6441, "Germany   ", nullptr));
-    ASSERT_TRUE(files.reportufo(0xAB0DEF, "x", nullptr));
+    ASSERT_TRUE(files.AddUnknown(0x3C6441, "Germany   ", nullptr));
+    ASSERT_TRUE(files.AddUnknown(0xAB0DEF, "x", nullptr));
     EXPECT_EQ(ReadAll(Unknown()), QByteArray("3c6441:Germany   :::\r\nAB-DEF:x:::\r\n"));
 }
 
@@ -72,7 +72,7 @@ TEST_F(ManagerTest, ReportUfoFailureIsAnsweredNotThrown)
     // A folder where the list should be: neither read nor written.
     ASSERT_TRUE(QDir().mkpath(Unknown()));
     QString err;
-    EXPECT_FALSE(files.reportufo(0x123456, "ufo       ", &err));
+    EXPECT_FALSE(files.AddUnknown(0x123456, "ufo       ", &err));
     EXPECT_FALSE(err.isEmpty());
 }
 
@@ -102,7 +102,7 @@ TEST_F(ManagerTest, ReportUfoOnALongListKeepsItsLinesAndOrder)
     for (const Report& r : reports) {
         SCOPED_TRACE(r.Address);
         QString err;
-        ASSERT_TRUE(files.reportufo(r.Address, r.Country, &err)) << err.toStdString();
+        ASSERT_TRUE(files.AddUnknown(r.Address, r.Country, &err)) << err.toStdString();
         if (r.Added)
             expected += AircraftManagerFiles::UnknownLine(r.Address, r.Country);
         EXPECT_EQ(ReadAll(Unknown()).size(), expected.size());
@@ -114,33 +114,33 @@ TEST_F(ManagerTest, ReportUfoOnALongListKeepsItsLinesAndOrder)
 TEST_F(ManagerTest, ReportUfoSeesTheListAsItIsNow)
 {
     QString err;
-    ASSERT_TRUE(files.reportufo(0x3C6441, "Germany   ", &err));
-    ASSERT_TRUE(files.reportufo(0x000001, "ufo       ", &err));
+    ASSERT_TRUE(files.AddUnknown(0x3C6441, "Germany   ", &err));
+    ASSERT_TRUE(files.AddUnknown(0x000001, "ufo       ", &err));
     // Edited by hand: one address gone, another one written in.
     Write(Unknown(), "3C6441:Germany   :::\r\n4CA000:Ireland:::\r\n");
-    ASSERT_TRUE(files.reportufo(0x4CA000, "Ireland   ", &err));
-    ASSERT_TRUE(files.reportufo(0x000001, "ufo       ", &err));
+    ASSERT_TRUE(files.AddUnknown(0x4CA000, "Ireland   ", &err));
+    ASSERT_TRUE(files.AddUnknown(0x000001, "ufo       ", &err));
     EXPECT_EQ(ReadAll(Unknown()),
               QByteArray("3C6441:Germany   :::\r\n4CA000:Ireland:::\r\n000001:ufo       :::\r\n"));
 
     // Removed from the list by the manager, the address is added again.
-    files.eraseufo("4CA000");
-    ASSERT_TRUE(files.reportufo(0x4CA000, "Ireland   ", &err));
+    files.RemoveUnknown("4CA000");
+    ASSERT_TRUE(files.AddUnknown(0x4CA000, "Ireland   ", &err));
     EXPECT_EQ(ReadAll(Unknown()),
               QByteArray("3C6441:Germany   :::\r\n000001:ufo       :::\r\n4CA000:Ireland   :::\r\n"));
-    files.eraseAllUfos();
-    ASSERT_TRUE(files.reportufo(0x000001, "ufo       ", &err));
+    files.EraseUfoLines();
+    ASSERT_TRUE(files.AddUnknown(0x000001, "ufo       ", &err));
     EXPECT_EQ(ReadAll(Unknown()),
               QByteArray("3C6441:Germany   :::\r\n4CA000:Ireland   :::\r\n000001:ufo       :::\r\n"));
 
     // The whole list erased: a new one starts with the next report.
     ASSERT_TRUE(files.EraseUnknownList());
-    ASSERT_TRUE(files.reportufo(0x3C6441, "Germany   ", &err));
+    ASSERT_TRUE(files.AddUnknown(0x3C6441, "Germany   ", &err));
     EXPECT_EQ(ReadAll(Unknown()), QByteArray("3C6441:Germany   :::\r\n"));
 
     // Deleted from outside: the next report starts a new list.
     ASSERT_TRUE(QFile::remove(Unknown()));
-    ASSERT_TRUE(files.reportufo(0x3C6441, "Germany   ", &err));
+    ASSERT_TRUE(files.AddUnknown(0x3C6441, "Germany   ", &err));
     EXPECT_EQ(ReadAll(Unknown()), QByteArray("3C6441:Germany   :::\r\n"));
 }
 
@@ -156,7 +156,7 @@ TEST_F(ManagerTest, LoadListTellsMissingFromLoaded)
 TEST_F(ManagerTest, EraseAllUfosRemovesExactlyTheUfoLines)
 {
     Write(Unknown(), "000001:ufo       :::\r\n3C6441:Germany   :::\r\n444444:ufo       :::\r\n4CA000:Ireland ufo:::\r\n");
-    files.eraseAllUfos();
+    files.EraseUfoLines();
     EXPECT_EQ(info, QStringList{"2 ufos removed"});
     EXPECT_EQ(ReadAll(Unknown()), QByteArray("3C6441:Germany   :::\r\n4CA000:Ireland ufo:::\r\n"));
     EXPECT_FALSE(QFile::exists(dir + "extra/airframesunknown.tmp"));
@@ -165,7 +165,7 @@ TEST_F(ManagerTest, EraseAllUfosRemovesExactlyTheUfoLines)
 
 TEST_F(ManagerTest, EraseAllUfosWithoutAListSaysSo)
 {
-    files.eraseAllUfos();
+    files.EraseUfoLines();
     EXPECT_EQ(info, QStringList{"can not open file of unknown aircraft"});
     EXPECT_FALSE(QFile::exists(dir + "extra/airframesunknown.tmp"));
 }
@@ -178,9 +178,9 @@ TEST_F(ManagerTest, ReplacingFailsSafelyWhenTheTemporaryFileCannotBeMade)
     // Folders where the temporary files should go.
     ASSERT_TRUE(QDir().mkpath(dir + "extra/airframesunknown.tmp"));
     ASSERT_TRUE(QDir().mkpath(dir + "extra/icao24plus1.tmp"));
-    files.eraseAllUfos();
-    files.eraseufo("000001");
-    files.CleanExtrafile();
+    files.EraseUfoLines();
+    files.RemoveUnknown("000001");
+    files.DropKnownDuplicates();
     EXPECT_EQ(info, (QStringList{"can not create temp-file", "can not create temp-file", "can not create temp-file"}));
     EXPECT_EQ(ReadAll(Unknown()), list);
     EXPECT_EQ(ReadAll(Known()), QByteArray("000001\tA\r\n000001\tB\r\n"));
@@ -200,9 +200,9 @@ TEST_F(ManagerTest, AFullDiskKeepsTheListsAsTheyWere)
     {
         FileSizeLimit full(512);
         ASSERT_TRUE(full.On());
-        files.eraseAllUfos();
-        files.eraseufo("100000");
-        files.CleanExtrafile();
+        files.EraseUfoLines();
+        files.RemoveUnknown("100000");
+        files.DropKnownDuplicates();
     }
     EXPECT_EQ(info, (QStringList{"can not write temp-file", "can not write temp-file", "can not write temp-file"}));
     EXPECT_EQ(ReadAll(Unknown()), unknown);
@@ -216,14 +216,14 @@ TEST_F(ManagerTest, AFullDiskKeepsTheListsAsTheyWere)
 TEST_F(ManagerTest, EraseUfoRemovesTheMatchingLine)
 {
     Write(Unknown(), "000001:ufo       :::\r\n3C6441:Germany   :::\r\n");
-    files.eraseufo("3C6441");
+    files.RemoveUnknown("3C6441");
     EXPECT_EQ(info, QStringList{"1 entry removed from list of unknown aircraft"});
     EXPECT_EQ(ReadAll(Unknown()), QByteArray("000001:ufo       :::\r\n"));
 }
 
 TEST_F(ManagerTest, EraseUfoWithoutAListIsNothingToRemove)
 {
-    files.eraseufo("3C6441");
+    files.RemoveUnknown("3C6441");
     EXPECT_TRUE(info.isEmpty());
     EXPECT_FALSE(QFile::exists(Unknown()));
 }
@@ -239,7 +239,7 @@ TEST_F(ManagerTest, EraseWholeList)
 TEST_F(ManagerTest, CleanKeepsTheFirstLineOfEachAddress)
 {
     Write(Known(), "3C6441\ta\r\n4CA001\tb\r\n3C6442\tc\r\nxyz\td\r\nqqq\te\r\n3c6442\tf\r\n3C6442\tg\r\n");
-    files.CleanExtrafile();
+    files.DropKnownDuplicates();
     EXPECT_EQ(info, QStringList{"3 entry(s) removed from list of known aircraft"});
     EXPECT_EQ(ReadAll(Known()), QByteArray("3C6441\ta\r\n4CA001\tb\r\n3C6442\tc\r\nxyz\td\r\n"));
     EXPECT_EQ(knownChanged, 1);
@@ -252,14 +252,14 @@ TEST_F(ManagerTest, CleanHasNoCapOnTheKeys)
         text += QByteArray::number(a, 16).toUpper().rightJustified(6, '0') + "\tR\r\n";
     text += "000001\tdup\r\n";
     Write(Known(), text);
-    files.CleanExtrafile();
+    files.DropKnownDuplicates();
     EXPECT_EQ(info, QStringList{"1 entry(s) removed from list of known aircraft"});
     EXPECT_EQ(ReadAll(Known()).size(), text.size() - 12);
 }
 
 TEST_F(ManagerTest, CleanWithoutTheFile)
 {
-    files.CleanExtrafile();
+    files.DropKnownDuplicates();
     EXPECT_EQ(info, QStringList{"can not open file of known aircraft"});
 }
 
@@ -335,7 +335,7 @@ TEST_F(ManagerTest, PageIsImportedThenDeletedAndTheAddressLeavesTheUnknownList)
 {
     Write(Unknown(), "3C6441:Germany   :::\r\n000001:ufo       :::\r\n");
     Write(dir + "html/VELLMARK_D-AIBA.htm", kPage);
-    EXPECT_TRUE(files.HtmlToExtra(false));
+    EXPECT_TRUE(files.ImportNextPage(false));
     EXPECT_EQ(ReadAll(Known()), QByteArray("3C6441\tD-AIBA\tA319\tA319-112\r\n"));
     EXPECT_FALSE(QFile::exists(dir + "html/VELLMARK_D-AIBA.htm"));
     EXPECT_EQ(ReadAll(Unknown()), QByteArray("000001:ufo       :::\r\n"));
@@ -346,7 +346,7 @@ TEST_F(ManagerTest, PageIsImportedThenDeletedAndTheAddressLeavesTheUnknownList)
 TEST_F(ManagerTest, ImportWithoutAnUnknownListGivesNoError)
 {
     Write(dir + "html/VELLMARK_D-AIBA.htm", kPage);
-    EXPECT_TRUE(files.HtmlToExtra(true));
+    EXPECT_TRUE(files.ImportNextPage(true));
     EXPECT_TRUE(info.isEmpty());
     EXPECT_TRUE(memo1.isEmpty());
     EXPECT_TRUE(QFile::exists(Known()));
@@ -356,13 +356,13 @@ TEST_F(ManagerTest, OnePagePerCallInNameOrder)
 {
     Write(dir + "html/VELLMARK_b.htm", "<th>ICAO24</th><td>000002</td>");
     Write(dir + "html/vellmark_a.html", "<th>ICAO24</th><td>000001</td>");
-    EXPECT_TRUE(files.HtmlToExtra(true));
+    EXPECT_TRUE(files.ImportNextPage(true));
     EXPECT_EQ(ReadAll(Known()), QByteArray("000002\t\t\t\r\n"));
-    EXPECT_TRUE(files.HtmlToExtra(true));
+    EXPECT_TRUE(files.ImportNextPage(true));
     EXPECT_EQ(ReadAll(Known()), QByteArray("000002\t\t\t\r\n000001\t\t\t\r\n"));
-    EXPECT_FALSE(files.HtmlToExtra(true));
+    EXPECT_FALSE(files.ImportNextPage(true));
     EXPECT_TRUE(info.isEmpty());
-    EXPECT_FALSE(files.HtmlToExtra(false));
+    EXPECT_FALSE(files.ImportNextPage(false));
     EXPECT_EQ(info, QStringList{"no usabele HTML-file"});
 }
 
@@ -370,16 +370,16 @@ TEST_F(ManagerTest, UnusablePageIsMovedAsideAndDoesNotBlockTheNext)
 {
     Write(dir + "html/VELLMARK_1.htm", "<th>Registration</th><td>D-AIBA</td>");
     Write(dir + "html/VELLMARK_2.htm", kPage);
-    EXPECT_FALSE(files.HtmlToExtra(true));
+    EXPECT_FALSE(files.ImportNextPage(true));
     EXPECT_TRUE(info.isEmpty());
     ASSERT_EQ(memo1.size(), 1);
     EXPECT_TRUE(memo1[0].startsWith("## page not usable"));
     EXPECT_TRUE(QFile::exists(dir + "html/VELLMARK_1.bad"));
     EXPECT_FALSE(QFile::exists(dir + "html/VELLMARK_1.htm"));
-    EXPECT_TRUE(files.HtmlToExtra(true));
+    EXPECT_TRUE(files.ImportNextPage(true));
     EXPECT_EQ(ReadAll(Known()), QByteArray("3C6441\tD-AIBA\tA319\tA319-112\r\n"));
     // The moved page is not read again.
-    EXPECT_FALSE(files.HtmlToExtra(true));
+    EXPECT_FALSE(files.ImportNextPage(true));
     EXPECT_EQ(memo1.size(), 1);
 }
 
@@ -388,15 +388,15 @@ TEST_F(ManagerTest, PageStaysWhenItsLineCannotBeWritten)
     // A folder where the known-aircraft file should be.
     ASSERT_TRUE(QDir().mkpath(Known()));
     Write(dir + "html/VELLMARK_D-AIBA.htm", kPage);
-    EXPECT_FALSE(files.HtmlToExtra(false));
+    EXPECT_FALSE(files.ImportNextPage(false));
     EXPECT_EQ(info, QStringList{"can not open file of known aircraft"});
     EXPECT_TRUE(QFile::exists(dir + "html/VELLMARK_D-AIBA.htm"));
     // The timer does not repeat the failure every second.
-    EXPECT_FALSE(files.HtmlToExtra(true));
+    EXPECT_FALSE(files.ImportNextPage(true));
     EXPECT_EQ(info.size(), 1);
     // Once it can be written, a click imports it.
     ASSERT_TRUE(QDir(Known()).removeRecursively());
-    EXPECT_TRUE(files.HtmlToExtra(false));
+    EXPECT_TRUE(files.ImportNextPage(false));
     EXPECT_FALSE(QFile::exists(dir + "html/VELLMARK_D-AIBA.htm"));
 }
 

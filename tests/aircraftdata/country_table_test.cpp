@@ -70,7 +70,7 @@ TEST(CountryTableLookup, TextsAndTheirLengths)
         {0x3BFFFF, "ufo       "},
     };
     for (const Case& c : cases) {
-        const QString s = t.AA2Land(c.address);
+        const QString s = t.CountryName(c.address);
         EXPECT_EQ(s, QLatin1String(c.text)) << std::hex << c.address;
         EXPECT_GE(s.size(), 10);
         EXPECT_LE(s.size(), 14);
@@ -80,17 +80,17 @@ TEST(CountryTableLookup, TextsAndTheirLengths)
 TEST(CountryTableLookup, BuiltInBlocksWithoutATable)
 {
     CountryTable t;
-    EXPECT_EQ(t.AA2Land(0x3C4B26), Padded("Germany"));
-    EXPECT_EQ(t.AA2Land(0x400000), Padded("UK"));
-    EXPECT_EQ(t.AA2Land(0x43FFFF), Padded("UK"));
-    EXPECT_EQ(t.AA2Land(0x444444), Padded("ufo"));
-    EXPECT_EQ(t.AA2Land(0x008000), Padded("South Africa"));
-    EXPECT_EQ(t.AA2Land(0x007FFF), Padded("ufo"));
-    EXPECT_EQ(t.AA2Land(0x601BFF), Padded("Turkmenistan"));
-    EXPECT_EQ(t.AA2Land(0x899000), Padded("Taiwan"));
-    EXPECT_EQ(t.AA2Land(0xAFFFFF), Padded("USA"));
-    EXPECT_EQ(t.AA2Land(0xB00000), Padded("ufo"));
-    EXPECT_EQ(t.AA2Land(-1), Padded("ufo"));
+    EXPECT_EQ(t.CountryName(0x3C4B26), Padded("Germany"));
+    EXPECT_EQ(t.CountryName(0x400000), Padded("UK"));
+    EXPECT_EQ(t.CountryName(0x43FFFF), Padded("UK"));
+    EXPECT_EQ(t.CountryName(0x444444), Padded("ufo"));
+    EXPECT_EQ(t.CountryName(0x008000), Padded("South Africa"));
+    EXPECT_EQ(t.CountryName(0x007FFF), Padded("ufo"));
+    EXPECT_EQ(t.CountryName(0x601BFF), Padded("Turkmenistan"));
+    EXPECT_EQ(t.CountryName(0x899000), Padded("Taiwan"));
+    EXPECT_EQ(t.CountryName(0xAFFFFF), Padded("USA"));
+    EXPECT_EQ(t.CountryName(0xB00000), Padded("ufo"));
+    EXPECT_EQ(t.CountryName(-1), Padded("ufo"));
 }
 
 TEST(CountryTableLookup, EveryLongNameIsShortened)
@@ -109,20 +109,20 @@ TEST(CountryTableLookup, EveryLongNameIsShortened)
     for (const auto& p : pairs) {
         CountryTable t;
         t.ReadText(QByteArray(p[0]) + "\t0011\r\n");
-        EXPECT_EQ(t.AA2Land(0x300000), Padded(p[1])) << p[0];
+        EXPECT_EQ(t.CountryName(0x300000), Padded(p[1])) << p[0];
     }
     // Two long names are longer than a stored name may be: they are cut when
     // stored and still shortened.
     CountryTable t;
     t.ReadText("Democratic People's Republic of Korea \t0111001\r\nDemocratic Republic of the Congo \t0000100011\r\n");
     EXPECT_EQ(t.Blocks[0].Country.Length(), 31);
-    EXPECT_EQ(t.AA2Land(0x720000), Padded("DPR Korea"));
-    EXPECT_EQ(t.AA2Land(0x08C000), Padded("Congo"));
+    EXPECT_EQ(t.CountryName(0x720000), Padded("DPR Korea"));
+    EXPECT_EQ(t.CountryName(0x08C000), Padded("Congo"));
     // A name that only begins like a long one is not shortened.
     CountryTable u;
     u.ReadText("United Kingdom of Somewhere \t0011\r\nDemocratic People's Republic\t0100\r\n");
-    EXPECT_EQ(u.AA2Land(0x300000), "United Kingdom");
-    EXPECT_EQ(u.AA2Land(0x400000), "Democratic Peo");
+    EXPECT_EQ(u.CountryName(0x300000), "United Kingdom");
+    EXPECT_EQ(u.CountryName(0x400000), "Democratic Peo");
 }
 
 TEST(CountryTableFormat, NoPrefixBitsCoverEverything)
@@ -132,7 +132,7 @@ TEST(CountryTableFormat, NoPrefixBitsCoverEverything)
     ASSERT_EQ(t.Count(), 1);
     EXPECT_EQ(t.Blocks[0].First, 0);
     EXPECT_EQ(t.Blocks[0].Last, 0xFFFFFF);
-    EXPECT_EQ(t.AA2Land(0x123456), "Everywhere ");
+    EXPECT_EQ(t.CountryName(0x123456), "Everywhere ");
 }
 
 TEST(CountryTableFormat, LinesWithoutTabOrWithTooManyBitsAreNoBlocks)
@@ -142,7 +142,7 @@ TEST(CountryTableFormat, LinesWithoutTabOrWithTooManyBitsAreNoBlocks)
     EXPECT_EQ(r.skipped, 3);
     ASSERT_EQ(t.Count(), 1);
     // Nothing covers the whole address space, so outside Germany it stays "ufo".
-    EXPECT_EQ(t.AA2Land(0x123456), Padded("ufo"));
+    EXPECT_EQ(t.CountryName(0x123456), Padded("ufo"));
 }
 
 TEST(CountryTableFormat, AtMostTwoHundredBlocks)
@@ -154,8 +154,8 @@ TEST(CountryTableFormat, AtMostTwoHundredBlocks)
     const auto r = t.ReadText(text);
     EXPECT_EQ(t.Count(), 200);
     EXPECT_EQ(r.notLoaded, 5);
-    EXPECT_EQ(t.AA2Land(199 << 16), Padded("C199 "));
-    EXPECT_EQ(t.AA2Land(200 << 16), Padded("ufo"));
+    EXPECT_EQ(t.CountryName(199 << 16), Padded("C199 "));
+    EXPECT_EQ(t.CountryName(200 << 16), Padded("ufo"));
 }
 
 TEST(CountryTableShipped, LoadsWholeAndAgreesWithTheBuiltInBlocks)
@@ -176,15 +176,15 @@ TEST(CountryTableShipped, LoadsWholeAndAgreesWithTheBuiltInBlocks)
     for (int a : {0x008000, 0x010000, 0x020000, 0x040000, 0x060000, 0x06A000, 0x0A0000, 0x0C2000, 0x100000, 0x300000,
                   0x340000, 0x380000, 0x3C0000, 0x400000, 0x460000, 0x480000, 0x4B0000, 0x4D0000, 0x601800, 0x710000,
                   0x718000, 0x768000, 0x780000, 0x840000, 0x880000, 0x896000, 0x899000, 0xA00000})
-        EXPECT_NE(shipped.AA2Land(a), Padded("ufo")) << std::hex << a;
-    EXPECT_EQ(shipped.AA2Land(0x3C4B26), Padded("Germany"));
-    EXPECT_EQ(shipped.AA2Land(0x400000), Padded("UK"));
-    EXPECT_EQ(shipped.AA2Land(0xA12345), Padded("USA"));
-    EXPECT_EQ(shipped.AA2Land(0x484000), Padded("Netherlands"));
-    EXPECT_EQ(shipped.AA2Land(0x896000), Padded("U.A. Emirates"));
-    EXPECT_EQ(shipped.AA2Land(0x718000), Padded("Korea"));
-    EXPECT_EQ(shipped.AA2Land(0x300000), Padded("Italy"));
-    EXPECT_EQ(shipped.AA2Land(0xF10000), Padded("ufo"));
+        EXPECT_NE(shipped.CountryName(a), Padded("ufo")) << std::hex << a;
+    EXPECT_EQ(shipped.CountryName(0x3C4B26), Padded("Germany"));
+    EXPECT_EQ(shipped.CountryName(0x400000), Padded("UK"));
+    EXPECT_EQ(shipped.CountryName(0xA12345), Padded("USA"));
+    EXPECT_EQ(shipped.CountryName(0x484000), Padded("Netherlands"));
+    EXPECT_EQ(shipped.CountryName(0x896000), Padded("U.A. Emirates"));
+    EXPECT_EQ(shipped.CountryName(0x718000), Padded("Korea"));
+    EXPECT_EQ(shipped.CountryName(0x300000), Padded("Italy"));
+    EXPECT_EQ(shipped.CountryName(0xF10000), Padded("ufo"));
     // Every line ends in CR LF and every name in a blank.
     const QByteArray text = ShippedFile();
     EXPECT_TRUE(text.endsWith("\r\n"));
@@ -193,8 +193,8 @@ TEST(CountryTableShipped, LoadsWholeAndAgreesWithTheBuiltInBlocks)
         if (!line.isEmpty())
             EXPECT_TRUE(line.contains(" \t")) << line.toStdString();
     }
-    EXPECT_EQ(shipped.AA2Land(0x720000), Padded("DPR Korea"));
-    EXPECT_EQ(shipped.AA2Land(0x08C000), Padded("Congo"));
+    EXPECT_EQ(shipped.CountryName(0x720000), Padded("DPR Korea"));
+    EXPECT_EQ(shipped.CountryName(0x08C000), Padded("Congo"));
 }
 
 using CountryTableFiles = DataFolders;
@@ -203,7 +203,7 @@ TEST_F(CountryTableFiles, LoadReportsTheCount)
 {
     Put(QStringLiteral("extra/state_icao24.txt"), FixtureBytes("state_icao24_edge.txt"));
     CountryTable t;
-    t.Loadicao24(host);
+    t.LoadCountryFile(host);
     EXPECT_TRUE(host.boxes.isEmpty());
     ASSERT_EQ(host.lines.size(), 2);
     EXPECT_TRUE(host.lines[0].startsWith("2 lines of extra/state_icao24.txt skipped")) << host.lines[0].toStdString();
@@ -214,14 +214,14 @@ TEST_F(CountryTableFiles, MissingFileFallsBackToTheBuiltInBlocks)
 {
     Put(QStringLiteral("extra/state_icao24.txt"), FixtureBytes("state_icao24_edge.txt"));
     CountryTable t;
-    t.Loadicao24(host);
+    t.LoadCountryFile(host);
     ASSERT_TRUE(QFile::remove(dir + QStringLiteral("extra/state_icao24.txt")));
     host.lines.clear();
-    t.Loadicao24(host);
+    t.LoadCountryFile(host);
     EXPECT_EQ(host.boxes, QStringList({"Datei extra/state_icao24.txt nicht auffindbar"}));
     EXPECT_EQ(host.lines, QStringList({"###load error: extra/state_icao24.txt"}));
     EXPECT_EQ(t.Count(), 0);
-    EXPECT_EQ(t.AA2Land(0x4B0000), Padded("Switzerland"));
+    EXPECT_EQ(t.CountryName(0x4B0000), Padded("Switzerland"));
 }
 
 TEST_F(CountryTableFiles, InstallWritesTheShippedFileOnlyWhenMissing)

@@ -59,7 +59,7 @@ TEST(AircraftDataGarbage, CountryInvariantsHold)
             ASSERT_LE(b.Last, 0xFFFFFF);
         }
         for (int k = 0; k < 20; ++k) {
-            const QString s = t.AA2Land(static_cast<int>(rng() % 0x1000000));
+            const QString s = t.CountryName(static_cast<int>(rng() % 0x1000000));
             ASSERT_GE(s.size(), 10);
             ASSERT_LE(s.size(), 14);
         }

@@ -60,7 +60,7 @@ protected:
 
     AircraftTable& Planes() { return *w->Core().planes; }
     ViewState& View() { return w->Core().view; }
-    QString Country(int address) { return w->Find<AircraftDataFeature>()->Countries().AA2Land(address); }
+    QString Country(int address) { return w->Find<AircraftDataFeature>()->Countries().CountryName(address); }
 
     // A new aircraft at the map's centre with one track point.
     int Add(int address)

@@ -336,8 +336,8 @@ TEST_F(DownloadsShellTest, ManagerWindowToggles)
 TEST_F(DownloadsShellTest, ManagerListsAndImportFromTheWindow)
 {
     Write(dir + "extra/airframesunknown.txt", "3C6441:Germany   :::\r\n000001:ufo       :::\r\n");
-    manager->Loadufofile();
-    manager->LoadExtrafile();
+    manager->ShowUnknownList();
+    manager->ShowKnownList();
     AircraftManagerWindow* win = manager->Window();
     EXPECT_EQ(Child<QGroupBox>(*win, "UfoGroupBox")->title(), QStringLiteral("my list of 2 unknown aircraft"));
     EXPECT_EQ(Child<QPlainTextEdit>(*win, "ExtraMemo")->toPlainText(), QStringLiteral("##  no File ##"));

@@ -1,7 +1,7 @@
-// The complete key table of the settings file: every key in its place, the
-// keys of features not built yet kept and written back unchanged, the rows
-// of built features taking their keys over, damaged files, the start that
-// fails and the close on a signal.
+// The settings file's key order and its rows: every key in its place with
+// exactly one row, the features' rows reading and writing their keys, files
+// read and written back unchanged, damaged files, the start that fails and
+// the close on a signal.
 #include <gtest/gtest.h>
 
 #include "tests/qt_printers.h"
@@ -15,11 +15,14 @@
 #include <QTemporaryDir>
 #include <csignal>
 
+#include "aircraftdata/ui/aircraft_manager_feature.h"
+#include "aircraftdata/ui/aircraft_manager_window.h"
 #include "links/ui/decoder_status_window.h"
 #include "links/ui/network_setup_window.h"
 #include "platform/ui/feature.h"
 #include "shell/close_signals.h"
 #include "shell/settings_keys.h"
+#include "tests/program_folders.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/test_support.h"
 
@@ -32,10 +35,7 @@ QString Line(const char* key, const char* value)
 
 QStringList TableKeys()
 {
-    QStringList keys;
-    for (const InitKeySpec& k : SettingsKeyTable())
-        keys << k.Key;
-    return keys;
+    return SettingsKeyOrder();
 }
 
 // The file's key lines (header, end line and line ends dropped).
@@ -82,29 +82,25 @@ protected:
 
 } // namespace
 
-TEST(SettingsKeyTable, EveryKeyOnceInGroupOrder)
+TEST(SettingsKeyTable, EveryKeyOnce)
 {
-    const auto& table = SettingsKeyTable();
+    const QStringList& order = SettingsKeyOrder();
     QSet<QString> seen;
-    int group = 0;
-    for (const InitKeySpec& k : table) {
-        EXPECT_FALSE(seen.contains(k.Key)) << k.Key.toStdString();
-        seen.insert(k.Key);
-        EXPECT_GE(k.Group, group) << k.Key.toStdString() << ": the groups must follow each other";
-        group = k.Group;
-        EXPECT_FALSE(k.Default.isEmpty()) << k.Key.toStdString();
+    for (const QString& k : order) {
+        EXPECT_FALSE(seen.contains(k)) << k.toStdString();
+        seen.insert(k);
     }
     // The file's first and last keys, and the odd spellings kept as they are.
-    ASSERT_FALSE(table.empty());
-    EXPECT_EQ(table.front().Key, QStringLiteral("FormLeft"));
-    EXPECT_EQ(table.back().Key, QStringLiteral("HomepageUrl"));   // the outside addresses follow HtmlPath
+    ASSERT_FALSE(order.empty());
+    EXPECT_EQ(order.front(), QStringLiteral("FormLeft"));
+    EXPECT_EQ(order.back(), QStringLiteral("HomepageUrl"));   // the outside addresses follow HtmlPath
     for (const char* k : {"TrackLabeColorRandom", "AircraftDrop10houre", "Rr5000f", "Watchlist16activ",
                           "MapsAsiaCentre", "I2C_Data16", "BaudRate2", "ComPort2", "ColorOverlay"})
         EXPECT_TRUE(seen.contains(QLatin1String(k))) << k;
     EXPECT_FALSE(seen.contains(QStringLiteral("ColorCenter")));
     // 16 window places, 18 view items, 15 colours, 16 regions, 17 code bytes
     // and 48 watch-list keys among them, and the six outside addresses.
-    EXPECT_EQ(table.size(), 241u);
+    EXPECT_EQ(order.size(), 241);
 }
 
 TEST(SettingsKeyTable, SomeKeysInTheirOrder)
@@ -156,6 +152,26 @@ TEST_F(SettingsKeys, TheWindowWritesEveryKeyInTheTablesOrder)
         EXPECT_GT(at, last) << l.toStdString();
         last = at;
     }
+}
+
+TEST_F(SettingsKeys, EveryKeyHasOneRowFromItsFeature)
+{
+    MainWindow f(256, QStringLiteral("small"));
+    const InitFile& t = f.Settings();
+    EXPECT_EQ(t.KeysWithoutRow(), QStringList());
+    // One row per key: the keys written are the order's, each once, and the
+    // rows' groups follow each other as the file's do.
+    const QStringList keys = t.Keys();
+    EXPECT_EQ(keys, TableKeys());
+    int group = 0;
+    for (const QString& k : keys) {
+        ASSERT_TRUE(t.Has(k)) << k.toStdString();
+        EXPECT_GE(t.GroupOf(k), group) << k.toStdString() << ": the groups must follow each other";
+        group = t.GroupOf(k);
+    }
+    // A fresh window writes the recorded file: the defaults, each stated in
+    // its feature's row, in the recorded order.
+    EXPECT_EQ(Written(f), FixtureFileBytes("shell", "fresh_initfile.txt"));
 }
 
 TEST_F(SettingsKeys, DefaultsOfTheKeptKeys)
@@ -323,38 +339,29 @@ TEST_F(SettingsKeys, TheClientHostEditRefusesWhatTheFileCannotHold)
     EXPECT_FALSE(InitTextStorable(QStringLiteral("a=b")));
 }
 
-TEST(SettingsKeyRows, ARowTakesItsKeyOverWithoutASecondLine)
+TEST(SettingsKeyRows, ARowStandsAtItsKeysPlace)
 {
-    InitKeySpec a;
-    a.Key = QStringLiteral("Alpha");
-    a.Kind = InitKeySpec::Decimal;
-    a.Default = QStringLiteral("1");
-    InitKeySpec b = a;
-    b.Key = QStringLiteral("Beta");
-    b.Default = QStringLiteral("2");
-    InitKeySpec c = a;
-    c.Key = QStringLiteral("Gamma");
-    c.Group = 1;
-    c.Default = QStringLiteral("3");
     InitFile t;
-    t.UseKeyTable({a, b, c});
-    EXPECT_TRUE(t.KeptByTable(QStringLiteral("Beta")));
+    t.UseKeyOrder({QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("Gamma")});
+    EXPECT_EQ(t.KeysWithoutRow(), (QStringList{"Alpha", "Beta", "Gamma"}));
     int beta = 20;
-    // Added in another group and after a later key: its place is the table's.
+    // Added in a later group and after a later key: its place is the order's.
     t.SetGroup(1);
     t.AddIntDefault(QStringLiteral("Gamma"), [] { return 30; }, [](int) {}, [] { return 0; });
     t.AddIntDefault(QStringLiteral("Extra"), [] { return 99; }, [](int) {}, [] { return 0; });
     t.SetGroup(0);
     t.AddIntDefault(QStringLiteral("Beta"), [&] { return beta; }, [&](int v) { beta = v; }, [] { return 0; });
-    EXPECT_FALSE(t.KeptByTable(QStringLiteral("Beta")));
+    t.AddIntDefault(QStringLiteral("Alpha"), [] { return 1; }, [](int) {}, [] { return 0; });
+    EXPECT_EQ(t.KeysWithoutRow(), QStringList());
     EXPECT_EQ(t.Keys(), (QStringList{"Alpha", "Beta", "Gamma", "Extra"}));
     QStringList info;
     t.ApplyLine(Line("Beta", "21"), info);
     EXPECT_EQ(beta, 21);
     EXPECT_EQ(KeyLines(t.Render(QString())),
               (QStringList{Line("Alpha", "1"), Line("Beta", "21"), Line("Gamma", "30"), Line("Extra", "99")}));
-    // A key added twice is refused at once.
+    // A key added twice is refused at once, and so is a key twice in the order.
     EXPECT_THROW(t.AddIntDefault(QStringLiteral("Beta"), [] { return 0; }, [](int) {}, [] { return 0; }), KvError);
+    EXPECT_THROW(t.UseKeyOrder({QStringLiteral("Alpha"), QStringLiteral("Alpha")}), KvError);
 }
 
 TEST(SettingsKeyRows, AFailingEffectIsOneErrorLine)
@@ -475,6 +482,38 @@ TEST_F(SettingsKeys, AWindowNeverShownKeepsItsRememberedPlace)
     EXPECT_TRUE(after.contains(WriteInitInt(QStringLiteral("HeartBeatFormWidth"), w->width())));
     EXPECT_TRUE(after.contains(WriteInitInt(QStringLiteral("HeartBeatFormHeight"), w->height())));
     w->hide();
+}
+
+TEST_F(SettingsKeys, TheAircraftManagerOpensWhereItWasLeft)
+{
+    WriteInit(FileOf(QStringLiteral("x"), {Line("AAmanagerLeft", "130"), Line("AAmanagerTop", "70"),
+                                           Line("AAmanagerWidth", "600"), Line("AAmanagerHeight", "400")}));
+    auto f = Start();
+    ASSERT_TRUE(StartedUp(*f));
+    // Not shown yet: the place is written back as it was read.
+    for (const QString& l : {Line("AAmanagerLeft", "130"), Line("AAmanagerTop", "70"), Line("AAmanagerWidth", "600"),
+                             Line("AAmanagerHeight", "400")})
+        EXPECT_TRUE(KeyLines(Written(*f)).contains(l)) << l.toStdString();
+    // "manage unknown aircraft" shows it at the place read, in its own size.
+    AircraftManagerFeature* manager = f->Find<AircraftManagerFeature>();
+    ASSERT_NE(manager, nullptr);
+    QWidget* w = manager->Window();
+    const QSize own = w->size();
+    manager->MenuItem()->trigger();
+    ASSERT_TRUE(w->isVisible());
+    EXPECT_EQ(w->pos(), QPoint(130, 70));
+    EXPECT_EQ(w->size(), own);
+    // Moved and closed by the item, it is written where it was left.
+    w->move(210, 90);
+    manager->MenuItem()->trigger();
+    ASSERT_FALSE(w->isVisible());
+    const QStringList lines = KeyLines(Written(*f));
+    EXPECT_TRUE(lines.contains(Line("AAmanagerLeft", "210"))) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.contains(Line("AAmanagerTop", "90")));
+    EXPECT_TRUE(lines.contains(WriteInitInt(QStringLiteral("AAmanagerWidth"), own.width())));
+    manager->MenuItem()->trigger();
+    EXPECT_EQ(w->pos(), QPoint(210, 90));
+    manager->MenuItem()->trigger();
 }
 
 TEST_F(SettingsKeys, AMaximisedWindowSavesItsNormalBounds)

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
@@ -598,4 +599,48 @@ TEST_F(TileBackgroundTest, NoticeWindowCountsDownTenSeconds)
     EXPECT_EQ(label->text(), QStringLiteral("wait 10 seconds"));
     n->close();
     EXPECT_FALSE(n->Timer().isActive());
+}
+
+TEST_F(TileBackgroundTest, ADragThatShiftsThePictureDropsItAndItsViewItem)
+{
+    Open();
+    ASSERT_TRUE(BuildPicture());
+    QAction* item = Child<QAction>(*w, "OSMbackground1");
+    ASSERT_TRUE(item->isChecked());
+    const QPoint probe(kW / 2 + 30, kH / 2 + 25);
+    ASSERT_TRUE(Near(map->Image()->Picture().pixel(probe), Pale(TileColour(centre))));
+
+    // The user drags the map 60 pixels to the right and lets go.
+    QWidget* image = map->Image();
+    const auto mouse = [&](QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent e(type, at, image->mapToGlobal(at), button, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(image, &e);
+    };
+    mouse(QEvent::MouseButtonPress, QPoint(100, 100), Qt::LeftButton);
+    mouse(QEvent::MouseMove, QPoint(160, 100), Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, QPoint(160, 100), Qt::NoButton);
+    QApplication::processEvents();
+
+    // The picture is gone from the map and its item from the View menu.
+    EXPECT_FALSE(Bitmaps().TilesPresent);
+    EXPECT_FALSE(item->isChecked());
+    EXPECT_FALSE(Child<QAction>(*w, "SRTMBackground1")->isChecked());
+    for (const QPoint at : {probe, probe + QPoint(60, 0)})
+        EXPECT_FALSE(Near(map->Image()->Picture().pixel(at), Pale(TileColour(centre)))) << at.x();
+    // A click on the item now finds no picture to show.
+    item->trigger();
+    EXPECT_FALSE(item->isChecked());
+}
+
+TEST_F(TileBackgroundTest, TheCleanUpItemsFollowThePictureSources)
+{
+    Open();
+    QMenu* sources = Child<QMenu>(*w, "BackgroundPictureMenu");
+    ASSERT_NE(sources, nullptr);
+    QStringList names;
+    for (const QAction* a : sources->actions())
+        names << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
+    EXPECT_EQ(names, (QStringList{"SRTM1", "MapQuestOSM1", "MapQuestAerial1", "OpenStreetMap1", "-", "cleanuposm1",
+                                  "cleanupsrtm1"}));
 }
