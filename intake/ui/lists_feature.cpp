@@ -124,18 +124,23 @@ void ListsFeature::AppendDecoded()
     decodedPending_.clear();
 }
 
-void ListsFeature::Flush()
+void ListsFeature::ShowInfoAndGauge()
 {
     if (!intake_.InfoLines.isEmpty()) {
         infoList_->appendPlainText(intake_.InfoLines.join(QLatin1Char('\n')));
         intake_.InfoLines.clear();
     }
-    CollectDecoded();
-    AppendDecoded();
     if (timeGauge_->isVisible())
         timeGauge_->setValue(std::clamp(intake_.TimeGaugePosition, -200, 200));
     if (timeCorrections_->isVisible())
         timeCorrections_->setText(intake_.TimeCorrectionsText);
+}
+
+void ListsFeature::Flush()
+{
+    CollectDecoded();
+    AppendDecoded();
+    ShowInfoAndGauge();
 }
 
 void ListsFeature::ShowTick()
@@ -169,14 +174,7 @@ void ListsFeature::ShowTick()
     CollectDecoded();
     if (intake_.Listing.DecodedListVisible && ++decodedTicks_ >= kDecodedBatchTicks)
         AppendDecoded();
-    if (!intake_.InfoLines.isEmpty()) {
-        infoList_->appendPlainText(intake_.InfoLines.join(QLatin1Char('\n')));
-        intake_.InfoLines.clear();
-    }
-    if (timeGauge_->isVisible())
-        timeGauge_->setValue(std::clamp(intake_.TimeGaugePosition, -200, 200));
-    if (timeCorrections_->isVisible())
-        timeCorrections_->setText(intake_.TimeCorrectionsText);
+    ShowInfoAndGauge();
 }
 
 void ListsFeature::InfoListClick()

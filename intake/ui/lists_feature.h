@@ -58,6 +58,8 @@ private:
     void CollectDecoded();
     // Appends the lines kept aside to the decoded-data list.
     void AppendDecoded();
+    // The info list's new lines, the time gauge and its corrections.
+    void ShowInfoAndGauge();
 
     Intake& intake_;
     RunLogFiles& logs_;
