@@ -37,6 +37,11 @@
 
 namespace {
 
+// The info list's lines are not looked at here.
+struct PaintBenchInfo : InfoSink {
+    void AddInfoLine(const QString&) override {}
+};
+
 // The painting without country texts.
 struct NoCountries : CountryLookup {
     QString CountryText(int) const override { return QString(); }
@@ -48,6 +53,7 @@ struct Scene {
     MapLayers layers;
     NoCountries countries;
     MapHost host;
+    PaintBenchInfo info;
     int paintTicks = 0, highlightCount = 0, highlightPlane = -1;
     std::unique_ptr<AircraftTable> planes = std::make_unique<AircraftTable>(16384);
     std::unique_ptr<SituationDisplay> display;
@@ -57,7 +63,8 @@ struct Scene {
     {
         planes->Clear();
         display = std::make_unique<SituationDisplay>(view, *planes, receiver, layers, countries,
-                                                     PaintCounters{paintTicks, highlightCount, highlightPlane}, host);
+                                                     PaintCounters{paintTicks, highlightCount, highlightPlane}, host,
+                                                     info);
         view.Zoom = 207.97;
     }
 

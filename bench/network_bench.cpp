@@ -28,6 +28,11 @@
 
 namespace {
 
+// The info list's lines are not looked at here.
+struct NetworkBenchInfo : InfoSink {
+    void AddInfoLine(const QString&) override {}
+};
+
 QCoreApplication& App()
 {
     static int argc = 1;
@@ -112,8 +117,9 @@ void Servers(benchmark::State& state)
     a.Lon = 6.5432;
     a.Speed = 451.5;
     a.Heading = 1.2;
-    DecodedServer decoded(planes);
-    RawServer raw;
+    NetworkBenchInfo info;
+    DecodedServer decoded(planes, info);
+    RawServer raw(info);
     decoded.Port = 0;
     raw.Port = 0;
     decoded.Open();

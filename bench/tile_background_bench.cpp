@@ -31,6 +31,11 @@
 
 namespace {
 
+// The info list's lines are not looked at here.
+struct TileBenchInfo : InfoSink {
+    void AddInfoLine(const QString&) override {}
+};
+
 constexpr double kDeg = M_PI / 180.0;
 constexpr int kW = 1920, kH = 1080;
 
@@ -154,6 +159,7 @@ struct Scene {
     MapLayers layers;
     NoCountries countries;
     MapHost host;
+    TileBenchInfo info;
     int paintTicks = 0, highlightCount = 0, highlightPlane = -1;
     std::unique_ptr<AircraftTable> planes = std::make_unique<AircraftTable>(256);
     std::unique_ptr<SituationDisplay> display;
@@ -161,7 +167,8 @@ struct Scene {
     {
         planes->Clear();
         display = std::make_unique<SituationDisplay>(view, *planes, receiver, layers, countries,
-                                                     PaintCounters{paintTicks, highlightCount, highlightPlane}, host);
+                                                     PaintCounters{paintTicks, highlightCount, highlightPlane}, host,
+                                                     info);
         display->MakeBitmaps(kW, kH);
         QImage picture(kW, kH, QImage::Format_RGB32);
         picture.fill(Qt::white);

@@ -74,9 +74,9 @@ void DrawPolyPoint(Canvas& canvas, bool& penDown, int cx, int cy, const GeoPoint
 
 SituationDisplay::SituationDisplay(ViewState& view, AircraftTable& planes, ReceiverLocation& receiver,
                                    MapLayers& layers, const CountryLookup& countries, PaintCounters counters,
-                                   MapHost& host)
+                                   MapHost& host, InfoSink& info)
     : View(view), Planes(planes), Receiver(receiver), Layers(layers), Countries(countries), counters_(counters),
-      host_(host),
+      host_(host), info_(info),
       line_(std::make_unique<PolylineDrawer>(Bitmaps.MapCanvas))
 {
 }
@@ -123,7 +123,7 @@ bool SituationDisplay::RunLayer(int index, const char* name, const std::function
         if (!reported_[static_cast<size_t>(index)]) {
             reported_[static_cast<size_t>(index)] = true;
             host_.LogError(QStringLiteral("Zeichne"));
-            host_.AddInfoLine(QStringLiteral("Zeichne: ") + QString::fromLatin1(name) + QStringLiteral(": ") + what);
+            info_.AddInfoLine(QStringLiteral("Zeichne: ") + QString::fromLatin1(name) + QStringLiteral(": ") + what);
         }
     });
 }

@@ -19,6 +19,7 @@
 #include "display/track_cache.h"
 #include "display/view_state.h"
 #include "intake/country_lookup.h"
+#include "platform/info_sink.h"
 #include "platform/tdatetime.h"
 
 class AircraftTable;
@@ -31,7 +32,6 @@ public:
     virtual void ShowMap(const QImage& /*map*/) {}
     // Status panel 0, written at every re-projection.
     virtual void ShowCenterText(const QString& /*text*/) {}
-    virtual void AddInfoLine(const QString& /*line*/) {}
     virtual void LogError(const QString& /*text*/) {}
     virtual TDateTime Now();
 };
@@ -60,9 +60,10 @@ constexpr double kRangeRedrawSeconds = 3.0;
 class SituationDisplay {
 public:
     // layers: the map's layer switches and options, shared with the menus
-    // and the decoder; countries: the country of an address (info box).
+    // and the decoder; countries: the country of an address (info box);
+    // info: where a layer that fails to paint is told, once.
     SituationDisplay(ViewState& view, AircraftTable& planes, ReceiverLocation& receiver, MapLayers& layers,
-                     const CountryLookup& countries, PaintCounters counters, MapHost& host);
+                     const CountryLookup& countries, PaintCounters counters, MapHost& host, InfoSink& info);
     ~SituationDisplay();
 
     // New bitmaps for a map image of width x height.
@@ -134,6 +135,7 @@ private:
 
     PaintCounters counters_;
     MapHost& host_;
+    InfoSink& info_;
     // The range diagram's change count and the time of the last drawing of
     // the static layers.
     unsigned rangesDrawn_ = 0;

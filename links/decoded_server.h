@@ -44,7 +44,7 @@ class DecodedServer : public LineServer {
 public:
     static constexpr quint16 kDefaultPort = 30003;
 
-    explicit DecodedServer(const AircraftTable& planes, QObject* parent = nullptr);
+    DecodedServer(const AircraftTable& planes, InfoSink& info, QObject* parent = nullptr);
 
     // Build the line of the aircraft in the slot and send it to all
     // clients.  While the server is inactive, or for a slot outside the

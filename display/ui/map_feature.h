@@ -47,8 +47,9 @@ class MapFeature : public QObject, public Feature, public MainLoopDuties, public
 public:
     // layers: the map's layer switches; countries: who answers the country
     // of an address (the info box's "Nation").
+    // info: the info list, where a layer that fails to paint is told.
     MapFeature(ViewState& view, AircraftTable& planes, ReceiverLocation& receiver, MapLayers& layers,
-               const CountryLookup& countries, Decoder& decoder);
+               const CountryLookup& countries, Decoder& decoder, InfoSink& info);
     ~MapFeature() override;
 
     void Build(MainFrame& frame) override;
@@ -74,7 +75,6 @@ public:
     // MapHost
     void ShowMap(const QImage& map) override;
     void ShowCenterText(const QString& text) override;
-    void AddInfoLine(const QString& line) override;
     void LogError(const QString& text) override;
 
 private:

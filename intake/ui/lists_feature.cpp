@@ -16,10 +16,12 @@
 #include "platform/settings_file.h"
 #include "intake/intake.h"
 #include "intake/run_log_files.h"
+#include "intake/ui/info_list.h"
 #include "platform/command_line.h"
 
-ListsFeature::ListsFeature(Intake& intake, RunLogFiles& logs, MainLoop& loop, const CommandLineFlags& switches)
-    : intake_(intake), logs_(logs), loop_(loop), switches_(switches)
+ListsFeature::ListsFeature(InfoList& info, Intake& intake, RunLogFiles& logs, MainLoop& loop,
+                           const CommandLineFlags& switches)
+    : info_(info), intake_(intake), logs_(logs), loop_(loop), switches_(switches)
 {
 }
 
@@ -65,6 +67,7 @@ void ListsFeature::Build(MainFrame& frame)
     infoList_->setToolTip(QStringLiteral("RAW-data and Info"));
     infoList_->viewport()->installEventFilter(this);
     frame.AddToSidePanel(SidePlace::Lists, infoList_, 2);
+    info_.ShowIn(*infoList_);
 
     decodedButton_ = new QToolButton(frame.ToolBar());
     decodedButton_->setObjectName(QStringLiteral("ToolButton27"));
@@ -124,12 +127,8 @@ void ListsFeature::AppendDecoded()
     decodedPending_.clear();
 }
 
-void ListsFeature::ShowInfoAndGauge()
+void ListsFeature::ShowGauge()
 {
-    if (!intake_.InfoLines.isEmpty()) {
-        infoList_->appendPlainText(intake_.InfoLines.join(QLatin1Char('\n')));
-        intake_.InfoLines.clear();
-    }
     if (timeGauge_->isVisible())
         timeGauge_->setValue(std::clamp(intake_.TimeGaugePosition, -200, 200));
     if (timeCorrections_->isVisible())
@@ -140,7 +139,7 @@ void ListsFeature::Flush()
 {
     CollectDecoded();
     AppendDecoded();
-    ShowInfoAndGauge();
+    ShowGauge();
 }
 
 void ListsFeature::ShowTick()
@@ -174,12 +173,12 @@ void ListsFeature::ShowTick()
     CollectDecoded();
     if (intake_.Listing.DecodedListVisible && ++decodedTicks_ >= kDecodedBatchTicks)
         AppendDecoded();
-    ShowInfoAndGauge();
+    ShowGauge();
 }
 
 void ListsFeature::InfoListClick()
 {
-    ToggleRawListing(intake_.Listing.ListAllFrames, intake_.InfoLines);
+    ToggleRawListing(intake_.Listing.ListAllFrames, info_);
     Flush();
 }
 
@@ -200,8 +199,8 @@ bool ListsFeature::eventFilter(QObject* watched, QEvent* e)
     return QObject::eventFilter(watched, e);
 }
 
-int ListsFeature::InfoLineCount() { return infoList_->document()->blockCount(); }
-void ListsFeature::ClearInfoList() { infoList_->clear(); }
+int ListsFeature::InfoLineCount() { return info_.Count(); }
+void ListsFeature::ClearInfoList() { info_.Clear(); }
 int ListsFeature::DecodedLineCount()
 {
     // The lines kept aside count as if they were in the list already.

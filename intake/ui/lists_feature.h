@@ -2,10 +2,10 @@
 // The side panel's lists and the main loop's read-outs: the info list
 // "RAW-data and Info", the decoded-data list with its tool button, the
 // status, frame-rate, data-quality and time labels, the time-tag gauge, and
-// the two lists' settings.  Lines the cores collect are moved into the info
-// list once a tick; the decoded-data list takes its lines in batches, a few
-// times a second while it is shown (lines left over when it is hidden go in
-// when it is shown again).
+// the two lists' settings.  The info list's lines come through its
+// InfoList; the decoded-data lines the run logs collect go into their list
+// in batches, about twice a second while it is shown (lines left over when
+// it is hidden go in when it is shown again).
 #include "intake/main_loop.h"
 #include "platform/ui/feature.h"
 
@@ -14,6 +14,7 @@ class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
 class QToolButton;
+class InfoList;
 class Intake;
 class RunLogFiles;
 struct CommandLineFlags;
@@ -21,7 +22,7 @@ struct CommandLineFlags;
 class ListsFeature : public QObject, public Feature, public MainLoopDuties {
     Q_OBJECT
 public:
-    ListsFeature(Intake& intake, RunLogFiles& logs, MainLoop& loop, const CommandLineFlags& switches);
+    ListsFeature(InfoList& info, Intake& intake, RunLogFiles& logs, MainLoop& loop, const CommandLineFlags& switches);
 
     void Build(MainFrame& frame) override;
     void AddSettings(InitFile& settings) override;
@@ -29,7 +30,7 @@ public:
     void ShowTick() override;
     MainLoopDuties* LoopDuties() override { return this; }
 
-    // Moves the collected lines into the two lists, at once.
+    // Moves the collected decoded-data lines into their list, at once.
     void Flush();
     // Ticks between two batches of the decoded-data list (about 500 ms).
     static constexpr int kDecodedBatchTicks = 31;
@@ -47,7 +48,7 @@ public:
     int DecodedLineCount() override;
     void ClearDecodedList() override;
 
-    QPlainTextEdit* InfoList() const { return infoList_; }
+    QPlainTextEdit* InfoView() const { return infoList_; }
     QPlainTextEdit* DecodedList() const { return decodedList_; }
 
 protected:
@@ -58,9 +59,10 @@ private:
     void CollectDecoded();
     // Appends the lines kept aside to the decoded-data list.
     void AppendDecoded();
-    // The info list's new lines, the time gauge and its corrections.
-    void ShowInfoAndGauge();
+    // The time gauge and its corrections.
+    void ShowGauge();
 
+    InfoList& info_;
     Intake& intake_;
     RunLogFiles& logs_;
     MainLoop& loop_;

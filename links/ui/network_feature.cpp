@@ -56,16 +56,12 @@ void TakePort(int v, Set set)
 } // namespace
 
 NetworkFeature::NetworkFeature(Intake& intake, Decoder& decoder, const AircraftTable& planes, RunLogFiles& logs,
-                               MainTimer& timer, DecoderLink& decoderLink, const CommandLineFlags& switches)
-    : switches_(switches), decoderLink_(decoderLink), links_(std::make_unique<NetworkLinks>(intake, decoder, planes))
+                               MainTimer& timer, DecoderLink& decoderLink, const CommandLineFlags& switches,
+                               InfoSink& info)
+    : switches_(switches), decoderLink_(decoderLink),
+      links_(std::make_unique<NetworkLinks>(intake, decoder, planes, info))
 {
     NetworkLinks& n = *links_;
-    n.OnInfoLine = [this, &intake](const QString& line) {
-        if (frame_)
-            frame_->AddInfoLine(line);
-        else
-            intake.InfoLines << line;
-    };
     n.Logs = &logs;
     n.Timer = &timer;
     // The map regions and the town list are not part of the window yet.

@@ -27,7 +27,7 @@ class NetworkFeature : public QObject,
     Q_OBJECT
 public:
     NetworkFeature(Intake& intake, Decoder& decoder, const AircraftTable& planes, RunLogFiles& logs,
-                   MainTimer& timer, DecoderLink& decoderLink, const CommandLineFlags& switches);
+                   MainTimer& timer, DecoderLink& decoderLink, const CommandLineFlags& switches, InfoSink& info);
     ~NetworkFeature() override;
 
     void Build(MainFrame& frame) override;
