@@ -10,8 +10,9 @@
 
 #include "aircraftdata/data_file_host.h"
 #include "intake/airframe.h"
+#include "intake/airframe_lookup.h"
 
-class AircraftDatabase {
+class AircraftDatabase : public AirframeLookup {
 public:
     static constexpr int kCapacity = 200000;
     // The distributed database and the user's additions.
@@ -58,6 +59,7 @@ public:
         FindEntry(address, a);
         return a;
     }
+    Airframe FindAirframe(int address) const override { return Find(address); }
 
 private:
     void ComputeSortedEnd();

@@ -14,6 +14,7 @@
 #include "intake/decoder.h"
 #include "intake/modes_crc.h"
 #include "sim/frame_builder.h"
+#include "bench/no_lookups.h"
 
 // AddressSanitizer replaces the allocator itself; clang says so only
 // through __has_feature.
@@ -118,9 +119,9 @@ const Stream& TheStream()
 struct Setup {
     DecodeBenchInfo info;
     Intake in{info};
-    AircraftTable table{16384};
+    AircraftTable table{16384, benchsupport::UnknownAirframes(), benchsupport::UnknownCountries()};
     bool groundRadarShown = false;
-    Decoder dec{in, table, groundRadarShown, info};
+    Decoder dec{in, table, groundRadarShown, benchsupport::UnknownCountries(), info};
     RunLogs quiet;
 
     Setup()

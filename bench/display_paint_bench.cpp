@@ -34,6 +34,7 @@
 #include "intake/aircraft_table.h"
 #include "intake/receiver.h"
 #include "platform/tdatetime.h"
+#include "bench/no_lookups.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ struct Scene {
     MapHost host;
     PaintBenchInfo info;
     int paintTicks = 0, highlightCount = 0, highlightPlane = -1;
-    std::unique_ptr<AircraftTable> planes = std::make_unique<AircraftTable>(16384);
+    std::unique_ptr<AircraftTable> planes = std::make_unique<AircraftTable>(16384, benchsupport::UnknownAirframes(), benchsupport::UnknownCountries());
     std::unique_ptr<SituationDisplay> display;
     int filled = 0;
 

@@ -6,6 +6,7 @@
 #include "bench/bench_ratio.h"
 #include "intake/aircraft_table.h"
 #include "intake/intake.h"
+#include "bench/no_lookups.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ void ScanBytes(benchmark::State& state)
 BENCHMARK(ScanBytes)->Unit(benchmark::kMillisecond);
 
 struct Table {
-    AircraftTable table{16384};
+    AircraftTable table{16384, benchsupport::UnknownAirframes(), benchsupport::UnknownCountries()};
     std::vector<int> probes;
     Table()
     {

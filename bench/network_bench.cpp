@@ -25,6 +25,7 @@
 #include "intake/aircraft_table.h"
 #include "links/decoded_server.h"
 #include "links/raw_server.h"
+#include "bench/no_lookups.h"
 
 namespace {
 
@@ -108,7 +109,7 @@ void Servers(benchmark::State& state)
 {
     App();
     const int clients = static_cast<int>(state.range(0));
-    AircraftTable planes(256);
+    AircraftTable planes(256, benchsupport::UnknownAirframes(), benchsupport::UnknownCountries());
     AircraftRecord& a = planes[5];
     a.InUse = 1;
     a.Icao24 = 0x3C6586;

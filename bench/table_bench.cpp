@@ -11,6 +11,7 @@
 #include "aircraftdata/ui/aircraft_grid_view.h"
 #include "bench/bench_ratio.h"
 #include "intake/aircraft_table.h"
+#include "bench/no_lookups.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ struct CountryEvents : TableEvents {
 
 // A full table of n aircraft with varied values and many ties.
 struct Traffic {
-    explicit Traffic(int n) : planes(16384), life(planes, highlightCount, highlightPlane, selection, events)
+    explicit Traffic(int n) : planes(16384, benchsupport::UnknownAirframes(), benchsupport::UnknownCountries()), life(planes, highlightCount, highlightPlane, selection, events)
     {
         SetClock(&clock);
         planes.Clear();

@@ -28,6 +28,7 @@
 #include "display/tile_background.h"
 #include "intake/aircraft_table.h"
 #include "intake/receiver.h"
+#include "bench/no_lookups.h"
 
 namespace {
 
@@ -161,7 +162,7 @@ struct Scene {
     MapHost host;
     TileBenchInfo info;
     int paintTicks = 0, highlightCount = 0, highlightPlane = -1;
-    std::unique_ptr<AircraftTable> planes = std::make_unique<AircraftTable>(256);
+    std::unique_ptr<AircraftTable> planes = std::make_unique<AircraftTable>(256, benchsupport::UnknownAirframes(), benchsupport::UnknownCountries());
     std::unique_ptr<SituationDisplay> display;
     Scene()
     {

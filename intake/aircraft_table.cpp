@@ -10,18 +10,9 @@
 
 namespace {
 constexpr int kAddressSpace = 1 << 24;
-AircraftEvents g_nullEvents;
 
 const char* const kHeavyTypes[] = {"A38", "A35", "A34", "B74", "B77", "DC1", "MD1", "C17", "A12"};
 } // namespace
-
-Airframe AircraftEvents::FindAirframe(int address)
-{
-    Airframe a;
-    std::memset(&a, 0, sizeof a);
-    a.Icao24 = address;
-    return a;
-}
 
 uint32_t SlotColour(int slot)
 {
@@ -30,7 +21,8 @@ uint32_t SlotColour(int slot)
     return colours[((slot % 8) + 8) % 8];
 }
 
-AircraftTable::AircraftTable(int capacity) : capacity_(capacity)
+AircraftTable::AircraftTable(int capacity, const AirframeLookup& airframes, const CountryLookup& countries)
+    : airframes_(airframes), countries_(countries), capacity_(capacity)
 {
     // calloc: the pages of the (large) table are committed only when touched.
     Planes = static_cast<AircraftRecord*>(std::calloc(static_cast<size_t>(capacity), sizeof(AircraftRecord)));
@@ -46,7 +38,6 @@ AircraftTable::AircraftTable(int capacity) : capacity_(capacity)
         throw std::bad_alloc();
     }
     static_assert(std::is_trivially_copyable_v<AircraftRecord>);
-    Events = &g_nullEvents;
     Clear();
 }
 
@@ -214,10 +205,9 @@ int AircraftTable::NewAircraft(int address)
     if (address >= 0 && address < kAddressSpace)
         IndexPut(address, slot);
 
-    AircraftEvents& ev = Events ? *Events : g_nullEvents;
-    a.DbEntry = ev.FindAirframe(address);
+    a.DbEntry = airframes_.FindAirframe(address);
     if (!a.DbEntry.Known) {
-        ev.ReportUnknownAircraft(address);
+        listeners_.Tell(&AircraftEvents::ReportUnknownAircraft, address);
     } else {
         const Airframe& e = a.DbEntry;
         if (e.TypeCode.Length() >= 3) {
@@ -229,11 +219,11 @@ int AircraftTable::NewAircraft(int address)
             }
         }
     }
-    ev.CheckNewPlane(address, slot);
-    ev.ServerSendAir(slot);
+    listeners_.Tell(&AircraftEvents::CheckNewPlane, address, slot);
+    listeners_.Tell(&AircraftEvents::ServerSendAir, slot);
     const Airframe& e = a.DbEntry;
-    const QString second = e.Known ? e.Registration.Str() : QStringLiteral("#") + ev.CountryOfAddress(address);
-    ev.ReportSeen(address, second, e.Known ? e.TypeCode.Str() : QString(), e.Known ? e.TypeText.Str() : QString(),
-                  QStringLiteral(">"), QString());
+    const QString second = e.Known ? e.Registration.Str() : QStringLiteral("#") + countries_.CountryText(address);
+    listeners_.Tell(&AircraftEvents::ReportSeen, address, second, e.Known ? e.TypeCode.Str() : QString(),
+                    e.Known ? e.TypeText.Str() : QString(), QStringLiteral(">"), QString());
     return slot;
 }

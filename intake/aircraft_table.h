@@ -4,20 +4,21 @@
 #include <memory>
 
 #include "intake/aircraft.h"
+#include "intake/airframe_lookup.h"
+#include "intake/country_lookup.h"
+#include "platform/listener_list.h"
 
 // What the table tells the other parts of the program when an aircraft
-// enters it, in the order NewAircraft calls them.  The defaults do nothing.
+// enters it, in the order NewAircraft calls them: every listener hears
+// each event and overrides those it takes part in.
 class AircraftEvents {
 public:
     virtual ~AircraftEvents() = default;
-    // Database lookup; an address that is not there answers Known = 0.
-    virtual Airframe FindAirframe(int address);
     virtual void ReportUnknownAircraft(int /*address*/) {}
     virtual void CheckNewPlane(int /*address*/, int /*slot*/) {}
     virtual void ServerSendAir(int /*slot*/) {}
     virtual void ReportSeen(int /*address*/, const QString& /*reg*/, const QString& /*type*/,
                             const QString& /*text*/, const QString& /*mark*/, const QString& /*remark*/) {}
-    virtual QString CountryOfAddress(int /*address*/) { return QString(); }
 };
 
 // The aircraft table: a fixed array of records indexed by slot.  The slot
@@ -25,7 +26,9 @@ public:
 // answers the capacity.
 class AircraftTable {
 public:
-    explicit AircraftTable(int capacity);
+    // airframes: the database entry of a new aircraft; countries: the
+    // country of a new aircraft the database does not know.
+    AircraftTable(int capacity, const AirframeLookup& airframes, const CountryLookup& countries);
     ~AircraftTable();
     AircraftTable(const AircraftTable&) = delete;
     AircraftTable& operator=(const AircraftTable&) = delete;
@@ -68,9 +71,14 @@ public:
 
     AircraftRecord* Planes = nullptr;
     int MaxPlaneIndex = 1;
-    AircraftEvents* Events = nullptr;
+    // Adds a listener of the new aircraft; it must outlive the table's use.
+    void AddListener(AircraftEvents& listener) { listeners_.Add(listener); }
+    const ListenerList<AircraftEvents>& Listeners() const { return listeners_; }
 
 private:
+    const AirframeLookup& airframes_;
+    const CountryLookup& countries_;
+    ListenerList<AircraftEvents> listeners_;
     // Address -> slot: open addressing with linear probing in a table of at
     // least four entries per slot, small enough to stay in the cache.  It
     // holds the address NewAircraft put into each slot last; entries are

@@ -65,8 +65,9 @@ const char* DfNameOf(int df)
 }
 } // namespace
 
-Decoder::Decoder(Intake& intake, AircraftTable& planes, const bool& groundRadarShown, InfoSink& info)
-    : In(intake), Planes(planes), InfoOut(info), groundRadarShown_(groundRadarShown)
+Decoder::Decoder(Intake& intake, AircraftTable& planes, const bool& groundRadarShown, const CountryLookup& countries,
+                 InfoSink& info)
+    : In(intake), Planes(planes), InfoOut(info), groundRadarShown_(groundRadarShown), countries_(countries)
 {
     DecodedText.reserve(256);
 }
@@ -127,9 +128,9 @@ void Decoder::DecodeOne()
     if (group != 0) RunGroup(group);
     if (endPass_) return;   // a status frame ended the pass; its log line is complete
 
-    if (MsgType != 0) events().ServerSendMsg(Slot, MsgType);
+    if (MsgType != 0) listeners_.Tell(&DecodeEvents::ServerSendMsg, Slot, MsgType);
     if (Slot >= 0 && Slot <= Planes.MaxPlaneIndex && FilterOn && Planes[Slot].Icao24 == FilterAddress)
-        events().ShowFiltered(Slot, DecodedText);
+        listeners_.Tell(&DecodeEvents::ShowFiltered, Slot, DecodedText);
     if (!DecodedText.isEmpty() && !In.Listing.FullScreen && In.Listing.DecodedListing && (HighlightCount < 1 || Slot == HighlightPlane))
         logs().ShowDecoded(DecodedText);
     if (wantLog_) logs().WriteLogLine(QString());
@@ -262,7 +263,7 @@ void Decoder::AppendCheckText(int address)
     Address = address;
     Hex6(AddressText, static_cast<uint32_t>(address));
     if (!(wantLog_ || wantText_)) return;
-    const QString country = events().CountryOfAddress(address);
+    const QString country = countries_.CountryText(address);
     const QLatin1StringView addr(AddressText, 6);
     QString inter;
     if (InterrogatorCode != 0) inter = QStringLiteral("Inter:") + FormatInterrogator(InterrogatorCode) + QStringLiteral("  ");
@@ -321,7 +322,7 @@ int Decoder::CheckParity()
             Hex6(c, Crc);
             Hex6(p, ParityField);
             logs().WriteLog(QLatin1Char('?') + QLatin1StringView(a, 6) + QStringLiteral("  ") +
-                            events().CountryOfAddress(address));
+                            countries_.CountryText(address));
             logs().WriteLog(QStringLiteral("  ### CRC fail:") + QLatin1StringView(c, 6) + QStringLiteral(" <> ") +
                             QLatin1StringView(p, 6));
         }
@@ -352,7 +353,7 @@ bool Decoder::CheckInterrogator(int code)
     if (IffCount[code] < 1000000000) ++IffCount[code];
     const bool valid = IffCount[code] > 3;
     if (valid && IffFormVisible && Slot >= 0 && Slot <= Planes.MaxPlaneIndex)
-        events().AddIffEvent(code, Slot, Planes[Slot].Colour);
+        listeners_.Tell(&DecodeEvents::AddIffEvent, code, Slot, Planes[Slot].Colour);
     return valid;
 }
 
@@ -368,7 +369,7 @@ void Decoder::RawForwardFrame()
     rawLine_[n++] = ';';
     rawLine_[n++] = 10;
     rawLine_[n++] = 13;
-    events().RawServerSendToAll(QByteArray::fromRawData(rawLine_, n));
+    listeners_.Tell(&DecodeEvents::RawServerSendToAll, QByteArray::fromRawData(rawLine_, n));
 }
 
 void Decoder::HeartBeatFrame()
@@ -410,9 +411,9 @@ void Decoder::HeartBeatFrame()
                      QStringLiteral("mV");
         lastUSignal_ = s.USignal;
     }
-    events().AddHeartBeat(s);
+    listeners_.Tell(&DecodeEvents::AddHeartBeat, s);
     if (StatusWindowShown) {
-        events().DrawHeartBeatChart();
+        listeners_.Tell(&DecodeEvents::DrawHeartBeatChart);
         if (wantLog_)
             logs().WriteLog(shown.Reference + QStringLiteral("  ") + shown.Signal + QStringLiteral("  EHd: ") +
                             QString::number(s.HeaderErrors) + QStringLiteral("  EDa: ") +
@@ -424,7 +425,7 @@ void Decoder::RepaintMapIfDue()
 {
     if (PaintTicks > 13) {
         PaintTicks = 0;
-        events().RepaintMap(false, false);
+        listeners_.Tell(&DecodeEvents::RepaintMap, false, false);
     }
 }
 

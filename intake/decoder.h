@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "intake/aircraft_table.h"
+#include "intake/country_lookup.h"
 #include "intake/extended_squitter.h"
 #include "intake/field_decoders.h"
 #include "intake/heartbeat_sample.h"
@@ -14,11 +15,13 @@
 #include "intake/receiver.h"
 #include "intake/run_logs.h"
 #include "platform/datetime_cache.h"
+#include "platform/listener_list.h"
 
 class AirportGrid;
 
-// Calls out of the decoder into the rest of the program; the defaults do
-// nothing.  Tests record them.
+// What the decoder tells the rest of the program: every listener hears
+// every event and overrides those it takes part in; the others do nothing.
+// Tests record them.
 class DecodeEvents {
 public:
     virtual ~DecodeEvents() = default;
@@ -29,7 +32,6 @@ public:
     virtual void AddIffEvent(int /*code*/, int /*slot*/, uint32_t /*colour*/) {}
     virtual void AddHeartBeat(const HeartBeatSample& /*sample*/) {}
     virtual void DrawHeartBeatChart() {}
-    virtual QString CountryOfAddress(int /*address*/) { return QString(); }
     virtual void RepaintMap(bool /*reproject*/, bool /*redraw*/) {}
 };
 
@@ -40,9 +42,11 @@ class Decoder {
 public:
     // groundRadarShown: the map's "Ground RADAR" layer switch, read here
     // (an aircraft keeps the interrogator code of its last all-call reply
-    // only while the layer is shown); info: where the compression of a
-    // track is noted.
-    Decoder(Intake& intake, AircraftTable& planes, const bool& groundRadarShown, InfoSink& info);
+    // only while the layer is shown); countries: the country of an address
+    // in the decoded-data list and the main log; info: where the compression
+    // of a track is noted.
+    Decoder(Intake& intake, AircraftTable& planes, const bool& groundRadarShown, const CountryLookup& countries,
+            InfoSink& info);
 
     // Takes and decodes every frame in the ring.
     void Decode();
@@ -70,7 +74,8 @@ public:
     Intake& In;
     AircraftTable& Planes;
     InfoSink& InfoOut;
-    DecodeEvents* Events = nullptr;
+    // Adds a listener of the decoder's events; it must outlive the decoder's use.
+    void AddListener(DecodeEvents& listener) { listeners_.Add(listener); }
     RunLogs* Logs = nullptr;
     // The receiver's place and the single-frame options; without one the
     // reference is 0 N 0 E and both options are off.
@@ -159,11 +164,13 @@ public:
     void DecodeExtendedSquitter(int kind);
     void RepaintMapIfDue();
 
-    DecodeEvents& events() { return Events ? *Events : nullEvents_; }
+    const ListenerList<DecodeEvents>& listeners() const { return listeners_; }
     RunLogs& logs() { return Logs ? *Logs : nullLogs_; }
 
 private:
     const bool& groundRadarShown_;
+    const CountryLookup& countries_;
+    ListenerList<DecodeEvents> listeners_;
     void DecodeOne();
     void LogFrameStart();
     void AppendCheckText(int address);
@@ -181,7 +188,6 @@ private:
     QString acMarker_;               // coding marker of the last altitude
     // The reception time of the main log's frame lines, with its milliseconds.
     DateTimeTextCache logTime_{u"hh:nn:ss (zzz)"};
-    DecodeEvents nullEvents_;
     RunLogs nullLogs_;
 };
 

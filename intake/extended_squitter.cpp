@@ -80,7 +80,7 @@ void Decoder::DecodeExtendedSquitter(int kind)
         // for its "MSG" line.
         const bool changed = !a.Ident.Equals(id, 8);
         a.Ident.Set(id, 8);
-        if (changed) events().ServerSendId(Slot);
+        if (changed) listeners_.Tell(&DecodeEvents::ServerSendId, Slot);
         MsgType = 1;
         if (wantText) identText = QStringLiteral("Id:") + QLatin1String(id, 8) + QStringLiteral("  ");
     }

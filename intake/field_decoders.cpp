@@ -201,7 +201,7 @@ void Decoder::DecodeMB()
                 t.Add("  ");
             }
             a.Ident.Set(ident, 8);
-            events().ServerSendId(Slot);
+            listeners_.Tell(&DecodeEvents::ServerSendId, Slot);
         }
     }
     if (text) EmitText(t.s, t.n);

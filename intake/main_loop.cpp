@@ -5,8 +5,23 @@
 
 #include "platform/rounding.h"
 
-MainLoop::MainLoop(MainLoopStats stats, MainLoopDuties& duties, RunLogs& errorLog, InfoSink& info)
-    : PaintTicks(stats.PaintTicks), s_(stats), d_(duties), errorLog_(errorLog), info_(info)
+void MainLoopServices::RequireOwners() const
+{
+    MissingOwners()
+        .Check(DecoderBox)
+        .Check(RawClient)
+        .Check(Intake)
+        .Check(Tables)
+        .Check(Map)
+        .Check(Watch)
+        .Check(FramerateChart)
+        .Check(IffMasks)
+        .Check(Lists)
+        .Fail("main loop");
+}
+
+MainLoop::MainLoop(MainLoopStats stats, const MainLoopServices& services, RunLogs& errorLog, InfoSink& info)
+    : PaintTicks(stats.PaintTicks), s_(stats), d_(services), errorLog_(errorLog), info_(info)
 {
 }
 
@@ -25,9 +40,9 @@ void MainLoop::Guard(const char* name, void (MainLoop::*step)())
 
 void MainLoop::DoTable()
 {
-    AircraftCount = d_.RefreshTable();
-    if (d_.TableFormVisible())
-        d_.FillTable();
+    AircraftCount = d_.Tables->RefreshTable();
+    if (d_.Tables->TableFormVisible())
+        d_.Tables->FillTable();
 }
 
 namespace {
@@ -42,8 +57,8 @@ void SetText(QString& text, bool& changed, const QString& value)
 
 void MainLoop::Tick()
 {
-    const bool portOpen = d_.PortOpen();
-    const bool clientActive = d_.RawClientActive();
+    const bool portOpen = d_.DecoderBox->PortOpen();
+    const bool clientActive = d_.RawClient->RawClientActive();
     if (!portOpen && !clientActive)
         return;
 
@@ -83,24 +98,24 @@ void MainLoop::Tick()
 
     if (PaintTicks > 50) {
         PaintTicks = 0;
-        d_.RepaintMap(false, false);
+        d_.Map->RepaintMap(false, false);
     }
 
     if (WatchTicks > 250) {
         WatchTicks = 0;
-        d_.WatchlistCheckIdents();
+        d_.Watch->WatchlistCheckIdents();
     }
 
     if (WatchPlaneTicks > 250) {
         WatchPlaneTicks = 0;
         // The text replaces the panel's, an empty one included.
-        WatchlistText = d_.WatchlistCheckPlanes();
+        WatchlistText = d_.Watch->WatchlistCheckPlanes();
         WatchlistChanged = true;
     }
 
     if (AgcTickCount > 125) {
         AgcTickCount = 0;
-        d_.AgcStep();
+        d_.DecoderBox->AgcStep();
     }
 
     if (ClockTicks > 50) {
@@ -113,10 +128,10 @@ void MainLoop::Tick()
         FramerateStep();
     }
 
-    if (RawClientTicks > 6000 && d_.RawClientHostIsDefault()) {
+    if (RawClientTicks > 6000 && d_.RawClient->RawClientHostIsDefault()) {
         RawClientTicks = 0;
-        if (d_.RawClientActive())
-            d_.RawClientStartStop();
+        if (d_.RawClient->RawClientActive())
+            d_.RawClient->RawClientStartStop();
     }
 }
 
@@ -145,7 +160,7 @@ void MainLoop::FramerateStep()
     e.FramesPerMin = static_cast<int32_t>(RoundHalfEven(std::clamp(rate, -2.0e9, 2.0e9)));
 
     if (s_.ListAllFrames && e.FramesPerMin > 10000)
-        d_.InfoListClick();
+        d_.Lists->InfoListClick();
 
     QString text = QStringLiteral("Framerate:  ") + QString::number(e.FramesPerMin) + QStringLiteral(" Frames/min");
     if (AircraftCount > 0) {
@@ -161,13 +176,13 @@ void MainLoop::FramerateStep()
     if (s_.DetectedDecoder != 1)
         e.AgcOffset = 0;
     else
-        e.AgcOffset = static_cast<uint8_t>(s_.AgcAutoOn ? d_.AgcAuto() : d_.AgcLast());
+        e.AgcOffset = static_cast<uint8_t>(s_.AgcAutoOn ? d_.DecoderBox->AgcAuto() : d_.DecoderBox->AgcLast());
 
     ++FramerateIndex;
     if (FramerateIndex > 1000)
         CompressFramerates();
 
-    d_.UpdateFramerateChart();
+    d_.FramerateChart->UpdateFramerateChart();
 
     if (s_.FrameCount > 0) {
         const int quality = DataQuality(s_.BadFrameCount, s_.FrameCount);
@@ -180,13 +195,13 @@ void MainLoop::FramerateStep()
     s_.BadFrameCount = 0;
     RateStart = now;
 
-    d_.MakeIffMasks();
-    d_.FlushLogs();
+    d_.IffMasks->MakeIffMasks();
+    d_.Intake->FlushLogs();
 
-    if (d_.InfoLineCount() > kListLimit)
-        d_.ClearInfoList();
-    if (d_.DecodedLineCount() > kListLimit)
-        d_.ClearDecodedList();
+    if (d_.Lists->InfoLineCount() > kListLimit)
+        d_.Lists->ClearInfoList();
+    if (d_.Lists->DecodedLineCount() > kListLimit)
+        d_.Lists->ClearDecodedList();
 }
 
 void MainLoop::CompressFramerates()

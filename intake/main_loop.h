@@ -1,15 +1,15 @@
 #pragma once
 // The main loop's schedule: what one 16 ms tick of the main window's timer
 // does, with the tick counters that spread the periodic duties.  Headless;
-// every duty is a call through MainLoopDuties, whose defaults do nothing,
-// so the parts not built yet simply stay quiet.  A failing step is written
-// to the one error log the loop is given.
+// every duty is a call to the one service that owns it (MainLoopServices).
+// A failing step is written to the one error log the loop is given.
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 
 #include "intake/run_logs.h"
 #include "platform/info_sink.h"
+#include "platform/service_owner.h"
 #include "platform/tdatetime.h"
 
 // One point of the frame-rate history.
@@ -22,43 +22,113 @@ struct FramerateSample {
 
 constexpr int kFramerateHistorySize = 1001;
 
-// Everything a tick calls outside itself.
-class MainLoopDuties {
-public:
-    virtual ~MainLoopDuties() = default;
-    // Sources: the tick does nothing unless one of them is live.
-    virtual bool PortOpen() { return false; }
-    virtual bool RawClientActive() { return false; }
-    // Whether the RAW-data client's host is its default peer.
-    virtual bool RawClientHostIsDefault() { return false; }
+// What a tick calls outside itself, one small service for each owner.
+// Each has exactly one owner, registered in MainLoopServices.
 
-    virtual void ReadDecoderPort() {}
-    virtual void ReadNetworkInput() {}
-    virtual void Decode() {}
-    // Refreshes the aircraft table; answers the aircraft heard within 10 s.
-    virtual int RefreshTable() { return 0; }
-    virtual bool TableFormVisible() { return false; }
-    virtual void FillTable() {}
-    virtual void RepaintMap(bool /*reproject*/, bool /*redraw*/) {}
-    virtual void WatchlistCheckIdents() {}
-    virtual QString WatchlistCheckPlanes() { return QString(); }
+// The decoder box (the decoder feature): its port and its gain control.
+class DecoderBoxService {
+public:
+    virtual ~DecoderBoxService() = default;
+    // A source: the tick does nothing unless the port or the RAW-data
+    // client is live.
+    virtual bool PortOpen() = 0;
+    virtual void ReadDecoderPort() = 0;
     // One step of the automatic gain control.
-    virtual void AgcStep() {}
+    virtual void AgcStep() = 0;
     // The gain offsets for the history: the automatic one and the last one sent.
-    virtual int AgcAuto() { return 0; }
-    virtual int AgcLast() { return 0; }
-    virtual void UpdateFramerateChart() {}
-    virtual void MakeIffMasks() {}
-    // The click handler of the info list (switches the RAW-data listing).
-    virtual void InfoListClick() {}
-    virtual void RawClientStartStop() {}
+    virtual int AgcAuto() = 0;
+    virtual int AgcLast() = 0;
+};
+
+// The RAW-data client (the network feature).
+class RawClientService {
+public:
+    virtual ~RawClientService() = default;
+    virtual bool RawClientActive() = 0;
+    // Whether the client's host is its default peer.
+    virtual bool RawClientHostIsDefault() = 0;
+    virtual void RawClientStartStop() = 0;
+};
+
+// The core objects' own work: the network input, the decoding of the
+// frames received and the run logs.
+class IntakeService {
+public:
+    virtual ~IntakeService() = default;
+    virtual void ReadNetworkInput() = 0;
+    virtual void Decode() = 0;
     // Writes the run logs' buffered lines out.
-    virtual void FlushLogs() {}
+    virtual void FlushLogs() = 0;
+};
+
+// The aircraft tables.
+class TableService {
+public:
+    virtual ~TableService() = default;
+    // Refreshes the aircraft table; answers the aircraft heard within 10 s.
+    virtual int RefreshTable() = 0;
+    virtual bool TableFormVisible() = 0;
+    virtual void FillTable() = 0;
+};
+
+// The map.
+class MapRepaintService {
+public:
+    virtual ~MapRepaintService() = default;
+    virtual void RepaintMap(bool reproject, bool redraw) = 0;
+};
+
+// The watch list.
+class WatchService {
+public:
+    virtual ~WatchService() = default;
+    virtual void WatchlistCheckIdents() = 0;
+    // The status bar's watch-list text.
+    virtual QString WatchlistCheckPlanes() = 0;
+};
+
+// The frame-rate window.
+class FramerateChartService {
+public:
+    virtual ~FramerateChartService() = default;
+    virtual void UpdateFramerateChart() = 0;
+};
+
+// The interrogator statistics.
+class IffMaskService {
+public:
+    virtual ~IffMaskService() = default;
+    virtual void MakeIffMasks() = 0;
+};
+
+// The side panel's two lists.
+class ListService {
+public:
+    virtual ~ListService() = default;
+    // The click handler of the info list (switches the RAW-data listing).
+    virtual void InfoListClick() = 0;
     // Lines in the two lists, and clearing them.
-    virtual int InfoLineCount() { return 0; }
-    virtual void ClearInfoList() {}
-    virtual int DecodedLineCount() { return 0; }
-    virtual void ClearDecodedList() {}
+    virtual int InfoLineCount() = 0;
+    virtual void ClearInfoList() = 0;
+    virtual int DecodedLineCount() = 0;
+    virtual void ClearDecodedList() = 0;
+};
+
+// The owners of the loop's services.  Filled while the program is put
+// together; RequireOwners fails at start-up when one is missing.
+struct MainLoopServices {
+    ServiceOwner<DecoderBoxService> DecoderBox{"decoder box"};
+    ServiceOwner<RawClientService> RawClient{"RAW-data client"};
+    ServiceOwner<IntakeService> Intake{"intake"};
+    ServiceOwner<TableService> Tables{"aircraft tables"};
+    ServiceOwner<MapRepaintService> Map{"map repaint"};
+    ServiceOwner<WatchService> Watch{"watch list"};
+    ServiceOwner<FramerateChartService> FramerateChart{"frame-rate chart"};
+    ServiceOwner<IffMaskService> IffMasks{"interrogator masks"};
+    ServiceOwner<ListService> Lists{"lists"};
+
+    // Throws std::logic_error naming every service without an owner.
+    void RequireOwners() const;
 };
 
 // The counters and statistics the loop reads and writes; they live in the
@@ -78,9 +148,10 @@ struct MainLoopStats {
 
 class MainLoop {
 public:
+    // services: the owners of the duties, complete before the first tick;
     // errorLog: where a failing step's name goes, one line per failure;
     // info: where the frame-rate history's compression is noted.
-    MainLoop(MainLoopStats stats, MainLoopDuties& duties, RunLogs& errorLog, InfoSink& info);
+    MainLoop(MainLoopStats stats, const MainLoopServices& services, RunLogs& errorLog, InfoSink& info);
 
     // One tick of the timer.
     void Tick();
@@ -124,12 +195,12 @@ public:
 
 private:
     MainLoopStats s_;
-    MainLoopDuties& d_;
+    const MainLoopServices& d_;
     RunLogs& errorLog_;
     InfoSink& info_;
     void Guard(const char* name, void (MainLoop::*step)());
-    void DoWorkoff() { d_.ReadDecoderPort(); }
-    void DoWorkoffNet() { d_.ReadNetworkInput(); }
-    void DoDecode() { d_.Decode(); }
+    void DoWorkoff() { d_.DecoderBox->ReadDecoderPort(); }
+    void DoWorkoffNet() { d_.Intake->ReadNetworkInput(); }
+    void DoDecode() { d_.Intake->Decode(); }
     void DoTable();
 };

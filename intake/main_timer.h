@@ -3,10 +3,18 @@
 // streams, or the RAW-data client is on.  The decoder link and the network
 // links say what they do; this object alone decides, and the window's timer
 // follows it.
-#include <functional>
+// The window's timer as the main timer drives it.
+class TimerSwitch {
+public:
+    virtual ~TimerSwitch() = default;
+    // Called with the new state after every change.
+    virtual void SwitchTimer(bool running) = 0;
+};
 
 class MainTimer {
 public:
+    explicit MainTimer(TimerSwitch& window) : window_(window) {}
+
     // The decoder box streams (a streaming mode, or the rxControl's start).
     void SetDecoderStreaming(bool on)
     {
@@ -27,23 +35,13 @@ public:
     }
     // The developer's switch: the window's timer on whatever the sources
     // do, until the next change of theirs decides again.
-    void SwitchOn()
-    {
-        if (Switch)
-            Switch(true);
-    }
+    void SwitchOn() { window_.SwitchTimer(true); }
     bool Running() const { return decoder_ || client_; }
     bool DecoderStreaming() const { return decoder_; }
 
-    // The window's timer; called with the new state after every change.
-    std::function<void(bool running)> Switch;
-
 private:
-    void Apply()
-    {
-        if (Switch)
-            Switch(Running());
-    }
+    void Apply() { window_.SwitchTimer(Running()); }
+    TimerSwitch& window_;
     bool decoder_ = false;
     bool client_ = false;
 };

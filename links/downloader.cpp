@@ -49,7 +49,7 @@ bool Encoded(const QNetworkReply& r)
 }
 }  // namespace
 
-Downloader::Downloader(QObject* parent) : QObject(parent)
+Downloader::Downloader(RunLogs& errorLog, QObject* parent) : QObject(parent), errorLog_(errorLog)
 {
     answerTimer_.setSingleShot(true);
     stallTimer_.setSingleShot(true);
@@ -233,8 +233,7 @@ void Downloader::Finish(DownloadOutcome outcome)
         part_.close();
     if (!outcome.Ok) {
         QFile::remove(PartName(file_));
-        if (LogError)
-            LogError(QStringLiteral("DownloadFile ") + url_ + QStringLiteral(" -> ") + file_);
+        errorLog_.WriteErrorLog(QStringLiteral("DownloadFile ") + url_ + QStringLiteral(" -> ") + file_);
     }
     busy_ = false;
     Done done = std::move(done_);

@@ -19,6 +19,8 @@
 #include <QTimer>
 #include <QUrl>
 #include <functional>
+
+#include "intake/run_logs.h"
 #include <memory>
 
 class QNetworkReply;
@@ -47,7 +49,8 @@ class Downloader : public QObject {
 public:
     using Done = std::function<void(const DownloadOutcome&)>;
 
-    explicit Downloader(QObject* parent = nullptr);
+    // errorLog: "DownloadFile <url> -> <file>" for every failed fetch.
+    explicit Downloader(RunLogs& errorLog, QObject* parent = nullptr);
     ~Downloader() override;
 
     // Starts fetching url into file (a full name).  False, with nothing
@@ -61,12 +64,10 @@ public:
     // Time-outs in milliseconds: until the answer's header, and without data.
     int AnswerTimeoutMs = 15000;
     int StallTimeoutMs = 30000;
-    // The error log: "DownloadFile <url> -> <file>" for every failed fetch.
-    std::function<void(const QString&)> LogError;
-
     static QString PartName(const QString& file) { return file + QStringLiteral(".part"); }
 
 private:
+    RunLogs& errorLog_;
     void OnRedirected(const QUrl& to);
     void OnReadyRead();
     void OnFinished();

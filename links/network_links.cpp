@@ -77,14 +77,8 @@ void NetworkLinks::RawClientStartStop()
     if (Logs)
         Logs->WriteLogLine(QStringLiteral("RAW-data from ") + ClientSocket.Host + QStringLiteral("   port: ") +
                          QString::number(ClientSocket.Port));
-    if (ClientSocket.HostIsDefault()) {
-        if (LoadEuropeEast)
-            LoadEuropeEast();
-        if (LoadEuropeSouth)
-            LoadEuropeSouth();
-        if (GoToPrague)
-            GoToPrague();
-    }
+    if (ClientSocket.HostIsDefault())
+        emit defaultPeerStarted();
 }
 
 LinkControlState NetworkLinks::ServerButtonState() const

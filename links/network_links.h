@@ -112,16 +112,15 @@ public:
     RunLogs* Logs = nullptr;
     // The main loop's timer: the client is one of its sources.
     MainTimer* Timer = nullptr;
-    // Started with the default peer: its map regions and centre.
-    std::function<void()> LoadEuropeEast;
-    std::function<void()> LoadEuropeSouth;
-    std::function<void()> GoToPrague;
     // The time-tag menu item "do not use MLAT" (the RTL1090 preset).
     std::function<void()> ChooseNoMlat;
 
 signals:
     // A tool button, menu check mark or active state changed.
     void controlsChanged();
+    // The client started with its default peer: the map regions around it
+    // are loaded and the view goes there.
+    void defaultPeerStarted();
 
 private:
     Intake& intake_;

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 #include <algorithm>
 #include <tuple>
 
@@ -336,6 +337,30 @@ void InitFile::ApplyLine(const QString& rawLine, InfoSink& info) const
             });
 }
 
+namespace {
+
+// The file is 8-bit text: a line is read as UTF-8 only when it is valid
+// UTF-8, else byte for byte as Latin-1, and written back as Latin-1 whenever
+// its characters allow (as UTF-8 only when they do not), so a Latin-1 byte
+// the user put into a text value comes back as it was.
+QString SettingsLineText(const char* bytes, qsizetype size)
+{
+    const QByteArrayView raw(bytes, size);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(raw);
+    if (!utf8.hasError())
+        return text;
+    return QString::fromLatin1(raw);
+}
+
+QByteArray SettingsLineBytes(const QString& line)
+{
+    const bool latin1 = std::all_of(line.cbegin(), line.cend(), [](QChar c) { return c.unicode() <= 0xFF; });
+    return latin1 ? line.toLatin1() : line.toUtf8();
+}
+
+} // namespace
+
 bool InitFile::Load(const QString& path, InfoSink& info) const
 {
     if (!QFileInfo::exists(path)) {
@@ -359,7 +384,7 @@ bool InitFile::Load(const QString& path, InfoSink& info) const
         qsizetype stop = end;
         if (stop > start && all[stop - 1] == '\r')
             --stop;
-        lines.push_back(QString::fromUtf8(all.constData() + start, stop - start));
+        lines.push_back(SettingsLineText(all.constData() + start, stop - start));
         if (lines.back() == QLatin1String("#end of ini-file"))
             ended = true;
         start = end + 1;
@@ -382,7 +407,7 @@ QByteArray InitFile::Render(const QString& date) const
     lines << QStringLiteral("#end of ini-file");
     QByteArray out;
     for (const QString& l : std::as_const(lines)) {
-        out += l.toUtf8();
+        out += SettingsLineBytes(l);
         out += "\r\n";
     }
     return out;

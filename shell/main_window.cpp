@@ -45,6 +45,7 @@
 #include "platform/guard.h"
 #include "platform/programdir.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/screen_room.h"
 #include "shell/folders.h"
 #include "shell/settings_keys.h"
 #include "shell/shipped_data.h"
@@ -72,38 +73,27 @@ QString SettingsFileName()
     return ProgramDir() + QStringLiteral("initfile.txt");
 }
 
-// What the main loop asks of the core objects themselves.
-class CoreDuties : public MainLoopDuties {
-public:
-    explicit CoreDuties(ProgramCore& c) : core_(c) {}
-    void ReadNetworkInput() override { core_.intake.ReadNetworkInput(); }
-    void Decode() override { core_.decoder.Decode(); }
-    void FlushLogs() override { core_.logs.FlushAll(); }
-
-private:
-    ProgramCore& core_;
-};
-
 } // namespace
 
-ProgramCore::ProgramCore(int capacity, MainLoopDuties& duties, DecodeEvents& decodeEvents,
-                         AircraftEvents& aircraftEvents, InfoSink& info)
-    : planes(std::make_unique<AircraftTable>(capacity)),
+ProgramCore::ProgramCore(int capacity, TimerSwitch& windowTimer, InfoSink& info)
+    : planes(std::make_unique<AircraftTable>(capacity, database, countries)),
       intake(info),
-      decoder(intake, *planes, layers.GroundRadar, info),
+      decoder(intake, *planes, layers.GroundRadar, countries, info),
       logs(info),
       loop(MainLoopStats{intake.FrameCount, intake.LocalFrameCount, intake.BadFrameCount, intake.TimeTagSeen,
                          decoder.HeartBeatSeen, decoder.HighlightCount, decoder.PaintTicks, intake.AgcAutoOn,
                          intake.Listing.ListAllFrames, intake.DetectedDecoder},
-           duties, logs, info)
+           services, logs, info),
+      timer(windowTimer)
 {
+    // The decoding of the frames received and the flushing of the run logs.
+    services.Intake.Register(intakeWork_);
     // The core objects write through each other.
     intake.Logs = &logs;
     intake.HeaderDates = &headerDates;
     logs.HeaderDates = &headerDates;
     intake.DrainRing = [this] { decoder.Decode(); };
     decoder.Logs = &logs;
-    decoder.Events = &decodeEvents;
     decoder.Receiver = &receiver;
     // New track points are projected onto the map as they come.
     decoder.ProjectPoint = [this](GeoPoint& p) {
@@ -111,49 +101,68 @@ ProgramCore::ProgramCore(int capacity, MainLoopDuties& duties, DecodeEvents& dec
         ProjectPoint(p, view);
     };
     decoder.Airports = &airportGrid;
-    planes->Events = &aircraftEvents;
     logs.Listing = &intake.Listing;
     intake.Listing.DecodedListVisible = false;
 }
 
-// The program's features, in the order they build into the frame.
+// The program's features, in the order they build into the frame.  Each
+// duty of the main loop is registered by its one owner; the listeners of
+// the decoder's and the aircraft table's events are added in this order.
 void MainWindow::AddFeatures()
 {
     ProgramCore& c = *core_;
+    MainLoopServices& loop = c.services;
     lists_ = &Add<ListsFeature>(info_, c.intake, c.logs, c.loop, c.switches);
-    auto& aircraftData = Add<AircraftDataFeature>(info_);
+    loop.Lists.Register(lists_->LoopService());
+    auto& aircraftData = Add<AircraftDataFeature>(c.database, c.countries, info_);
     auto& decoder = Add<DecoderFeature>(c.intake, c.logs, c.loop, c.timer, c.switches, info_);
     decoder_ = &decoder;
-    auto& tables = Add<AircraftTablesFeature>(*c.planes, c.decoder, c.loop, aircraftData.Countries(), c.view.Selected);
+    loop.DecoderBox.Register(decoder.LoopService());
+    auto& tables = Add<AircraftTablesFeature>(*c.planes, c.decoder, c.loop, c.countries, c.view.Selected, loop.Map);
+    loop.Tables.Register(tables.LoopService());
     auto& network =
         Add<NetworkFeature>(c.intake, c.decoder, *c.planes, c.logs, c.timer, decoder.Link(), c.switches, info_);
-    Add<StatusWindowsFeature>(c.decoder, c.loop, decoder);
-    auto& map = Add<MapFeature>(c.view, *c.planes, c.receiver, c.layers, aircraftData.Countries(), c.decoder, info_);
+    loop.RawClient.Register(network.LoopService());
+    c.decoder.AddListener(network.DecodeListener());
+    c.planes->AddListener(network.AircraftListener());
+    auto& statusWindows = Add<StatusWindowsFeature>(c.decoder, c.loop, decoder);
+    loop.FramerateChart.Register(statusWindows.LoopService());
+    c.decoder.AddListener(statusWindows.DecodeListener());
+    auto& map = Add<MapFeature>(c.view, *c.planes, c.receiver, c.layers, c.countries, c.decoder, info_);
     map_ = &map;
+    loop.Map.Register(map.LoopService());
+    c.decoder.AddListener(map.DecodeListener());
     auto& mapData = Add<MapDataFeature>(map, c.airportGrid, info_);
     mapData.LoadAllAtFirstStart = ShippedDataInstallOn();
     auto& viewMenus = Add<ViewMenusFeature>(map, tables.Tables(), c.receiver, c.view);
     viewMenus.LoadTowns = [&mapData, &map] { mapData.LoadTownsOver(map.Display().Layers.TownThreshold); };
-    // The RAW-data client fed from the default host loads the maps around it.
-    network.Links().LoadEuropeEast = [&mapData] { mapData.LoadRegion(MapRegionIndex("europe/east")); };
-    network.Links().LoadEuropeSouth = [&mapData] { mapData.LoadRegion(MapRegionIndex("europe/south")); };
+    // The RAW-data client fed from the default host loads the maps around
+    // it, then shows Prague.
+    QObject::connect(&network.Links(), &NetworkLinks::defaultPeerStarted, &mapData, [&mapData] {
+        mapData.LoadRegion(MapRegionIndex("europe/east"));
+        mapData.LoadRegion(MapRegionIndex("europe/south"));
+    });
     auto& navigation = Add<NavigationFeature>(map, viewMenus, c.intake.Listing);
-    // The RAW-data client fed from the default host shows Prague.
-    network.Links().GoToPrague = [&navigation] { navigation.Navigation().GotoPrague(); };
+    QObject::connect(&network.Links(), &NetworkLinks::defaultPeerStarted, &navigation,
+                     [&navigation] { navigation.Navigation().GotoPrague(); });
     Add<GpsFeature>([&navigation](double lat, double lon) { navigation.Navigation().GotoPlace(lat, lon); });
     auto& mapTools =
-        Add<MapToolsFeature>(map, c.view, c.airportGrid, c.logs, info_,
+        Add<MapToolsFeature>(map, c.view, c.airportGrid, c.logs, c.timer, info_,
                              [&mapData] { return mapData.Outlines().BordersFileName; });
-    mapTools.SwitchTimerOn = [&c] { c.timer.SwitchOn(); };
     Add<SavedViewsFeature>(map, c.view, c.receiver, info_,
                            [&viewMenus] { return viewMenus.Layers().Startup == StartupPosition::Last; });
-    Add<WatchFeature>(*c.planes, c.decoder, c.headerDates, aircraftData.Database(), aircraftData.Countries(), tables);
+    auto& watch = Add<WatchFeature>(*c.planes, c.decoder, c.headerDates, c.database, c.countries);
+    loop.Watch.Register(watch.LoopService());
+    c.decoder.AddListener(watch.DecodeListener());
+    c.planes->AddListener(watch.AircraftListener());
+    // A row click of the tables sets the filter window's address.
+    QObject::connect(&tables, &AircraftTablesFeature::filterAddressChosen, &watch, &WatchFeature::SetFilterAddress);
     auto& reports = Add<ReportsFeature>(c.decoder, c.view, c.logs, viewMenus,
                                         [&map](bool reproject, bool redraw) { map.Repaint(reproject, redraw); });
-    navigation.SelectReport = [&reports](int address, const QString& registration, const QString& typeCode,
-                                         const QString& typeText) {
-        reports.ReportSelect(address, registration, typeCode, typeText);
-    };
+    loop.IffMasks.Register(reports.LoopService());
+    c.decoder.AddListener(reports.DecodeListener());
+    c.planes->AddListener(reports.AircraftListener());
+    QObject::connect(&navigation, &NavigationFeature::aircraftPicked, &reports, &ReportsFeature::ReportSelect);
     auto& mapDownload = Add<MapDownloadFeature>(c.downloader, c.endpoints, info_);
     mapDownload.CheckContinents = [&mapData] {
         mapData.Regions().CheckContinents();
@@ -171,8 +180,8 @@ void MainWindow::AddFeatures()
     background.BuildTerrain = [&terrain](std::function<void()> finished) { terrain.Builder().Start(std::move(finished)); };
     background.CleanUpTerrain = [&terrain] { terrain.Builder().CleanUp(); };
     auto& web = Add<WebLinksFeature>(c.endpoints, info_);
-    auto& manager = Add<AircraftManagerFeature>(aircraftData, c.downloader, c.endpoints, c.htmlPath, info_);
-    manager.OpenVellmark = [&web] { web.OpenVellmark(); };
+    auto& manager = Add<AircraftManagerFeature>(aircraftData, c.downloader, c.endpoints, c.htmlPath, web, info_);
+    c.planes->AddListener(manager.AircraftListener());
 }
 
 template <class T, class... Args>
@@ -187,16 +196,14 @@ T& MainWindow::Add(Args&&... args)
 MainWindow::MainWindow(int capacity, const QString& variant, QWidget* parent)
     : QMainWindow(parent),
       variant_(variant),
-      core_(std::make_unique<ProgramCore>(capacity, duties_, decodeEvents_, aircraftEvents_, info_))
+      core_(std::make_unique<ProgramCore>(capacity, windowTimer_, info_))
 {
     setWindowTitle(MainCaption());
     BuildFrame();
     AddFeatures();
-
-    // The frame's own answers come first: the decoding of the frames
-    // received and the flushing of the run logs.
-    ownDuties_ = std::make_unique<CoreDuties>(*core_);
-    duties_.Listeners.push_back(ownDuties_.get());
+    // A duty of the main loop without its owner is a fault of the program
+    // itself: it stops here, before any window is shown.
+    core_->services.RequireOwners();
 
     AddOwnSteps(steps_);
     // Every key of the file has its place in the key order; its row, with
@@ -209,12 +216,6 @@ MainWindow::MainWindow(int capacity, const QString& variant, QWidget* parent)
         f->AddSteps(steps_);
         settings_.SetGroup(InitFile::kNoGroup);
         f->AddSettings(settings_);
-        if (MainLoopDuties* d = f->LoopDuties())
-            duties_.Listeners.push_back(d);
-        if (DecodeEvents* e = f->DecodeListener())
-            decodeEvents_.Listeners.push_back(e);
-        if (AircraftEvents* e = f->AircraftListener())
-            aircraftEvents_.Listeners.push_back(e);
     }
     BuildEndItem();
     // The main timer stops once every feature has closed its links.
@@ -232,11 +233,6 @@ MainWindow::MainWindow(int capacity, const QString& variant, QWidget* parent)
         QString* v = value;
         settings_.AddText(QLatin1String(key), [v] { return *v; }, [v](const QString& text) { *v = text; });
     }
-    // A key of the file that nobody reads or writes would be lost at the
-    // first close: the window is not made without its owner.
-    if (const QStringList missing = settings_.KeysWithoutRow(); !missing.isEmpty())
-        throw KvError(("settings keys without a row: " + missing.join(QLatin1Char(' '))).toStdString());
-    core_->downloader.LogError = [this](const QString& s) { LogError(s); };
 
     core_->intake.ClearRing();
     core_->intake.ClearBuffers();
@@ -291,12 +287,6 @@ void MainWindow::BuildFrame()
     timer_->setInterval(16);
     timer_->setTimerType(Qt::PreciseTimer);
     QObject::connect(timer_, &QTimer::timeout, this, [this] { Tick(); });
-    core_->timer.Switch = [this](bool on) {
-        if (on)
-            timer_->start();
-        else
-            timer_->stop();
-    };
     // The smallest the window may be; the design size is below it.
     setMinimumSize(kMinimumWidth, kMinimumHeight);
     resize(1272, 754);
@@ -615,10 +605,13 @@ void MainWindow::AddOwnSettings(InitFile& t)
                     [this](int v) { move(v, y()); }, [this] { return x(); });
     t.AddIntDefault(QStringLiteral("FormTop"), [this] { return NormalBounds().y(); },
                     [this](int v) { move(x(), v); }, [this] { return y(); });
+    // The size is no larger than the screens can show.
     t.AddIntDefault(QStringLiteral("FormWidth"), [this] { return NormalBounds().width(); },
-                    [this](int v) { resize(v, height()); }, [this] { return width(); });
+                    [this](int v) { resize(BoundToScreens(QSize(v, height()), minimumSize())); },
+                    [this] { return width(); });
     t.AddIntDefault(QStringLiteral("FormHeight"), [this] { return NormalBounds().height(); },
-                    [this](int v) { resize(width(), v); }, [this] { return height(); });
+                    [this](int v) { resize(BoundToScreens(QSize(width(), v), minimumSize())); },
+                    [this] { return height(); });
     t.AddFlag(QStringLiteral("FullScreen"), [this] { return core_->intake.Listing.FullScreen; },
               [this](bool v) {
                   core_->intake.Listing.FullScreen = v;

@@ -11,7 +11,6 @@
 #include "platform/ui/feature.h"
 #include "platform/command_line.h"
 #include "intake/ui/info_list.h"
-#include "shell/feature_hub.h"
 #include "shell/program_core.h"
 
 class QLabel;
@@ -110,13 +109,26 @@ private:
     void AddOwnSteps(ProgramSteps& steps);
     void AddOwnSettings(InitFile& t);
 
+    // The window's timer as the main timer switches it.
+    class WindowTimer : public TimerSwitch {
+    public:
+        explicit WindowTimer(MainWindow& w) : w_(w) {}
+        void SwitchTimer(bool running) override
+        {
+            if (running)
+                w_.timer_->start();
+            else
+                w_.timer_->stop();
+        }
+
+    private:
+        MainWindow& w_;
+    };
+
     QString variant_;
     // Made before everything that writes to it, and gone after.
     InfoList info_;
-    LoopDutyHub duties_;
-    std::unique_ptr<MainLoopDuties> ownDuties_;
-    DecodeEventHub decodeEvents_;
-    AircraftEventHub aircraftEvents_;
+    WindowTimer windowTimer_{*this};
     std::unique_ptr<ProgramCore> core_;
     std::vector<std::unique_ptr<Feature>> features_;
     ListsFeature* lists_ = nullptr;

@@ -4,6 +4,8 @@
 #include <QString>
 #include <memory>
 
+#include "aircraftdata/aircraft_database.h"
+#include "aircraftdata/country_table.h"
 #include "display/map_style.h"
 #include "display/view_state.h"
 #include "intake/aircraft_table.h"
@@ -19,12 +21,19 @@
 #include "platform/command_line.h"
 
 struct ProgramCore {
-    // info: the info list, where the cores write their lines.
-    ProgramCore(int capacity, MainLoopDuties& duties, DecodeEvents& decodeEvents, AircraftEvents& aircraftEvents,
-                InfoSink& info);
+    // windowTimer: the window's timer, which the main timer switches; info:
+    // the info list, where the cores write their lines.
+    ProgramCore(int capacity, TimerSwitch& windowTimer, InfoSink& info);
+    ProgramCore(const ProgramCore&) = delete;
+    ProgramCore& operator=(const ProgramCore&) = delete;
 
     // The date format of file headers; the first time tag switches it.
     HeaderDateFormat headerDates;
+    // The answers to "which aircraft is this address" and "which country":
+    // loaded by the aircraft data feature, asked by the table, the decoding
+    // and the windows.
+    AircraftDatabase database;
+    CountryTable countries;
     std::unique_ptr<AircraftTable> planes;
     // Receive buffers, the frame ring and what the lists show.
     Intake intake;
@@ -35,6 +44,9 @@ struct ProgramCore {
     // The run logs and the decoded-data list's collector; the error log's
     // one writer.
     RunLogFiles logs;
+    // The owners of the main loop's duties; the core registers its own, the
+    // features theirs as the window adds them.
+    MainLoopServices services;
     MainLoop loop;
     // Runs while a source delivers; the window's timer follows it.
     MainTimer timer;
@@ -48,5 +60,19 @@ struct ProgramCore {
     QString htmlPath;
     // The outside addresses (settings) and the one download at a time.
     Endpoints endpoints;
-    Downloader downloader;
+    Downloader downloader{logs};
+
+private:
+    // The main loop's work on the core objects themselves.
+    class IntakeWork : public IntakeService {
+    public:
+        explicit IntakeWork(ProgramCore& c) : c_(c) {}
+        void ReadNetworkInput() override { c_.intake.ReadNetworkInput(); }
+        void Decode() override { c_.decoder.Decode(); }
+        void FlushLogs() override { c_.logs.FlushAll(); }
+
+    private:
+        ProgramCore& c_;
+    };
+    IntakeWork intakeWork_{*this};
 };

@@ -3,13 +3,23 @@
 #include <QApplication>
 #include <memory>
 
+#include "platform/programdir.h"
+#include "platform/ui/message_box.h"
 #include "shell/close_signals.h"
+#include "shell/folder_lock.h"
 #include "shell/main_window.h"
 #include "shell/splash_window.h"
 
 int RunProgram(int capacity, const QString& variant, const QStringList& arguments,
                const std::function<void(MainWindow&)>& shown)
 {
+    // A folder in use by another running program is refused before anything
+    // of it is read or written.
+    const FolderLock lock(ProgramDir());
+    if (lock.HeldByAnother()) {
+        ShowMessageBox(MsgKind::Error, QString(), lock.RefusalText());
+        return 1;
+    }
     std::unique_ptr<MainWindow> form;
     // A signal closes the main window as its close box does; one that comes
     // before the window is up closes it once start-up is done.
@@ -28,7 +38,6 @@ int RunProgram(int capacity, const QString& variant, const QStringList& argument
         splash.raise();
         splash.repaint();
         QApplication::processEvents();
-        QApplication::setApplicationDisplayName(QStringLiteral("Korvantis"));
         form = std::make_unique<MainWindow>(capacity, variant);
         form->Arguments = arguments;
         form->RunStartup();

@@ -12,6 +12,7 @@ class MainWindow;
 // message loop's exit code.  capacity and variant as MainWindow takes them,
 // arguments is the command line with the program name first; shown runs
 // once the main window is on screen, before the message loop (tests open
-// tool windows with it).
+// tool windows with it).  A program folder that another running program
+// holds is refused with a message box, and the answer is then 1.
 int RunProgram(int capacity, const QString& variant, const QStringList& arguments,
                const std::function<void(MainWindow&)>& shown = {});

@@ -1,6 +1,7 @@
 #pragma once
 // The map data the program ships (world outline, region borders with their
-// names, towns, airports, runways, ILS and ATS routes), built into the
+// names, towns, airports, runways, ILS and ATS routes) and, in licences/,
+// the notice naming its sources with their licence texts: built into the
 // executable from data/ and written into the program folder when missing.
 #include <QString>
 #include <QStringList>

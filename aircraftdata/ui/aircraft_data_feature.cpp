@@ -3,6 +3,11 @@
 #include "platform/programdir.h"
 #include "platform/ui/message_box.h"
 
+AircraftDataFeature::AircraftDataFeature(AircraftDatabase& database, CountryTable& countries, InfoSink& info)
+    : DataFileHost(info), database_(database), countries_(countries)
+{
+}
+
 void AircraftDataFeature::AddSteps(ProgramSteps& steps)
 {
     steps.OnStart(StartStep::DataFiles, [this] { LoadDataFiles(); });

@@ -1,21 +1,18 @@
 #pragma once
-// The aircraft database and the country table: loaded at start with the
-// other data files, asked by the aircraft table for every new aircraft and
-// by the decoding, the tables and the lists for an address's country.
+// The aircraft database and the country table, which the program core
+// owns: loaded at start with the other data files.  The aircraft table
+// asks the database for every new aircraft; the decoding, the tables and
+// the lists ask the country table for an address's country.
 #include "aircraftdata/aircraft_database.h"
 #include "aircraftdata/country_table.h"
-#include "intake/aircraft_table.h"
-#include "intake/decoder.h"
 #include "platform/ui/feature.h"
 
-class AircraftDataFeature : public Feature, public AircraftEvents, public DecodeEvents, public DataFileHost {
+class AircraftDataFeature : public Feature, public DataFileHost {
 public:
     // info: the info list, where the loaders tell what they loaded.
-    explicit AircraftDataFeature(InfoSink& info) : DataFileHost(info) {}
+    AircraftDataFeature(AircraftDatabase& database, CountryTable& countries, InfoSink& info);
 
     void AddSteps(ProgramSteps& steps) override;
-    AircraftEvents* AircraftListener() override { return this; }
-    DecodeEvents* DecodeListener() override { return this; }
 
     // The start-up work: the country file installed when missing, the
     // country table and both database files loaded.
@@ -28,14 +25,10 @@ public:
     CountryTable& Countries() { return countries_; }
     const CountryTable& Countries() const { return countries_; }
 
-    // AircraftEvents and DecodeEvents
-    Airframe FindAirframe(int address) override { return database_.Find(address); }
-    QString CountryOfAddress(int address) override { return countries_.CountryName(address); }
-
     // DataFileHost
     void Warn(const QString& text) override;
 
 private:
-    AircraftDatabase database_;
-    CountryTable countries_;
+    AircraftDatabase& database_;
+    CountryTable& countries_;
 };

@@ -12,14 +12,16 @@
 
 #include "aircraftdata/ui/aircraft_data_feature.h"
 #include "aircraftdata/ui/aircraft_manager_window.h"
+#include "links/ui/web_links_feature.h"
 #include "platform/guard.h"
 #include "platform/settings_file.h"
 #include "platform/ui/tool_window.h"
 #include "platform/ui/message_box.h"
 
 AircraftManagerFeature::AircraftManagerFeature(AircraftDataFeature& data, Downloader& downloader,
-                                               const Endpoints& endpoints, QString& htmlPath, InfoSink& info)
-    : data_(data), htmlPath_(htmlPath), files_(info), download_(downloader, endpoints, data)
+                                               const Endpoints& endpoints, QString& htmlPath, WebLinksFeature& web,
+                                               InfoSink& info)
+    : data_(data), htmlPath_(htmlPath), web_(web), files_(info), download_(downloader, endpoints, data)
 {
     files_.HtmlPath = [this] { return htmlPath_; };
 }
@@ -51,10 +53,7 @@ void AircraftManagerFeature::Build(MainFrame& frame)
     w.EraseUfos = frame.Guard([this] { files_.EraseUfoLines(); });
     w.EraseAll = frame.Guard([this] { EraseAll(); });
     w.CheckKnown = frame.Guard([this] { files_.DropKnownDuplicates(); });
-    w.OpenVellmark = frame.Guard([this] {
-        if (OpenVellmark)
-            OpenVellmark();
-    });
+    w.OpenVellmark = frame.Guard([this] { web_.OpenVellmark(); });
     w.SelectHtmlFolder = frame.Guard([this] { SelectHtmlFolder(); });
     w.ReadHtml = frame.Guard([this] { ReadHtml(); });
     w.Download = frame.Guard([this] { download_.DownloadDatabase(); });

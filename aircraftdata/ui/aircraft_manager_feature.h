@@ -15,28 +15,31 @@
 #include "platform/ui/feature.h"
 
 class AircraftDataFeature;
+class WebLinksFeature;
 class AircraftManagerWindow;
 class QAction;
 class QToolButton;
 class ToolWindow;
 
-class AircraftManagerFeature : public QObject, public Feature, public AircraftEvents {
+class AircraftManagerFeature : public QObject, public Feature {
     Q_OBJECT
 public:
     // htmlPath: the folder of the saved pages (a setting).
+    // web: opens the registration service's start page ("open Vellmark").
     AircraftManagerFeature(AircraftDataFeature& data, Downloader& downloader, const Endpoints& endpoints,
-                           QString& htmlPath, InfoSink& info);
+                           QString& htmlPath, WebLinksFeature& web, InfoSink& info);
     ~AircraftManagerFeature() override;
 
     void Build(MainFrame& frame) override;
     void AddSteps(ProgramSteps& steps) override;
     // The window's place, "AAmanagerLeft" .. "AAmanagerHeight".
     void AddSettings(InitFile& settings) override;
-    AircraftEvents* AircraftListener() override { return this; }
+    // The new aircraft the database does not know.
+    AircraftEvents& AircraftListener() { return aircraftPart_; }
 
-    // AircraftEvents: the new aircraft goes on the unknown list; a failure
-    // is one line of the error log and nothing more.
-    void ReportUnknownAircraft(int address) override;
+    // The new aircraft goes on the unknown list; a failure is one line of
+    // the error log and nothing more.
+    void ReportUnknownAircraft(int address);
 
     // The menu toggle: shows or hides the window.
     void ToggleWindow();
@@ -48,9 +51,6 @@ public:
     void EraseAll();
     void SelectHtmlFolder();
 
-    // The registration service's start page ("open Vellmark"); the web
-    // links feature answers it.
-    std::function<void()> OpenVellmark;
     // Asks for a page file (tests answer it); empty: cancelled.
     std::function<QString(const QString& folder)> AskPageFile;
 
@@ -60,8 +60,19 @@ public:
     QAction* MenuItem() const { return item_; }
 
 private:
+    class AircraftPart : public AircraftEvents {
+    public:
+        explicit AircraftPart(AircraftManagerFeature& f) : f_(f) {}
+        void ReportUnknownAircraft(int address) override { f_.ReportUnknownAircraft(address); }
+
+    private:
+        AircraftManagerFeature& f_;
+    };
+    AircraftPart aircraftPart_{*this};
+
     AircraftDataFeature& data_;
     QString& htmlPath_;
+    WebLinksFeature& web_;
     AircraftManagerFiles files_;
     DatabaseDownload download_;
     MainFrame* frame_ = nullptr;

@@ -13,13 +13,16 @@
 #include "aircraftdata/ui/big_table_window.h"
 #include "intake/decoder.h"
 #include "platform/settings_file.h"
+#include "platform/ui/screen_room.h"
 
 AircraftTablesFeature::AircraftTablesFeature(AircraftTable& planes, Decoder& decoder, MainLoop& loop,
-                                             const CountryTable& countries, SelectedAircraft& selection)
+                                             const CountryTable& countries, SelectedAircraft& selection,
+                                             const ServiceOwner<MapRepaintService>& map)
     : planes_(planes),
       decoder_(decoder),
       loop_(loop),
       countries_(countries),
+      map_(map),
       tables_(planes, decoder.HighlightCount, decoder.HighlightPlane, selection, *this)
 {
 }
@@ -166,7 +169,7 @@ void AircraftTablesFeature::ShowTable(const WindowRect& rect)
     } else {
         bigTable_->move(rect.Left, rect.Top);
         if (rect.Width > 0 && rect.Height > 0)
-            bigTable_->resize(rect.Width, rect.Height);
+            bigTable_->resize(BoundToScreens(QSize(rect.Width, rect.Height)));
     }
     bigTable_->show();
     bigTable_->raise();
@@ -183,7 +186,7 @@ void AircraftTablesFeature::RowClicked(TableKind kind, int row)
     tables_.RowClicked(kind, row);
 }
 
-// ---- MainLoopDuties ----
+// ---- the table passes ----
 
 int AircraftTablesFeature::RefreshTable()
 {
@@ -210,27 +213,20 @@ QString AircraftTablesFeature::CountryOfAddress(int address)
 
 void AircraftTablesFeature::ReportLost(const AircraftRecord& a, const QString& country)
 {
-    if (!planes_.Events)
-        return;
     const Airframe& e = a.DbEntry;
     const QString second = e.Known ? e.Registration.Str() : QStringLiteral("#") + country;
-    planes_.Events->ReportSeen(a.Icao24, second, e.Known ? e.TypeCode.Str() : QString(),
-                               e.Known ? e.TypeText.Str() : QString(), QStringLiteral("<"), a.Ident.Str());
+    planes_.Listeners().Tell(&AircraftEvents::ReportSeen, a.Icao24, second, e.Known ? e.TypeCode.Str() : QString(),
+                             e.Known ? e.TypeText.Str() : QString(), QStringLiteral("<"), a.Ident.Str());
 }
 
 void AircraftTablesFeature::SetFilterAddress(int address)
 {
-    if (FilterAddressSink) {
-        FilterAddressSink(address);
-        return;
-    }
-    decoder_.FilterAddress = address;
+    emit filterAddressChosen(address);
 }
 
 void AircraftTablesFeature::RepaintMap()
 {
-    if (decoder_.Events)
-        decoder_.Events->RepaintMap(false, false);
+    map_->RepaintMap(false, false);
 }
 
 void AircraftTablesFeature::WriteErrorLog(const QString& text)

@@ -5,7 +5,6 @@
 // is chosen in the Config menu).  The main loop runs the table passes through it; the
 // passes age the aircraft and drop the silent ones.
 #include <QObject>
-#include <functional>
 #include <memory>
 
 #include "aircraftdata/aircraft_lifetime.h"
@@ -20,18 +19,20 @@ class Decoder;
 class QAction;
 class QToolButton;
 
-class AircraftTablesFeature : public QObject, public Feature, public MainLoopDuties, public TableEvents {
+class AircraftTablesFeature : public QObject, public Feature, public TableEvents {
     Q_OBJECT
 public:
-    // selection: the program's selected aircraft, which a row click sets.
+    // selection: the program's selected aircraft, which a row click sets;
+    // map: the owner of the map's repaint, which a row click asks for.
     AircraftTablesFeature(AircraftTable& planes, Decoder& decoder, MainLoop& loop, const CountryTable& countries,
-                          SelectedAircraft& selection);
+                          SelectedAircraft& selection, const ServiceOwner<MapRepaintService>& map);
     ~AircraftTablesFeature() override;
 
     void Build(MainFrame& frame) override;
     void AddSettings(InitFile& settings) override;
     void AddSteps(ProgramSteps& steps) override;
-    MainLoopDuties* LoopDuties() override { return this; }
+    // The main loop's table passes.
+    TableService& LoopService() { return loopPart_; }
 
     AircraftLifetime& Tables() { return tables_; }
     AircraftGridView* MainGrid() const { return grid_; }
@@ -46,14 +47,10 @@ public:
     // shows and fills it.
     void ShowTable(const WindowRect& rect);
 
-    // Where a row click sends the filter address (the filter window); unset,
-    // the decoder's filter address is set directly.
-    std::function<void(int)> FilterAddressSink;
-
-    // MainLoopDuties
-    int RefreshTable() override;
-    bool TableFormVisible() override;
-    void FillTable() override;
+    // The table pass: answers the aircraft heard within 10 s.
+    int RefreshTable();
+    bool TableFormVisible();
+    void FillTable();
 
     // TableEvents
     QString CountryOfAddress(int address) override;
@@ -62,7 +59,23 @@ public:
     void RepaintMap() override;
     void WriteErrorLog(const QString& text) override;
 
+signals:
+    // A row click chose the address for the filter window.
+    void filterAddressChosen(int address);
+
 private:
+    class LoopPart : public TableService {
+    public:
+        explicit LoopPart(AircraftTablesFeature& f) : f_(f) {}
+        int RefreshTable() override { return f_.RefreshTable(); }
+        bool TableFormVisible() override { return f_.TableFormVisible(); }
+        void FillTable() override { f_.FillTable(); }
+
+    private:
+        AircraftTablesFeature& f_;
+    };
+    LoopPart loopPart_{*this};
+
     void HeaderClicked(TableKind kind, int column);
     void RowClicked(TableKind kind, int row);
 
@@ -70,6 +83,7 @@ private:
     Decoder& decoder_;
     MainLoop& loop_;
     const CountryTable& countries_;
+    const ServiceOwner<MapRepaintService>& map_;
     AircraftLifetime tables_;
     MainFrame* frame_ = nullptr;
     AircraftGridView* grid_ = nullptr;

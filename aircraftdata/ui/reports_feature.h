@@ -22,7 +22,7 @@ class QToolButton;
 class RunLogFiles;
 struct ViewState;
 
-class ReportsFeature : public QObject, public Feature, public MainLoopDuties, public DecodeEvents, public AircraftEvents {
+class ReportsFeature : public QObject, public Feature {
     Q_OBJECT
 public:
     // groundRadar: the layer a choice of an interrogator switches on;
@@ -34,9 +34,11 @@ public:
     void Build(MainFrame& frame) override;
     void AddSettings(InitFile& settings) override;
     void AddSteps(ProgramSteps& steps) override;
-    MainLoopDuties* LoopDuties() override { return this; }
-    DecodeEvents* DecodeListener() override { return this; }
-    AircraftEvents* AircraftListener() override { return this; }
+    // The main loop's interrogator masks, the decoding's interrogator
+    // events and the new aircraft's "seen" line.
+    IffMaskService& LoopService() { return loopPart_; }
+    DecodeEvents& DecodeListener() { return decodePart_; }
+    AircraftEvents& AircraftListener() { return aircraftPart_; }
 
     DayReports& Reports() { return reports_; }
     const IffRanking& MenuCodes() const { return menuCodes_; }
@@ -57,15 +59,44 @@ public:
     // The map's selection of an aircraft: its "select" report line.
     void ReportSelect(int address, const QString& registration, const QString& typeCode, const QString& typeText);
 
-    // MainLoopDuties
-    void MakeIffMasks() override;
-    // DecodeEvents
-    void AddIffEvent(int code, int slot, uint32_t colour) override;
-    // AircraftEvents
+    void MakeIffMasks();
+    void AddIffEvent(int code, int slot, uint32_t colour);
     void ReportSeen(int address, const QString& reg, const QString& type, const QString& text, const QString& mark,
-                    const QString& remark) override;
+                    const QString& remark);
 
 private:
+    class LoopPart : public IffMaskService {
+    public:
+        explicit LoopPart(ReportsFeature& f) : f_(f) {}
+        void MakeIffMasks() override { f_.MakeIffMasks(); }
+
+    private:
+        ReportsFeature& f_;
+    };
+    class DecodePart : public DecodeEvents {
+    public:
+        explicit DecodePart(ReportsFeature& f) : f_(f) {}
+        void AddIffEvent(int code, int slot, uint32_t colour) override { f_.AddIffEvent(code, slot, colour); }
+
+    private:
+        ReportsFeature& f_;
+    };
+    class AircraftPart : public AircraftEvents {
+    public:
+        explicit AircraftPart(ReportsFeature& f) : f_(f) {}
+        void ReportSeen(int address, const QString& reg, const QString& type, const QString& text, const QString& mark,
+                        const QString& remark) override
+        {
+            f_.ReportSeen(address, reg, type, text, mark, remark);
+        }
+
+    private:
+        ReportsFeature& f_;
+    };
+    LoopPart loopPart_{*this};
+    DecodePart decodePart_{*this};
+    AircraftPart aircraftPart_{*this};
+
     void LogError(const QString& text);
 
     Decoder& decoder_;

@@ -22,8 +22,7 @@
 #include "platform/ui/tool_window.h"
 
 WatchFeature::WatchFeature(AircraftTable& planes, Decoder& decoder, HeaderDateFormat& headerDates,
-                           const AircraftDatabase& database, const CountryTable& countries,
-                           AircraftTablesFeature& tables)
+                           const AircraftDatabase& database, const CountryTable& countries)
     : planes_(planes),
       decoder_(decoder),
       database_(database),
@@ -33,8 +32,6 @@ WatchFeature::WatchFeature(AircraftTable& planes, Decoder& decoder, HeaderDateFo
 {
     watch_.HeaderDates = &headerDates;
     filter_.HeaderDates = &headerDates;
-    // A click on a row of either table follows that aircraft here.
-    tables.FilterAddressSink = [this](int address) { SetFilterAddress(address); };
 }
 
 WatchFeature::~WatchFeature()

@@ -17,7 +17,6 @@
 #include "platform/ui/feature.h"
 
 class AircraftDatabase;
-class AircraftTablesFeature;
 class CountryTable;
 class FilterWindow;
 class QAction;
@@ -25,24 +24,21 @@ class QToolButton;
 class ToolWindow;
 class WatchListWindow;
 
-class WatchFeature : public QObject,
-                     public Feature,
-                     public MainLoopDuties,
-                     public DecodeEvents,
-                     public AircraftEvents,
-                     public WatchHost {
+class WatchFeature : public QObject, public Feature, public WatchHost {
     Q_OBJECT
 public:
     WatchFeature(AircraftTable& planes, Decoder& decoder, HeaderDateFormat& headerDates,
-                 const AircraftDatabase& database, const CountryTable& countries, AircraftTablesFeature& tables);
+                 const AircraftDatabase& database, const CountryTable& countries);
     ~WatchFeature() override;
 
     void Build(MainFrame& frame) override;
     void AddSettings(InitFile& settings) override;
     void AddSteps(ProgramSteps& steps) override;
-    MainLoopDuties* LoopDuties() override { return this; }
-    DecodeEvents* DecodeListener() override { return this; }
-    AircraftEvents* AircraftListener() override { return this; }
+    // The main loop's watch passes, the decoding's filtered frames and the
+    // new aircraft's check.
+    WatchService& LoopService() { return loopPart_; }
+    DecodeEvents& DecodeListener() { return decodePart_; }
+    AircraftEvents& AircraftListener() { return aircraftPart_; }
 
     WatchList& Watch() { return watch_; }
     FilterFollow& Filter() { return filter_; }
@@ -54,7 +50,8 @@ public:
     // The menu toggles.
     void ToggleFilter();
     void ToggleWatchlist();
-    // The filter window's address; a change clears the state text.
+    // The filter window's address; a change clears the state text.  A click
+    // on a row of either table follows that aircraft here.
     void SetFilterAddress(int address);
     void FilterLogClicked();
     void FilterCloseClicked();
@@ -65,13 +62,13 @@ public:
     // The system beep; tests put a counter in.
     static std::function<void()>& Beeper();
 
-    // MainLoopDuties
-    void WatchlistCheckIdents() override;
-    QString WatchlistCheckPlanes() override;
-    // DecodeEvents
-    void ShowFiltered(int slot, const QString& text) override;
-    // AircraftEvents
-    void CheckNewPlane(int address, int slot) override;
+    // The watch passes.
+    void WatchlistCheckIdents();
+    QString WatchlistCheckPlanes();
+    // A decoded frame for the filter window.
+    void ShowFiltered(int slot, const QString& text);
+    // A new aircraft.
+    void CheckNewPlane(int address, int slot);
     // WatchHost
     void Beep() override;
     Airframe FindAirframe(int address) override;
@@ -79,6 +76,35 @@ public:
     void WriteErrorLog(const QString& text) override;
 
 private:
+    class LoopPart : public WatchService {
+    public:
+        explicit LoopPart(WatchFeature& f) : f_(f) {}
+        void WatchlistCheckIdents() override { f_.WatchlistCheckIdents(); }
+        QString WatchlistCheckPlanes() override { return f_.WatchlistCheckPlanes(); }
+
+    private:
+        WatchFeature& f_;
+    };
+    class DecodePart : public DecodeEvents {
+    public:
+        explicit DecodePart(WatchFeature& f) : f_(f) {}
+        void ShowFiltered(int slot, const QString& text) override { f_.ShowFiltered(slot, text); }
+
+    private:
+        WatchFeature& f_;
+    };
+    class AircraftPart : public AircraftEvents {
+    public:
+        explicit AircraftPart(WatchFeature& f) : f_(f) {}
+        void CheckNewPlane(int address, int slot) override { f_.CheckNewPlane(address, slot); }
+
+    private:
+        WatchFeature& f_;
+    };
+    LoopPart loopPart_{*this};
+    DecodePart decodePart_{*this};
+    AircraftPart aircraftPart_{*this};
+
     void FilterShown(bool shown);
     void CloseLogs();
     void RefreshWatchWindow();

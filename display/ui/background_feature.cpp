@@ -79,7 +79,7 @@ BackgroundFeature::BackgroundFeature(MapFeature& map, ViewMenusFeature& menus, M
         if (notice_) notice_->exec();
     };
     // "PostOSM": the border point, then the background picture.
-    tools.BuildBackground = [this] { MakePicture(); };
+    connect(&tools, &MapToolsFeature::backgroundWanted, this, [this] { MakePicture(); });
 }
 
 BackgroundFeature::~BackgroundFeature()

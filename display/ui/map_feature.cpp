@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include <QHBoxLayout>
+#include <QMainWindow>
 #include <QLabel>
 #include <QPainter>
 #include <QResizeEvent>
@@ -15,6 +16,7 @@
 #include "display/zoom.h"
 #include "intake/aircraft_table.h"
 #include "intake/receiver.h"
+#include "platform/ui/screen_room.h"
 
 // ---- map image -----------------------------------------------------------
 
@@ -120,7 +122,8 @@ void MapFeature::Build(MainFrame& frame)
 void MapFeature::AddSteps(ProgramSteps& steps)
 {
     steps.OnStart(StartStep::MapBitmaps, [this] {
-        display_->MakeBitmaps(std::max(1, image_->width()), std::max(1, image_->height()));
+        const QSize size = BitmapSize(image_->width(), image_->height());
+        display_->MakeBitmaps(size.width(), size.height());
         bitmapsMade_ = true;
     });
     steps.OnStart(StartStep::ReceiverPosition, [this] {
@@ -143,12 +146,22 @@ void MapFeature::ZoomChanged(int position)
     Repaint(true, true);
 }
 
+QSize MapFeature::BitmapSize(int width, int height) const
+{
+    // The map image is never larger than the window, and the window never
+    // larger than the screens (or its own smallest size): the bitmaps are
+    // bounded the same way, whatever size the image was given.
+    const QSize floor = frame_ ? frame_->Window().minimumSize() : QSize();
+    return BoundToScreens(QSize(std::max(1, width), std::max(1, height)), floor);
+}
+
 void MapFeature::MapResized(int width, int height)
 {
     if (!bitmapsMade_ || width <= 0 || height <= 0) return;
-    if (display_->Bitmaps.Map.size() == QSize(width, height)) return;
+    const QSize size = BitmapSize(width, height);
+    if (display_->Bitmaps.Map.size() == size) return;
     // The background pictures and their records outlive the new size.
-    display_->ResizeBitmaps(width, height);
+    display_->ResizeBitmaps(size.width(), size.height());
     spanLabel_->setText(EastWestText(display_->Bitmaps.Map.width(), view_.Zoom));
     Repaint(true, true);
 }

@@ -42,7 +42,7 @@ private:
     QImage picture_;
 };
 
-class MapFeature : public QObject, public Feature, public MainLoopDuties, public DecodeEvents, public MapHost {
+class MapFeature : public QObject, public Feature, public MapHost {
     Q_OBJECT
 public:
     // layers: the map's layer switches; countries: who answers the country
@@ -54,15 +54,16 @@ public:
 
     void Build(MainFrame& frame) override;
     void AddSteps(ProgramSteps& steps) override;
-    MainLoopDuties* LoopDuties() override { return this; }
-    DecodeEvents* DecodeListener() override { return this; }
+    // The main loop's repaint, and the decoder's request after a position.
+    MapRepaintService& LoopService() { return loopPart_; }
+    DecodeEvents& DecodeListener() { return decodePart_; }
 
     // Paints the map anew for the window's own handlers (zoom, resize, menu
     // items): painted at once.
     void Repaint(bool reproject, bool redraw);
     // The main loop's and the decoder's requests: painted as soon as the
     // present tick has returned; requests that meet before are painted once.
-    void RepaintMap(bool reproject, bool redraw) override;
+    void RepaintMap(bool reproject, bool redraw);
 
     // The zoom track bar moved: the zoom of its position, the labels and a
     // full repaint.
@@ -78,7 +79,28 @@ public:
     void LogError(const QString& text) override;
 
 private:
+    class LoopPart : public MapRepaintService {
+    public:
+        explicit LoopPart(MapFeature& f) : f_(f) {}
+        void RepaintMap(bool reproject, bool redraw) override { f_.RepaintMap(reproject, redraw); }
+
+    private:
+        MapFeature& f_;
+    };
+    class DecodePart : public DecodeEvents {
+    public:
+        explicit DecodePart(MapFeature& f) : f_(f) {}
+        void RepaintMap(bool reproject, bool redraw) override { f_.RepaintMap(reproject, redraw); }
+
+    private:
+        MapFeature& f_;
+    };
+    LoopPart loopPart_{*this};
+    DecodePart decodePart_{*this};
+
     void MapResized(int width, int height);
+    // The bitmaps' size for a map image of width x height.
+    QSize BitmapSize(int width, int height) const;
     void PaintPending();
 
     ViewState& view_;

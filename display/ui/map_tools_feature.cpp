@@ -8,12 +8,19 @@
 #include "display/map_tools.h"
 #include "display/ui/map_feature.h"
 #include "intake/airport_grid.h"
+#include "intake/main_timer.h"
 #include "intake/run_logs.h"
 #include "platform/programdir.h"
 
-MapToolsFeature::MapToolsFeature(MapFeature& map, ViewState& view, AirportGrid& grid, RunLogs& logs, InfoSink& info,
-                                 std::function<QString()> bordersFileName)
-    : map_(map), info_(info), view_(view), grid_(grid), logs_(logs), bordersFileName_(std::move(bordersFileName))
+MapToolsFeature::MapToolsFeature(MapFeature& map, ViewState& view, AirportGrid& grid, RunLogs& logs, MainTimer& timer,
+                                 InfoSink& info, std::function<QString()> bordersFileName)
+    : map_(map),
+      info_(info),
+      view_(view),
+      grid_(grid),
+      logs_(logs),
+      timer_(timer),
+      bordersFileName_(std::move(bordersFileName))
 {
 }
 
@@ -38,10 +45,7 @@ void MapToolsFeature::Build(MainFrame& frame)
     auto* row = new QHBoxLayout(bar_);
     row->setContentsMargins(0, 0, 0, 0);
     QPushButton* timerButton = AddButton("Button3", "Timer an", "", nullptr);
-    connect(timerButton, &QPushButton::clicked, this, frame.Guard([this] {
-        if (SwitchTimerOn)
-            SwitchTimerOn();
-    }));
+    connect(timerButton, &QPushButton::clicked, this, frame.Guard([this] { timer_.SwitchOn(); }));
     mapoutButton_ = AddButton("Button4", "Mapout", "", &MapToolsFeature::Mapout);
     shrinkButton_ = AddButton("Button5", "shrink", "", &MapToolsFeature::Shrink);
     AddButton("Button6", "Start", "start new border", &MapToolsFeature::StartNew);
@@ -101,8 +105,7 @@ void MapToolsFeature::Post()
 void MapToolsFeature::PostOsm()
 {
     Post();
-    if (BuildBackground)
-        BuildBackground();
+    emit backgroundWanted();
 }
 
 void MapToolsFeature::Erase()

@@ -8,6 +8,7 @@
 #include "platform/ui/feature.h"
 
 class AirportGrid;
+class MainTimer;
 class MapFeature;
 class QPushButton;
 class RunLogs;
@@ -17,9 +18,9 @@ class MapToolsFeature : public QObject, public Feature {
     Q_OBJECT
 public:
     // bordersFileName: the name of the loaded border file, which the border
-    // files written are named after; info: the info list, where the tools
-    // tell what they did.
-    MapToolsFeature(MapFeature& map, ViewState& view, AirportGrid& grid, RunLogs& logs, InfoSink& info,
+    // files written are named after; timer: the main timer, which "Timer an"
+    // switches on; info: the info list, where the tools tell what they did.
+    MapToolsFeature(MapFeature& map, ViewState& view, AirportGrid& grid, RunLogs& logs, MainTimer& timer, InfoSink& info,
                     std::function<QString()> bordersFileName);
 
     void Build(MainFrame& frame) override;
@@ -33,10 +34,9 @@ public:
     void Erase();      // "Erase"
     void TestPort();   // "port ?"
 
-    // "Timer an": switches the main loop's timer on.  Set by the window.
-    std::function<void()> SwitchTimerOn;
-    // Builds the background picture of the view (set by its owner).
-    std::function<void()> BuildBackground;
+signals:
+    // "PostOSM" wants the background picture of the view built.
+    void backgroundWanted();
 
 private:
     QPushButton* AddButton(const char* objectName, const char* caption, const char* hint, void (MapToolsFeature::*handler)());
@@ -46,6 +46,7 @@ private:
     ViewState& view_;
     AirportGrid& grid_;
     RunLogs& logs_;
+    MainTimer& timer_;
     std::function<QString()> bordersFileName_;
     MainFrame* frame_ = nullptr;
     QWidget* bar_ = nullptr;

@@ -178,6 +178,5 @@ bool NavigationFeature::ConfirmNewReceiver()
 void NavigationFeature::ReportSelect(int address, const QString& registration, const QString& typeCode,
                                      const QString& typeText)
 {
-    if (SelectReport)
-        SelectReport(address, registration, typeCode, typeText);
+    emit aircraftPicked(address, registration, typeCode, typeText);
 }

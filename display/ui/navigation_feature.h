@@ -46,8 +46,9 @@ public:
     void ReportSelect(int address, const QString& registration, const QString& typeCode,
                       const QString& typeText) override;
 
-    // Where a picked aircraft is reported (the "select" day report).
-    std::function<void(int, const QString&, const QString&, const QString&)> SelectReport;
+signals:
+    // An aircraft was picked on the map (the "select" day report follows).
+    void aircraftPicked(int address, const QString& registration, const QString& typeCode, const QString& typeText);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;

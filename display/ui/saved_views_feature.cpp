@@ -11,6 +11,7 @@
 #include "intake/receiver.h"
 #include "platform/programdir.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/screen_room.h"
 
 SavedViewsFeature::SavedViewsFeature(MapFeature& map, ViewState& view, ReceiverLocation& receiver, InfoSink& info,
                                      std::function<bool()> startWithLast)
@@ -89,7 +90,10 @@ void SavedViewsFeature::SavePosition(Kind kind)
 void SavedViewsFeature::SaveTo(const QString& file)
 {
     MapBitmaps& b = map_.Display().Bitmaps;
-    const QRect window = frame_ ? frame_->Window().geometry() : QRect(0, 0, 633, 663);
+    // The window's place is its frame's, as moving it back takes it; its
+    // size is the inner one, as resizing takes it.
+    const QWidget* w = frame_ ? &frame_->Window() : nullptr;
+    const QRect window = w ? QRect(w->x(), w->y(), w->width(), w->height()) : QRect(0, 0, 633, 663);
     const int trackBar = map_.ZoomBar() ? map_.ZoomBar()->value() : 0;
     const ViewFileNames names(file);
     ViewToSave v;
@@ -154,8 +158,9 @@ bool SavedViewsFeature::LoadFrom(const QString& file, bool reportMissing)
     }
     if (frame_) {
         const PictureView& rec = v.TileRecord;
-        frame_->Window().move(rec.Left, rec.Top);
-        frame_->Window().resize(rec.Width, rec.Height);
+        QWidget& w = frame_->Window();
+        w.move(rec.Left, rec.Top);
+        w.resize(BoundToScreens(QSize(rec.Width, rec.Height), w.minimumSize()));
     }
     view_.SetCenter(v.TileRecord.Lat, v.TileRecord.Lon);
     // The receiver keeps its place ("make centre the receiver" moves it);

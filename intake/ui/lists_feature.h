@@ -19,7 +19,7 @@ class Intake;
 class RunLogFiles;
 struct CommandLineFlags;
 
-class ListsFeature : public QObject, public Feature, public MainLoopDuties {
+class ListsFeature : public QObject, public Feature {
     Q_OBJECT
 public:
     ListsFeature(InfoList& info, Intake& intake, RunLogFiles& logs, MainLoop& loop, const CommandLineFlags& switches);
@@ -28,7 +28,8 @@ public:
     void AddSettings(InitFile& settings) override;
     void AddSteps(ProgramSteps& steps) override;
     void ShowTick() override;
-    MainLoopDuties* LoopDuties() override { return this; }
+    // The main loop's list checks.
+    ListService& LoopService() { return loopPart_; }
 
     // Moves the collected decoded-data lines into their list, at once.
     void Flush();
@@ -39,14 +40,14 @@ public:
     // "show decoded data" / "hide decoded data".
     void ToggleDecodedList();
     // The click toggles of the two lists.
-    void InfoListClick() override;
+    void InfoListClick();
     void DecodedListClick();
 
-    // MainLoopDuties
-    int InfoLineCount() override;
-    void ClearInfoList() override;
-    int DecodedLineCount() override;
-    void ClearDecodedList() override;
+    // Lines in the two lists, and clearing them.
+    int InfoLineCount();
+    void ClearInfoList();
+    int DecodedLineCount();
+    void ClearDecodedList();
 
     QPlainTextEdit* InfoView() const { return infoList_; }
     QPlainTextEdit* DecodedList() const { return decodedList_; }
@@ -61,6 +62,19 @@ private:
     void AppendDecoded();
     // The time gauge and its corrections.
     void ShowGauge();
+    class LoopPart : public ListService {
+    public:
+        explicit LoopPart(ListsFeature& f) : f_(f) {}
+        void InfoListClick() override { f_.InfoListClick(); }
+        int InfoLineCount() override { return f_.InfoLineCount(); }
+        void ClearInfoList() override { f_.ClearInfoList(); }
+        int DecodedLineCount() override { return f_.DecodedLineCount(); }
+        void ClearDecodedList() override { f_.ClearDecodedList(); }
+
+    private:
+        ListsFeature& f_;
+    };
+    LoopPart loopPart_{*this};
 
     InfoList& info_;
     Intake& intake_;

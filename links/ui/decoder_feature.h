@@ -19,7 +19,7 @@ class QLabel;
 class RunLogFiles;
 struct CommandLineFlags;
 
-class DecoderFeature : public QObject, public Feature, public MainLoopDuties {
+class DecoderFeature : public QObject, public Feature {
     Q_OBJECT
 public:
     DecoderFeature(Intake& intake, RunLogFiles& logs, MainLoop& loop, MainTimer& timer,
@@ -30,7 +30,8 @@ public:
     void AddSettings(InitFile& settings) override;
     void AddSteps(ProgramSteps& steps) override;
     void ShowTick() override;
-    MainLoopDuties* LoopDuties() override { return this; }
+    // The main loop's port poll and gain steps.
+    DecoderBoxService& LoopService() { return loopPart_; }
 
     DecoderLink& Link() { return *link_; }
     DecoderMenus& Menus() { return *menus_; }
@@ -41,12 +42,12 @@ public:
     // "connect at Start".
     void ToggleConnectAtStart();
 
-    // MainLoopDuties: the port poll lights the receive lamp as well.
-    bool PortOpen() override;
-    void ReadDecoderPort() override;
-    void AgcStep() override;
-    int AgcAuto() override;
-    int AgcLast() override;
+    // The port poll lights the receive lamp as well.
+    bool PortOpen();
+    void ReadDecoderPort();
+    void AgcStep();
+    int AgcAuto();
+    int AgcLast();
 
 signals:
     // The link's controls changed (visibility, captions, check marks).
@@ -55,6 +56,19 @@ signals:
 private:
     class Host;
     class PortForwarder;
+    class LoopPart : public DecoderBoxService {
+    public:
+        explicit LoopPart(DecoderFeature& f) : f_(f) {}
+        bool PortOpen() override { return f_.PortOpen(); }
+        void ReadDecoderPort() override { f_.ReadDecoderPort(); }
+        void AgcStep() override { f_.AgcStep(); }
+        int AgcAuto() override { return f_.AgcAuto(); }
+        int AgcLast() override { return f_.AgcLast(); }
+
+    private:
+        DecoderFeature& f_;
+    };
+    LoopPart loopPart_{*this};
     void ShowConnectAtStart();
 
     Intake& intake_;

@@ -64,10 +64,6 @@ NetworkFeature::NetworkFeature(Intake& intake, Decoder& decoder, const AircraftT
     NetworkLinks& n = *links_;
     n.Logs = &logs;
     n.Timer = &timer;
-    // The map regions and the town list are not part of the window yet.
-    n.LoadEuropeEast = [] {};
-    n.LoadEuropeSouth = [] {};
-    n.GoToPrague = [] {};
     n.ChooseNoMlat = [this] {
         decoderLink_.ChooseNoMlat();
         decoderLink_.Changed();

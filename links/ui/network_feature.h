@@ -19,11 +19,7 @@ class QToolButton;
 class RunLogFiles;
 struct CommandLineFlags;
 
-class NetworkFeature : public QObject,
-                       public Feature,
-                       public MainLoopDuties,
-                       public DecodeEvents,
-                       public AircraftEvents {
+class NetworkFeature : public QObject, public Feature {
     Q_OBJECT
 public:
     NetworkFeature(Intake& intake, Decoder& decoder, const AircraftTable& planes, RunLogFiles& logs,
@@ -35,32 +31,64 @@ public:
     void AddSteps(ProgramSteps& steps) override;
     // The lines the tick made go to the servers' clients at its end.
     void ShowTick() override;
-    MainLoopDuties* LoopDuties() override { return this; }
-    DecodeEvents* DecodeListener() override { return this; }
-    AircraftEvents* AircraftListener() override { return this; }
+    // The main loop's RAW-data client checks.
+    RawClientService& LoopService() { return loopPart_; }
+    // The decoding's and the table's lines for the servers.
+    DecodeEvents& DecodeListener() { return decodePart_; }
+    AircraftEvents& AircraftListener() { return aircraftPart_; }
 
     NetworkLinks& Links() { return *links_; }
 
     // The menu items and tool buttons.
     void ServerStartStop();
     void RawServerStartStop();
-    void RawClientStartStop() override;
+    void RawClientStartStop();
     // "Network setup": a new window on every click.
     void ShowNetworkSetup();
 
-    // MainLoopDuties
-    bool RawClientActive() override;
-    bool RawClientHostIsDefault() override;
+    bool RawClientActive();
+    bool RawClientHostIsDefault();
 
-    // The decoding's and the table's calls.
-    void ServerSendMsg(int slot, int type) override;
-    void ServerSendId(int slot) override;
-    void RawServerSendToAll(const QByteArray& line) override;
-    void ServerSendAir(int slot) override;
-    QString CountryOfAddress(int address) override { return DecodeEvents::CountryOfAddress(address); }
+    // The decoding's and the table's lines.
+    void ServerSendMsg(int slot, int type);
+    void ServerSendId(int slot);
+    void RawServerSendToAll(const QByteArray& line);
+    void ServerSendAir(int slot);
 
 private:
+    class LoopPart : public RawClientService {
+    public:
+        explicit LoopPart(NetworkFeature& f) : f_(f) {}
+        bool RawClientActive() override { return f_.RawClientActive(); }
+        bool RawClientHostIsDefault() override { return f_.RawClientHostIsDefault(); }
+        void RawClientStartStop() override { f_.RawClientStartStop(); }
+
+    private:
+        NetworkFeature& f_;
+    };
+    class DecodePart : public DecodeEvents {
+    public:
+        explicit DecodePart(NetworkFeature& f) : f_(f) {}
+        void ServerSendMsg(int slot, int type) override { f_.ServerSendMsg(slot, type); }
+        void ServerSendId(int slot) override { f_.ServerSendId(slot); }
+        void RawServerSendToAll(const QByteArray& line) override { f_.RawServerSendToAll(line); }
+
+    private:
+        NetworkFeature& f_;
+    };
+    class AircraftPart : public AircraftEvents {
+    public:
+        explicit AircraftPart(NetworkFeature& f) : f_(f) {}
+        void ServerSendAir(int slot) override { f_.ServerSendAir(slot); }
+
+    private:
+        NetworkFeature& f_;
+    };
     void ShowControls();
+
+    LoopPart loopPart_{*this};
+    DecodePart decodePart_{*this};
+    AircraftPart aircraftPart_{*this};
 
     const CommandLineFlags& switches_;
     DecoderLink& decoderLink_;

@@ -16,15 +16,16 @@ class QToolButton;
 class FramerateWindow;
 class DecoderStatusWindow;
 
-class StatusWindowsFeature : public QObject, public Feature, public MainLoopDuties, public DecodeEvents {
+class StatusWindowsFeature : public QObject, public Feature {
     Q_OBJECT
 public:
     StatusWindowsFeature(Decoder& decoder, MainLoop& loop, DecoderFeature& decoderFeature);
 
     void Build(MainFrame& frame) override;
     void AddSettings(InitFile& settings) override;
-    MainLoopDuties* LoopDuties() override { return this; }
-    DecodeEvents* DecodeListener() override { return this; }
+    // The main loop's frame-rate chart and the decoder's status frames.
+    FramerateChartService& LoopService() { return loopPart_; }
+    DecodeEvents& DecodeListener() { return decodePart_; }
 
     // "decoder status" and its tool button: shows or hides the window.
     void ToggleDecoderStatus();
@@ -39,13 +40,32 @@ public:
     WindowRect& DecoderStatusPlace() { return statusTool_->Place; }
     bool FramerateWindowOpen() const { return framerateWindowOpen_; }
 
-    // MainLoopDuties
-    void UpdateFramerateChart() override;
-    // DecodeEvents
-    void AddHeartBeat(const HeartBeatSample& sample) override;
-    void DrawHeartBeatChart() override;
+    void UpdateFramerateChart();
+    // A status frame of the decoder, and its chart drawn.
+    void AddHeartBeat(const HeartBeatSample& sample);
+    void DrawHeartBeatChart();
 
 private:
+    class LoopPart : public FramerateChartService {
+    public:
+        explicit LoopPart(StatusWindowsFeature& f) : f_(f) {}
+        void UpdateFramerateChart() override { f_.UpdateFramerateChart(); }
+
+    private:
+        StatusWindowsFeature& f_;
+    };
+    class DecodePart : public DecodeEvents {
+    public:
+        explicit DecodePart(StatusWindowsFeature& f) : f_(f) {}
+        void AddHeartBeat(const HeartBeatSample& sample) override { f_.AddHeartBeat(sample); }
+        void DrawHeartBeatChart() override { f_.DrawHeartBeatChart(); }
+
+    private:
+        StatusWindowsFeature& f_;
+    };
+    LoopPart loopPart_{*this};
+    DecodePart decodePart_{*this};
+
     void ShowItems();
 
     Decoder& decoder_;

@@ -9,10 +9,7 @@
 #include <functional>
 #include <vector>
 
-class AircraftEvents;
-class DecodeEvents;
 class InitFile;
-class MainLoopDuties;
 class QLabel;
 class QMainWindow;
 class QMenu;
@@ -169,9 +166,4 @@ public:
     virtual void AddSteps(ProgramSteps& /*steps*/) {}
     // Shows what the main loop's tick changed.
     virtual void ShowTick() {}
-    // The calls of the main loop, the decoding and the aircraft table that
-    // it answers; none by default.
-    virtual MainLoopDuties* LoopDuties() { return nullptr; }
-    virtual DecodeEvents* DecodeListener() { return nullptr; }
-    virtual AircraftEvents* AircraftListener() { return nullptr; }
 };

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QEvent>
 #include <QWidget>
+#include <QWindow>
 
 #include "platform/settings_file.h"
 #include "platform/ui/feature.h"
@@ -65,6 +66,18 @@ void ToolWindow::StorePlace()
     Place.Height = window_->height();
 }
 
+void ToolWindow::PutInPlace()
+{
+    const QPoint at(Place.Left, Place.Top);
+    window_->move(at);
+    // A window that was on screen before still holds its last place, so
+    // moving it there changes nothing Qt would pass on, and the window
+    // manager would place it anew when it comes back.  Its native window is
+    // told the place itself, to be asked for when it is shown.
+    if (QWindow* native = window_->windowHandle())
+        native->setFramePosition(at);
+}
+
 void ToolWindow::SetChecked(bool on)
 {
     checked_ = on;
@@ -77,7 +90,7 @@ void ToolWindow::ShowHide(bool show)
     inShowHide_ = true;
     const bool wasVisible = window_->isVisible();
     if (wasVisible && !show) StorePlace();
-    if (show && !wasVisible && Place.Width > 0) window_->move(Place.Left, Place.Top);
+    if (show && !wasVisible && Place.Width > 0) PutInPlace();
     SetChecked(show);
     window_->setVisible(show);
     inShowHide_ = false;

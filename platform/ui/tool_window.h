@@ -78,6 +78,8 @@ protected:
 
 private:
     void StorePlace();
+    // Moves the window to the stored Top and Left.
+    void PutInPlace();
     void SetChecked(bool on);
     void RunGuarded(const std::function<void()>& work);
 

@@ -67,11 +67,11 @@ TEST_F(AircraftDataStart, NewAircraftGetsItsDatabaseEntryAndCountry)
     const int unknown = planes.NewAircraft(0x3C0001);
     EXPECT_FALSE(planes[unknown].DbEntry.Known);
 
-    // The country of an address through the aircraft table's and the
-    // decoder's listeners.
-    EXPECT_EQ(planes.Events->CountryOfAddress(0x3C4B26), "Germany   ");
-    EXPECT_EQ(w->Core().decoder.Events->CountryOfAddress(0x400000), "UK        ");
-    EXPECT_EQ(w->Core().decoder.Events->CountryOfAddress(0xF10000), "ufo       ");
+    // The country of an address, as the aircraft table and the decoder
+    // ask it.
+    EXPECT_EQ(w->Core().countries.CountryText(0x3C4B26), "Germany   ");
+    EXPECT_EQ(w->Core().countries.CountryText(0x400000), "UK        ");
+    EXPECT_EQ(w->Core().countries.CountryText(0xF10000), "ufo       ");
 }
 
 TEST_F(AircraftDataStart, TheUsersCountryFileIsKept)
@@ -80,7 +80,7 @@ TEST_F(AircraftDataStart, TheUsersCountryFileIsKept)
     auto w = Start();
     EXPECT_EQ(ReadFile(QStringLiteral("extra/state_icao24.txt")), QByteArray("Mine \t0011\r\n"));
     EXPECT_TRUE(InfoText(*w).contains("1 AA24-areas loaded"));
-    EXPECT_EQ(w->Find<AircraftDataFeature>()->CountryOfAddress(0x300000), "Mine      ");
+    EXPECT_EQ(w->Find<AircraftDataFeature>()->Countries().CountryName(0x300000), "Mine      ");
 }
 
 TEST_F(AircraftDataStart, ADatabaseThatCannotBeReadGetsTheBox)

@@ -19,6 +19,7 @@
 #include "tests/file_size_limit.h"
 #include "tests/qt_printers.h"
 #include "tests/test_support.h"
+#include "tests/no_lookups.h"
 
 namespace {
 
@@ -353,7 +354,7 @@ TEST_F(DayReportsTest, TheTablePassGoesOnWhenTheReportCannotBeWritten)
     ASSERT_TRUE(block.open(QIODevice::WriteOnly));
     block.close();
     r.LogDetected = true;
-    AircraftTable planes(64);
+    AircraftTable planes(64, testsupport::UnknownAirframes(), testsupport::UnknownCountries());
     planes.Clear();
     int highlightCount = 0, highlightPlane = -1;
     ReportingEvents ev(r);
@@ -390,10 +391,10 @@ TEST_F(DayReportsTest, NewAircraftAnswersItsSlotWhenTheReportFails)
 {
     r.LogDetected = true;
     SetLineWriter([](QFile&, const QByteArray&) -> qint64 { return -1; });
-    AircraftTable planes(16);
+    AircraftTable planes(16, testsupport::UnknownAirframes(), testsupport::UnknownCountries());
     planes.Clear();
     NewAircraftReports ev(r);
-    planes.Events = &ev;
+    planes.AddListener(ev);
     EXPECT_EQ(planes.NewAircraft(0x3C6441), 0);
     EXPECT_EQ(planes.NewAircraft(0x3C6442), 1);
     EXPECT_EQ(errors.size(), 2);

@@ -8,6 +8,7 @@
 #include "aircraftdata/aircraft_lifetime.h"
 #include "intake/aircraft_table.h"
 #include "intake/text_helpers.h"
+#include "tests/no_lookups.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ struct RecordingEvents : TableEvents {
 
 class TablePassTest : public ::testing::Test {
 protected:
-    TablePassTest() : clock(46000.5), scoped(&clock), planes(256), life(planes, highlightCount, highlightPlane, selection, ev)
+    TablePassTest() : clock(46000.5), scoped(&clock), planes(256, testsupport::UnknownAirframes(), testsupport::UnknownCountries()), life(planes, highlightCount, highlightPlane, selection, ev)
     {
         planes.Clear();
     }

@@ -12,6 +12,7 @@
 #include "intake/text_helpers.h"
 #include "tests/qt_printers.h"
 #include "tests/test_support.h"
+#include "tests/no_lookups.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ struct CountingHost : WatchHost {
 
 class WatchListTest : public ::testing::Test {
 protected:
-    WatchListTest() : clock(EncodeDateTime(2026, 3, 14, 8, 5, 9)), scoped(&clock), planes(64), list(planes, host)
+    WatchListTest() : clock(EncodeDateTime(2026, 3, 14, 8, 5, 9)), scoped(&clock), planes(64, testsupport::UnknownAirframes(), testsupport::UnknownCountries()), list(planes, host)
     {
         planes.Clear();
         dir = tmp.path() + QStringLiteral("/log/");

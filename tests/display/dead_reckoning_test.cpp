@@ -8,13 +8,14 @@
 #include "intake/aircraft_table.h"
 #include "intake/receiver.h"
 #include "platform/geo_point.h"
+#include "tests/no_lookups.h"
 
 namespace {
 
 constexpr TDateTime kNow = 46000.5;
 
 struct DeadReckoningFixture : ::testing::Test {
-    AircraftTable planes{4};
+    AircraftTable planes{4, testsupport::UnknownAirframes(), testsupport::UnknownCountries()};
     ReceiverLocation receiver;
     RangeDiagram ranges;
     ViewState view;

@@ -178,8 +178,8 @@ TEST_F(NavigationWindowTest, TheNavigationMenu)
 TEST_F(NavigationWindowTest, TheRawClientGoesToPrague)
 {
     View().SetCenter(0.1, 0.1);
-    ASSERT_TRUE(static_cast<bool>(NetOf(*w).GoToPrague));
-    NetOf(*w).GoToPrague();
+    // As the RAW-data client does when it starts with its default peer.
+    emit NetOf(*w).defaultPeerStarted();
     EXPECT_EQ(View().CenterLat, kPragueLat);
     EXPECT_EQ(View().CenterLon, kPragueLon);
 }

@@ -15,6 +15,7 @@
 #include "intake/receiver.h"
 #include "platform/canvas.h"
 #include "tests/recording_info_sink.h"
+#include "tests/no_lookups.h"
 
 struct MapHostRecorder : MapHost {
     int Shown = 0;
@@ -62,7 +63,7 @@ protected:
 
     void SetUp() override
     {
-        planes = std::make_unique<AircraftTable>(256);
+        planes = std::make_unique<AircraftTable>(256, testsupport::UnknownAirframes(), testsupport::UnknownCountries());
         planes->Clear();
         display = std::make_unique<SituationDisplay>(view, *planes, receiver, layers, countries,
                                                      PaintCounters{paintTicks, highlightCount, highlightPlane}, host,

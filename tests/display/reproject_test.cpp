@@ -9,6 +9,7 @@
 #include "intake/aircraft_table.h"
 #include "intake/receiver.h"
 #include "platform/geo_point.h"
+#include "tests/no_lookups.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ struct ReprojectFixture : ::testing::Test {
     LatLongGrid grid;
     RangeDiagram ranges;
     ReceiverLocation receiver;
-    AircraftTable planes{8};
+    AircraftTable planes{8, testsupport::UnknownAirframes(), testsupport::UnknownCountries()};
 
     void SetUp() override
     {

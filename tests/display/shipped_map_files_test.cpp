@@ -389,7 +389,8 @@ TEST(ShippedMapFiles, NoRadarSitesAndOnlyTheKnownFilesAreShipped)
     QDirIterator it(kData, QDir::Files, QDirIterator::Subdirectories);
     static const QRegularExpression known(QStringLiteral(
         "^(README\\.md|extra/(world1\\.txt|citys\\.txt|GlobalAirportDatabase_dos\\.txt|state_icao24\\.txt)"
-        "|maps/.+/[a-z_]+_(borders\\.map|states\\.txt)|ssb1/[a-z_]+_(apt|ils|ats)\\.out)$"));
+        "|maps/.+/[a-z_]+_(borders\\.map|states\\.txt)|ssb1/[a-z_]+_(apt|ils|ats)\\.out"
+        "|licences/(NOTICE|GPL-2|LGPL-3|GPL-3)\\.txt)$"));
     while (it.hasNext()) {
         const QString rel = QDir(kData).relativeFilePath(it.next());
         total += QFileInfo(kData + rel).size();

@@ -27,6 +27,7 @@
 #include "platform/geo_point.h"
 #include "tests/display/jpeg_fixture.h"
 #include "tests/recording_info_sink.h"
+#include "tests/no_lookups.h"
 
 using testsupport::WaitFor;
 
@@ -48,7 +49,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         program = dir.path() + QLatin1Char('/');
         ASSERT_TRUE(QDir().mkpath(program + QStringLiteral("srtm/tile")));
-        planes = std::make_unique<AircraftTable>(256);
+        planes = std::make_unique<AircraftTable>(256, testsupport::UnknownAirframes(), testsupport::UnknownCountries());
         planes->Clear();
         display = std::make_unique<SituationDisplay>(view, *planes, receiver, layers, countries,
                                                      PaintCounters{paintTicks, highlightCount, highlightPlane}, host,
@@ -142,7 +143,8 @@ protected:
     std::unique_ptr<SituationDisplay> display;
     sim::HttpServer server;
     Endpoints endpoints;
-    Downloader dl;
+    RunLogs noErrorLog;
+    Downloader dl{noErrorLog};
     std::unique_ptr<TerrainBuild> build;
     std::vector<int> progress;
 };

@@ -19,6 +19,7 @@
 #include "platform/tdatetime.h"
 #include "sim/fake_serial_port.h"
 #include "tests/recording_info_sink.h"
+#include "tests/no_lookups.h"
 
 namespace fuzz {
 
@@ -68,7 +69,7 @@ struct Outcome {
 
 inline AircraftTable& Table()
 {
-    static AircraftTable t(256);
+    static AircraftTable t(256, testsupport::UnknownAirframes(), testsupport::UnknownCountries());
     return t;
 }
 
@@ -102,13 +103,13 @@ inline Outcome Run(const uint8_t* data, size_t size, int source)
     testsupport::RecordingInfoSink info;
     Intake in{info};
     const bool groundRadarShown = opts & 0x08;
-    Decoder dec(in, table, groundRadarShown, info);
+    Decoder dec(in, table, groundRadarShown, testsupport::UnknownCountries(), info);
     SinkLogs logs;
     logs.on = opts & 0x40;
     in.Logs = &logs;
     dec.Logs = &logs;
     CountingEvents events;
-    dec.Events = &events;
+    dec.AddListener(events);
     dec.RawServerActive = true;
     ViewState view;
     ReceiverLocation receiver;

@@ -7,6 +7,7 @@
 
 #include "intake/aircraft_table.h"
 #include "platform/guard.h"
+#include "tests/no_lookups.h"
 
 namespace {
 
@@ -17,16 +18,17 @@ struct Call {
     QStringList args;
 };
 
-// Records every notification in order; knows a few addresses.
-class RecordingEvents : public AircraftEvents {
+// Records every notification and lookup in order; knows a few addresses
+// and answers every country with "Germany".
+class RecordingEvents : public AircraftEvents, public AirframeLookup, public CountryLookup {
 public:
-    std::vector<Call> calls;
+    mutable std::vector<Call> calls;
     std::vector<std::pair<int, const char*>> known;   // address, type code
 
-    Airframe FindAirframe(int address) override
+    Airframe FindAirframe(int address) const override
     {
         calls.push_back({"findairframe", address});
-        Airframe a = AircraftEvents::FindAirframe(address);
+        Airframe a = testsupport::UnknownAirframes().FindAirframe(address);
         for (auto& [addr, type] : known) {
             if (addr == address) {
                 a.Known = 1;
@@ -45,7 +47,7 @@ public:
     {
         calls.push_back({"reportseen", address, 0, {reg, type, text, mark, remark}});
     }
-    QString CountryOfAddress(int) override { return QStringLiteral("Germany"); }
+    QString CountryText(int) const override { return QStringLiteral("Germany"); }
 
     QStringList names() const
     {
@@ -59,9 +61,9 @@ class AircraftTableTest : public ::testing::Test {
 protected:
     FakeClock clock{46000.25};
     ScopedClock scoped{&clock};
-    AircraftTable table{256};
     RecordingEvents events;
-    void SetUp() override { table.Events = &events; }
+    AircraftTable table{256, events, events};
+    void SetUp() override { table.AddListener(events); }
 };
 
 TEST_F(AircraftTableTest, NewAircraftStoresTheNewValuesAndNotifiesInOrder)
@@ -323,7 +325,7 @@ TEST_F(AircraftTableTest, IndexAgreesWithLinearScanThroughManyAircraft)
 
 TEST_F(AircraftTableTest, BigTableHasItsCapacity)
 {
-    AircraftTable big(16384);
+    AircraftTable big(16384, testsupport::UnknownAirframes(), testsupport::UnknownCountries());
     EXPECT_EQ(big.Capacity(), 16384);
     EXPECT_EQ(big.FindAircraft(0xFFFFFF), 16384);
     big.MaxPlaneIndex = 16383;

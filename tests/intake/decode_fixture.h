@@ -25,6 +25,7 @@
 #include "sim/frame_builder.h"
 #include "tests/recording_info_sink.h"
 #include "tests/test_support.h"
+#include "tests/no_lookups.h"
 
 namespace decode_test {
 
@@ -34,9 +35,13 @@ inline double Rad(double deg) { return deg * std::numbers::pi / 180.0; }
 inline double Deg(double rad) { return rad * 180.0 / std::numbers::pi; }
 
 // Every outgoing call of the decoder, in order, as one text each; the
-// announcements also as slots and (slot, type) pairs.
-class RecordingDecodeEvents : public DecodeEvents {
+// announcements also as slots and (slot, type) pairs.  It answers the
+// decoder's country lookups as well.  Muted, it records nothing.
+class RecordingDecodeEvents : public DecodeEvents, public CountryLookup {
 public:
+    bool muted = false;
+    // The next lookups that fail by throwing.
+    mutable int countryFailures = 0;
     QStringList calls;
     std::vector<HeartBeatSample> samples;
     QList<QByteArray> rawLines;
@@ -48,40 +53,54 @@ public:
 
     void ServerSendMsg(int slot, int type) override
     {
+        if (muted) return;
         msgs << qMakePair(slot, type);
         calls << QStringLiteral("MSG %1 %2").arg(slot).arg(type);
     }
     void ServerSendId(int slot) override
     {
+        if (muted) return;
         ids << slot;
         calls << QStringLiteral("ID %1").arg(slot);
     }
     void RawServerSendToAll(const QByteArray& line) override
     {
+        if (muted) return;
         rawLines << QByteArray(line.constData(), line.size());
         calls << QStringLiteral("RAW");
     }
     void ShowFiltered(int slot, const QString& text) override
     {
+        if (muted) return;
         calls << QStringLiteral("Filtered %1 ").arg(slot) + text;
     }
     void AddIffEvent(int code, int slot, uint32_t colour) override
     {
+        if (muted) return;
         calls << QStringLiteral("Iff %1 %2 %3").arg(code).arg(slot).arg(colour, 6, 16, QLatin1Char('0'));
     }
     void AddHeartBeat(const HeartBeatSample& s) override
     {
+        if (muted) return;
         samples.push_back(s);
         calls << QStringLiteral("HeartBeat");
     }
-    void DrawHeartBeatChart() override { calls << QStringLiteral("DrawHeartData"); }
-    QString CountryOfAddress(int) override
+    void DrawHeartBeatChart() override
+    {
+        if (!muted) calls << QStringLiteral("DrawHeartData");
+    }
+    QString CountryText(int) const override
     {
         if (throwInCountry) throw std::runtime_error("country table");
+        if (countryFailures > 0) {
+            --countryFailures;
+            throw std::runtime_error("once");
+        }
         return country;
     }
     void RepaintMap(bool reproject, bool redraw) override
     {
+        if (muted) return;
         ++repaints;
         calls << QStringLiteral("repaintPPI %1 %2").arg(reproject).arg(redraw);
     }
@@ -121,20 +140,20 @@ protected:
     ScopedClock scoped{&clock};
     testsupport::RecordingInfoSink info;
     Intake in{info};
-    AircraftTable table{256};
+    AircraftTable table{256, testsupport::UnknownAirframes(), testsupport::UnknownCountries()};
     bool groundRadarShown = false;   // the map's "Ground RADAR" layer
-    Decoder dec{in, table, groundRadarShown, info};
+    RecordingDecodeEvents ev;
+    Decoder dec{in, table, groundRadarShown, ev, info};
     ViewState view;
     ReceiverLocation receiver;
     std::unique_ptr<AirportGrid> map = std::make_unique<AirportGrid>();
-    RecordingDecodeEvents ev;
     RecordingLogs logs;
     int slot = -1;   // the aircraft of AddAircraft
     static constexpr int kAddress = 0x40621D;
 
     void SetUp() override
     {
-        dec.Events = &ev;
+        dec.AddListener(ev);
         dec.Logs = &logs;
         dec.Receiver = &receiver;
         dec.ProjectPoint = [this](GeoPoint& p) {

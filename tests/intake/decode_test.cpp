@@ -564,19 +564,11 @@ TEST_F(Decode, PassContinuesAfterAFailure)
 {
     const int slot = Enter(kAddr);
     // The country lookup fails for the first frame only.
-    class FailOnce : public RecordingDecodeEvents {
-    public:
-        int n = 0;
-        QString CountryOfAddress(int a) override
-        {
-            if (n++ == 0) throw std::runtime_error("once");
-            return RecordingDecodeEvents::CountryOfAddress(a);
-        }
-    } once;
-    dec.Events = &once;
+    ev.Clear();
+    ev.countryFailures = 1;
     Feed({sim::Df4(kAddr, 0, 1000), sim::Df4(kAddr, 0, 2000)});
     EXPECT_EQ(logs.errors, QStringList{"Decode DF0..DF4"});
-    EXPECT_EQ(once.Starting("MSG"), QStringList{QStringLiteral("MSG %1 5").arg(slot)});
+    EXPECT_EQ(ev.Starting("MSG"), QStringList{QStringLiteral("MSG %1 5").arg(slot)});
     EXPECT_EQ(table[slot].Altitude, 2000);
     EXPECT_EQ(logs.lines.size(), 2);
 }
@@ -640,7 +632,7 @@ TEST_F(Decode, QuietPassAllocatesNothing)
     logs.open = false;
     dec.In.Listing.DecodedListing = false;
     dec.RawServerActive = true;
-    dec.Events = nullptr;   // the program's sinks are not part of the pass
+    ev.muted = true;        // the program's sinks are not part of the pass
     Feed(frames);           // first pass: aircraft enter the table
     for (auto& f : frames) in.StoreFrame(Raw(f));
     allocations.Start();

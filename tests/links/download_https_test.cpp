@@ -148,7 +148,8 @@ protected:
     std::unique_ptr<TlsServer> server;
     QTemporaryDir tmp;
     QString target;
-    Downloader dl;
+    RunLogs noErrorLog;
+    Downloader dl{noErrorLog};
 };
 
 }  // namespace

@@ -39,7 +39,6 @@ protected:
         target = tmp.path() + QStringLiteral("/file.bin");
         dl.AnswerTimeoutMs = 2000;
         dl.StallTimeoutMs = 400;
-        dl.LogError = [this](const QString& s) { errors << s; };
     }
     // Runs one download to its end.
     DownloadOutcome Fetch(const QString& path, int ms = 5000)
@@ -61,9 +60,10 @@ protected:
 
     QTemporaryDir tmp;
     sim::HttpServer server;
-    Downloader dl;
+    testsupport::RecordingLogs errorLog;
+    Downloader dl{errorLog};
     QString target;
-    QStringList errors;
+    QStringList& errors = errorLog.errors;
 };
 
 TEST_F(DownloadTest, CompleteTransferGivesTheFileWithTheProgramsUserAgent)

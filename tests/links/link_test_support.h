@@ -115,7 +115,10 @@ public:
     std::function<bool(bool confirm, const QString& caption, const QString& text)> Warning;
     // The link says whether the box streams; the program's timer rule
     // decides with the RAW-data client.
-    MainTimer timer;
+    struct NoWindowTimer : TimerSwitch {
+        void SwitchTimer(bool) override {}
+    } windowTimer;
+    MainTimer timer{windowTimer};
     void SetMainTimer(bool on) override
     {
         timer.SetRawClientOn(rawClient);

@@ -19,6 +19,7 @@
 #include "links/network_links.h"
 #include "tests/recording_info_sink.h"
 #include "tests/test_support.h"
+#include "tests/no_lookups.h"
 
 namespace links_test {
 
@@ -79,10 +80,14 @@ private:
 
 // Intake, table, decoder and links, as the main window owns them.
 struct Station {
-    Station() : intake(info), planes(256), decoder(intake, planes, groundRadarShown, info), events(linksPtr)
+    Station()
+        : intake(info),
+          planes(256, testsupport::UnknownAirframes(), testsupport::UnknownCountries()),
+          decoder(intake, planes, groundRadarShown, testsupport::UnknownCountries(), info),
+          events(linksPtr)
     {
-        planes.Events = &events;
-        decoder.Events = &events;
+        planes.AddListener(events);
+        decoder.AddListener(events);
         decoder.In.Listing.DecodedListing = false;
         decoder.In.Listing.DecodedListVisible = false;
         intake.DrainRing = [this] { decoder.Decode(); };

@@ -49,7 +49,8 @@ protected:
     QString dir;
     sim::HttpServer server;
     Endpoints endpoints;
-    Downloader dl;
+    RunLogs noErrorLog;
+    Downloader dl{noErrorLog};
     testsupport::RecordingInfoSink info;
     QStringList& lines = info.lines;
     MapArchiveDownload maps{dl, endpoints, info};

@@ -10,6 +10,7 @@
 #include "intake/run_logs.h"
 #include "sim/raw_peer.h"
 #include "tests/links/links_fixture.h"
+#include "tests/loop_services.h"
 
 using namespace links_test;
 
@@ -22,7 +23,13 @@ struct ClientFixture : ::testing::Test {
     sim::RawPeer peer;
     testsupport::RecordingLogs log;
     QList<bool> timerStates;
-    MainTimer timer;
+    // The window's timer: its states in order.
+    struct TimerStates : TimerSwitch {
+        QList<bool>& states;
+        explicit TimerStates(QList<bool>& s) : states(s) {}
+        void SwitchTimer(bool on) override { states << on; }
+    } windowTimer{timerStates};
+    MainTimer timer{windowTimer};
 
     void SetUp() override
     {
@@ -31,7 +38,6 @@ struct ClientFixture : ::testing::Test {
         client.Port = peer.Port();
         client.ReconnectTimer.setInterval(50);   // quicker than the second it takes in use
         links.Logs = &log;
-        timer.Switch = [this](bool on) { timerStates << on; };
         links.Timer = &timer;
     }
     bool WaitMemo(const QString& line, int ms = 3000)
@@ -365,16 +371,24 @@ TEST(PortText, OnlyOneTo65535)
 
 namespace {
 
-// The main loop's view of the links, as the main window gives it.
-class LinkDuties : public MainLoopDuties {
+// The main loop's view of the links, as the network feature gives it; the
+// other services keep quiet.
+class LinkDuties : public RawClientService {
 public:
-    explicit LinkDuties(NetworkLinks& l) : l_(l) {}
+    explicit LinkDuties(NetworkLinks& l) : l_(l)
+    {
+        services.RawClient.Register(*this);
+        quiet_.RegisterRest(services);
+    }
     bool RawClientActive() override { return l_.RawClientActive(); }
     bool RawClientHostIsDefault() override { return l_.RawClientHostIsDefault(); }
     void RawClientStartStop() override { l_.RawClientStartStop(); }
 
+    MainLoopServices services;
+
 private:
     NetworkLinks& l_;
+    testsupport::AllLoopServices quiet_;
 };
 
 }  // namespace
@@ -382,9 +396,9 @@ private:
 TEST_F(ClientFixture, DefaultPeerLoadsItsRegionsAndStopsAfter6000Ticks)
 {
     QStringList calls;
-    links.LoadEuropeEast = [&] { calls << QStringLiteral("East"); };
-    links.LoadEuropeSouth = [&] { calls << QStringLiteral("South"); };
-    links.GoToPrague = [&] { calls << QStringLiteral("Prague"); };
+    // The listeners in the window's order: the map regions, then the view.
+    QObject::connect(&links, &NetworkLinks::defaultPeerStarted, [&] { calls << QStringLiteral("East") << QStringLiteral("South"); });
+    QObject::connect(&links, &NetworkLinks::defaultPeerStarted, [&] { calls << QStringLiteral("Prague"); });
     client.DefaultPeer = QStringLiteral("127.0.0.1");
     ASSERT_TRUE(links.RawClientHostIsDefault());
 
@@ -396,7 +410,7 @@ TEST_F(ClientFixture, DefaultPeerLoadsItsRegionsAndStopsAfter6000Ticks)
     int frames = 0, local = 0, bad = 0, tags = 0, hb = 0, hl = 0, paint = 0, dec = 0;
     bool agc = false, listAll = false;
     RunLogs noErrorLog;
-    MainLoop loop(MainLoopStats{frames, local, bad, tags, hb, hl, paint, agc, listAll, dec}, duties, noErrorLog,
+    MainLoop loop(MainLoopStats{frames, local, bad, tags, hb, hl, paint, agc, listAll, dec}, duties.services, noErrorLog,
                   st.info);
     for (int i = 0; i < 6000; ++i)
         loop.Tick();
@@ -410,8 +424,8 @@ TEST_F(ClientFixture, DefaultPeerLoadsItsRegionsAndStopsAfter6000Ticks)
 TEST_F(ClientFixture, OtherHostsKeepRunning)
 {
     QStringList calls;
-    links.LoadEuropeEast = [&] { calls << QStringLiteral("East"); };
-    links.GoToPrague = [&] { calls << QStringLiteral("Prague"); };
+    QObject::connect(&links, &NetworkLinks::defaultPeerStarted, [&] { calls << QStringLiteral("East"); });
+    QObject::connect(&links, &NetworkLinks::defaultPeerStarted, [&] { calls << QStringLiteral("Prague"); });
     ASSERT_FALSE(links.RawClientHostIsDefault());
     links.RawClientStartStop();
     EXPECT_TRUE(calls.isEmpty());
@@ -419,7 +433,7 @@ TEST_F(ClientFixture, OtherHostsKeepRunning)
     int frames = 0, local = 0, bad = 0, tags = 0, hb = 0, hl = 0, paint = 0, dec = 0;
     bool agc = false, listAll = false;
     RunLogs noErrorLog;
-    MainLoop loop(MainLoopStats{frames, local, bad, tags, hb, hl, paint, agc, listAll, dec}, duties, noErrorLog,
+    MainLoop loop(MainLoopStats{frames, local, bad, tags, hb, hl, paint, agc, listAll, dec}, duties.services, noErrorLog,
                   st.info);
     for (int i = 0; i < 7000; ++i)
         loop.Tick();

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 
@@ -309,6 +310,54 @@ TEST_F(DownloadsShellTest, AboutWindows)
     Child<QPushButton>(*a, "Button2")->click();
     EXPECT_FALSE(a->isVisible());
     EXPECT_TRUE(abouts[1]->isVisible());
+}
+
+TEST_F(DownloadsShellTest, AboutWindowCreditsTheShippedDataWithTheirLicences)
+{
+    Child(*w, "about1")->trigger();
+    const QList<AboutWindow*> abouts = w->findChildren<AboutWindow*>();
+    ASSERT_EQ(abouts.size(), 1);
+    const QString text = Child<QPlainTextEdit>(*abouts[0], "Memo1")->toPlainText();
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    EXPECT_EQ(lines.size(), 31);
+    // The seven source lines follow their heading.
+    const qsizetype heading = lines.indexOf(QStringLiteral("uses data from:"));
+    ASSERT_GE(heading, 0);
+    ASSERT_GT(lines.size(), heading + 8);
+    EXPECT_TRUE(lines[heading + 8].isEmpty());
+    const QStringList sourceLines = lines.mid(heading + 1, 7);
+    const auto lineNaming = [&](const char* source) {
+        for (const QString& l : sourceLines)
+            if (l.contains(QLatin1String(source)))
+                return l;
+        return QString();
+    };
+    // Each source of the data the program ships, with its licence.
+    const struct {
+        const char* source;
+        const char* licence;
+    } credits[] = {
+        {"GSHHG", "LGPL-3 or later"},
+        {"DCW-GMT", "LGPL-3 or later"},
+        {"R package maps", "GPL-2"},
+        {"OurAirports", "public domain"},
+        {"FlightGear", "GPL-2 or later"},
+    };
+    for (const auto& c : credits) {
+        SCOPED_TRACE(c.source);
+        const QString line = lineNaming(c.source);
+        ASSERT_FALSE(line.isEmpty()) << text.toStdString();
+        EXPECT_TRUE(line.contains(QLatin1String(c.licence))) << line.toStdString();
+    }
+    // Sources of data the program does not ship are not credited.
+    for (const char* gone : {"partow.net", "naturalearthdata", "gadm.org", "geonames"})
+        EXPECT_FALSE(text.contains(QLatin1String(gone))) << gone;
+    EXPECT_TRUE(text.contains(QStringLiteral("licences/")));
+    // The rest of the text stays.
+    EXPECT_TRUE(lines.contains(QStringLiteral("  terrain data: https://www2.jpl.nasa.gov/srtm/")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("  aircraft data: the download server set as DownloadServerUrl")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("  CC-BY-SA 2.0: https://creativecommons.org/licenses/by-sa/2.0/")));
+    EXPECT_EQ(lines[0], QStringLiteral("Tool to list and visualize ADS-B-data."));
 }
 
 TEST_F(DownloadsShellTest, ManagerWindowToggles)

@@ -8,13 +8,18 @@
 
 #include "intake/main_loop.h"
 #include "intake/run_logs.h"
+#include "tests/loop_services.h"
 #include "platform/tdatetime.h"
 #include "tests/recording_info_sink.h"
 
 namespace {
 
-// Records every duty with the tick it ran on, and the error log's lines.
-struct Recorder : MainLoopDuties, RunLogs {
+// Records every duty with the tick it ran on, and the error log's lines;
+// it owns every service of the loop.
+struct Recorder : testsupport::AllLoopServices, RunLogs {
+    MainLoopServices services;
+    Recorder() { RegisterRest(services); }
+
     bool port = true;
     bool client = false;
     bool defaultHost = false;
@@ -101,7 +106,7 @@ protected:
     Recorder d;
     Counters c;
     testsupport::RecordingInfoSink info;
-    MainLoop loop{c.Stats(), d, d, info};
+    MainLoop loop{c.Stats(), d.services, d, info};
 };
 
 } // namespace
@@ -175,7 +180,7 @@ TEST_F(MainLoopTest, FailingStepsAreLoggedByNameAndTheTickGoesOn)
         r.failIn = step;
         Counters k;
         testsupport::RecordingInfoSink sink;
-        MainLoop l(k.Stats(), r, r, sink);
+        MainLoop l(k.Stats(), r.services, r, sink);
         for (int i = 0; i < 202; ++i) {
             ++r.tick;
             l.Tick();
@@ -232,7 +237,7 @@ TEST_F(MainLoopTest, FrameRateQualityAndHistory)
         r.aircraft = k.aircraft;
         Counters n;
         testsupport::RecordingInfoSink sink;
-        MainLoop l(n.Stats(), r, r, sink);
+        MainLoop l(n.Stats(), r.services, r, sink);
         l.RateStart = Now();
         clock.AdvanceSeconds(120);
         n.FrameCount = k.frames;
@@ -274,7 +279,7 @@ TEST_F(MainLoopTest, DataQualityNeverLeavesTenToHundredPercent)
     Recorder r;
     Counters n;
     testsupport::RecordingInfoSink sink;
-    MainLoop l(n.Stats(), r, r, sink);
+    MainLoop l(n.Stats(), r.services, r, sink);
     l.RateStart = Now();
     clock.AdvanceSeconds(120);
     n.FrameCount = 100;
@@ -355,10 +360,48 @@ TEST_F(MainLoopTest, RawClientStopsOnlyWithItsDefaultPeer)
     r.defaultHost = true;
     Counters k;
     testsupport::RecordingInfoSink sink;
-    MainLoop l(k.Stats(), r, r, sink);
+    MainLoop l(k.Stats(), r.services, r, sink);
     for (int i = 0; i < 12002; ++i) {
         ++r.tick;
         l.Tick();
     }
     EXPECT_EQ(r.calls["RawClientStartStop"], (std::vector<int>{6001, 12002}));
+}
+
+// ---- the owners of the loop's duties ----------------------------------------
+
+TEST(MainLoopServicesTest, AMissingOwnerFailsAtStartUpNamingEveryOne)
+{
+    MainLoopServices s;
+    testsupport::AllLoopServices owner;
+    s.DecoderBox.Register(owner);
+    s.RawClient.Register(owner);
+    s.Intake.Register(owner);
+    s.Tables.Register(owner);
+    s.Map.Register(owner);
+    s.FramerateChart.Register(owner);
+    s.IffMasks.Register(owner);
+    try {
+        s.RequireOwners();
+        ADD_FAILURE() << "no failure without the watch list and the lists";
+    } catch (const std::logic_error& e) {
+        EXPECT_STREQ(e.what(), "main loop: no owner for \"watch list\", \"lists\"");
+    }
+    owner.RegisterRest(s);
+    EXPECT_NO_THROW(s.RequireOwners());
+}
+
+TEST(MainLoopServicesTest, ASecondOwnerIsRefused)
+{
+    MainLoopServices s;
+    testsupport::AllLoopServices first, second;
+    s.Watch.Register(first);
+    try {
+        s.Watch.Register(second);
+        ADD_FAILURE() << "a second owner was taken";
+    } catch (const std::logic_error& e) {
+        EXPECT_STREQ(e.what(), "two owners for the service \"watch list\"");
+    }
+    // The first stays the owner.
+    EXPECT_EQ(&*s.Watch, static_cast<WatchService*>(&first));
 }

@@ -21,7 +21,7 @@ const QString kSourceData = QStringLiteral(KV_FIXTURES "/../../data/");
 QStringList SourceFiles()
 {
     QStringList out;
-    for (const char* folder : {"extra", "maps", "ssb1"}) {
+    for (const char* folder : {"extra", "maps", "ssb1", "licences"}) {
         QDirIterator it(kSourceData + QLatin1String(folder), QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString rel = QDir(kSourceData).relativeFilePath(it.next());
@@ -181,4 +181,56 @@ TEST_F(ShippedData, TheUsersFoldersInAnotherCaseGetOurFilesAndNoTwinFolder)
     EXPECT_TRUE(written.contains(QStringLiteral("ssb1/world_apt.out")));
     // A second run finds them all.
     EXPECT_TRUE(InstallShippedFiles(dir).isEmpty());
+}
+
+TEST_F(ShippedDataAtStart, AFreshFolderGetsTheNoticeAndTheLicenceTextsOfTheData)
+{
+    SetShippedDataInstall(true);
+    auto w = Start();
+    SetShippedDataInstall(false);
+    const QString licences = dir + QStringLiteral("licences/");
+    for (const char* name : {"NOTICE.txt", "GPL-2.txt", "LGPL-3.txt", "GPL-3.txt"}) {
+        SCOPED_TRACE(name);
+        const QByteArray text = ReadOrMissing(licences + QLatin1String(name));
+        EXPECT_EQ(text, ReadOrMissing(kSourceData + QStringLiteral("licences/") + QLatin1String(name)));
+        EXPECT_GT(text.size(), 2000);
+    }
+    // The full texts, not a pointer to them.
+    EXPECT_TRUE(ReadOrMissing(licences + "GPL-2.txt").contains("GNU GENERAL PUBLIC LICENSE\n                       Version 2, June 1991"));
+    EXPECT_TRUE(ReadOrMissing(licences + "GPL-3.txt").contains("GNU GENERAL PUBLIC LICENSE\n                       Version 3, 29 June 2007"));
+    EXPECT_TRUE(ReadOrMissing(licences + "LGPL-3.txt").contains("GNU LESSER GENERAL PUBLIC LICENSE\n                       Version 3, 29 June 2007"));
+    EXPECT_TRUE(ReadOrMissing(licences + "GPL-3.txt").contains("END OF TERMS AND CONDITIONS"));
+    EXPECT_TRUE(ReadOrMissing(licences + "GPL-2.txt").contains("END OF TERMS AND CONDITIONS"));
+
+    // The notice names every source with its licence and the files made
+    // from it, each file one the user's folder now holds.
+    const QString notice = QString::fromLatin1(ReadOrMissing(licences + "NOTICE.txt"));
+    struct Source {
+        const char* name;
+        const char* licence;
+        QStringList files;
+    };
+    const Source sources[] = {
+        {"GSHHG 2.3.7", "GNU Lesser General Public License, version 3 or later", {"extra/world1.txt"}},
+        {"DCW-GMT 2.1.1", "GNU Lesser General Public License, version 3 or later",
+         {"maps/*/*_borders.map", "maps/*/*_states.txt"}},
+        {"R package maps 3.4.1", "GNU General Public License, version 2", {"extra/citys.txt"}},
+        {"OurAirports", "public domain", {"extra/GlobalAirportDatabase_dos.txt"}},
+        {"FlightGear base data", "GNU General Public License, version 2 or later",
+         {"ssb1/world_apt.out", "ssb1/world_ils.out", "ssb1/europe_ats.out"}},
+    };
+    for (const Source& s : sources) {
+        SCOPED_TRACE(s.name);
+        const qsizetype at = notice.indexOf(QLatin1String(s.name));
+        ASSERT_GE(at, 0);
+        // The entry runs up to the next blank line.
+        const QString entry = notice.mid(at, notice.indexOf(QStringLiteral("\n\n"), at) - at);
+        EXPECT_TRUE(entry.contains(QLatin1String(s.licence))) << entry.toStdString();
+        for (const QString& f : s.files) {
+            EXPECT_TRUE(entry.contains(f)) << f.toStdString();
+            if (!f.contains(QLatin1Char('*')))
+                EXPECT_TRUE(QFileInfo::exists(dir + f)) << f.toStdString();
+        }
+    }
+    EXPECT_FALSE(QDir(dir + QStringLiteral("maps/asia/east")).entryList({QStringLiteral("*_states.txt")}).isEmpty());
 }

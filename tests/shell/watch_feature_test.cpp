@@ -28,6 +28,7 @@
 #include "tests/shell/shell_fixture.h"
 #include "tests/test_support.h"
 #include "tests/recording_info_sink.h"
+#include "tests/no_lookups.h"
 
 namespace {
 
@@ -412,9 +413,9 @@ TEST(InterrogatorChoiceTest, TheRedrawSeesTheNewFilter)
 {
     testsupport::RecordingInfoSink info;
     Intake intake(info);
-    AircraftTable planes(16);
+    AircraftTable planes(16, testsupport::UnknownAirframes(), testsupport::UnknownCountries());
     bool groundRadarShown = false;
-    Decoder decoder(intake, planes, groundRadarShown, info);
+    Decoder decoder(intake, planes, groundRadarShown, testsupport::UnknownCountries(), info);
     ViewState view;
     RunLogFiles logs(info);
     struct Layer : GroundRadarSwitch {

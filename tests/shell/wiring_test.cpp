@@ -18,6 +18,8 @@
 #include <functional>
 #include <memory>
 
+#include "aircraftdata/ui/watch_feature.h"
+#include "aircraftdata/ui/watch_list_window.h"
 #include "links/decoder_link.h"
 #include "links/ui/decoder_menus.h"
 #include "links/network_links.h"
@@ -202,6 +204,53 @@ TEST_F(WiringTest, RawClientFramesAreDecodedAndServedAsAirLines)
     EXPECT_TRUE(NetOf(*g).ServerActive());
     EXPECT_EQ(NetOf(*g).ServerSocket.Port, serverPort);
     g->close();
+}
+
+// ---- a new aircraft reaches every listener ----------------------------------
+
+TEST_F(WiringTest, ANewAircraftReachesTheServersClientAndTheWatchList)
+{
+    const quint16 serverPort = FreePort();
+    ASSERT_NE(serverPort, 0);
+    WriteInit({WriteInitInt(QStringLiteral("ServerPort"), serverPort)});
+    auto f = Start({QStringLiteral("/S")});
+    ASSERT_TRUE(NetOf(*f).ServerActive()) << InfoText(*f).toStdString();
+    QTcpSocket reader;
+    reader.connectToHost(QHostAddress::LocalHost, serverPort);
+    ASSERT_TRUE(RunUntil([&] { return reader.state() == QAbstractSocket::ConnectedState &&
+                                      NetOf(*f).ServerSocket.ClientCount() == 1; },
+                         3000));
+    // The welcome text, before any aircraft.
+    RunUntil([&] { return reader.bytesAvailable() > 0; }, 500);
+    reader.readAll();
+
+    // The watch list follows the address.
+    WatchListWindow& win = *f->Find<WatchFeature>()->WatchWindow();
+    win.CellClicked(1, 2);
+    win.AddressField()->setText(QStringLiteral("4840D6"));
+    win.AddressLeft();
+    ASSERT_EQ(win.Grid()->item(0, 2)->text(), QStringLiteral("4840D6"));
+    ASSERT_TRUE(win.Grid()->item(0, 5) == nullptr || win.Grid()->item(0, 5)->text().isEmpty());
+
+    // The aircraft enters the table, as the decoding's first frame of it does.
+    const int slot = f->Core().planes->NewAircraft(0x4840D6);
+    ASSERT_LT(slot, f->Core().planes->Capacity());
+
+    // The lines a tick made go out at its end.
+    f->Tick();
+    QByteArray got;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            got += reader.readAll();
+            return got.contains("\r\n");
+        },
+        3000));
+    EXPECT_TRUE(got.startsWith(QByteArray("AIR,0,0,") + QByteArray::number(slot) + ",4840D6," +
+                               QByteArray::number(slot) + ","))
+        << got.toStdString();
+    EXPECT_EQ(win.Grid()->item(0, 5)->text(), QStringLiteral("present"));
+    EXPECT_EQ(win.Grid()->item(0, 6)->text(), QString::number(slot));
+    f->close();
 }
 
 // ---- settings --------------------------------------------------------------

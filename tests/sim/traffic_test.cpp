@@ -13,6 +13,7 @@
 #include "platform/tdatetime.h"
 #include "sim/fake_serial_port.h"
 #include "sim/traffic.h"
+#include "tests/no_lookups.h"
 
 namespace {
 
@@ -142,9 +143,9 @@ protected:
     ScopedClock scoped{&clock};
     testsupport::RecordingInfoSink info;
     Intake in{info};
-    AircraftTable table{256};
+    AircraftTable table{256, testsupport::UnknownAirframes(), testsupport::UnknownCountries()};
     bool groundRadarShown = false;
-    Decoder dec{in, table, groundRadarShown, info};
+    Decoder dec{in, table, groundRadarShown, testsupport::UnknownCountries(), info};
     ReceiverLocation receiver;
     FakeSerialPort port;
 };

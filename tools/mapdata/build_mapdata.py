@@ -154,8 +154,49 @@ def simplify(points, tol):
     return [p for p, kp in zip(points, keep) if kp]
 
 
+def unwrapped(points):
+    """The points with their longitudes made continuous: where a line steps
+    across the date line (179.99 to -179.99), the longitudes after the step
+    go on beyond 180 (or below -180) instead."""
+    if not points:
+        return []
+    out = [points[0]]
+    for x, y in points[1:]:
+        last = out[-1][0]
+        while x - last > 180:
+            x -= 360
+        while x - last < -180:
+            x += 360
+        out.append((x, y))
+    return out
+
+
+def plane_ring(ring):
+    """A ring as one shape in the plane of longitude and latitude.  The
+    data gives a shape across the date line as a ring whose longitudes jump
+    by 360 degrees there; taken as it is, that ring spans the whole globe.
+    Unwrapped, it is the shape itself, partly beyond +-180.  A ring round a
+    pole (Antarctica) unwraps into a line that gains 360 degrees: it is
+    closed along the pole."""
+    u = unwrapped(ring)
+    if len(u) > 1 and abs(u[-1][0] - u[0][0]) > 180:
+        pole = -90.0 if sum(p[1] for p in u) < 0 else 90.0
+        u = u + [(u[-1][0], pole), (u[0][0], pole)]
+    return u
+
+
+def normal_longitude(lon):
+    while lon > 180:
+        lon -= 360
+    while lon < -180:
+        lon += 360
+    return lon
+
+
 def ring_area(points):
-    """Planar area in square degrees (longitudes scaled by cos latitude)."""
+    """Planar area in square degrees (longitudes scaled by cos latitude) of
+    the ring as a shape in the plane (plane_ring)."""
+    points = plane_ring(points)
     if len(points) < 3:
         return 0.0
     k = math.cos(math.radians(sum(p[1] for p in points) / len(points)))
@@ -167,7 +208,14 @@ def ring_area(points):
 
 def label_point(ring):
     """A point inside the ring: the middle of the widest inside stretch of
-    the row through the ring's centre of latitude."""
+    the row through the ring's centre of latitude.  Measured on the ring as
+    a shape in the plane (plane_ring); the longitude is brought into
+    -180..180."""
+    lon, lat = label_point_in_plane(plane_ring(ring))
+    return normal_longitude(lon), lat
+
+
+def label_point_in_plane(ring):
     lats = [p[1] for p in ring]
     best = None
     for frac in (0.5, 0.4, 0.6, 0.3, 0.7):
@@ -362,11 +410,31 @@ def regions(out):
                 raw[code] = dcw_rings(code)
 
     # A label goes inside the largest polygon of its country (for the US
-    # lower 48 states, the largest ring of the country is the mainland).
+    # lower 48 states, the largest ring of the country is the mainland),
+    # both measured on the polygons as shapes in the plane, so that a
+    # polygon across the date line (Fiji, Russia) counts by its own size.
+    label_ring = {code: max(rings, key=ring_area) for code, rings in raw.items()}
+
     def label_of(code, name):
-        rings = raw[code]
-        big = max(rings, key=ring_area)
-        return label_point(big), ascii_text(name)
+        return label_point(label_ring[code]), ascii_text(name)
+
+    # The polygon a label stands in is drawn whatever its size, so that
+    # every name on the map has its outline: a country of small islands
+    # only (Maldives, Tuvalu) would otherwise lose all of them.
+    def kept_line(part, rtol, labelled):
+        s = simplify(part, rtol)
+        closed = s[0] == s[-1]
+        if labelled:
+            if closed and len(s) < 4:
+                s = list(part)
+        elif len(s) < 2 or (closed and ring_area(s[:-1]) < 4 * rtol * rtol):
+            return []
+        line = []
+        for p in s:
+            w = point_words(*p)
+            if not line or line[-1] != w:
+                line.append(w)
+        return line if len(line) >= 2 else []
 
     tol = 0.005
     while True:
@@ -377,21 +445,12 @@ def regions(out):
             words = [(0, 0)]
             for code in draw:
                 for ring in raw[code]:
+                    labelled = ring is label_ring[code]
                     for part in split_at_frame(ring):
-                        s = simplify(part, rtol)
-                        if len(s) < 2:
-                            continue
-                        if s[0] == s[-1] and ring_area(s[:-1]) < 4 * rtol * rtol:
-                            continue
-                        line = []
-                        for p in s:
-                            w = point_words(*p)
-                            if not line or line[-1] != w:
-                                line.append(w)
-                        if len(line) < 2:
-                            continue
-                        words.extend(line)
-                        words.append((0, 0))
+                        line = kept_line(part, rtol, labelled)
+                        if line:
+                            words.extend(line)
+                            words.append((0, 0))
             encoded[region] = words
             total += len(words)
         if total <= BORDER_POINT_TARGET:

@@ -1,0 +1,39 @@
+#pragma once
+// The answers of an empty aircraft database and an empty country table,
+// for the cores benchmarks build without the aircraft data.
+#include <cstring>
+
+#include "intake/airframe_lookup.h"
+#include "intake/country_lookup.h"
+
+namespace benchsupport {
+
+class NoAirframes final : public AirframeLookup {
+public:
+    Airframe FindAirframe(int address) const override
+    {
+        Airframe a;
+        std::memset(&a, 0, sizeof a);
+        a.Icao24 = address;
+        return a;
+    }
+};
+
+class NoCountries final : public CountryLookup {
+public:
+    QString CountryText(int /*address*/) const override { return QString(); }
+};
+
+inline const NoAirframes& UnknownAirframes()
+{
+    static const NoAirframes none;
+    return none;
+}
+
+inline const NoCountries& UnknownCountries()
+{
+    static const NoCountries none;
+    return none;
+}
+
+} // namespace benchsupport
