@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "display/map_style.h"
+#include "platform/info_sink.h"
 #include "display/tile_background.h"
 #include "display/view_state.h"
 #include "platform/ui/feature.h"
