@@ -198,35 +198,79 @@ QByteArray AircraftManagerFiles::UnknownLine(int address, const QString& country
            ":::\r\n";
 }
 
+namespace {
+
+bool StatListFile(const QString& name, std::uintmax_t* size, std::filesystem::file_time_type* time)
+{
+    const std::filesystem::path path(QFile::encodeName(name).toStdString());
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec) || ec)
+        return false;
+    *size = std::filesystem::file_size(path, ec);
+    if (ec)
+        return false;
+    *time = std::filesystem::last_write_time(path, ec);
+    return !ec;
+}
+
+}  // namespace
+
+bool AircraftManagerFiles::IndexCurrent(const QString& name) const
+{
+    if (!unknown_.Valid)
+        return false;
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type time{};
+    return StatListFile(name, &size, &time) && size == unknown_.Size && time == unknown_.Time;
+}
+
+void AircraftManagerFiles::RememberFileState(const QString& name)
+{
+    unknown_.Valid = StatListFile(name, &unknown_.Size, &unknown_.Time);
+}
+
 bool AircraftManagerFiles::AddUnknown(int address, const QString& country, QString* error)
 {
     const QString name = Path(kUnknownFile);
     QFile f(name);
     if (f.exists()) {
-        if (!f.open(QIODevice::ReadOnly)) {
-            if (error)
-                *error = QStringLiteral("cannot read ") + name;
-            return false;
+        if (!IndexCurrent(name)) {
+            // The file's state is taken before it is read: a change while
+            // reading makes the next report read it again.
+            RememberFileState(name);
+            unknown_.Addresses.clear();
+            if (!f.open(QIODevice::ReadOnly)) {
+                unknown_.Valid = false;
+                if (error)
+                    *error = QStringLiteral("cannot read ") + name;
+                return false;
+            }
+            const QByteArray text = f.readAll();
+            f.close();
+            ForEachLine(text, [&](const char* b, const char* e) { unknown_.Addresses.insert(AddressOfLine(b, e)); });
         }
-        const QByteArray text = f.readAll();
-        f.close();
-        bool listed = false;
-        ForEachLine(text, [&](const char* b, const char* e) {
-            if (!listed && AddressOfLine(b, e) == address)
-                listed = true;
-        });
-        if (listed)
+        if (unknown_.Addresses.contains(address))
             return true;
     } else {
+        unknown_.Addresses.clear();
+        unknown_.Valid = false;
         QDir().mkpath(QFileInfo(name).absolutePath());
     }
     const QByteArray line = UnknownLine(address, country);
+    // The index stays current only when the file held what it describes
+    // right before this line was added.
+    const bool wasCurrent = unknown_.Valid || !f.exists();
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append) || f.write(line) != line.size() || !f.flush()) {
+        unknown_.Valid = false;
         if (error)
             *error = QStringLiteral("cannot write ") + name;
         return false;
     }
     f.close();
+    if (wasCurrent) {
+        unknown_.Addresses.insert(address);
+        RememberFileState(name);
+    }
     return true;
 }
 
@@ -275,6 +319,7 @@ bool AircraftManagerFiles::Replace(const QString& temp, const QString& file, con
 
 void AircraftManagerFiles::EraseUfoLines()
 {
+    unknown_.Valid = false;
     const QString temp = Path(kUnknownTemp);
     // The temporary file can be made, or nothing is touched.
     {
@@ -311,6 +356,7 @@ void AircraftManagerFiles::EraseUfoLines()
 
 bool AircraftManagerFiles::EraseUnknownList()
 {
+    unknown_.Valid = false;
     const QString name = Path(kUnknownFile);
     if (QFile::exists(name) && !QFile::remove(name)) {
         Say(QStringLiteral("can not erase file of unknown aircraft"));
@@ -323,6 +369,7 @@ bool AircraftManagerFiles::EraseUnknownList()
 
 void AircraftManagerFiles::RemoveUnknown(const QString& text)
 {
+    unknown_.Valid = false;
     QFile f(Path(kUnknownFile));
     // No list: nothing to remove.
     if (!f.exists())

@@ -8,6 +8,8 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 
 #include "platform/info_sink.h"
@@ -109,6 +111,19 @@ private:
     QString FirstPage() const;
     void MoveAside(const QString& page);
 
+    // The addresses of the unknown list, read once and kept while the file
+    // is as it was after the last read or append (same size, same time).
+    struct UnknownIndex {
+        bool Valid = false;
+        std::uintmax_t Size = 0;
+        std::filesystem::file_time_type Time{};
+        QSet<int> Addresses;
+    };
+    // Whether the list file still is the one the index was built from.
+    bool IndexCurrent(const QString& name) const;
+    void RememberFileState(const QString& name);
+
     InfoSink& info_;
     QSet<QString> skipped_;
+    UnknownIndex unknown_;
 };

@@ -145,6 +145,22 @@ uint64_t SimBox::Counter(double now) const
 
 void SimBox::ResetCounter(double now) { counterZero_ = now; }
 
+void SimBox::SetCopyFrames(bool on)
+{
+    std::lock_guard<std::mutex> lock(mu_);
+    copy_ = on;
+    if (!on)
+        copied_.clear();
+}
+
+QByteArray SimBox::TakeCopiedFrames()
+{
+    std::lock_guard<std::mutex> lock(mu_);
+    QByteArray out;
+    out.swap(copied_);
+    return out;
+}
+
 QByteArray SimBox::Encode(const Frame& f, bool is112, double now) const
 {
     switch (Format()) {
@@ -192,6 +208,8 @@ QByteArray SimBox::Produce(qint64 max, double now)
                 continue;
             if (streamBytes_ >= kFifoBytes)
                 continue;
+            if (copy_)
+                copied_ += TextLine(f.Data, f.Long) + "\r\n";
             Chunk c{Encode(f.Data, f.Long, now), false};
             streamBytes_ += c.Bytes.size();
             out_.push_back(std::move(c));

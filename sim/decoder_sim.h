@@ -74,6 +74,11 @@ public:
     // Everything sent so far (kept while recording is on; off by default).
     void SetRecordOutput(bool on);
     QByteArray Output() const;
+    // A copy of each traffic frame the box streams, as a text line ("*" +
+    // hex + ";" CR LF) whatever its format, taken as it is queued (off by
+    // default): another receiver can be given the very same frames.
+    void SetCopyFrames(bool on);
+    QByteArray TakeCopiedFrames();
 
     // PtyDevice
     void Received(const char* data, qint64 n, double now) final;
@@ -130,6 +135,8 @@ private:
     std::vector<TrafficFrame> scratch_;
     bool record_ = false;
     QByteArray recorded_;
+    bool copy_ = false;
+    QByteArray copied_;
 };
 
 // The own decoder and the GNS5890 (same protocol).

@@ -2,7 +2,7 @@
 // the RAW-data peer on a TCP port) until Ctrl-C.
 //
 //   korvantis-sim orvex|gns5890|rxcontrol|beast [--fw N] [--lat D --lon D]
-//                 [--aircraft N] [--seed N] [--baud N]
+//                 [--aircraft N] [--seed N] [--baud N] [--copy-to P]
 //   korvantis-sim rawpeer [--port 7777] [--binary] [--lat D --lon D] [--aircraft N]
 //   korvantis-sim gps [--lat D --lon D] [--baud 4800] [--talker GN] [--nochecksum]
 //                 [--noise] [--invalid] [--coldstart S] [--signalids] [--stop S]
@@ -11,6 +11,8 @@
 //   korvantis-sim http --root DIR [--port 8480] [--404 PATH] [--truncate PATH] [--stall PATH]
 //                 [--silent PATH] [--hostile PATH] [--terrain]
 #include <QCoreApplication>
+#include <QHostAddress>
+#include <QTcpSocket>
 #include <QTimer>
 #include <algorithm>
 #include <csignal>
@@ -50,7 +52,7 @@ void Usage()
 {
     std::fprintf(stderr,
                  "usage: korvantis-sim orvex|gns5890|rxcontrol|beast [--fw N] [--lat D --lon D] [--aircraft N]\n"
-                 "                     [--seed N] [--baud N]\n"
+                 "                     [--seed N] [--baud N] [--copy-to P]\n"
                  "       korvantis-sim rawpeer [--port 7777] [--binary] [--lat D --lon D] [--aircraft N]\n"
                  "       korvantis-sim gps [--lat D --lon D] [--baud 4800] [--talker GN] [--nochecksum]\n"
                  "                     [--noise] [--invalid] [--coldstart S] [--signalids] [--stop S]\n"
@@ -69,6 +71,7 @@ struct Args {
     unsigned seed = 1;
     int baud = 115200;
     int port = 7777;
+    int copyTo = 0;   // > 0: the streamed frames also go to 127.0.0.1 on this port
     bool binary = false;
     bool baudGiven = false;
     std::string talker = "GP";
@@ -124,6 +127,8 @@ bool Parse(int argc, char** argv, Args& a)
             a.baudGiven = true;
         } else if (opt == "--port" && value(v)) {
             a.port = static_cast<int>(v);
+        } else if (opt == "--copy-to" && value(v)) {
+            a.copyTo = static_cast<int>(v);
         } else {
             std::fprintf(stderr, "korvantis-sim: unknown or incomplete option %s\n", opt.c_str());
             return false;
@@ -380,6 +385,29 @@ int main(int argc, char** argv)
     std::printf("connect the program's decoder port to %s\n", qPrintable(pty.SlavePath()));
     std::printf("Ctrl-C ends.\n");
     std::fflush(stdout);
+
+    // The same frames to another receiver's raw input (for measuring both
+    // on one traffic): a copy of each frame as it is streamed, once the
+    // connection is up; until then the copies are dropped.
+    QTcpSocket copySocket;
+    QTimer copyTimer;
+    if (args.copyTo > 0) {
+        box->SetCopyFrames(true);
+        QObject::connect(&copySocket, &QTcpSocket::connected, [&] {
+            std::printf("copying the frames to 127.0.0.1 port %d\n", args.copyTo);
+            std::fflush(stdout);
+        });
+        QObject::connect(&copyTimer, &QTimer::timeout, [&] {
+            const QByteArray frames = box->TakeCopiedFrames();
+            if (copySocket.state() == QAbstractSocket::ConnectedState) {
+                if (!frames.isEmpty())
+                    copySocket.write(frames);
+            } else if (copySocket.state() == QAbstractSocket::UnconnectedState) {
+                copySocket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(args.copyTo));
+            }
+        });
+        copyTimer.start(20);
+    }
 
     // Report what the program sends, as it comes.
     size_t seenCommands = 0;

@@ -177,10 +177,16 @@ void BackgroundFeature::KeepItemLast()
 void BackgroundFeature::UpdateEnabled()
 {
     if (!button_ || building_) return;
+    // Run at every tick: only a change touches the controls.
     const bool on = map_.Display().View.Zoom > 20;
-    item_->setEnabled(on);
-    button_->setEnabled(on);
-    button_->setProperty("imageIndex", on ? kImageEnabled : kImageDisabled);
+    if (item_->isEnabled() != on)
+        item_->setEnabled(on);
+    if (button_->isEnabled() != on)
+        button_->setEnabled(on);
+    const int image = on ? kImageEnabled : kImageDisabled;
+    const QVariant shown = button_->property("imageIndex");
+    if (!shown.isValid() || shown.toInt() != image)
+        button_->setProperty("imageIndex", image);
 }
 
 void BackgroundFeature::SetProgress(int percent)

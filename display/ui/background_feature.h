@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "display/map_style.h"
+#include "platform/info_sink.h"
 #include "display/tile_background.h"
 #include "display/view_state.h"
 #include "platform/info_sink.h"

@@ -107,16 +107,39 @@ void ListsFeature::AddSteps(ProgramSteps& steps)
 
 // ---- lines ----
 
-void ListsFeature::Flush()
+void ListsFeature::CollectDecoded()
 {
-    if (!logs_.DecodedListLines.isEmpty()) {
-        decodedList_->appendPlainText(logs_.DecodedListLines.join(QLatin1Char('\n')));
-        logs_.DecodedListLines.clear();
-    }
+    if (logs_.DecodedListLines.isEmpty())
+        return;
+    if (decodedPending_.isEmpty())
+        decodedPending_.swap(logs_.DecodedListLines);
+    else
+        decodedPending_ += logs_.DecodedListLines;
+    logs_.DecodedListLines.clear();
+}
+
+void ListsFeature::AppendDecoded()
+{
+    decodedTicks_ = 0;
+    if (decodedPending_.isEmpty())
+        return;
+    decodedList_->appendPlainText(decodedPending_.join(QLatin1Char('\n')));
+    decodedPending_.clear();
+}
+
+void ListsFeature::ShowGauge()
+{
     if (timeGauge_->isVisible())
         timeGauge_->setValue(std::clamp(intake_.TimeGaugePosition, -200, 200));
     if (timeCorrections_->isVisible())
         timeCorrections_->setText(intake_.TimeCorrectionsText);
+}
+
+void ListsFeature::Flush()
+{
+    CollectDecoded();
+    AppendDecoded();
+    ShowGauge();
 }
 
 void ListsFeature::ShowTick()
@@ -144,7 +167,13 @@ void ListsFeature::ShowTick()
         frame_->StatusPanel(5)->setText(l.WatchlistText);
         l.WatchlistChanged = false;
     }
-    Flush();
+    // The decoded-data list: every line kept, appended in batches.  Each
+    // append lays the list out anew and repaints it whole (it scrolls to
+    // the end), which at a tick's rate costs far more than the decoding.
+    CollectDecoded();
+    if (intake_.Listing.DecodedListVisible && ++decodedTicks_ >= kDecodedBatchTicks)
+        AppendDecoded();
+    ShowGauge();
 }
 
 void ListsFeature::InfoListClick()
@@ -172,8 +201,22 @@ bool ListsFeature::eventFilter(QObject* watched, QEvent* e)
 
 int ListsFeature::InfoLineCount() { return info_.Count(); }
 void ListsFeature::ClearInfoList() { info_.Clear(); }
-int ListsFeature::DecodedLineCount() { return decodedList_->document()->blockCount(); }
-void ListsFeature::ClearDecodedList() { decodedList_->clear(); }
+int ListsFeature::DecodedLineCount()
+{
+    // The lines kept aside count as if they were in the list already.
+    const int inList = decodedList_->document()->blockCount();
+    if (decodedPending_.isEmpty())
+        return inList;
+    const bool empty = decodedList_->document()->isEmpty();
+    return (empty ? 0 : inList) + static_cast<int>(decodedPending_.size());
+}
+
+void ListsFeature::ClearDecodedList()
+{
+    decodedList_->clear();
+    decodedPending_.clear();
+    decodedTicks_ = 0;
+}
 
 // ---- layout ----
 
@@ -182,6 +225,9 @@ void ListsFeature::Relayout()
     if (!decodedList_)
         return;
     const bool shown = intake_.Listing.DecodedListVisible;
+    // Shown again, the list gets what it missed while hidden.
+    if (shown)
+        AppendDecoded();
     decodedList_->setVisible(shown);
     const QString hint = shown ? QStringLiteral("hide decoded data") : QStringLiteral("show decoded data");
     decodedButton_->setProperty("imageIndex", shown ? 52 : 53);

@@ -3,8 +3,9 @@
 // "RAW-data and Info", the decoded-data list with its tool button, the
 // status, frame-rate, data-quality and time labels, the time-tag gauge, and
 // the two lists' settings.  The info list's lines come through its
-// InfoList; the decoded-data lines the run logs collect are moved into
-// their list once a tick.
+// InfoList; the decoded-data lines the run logs collect go into their list
+// in batches, about twice a second while it is shown (lines left over when
+// it is hidden go in when it is shown again).
 #include "intake/main_loop.h"
 #include "platform/ui/feature.h"
 
@@ -30,8 +31,10 @@ public:
     // The main loop's list checks.
     ListService& LoopService() { return loopPart_; }
 
-    // Moves the collected decoded-data lines into their list.
+    // Moves the collected decoded-data lines into their list, at once.
     void Flush();
+    // Ticks between two batches of the decoded-data list (about 500 ms).
+    static constexpr int kDecodedBatchTicks = 31;
     // Shows or hides the decoded-data list as the listing state says.
     void Relayout();
     // "show decoded data" / "hide decoded data".
@@ -53,6 +56,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // Takes the lines the decoder collected this tick aside.
+    void CollectDecoded();
+    // Appends the lines kept aside to the decoded-data list.
+    void AppendDecoded();
+    // The time gauge and its corrections.
+    void ShowGauge();
     class LoopPart : public ListService {
     public:
         explicit LoopPart(ListsFeature& f) : f_(f) {}
@@ -82,4 +91,8 @@ private:
     QProgressBar* timeGauge_ = nullptr;
     QLabel* timeCorrections_ = nullptr;
     QToolButton* decodedButton_ = nullptr;
+    // Decoded-data lines not in the list yet, and the ticks since the last
+    // batch.
+    QStringList decodedPending_;
+    int decodedTicks_ = 0;
 };

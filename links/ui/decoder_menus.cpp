@@ -22,6 +22,9 @@
 
 namespace {
 
+// The receive lamp stays lit this long after the last poll with bytes.
+constexpr int kRxLampMs = 100;
+
 void SetHint(QAction* a, const QString& hint)
 {
     if (hint.isEmpty())
@@ -245,8 +248,16 @@ DecoderMenus::DecoderMenus(DecoderLink& link, QWidget* parent) : QObject(parent)
     RxLamp->setFixedSize(14, 14);
     rxTimer_ = new QTimer(this);
     rxTimer_->setSingleShot(true);
-    rxTimer_->setInterval(100);
-    connect(rxTimer_, &QTimer::timeout, this, [this] { SetLamp(RxLamp, false, 0x0000FFFF); });
+    rxTimer_->setInterval(kRxLampMs);
+    connect(rxTimer_, &QTimer::timeout, this, [this] {
+        // Bytes came meanwhile: dark only 100 ms after the last of them.
+        const qint64 since = rxSince_.isValid() ? rxSince_.elapsed() : kRxLampMs;
+        if (since < kRxLampMs) {
+            rxTimer_->start(static_cast<int>(kRxLampMs - since));
+            return;
+        }
+        SetLamp(RxLamp, false, 0x0000FFFF);
+    });
 
     portSetupDialog = new PortSetupDialog(link_.ComSettings, parent);
     i2cCodeWindow = new I2cCodeWindow(link_, parent);
@@ -365,8 +376,13 @@ void DecoderMenus::SetLamp(QLabel* lamp, bool lit, unsigned colour)
 
 void DecoderMenus::FlashRxLamp()
 {
+    // A streaming box flashes the lamp at every tick: while it is lit and
+    // its timer runs, only the time of the last bytes moves on.
+    rxSince_.start();
+    if (rxTimer_->isActive() && RxLamp->property("lit").toBool())
+        return;
     SetLamp(RxLamp, true, 0x0000FFFF);
-    rxTimer_->start();
+    rxTimer_->start(kRxLampMs);
 }
 
 void DecoderMenus::Sync()

@@ -7,6 +7,7 @@
 // "I2C-code setup".  The main window only places them; every click goes to
 // the link, and Sync() shows the link's state.  Images are the action's
 // property "imageIndex".
+#include <QElapsedTimer>
 #include <QObject>
 
 class DecoderLink;
@@ -123,5 +124,7 @@ private:
     QLabel* referenceLabel_ = nullptr;
     QButtonGroup* modeButtonGroup_ = nullptr;
     QTimer* rxTimer_ = nullptr;
+    // Since the last poll with bytes (the receive lamp's time).
+    QElapsedTimer rxSince_;
     bool syncing_ = false;
 };

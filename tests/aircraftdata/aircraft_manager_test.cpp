@@ -78,6 +78,74 @@ TEST_F(ManagerTest, ReportUfoFailureIsAnsweredNotThrown)
     EXPECT_FALSE(err.isEmpty());
 }
 
+TEST_F(ManagerTest, ReportUfoOnALongListKeepsItsLinesAndOrder)
+{
+    // A list as it grows over years: every address once, in the order seen.
+    QByteArray list;
+    for (int a = 0; a < 100000; ++a)
+        list += AircraftManagerFiles::UnknownLine(0x100000 + a * 7, a % 2 ? "ufo       " : "Germany   ");
+    Write(Unknown(), list);
+    QByteArray expected = list;
+    struct Report {
+        int Address;
+        const char* Country;
+        bool Added;
+    };
+    const Report reports[] = {
+        {0x100000, "Germany   ", false},            // the first line
+        {0x100000 + 99999 * 7, "ufo       ", false},  // the last line
+        {0x100000 + 50000 * 7, "Germany   ", false},  // one in the middle
+        {0x100001, "Germany   ", true},             // between two listed ones
+        {0xABCDEF, "ufo       ", true},
+        {0x100001, "Germany   ", false},            // the one just added
+        {0xABCDEF, "ufo       ", false},
+        {0x000002, "ufo       ", true},
+    };
+    for (const Report& r : reports) {
+        SCOPED_TRACE(r.Address);
+        QString err;
+        ASSERT_TRUE(files.AddUnknown(r.Address, r.Country, &err)) << err.toStdString();
+        if (r.Added)
+            expected += AircraftManagerFiles::UnknownLine(r.Address, r.Country);
+        EXPECT_EQ(ReadAll(Unknown()).size(), expected.size());
+    }
+    EXPECT_EQ(ReadAll(Unknown()), expected);
+    EXPECT_EQ(files.LoadUnknown().Lines.size(), 100003);
+}
+
+TEST_F(ManagerTest, ReportUfoSeesTheListAsItIsNow)
+{
+    QString err;
+    ASSERT_TRUE(files.AddUnknown(0x3C6441, "Germany   ", &err));
+    ASSERT_TRUE(files.AddUnknown(0x000001, "ufo       ", &err));
+    // Edited by hand: one address gone, another one written in.
+    Write(Unknown(), "3C6441:Germany   :::\r\n4CA000:Ireland:::\r\n");
+    ASSERT_TRUE(files.AddUnknown(0x4CA000, "Ireland   ", &err));
+    ASSERT_TRUE(files.AddUnknown(0x000001, "ufo       ", &err));
+    EXPECT_EQ(ReadAll(Unknown()),
+              QByteArray("3C6441:Germany   :::\r\n4CA000:Ireland:::\r\n000001:ufo       :::\r\n"));
+
+    // Removed from the list by the manager, the address is added again.
+    files.RemoveUnknown("4CA000");
+    ASSERT_TRUE(files.AddUnknown(0x4CA000, "Ireland   ", &err));
+    EXPECT_EQ(ReadAll(Unknown()),
+              QByteArray("3C6441:Germany   :::\r\n000001:ufo       :::\r\n4CA000:Ireland   :::\r\n"));
+    files.EraseUfoLines();
+    ASSERT_TRUE(files.AddUnknown(0x000001, "ufo       ", &err));
+    EXPECT_EQ(ReadAll(Unknown()),
+              QByteArray("3C6441:Germany   :::\r\n4CA000:Ireland   :::\r\n000001:ufo       :::\r\n"));
+
+    // The whole list erased: a new one starts with the next report.
+    ASSERT_TRUE(files.EraseUnknownList());
+    ASSERT_TRUE(files.AddUnknown(0x3C6441, "Germany   ", &err));
+    EXPECT_EQ(ReadAll(Unknown()), QByteArray("3C6441:Germany   :::\r\n"));
+
+    // Deleted from outside: the next report starts a new list.
+    ASSERT_TRUE(QFile::remove(Unknown()));
+    ASSERT_TRUE(files.AddUnknown(0x3C6441, "Germany   ", &err));
+    EXPECT_EQ(ReadAll(Unknown()), QByteArray("3C6441:Germany   :::\r\n"));
+}
+
 TEST_F(ManagerTest, LoadListTellsMissingFromLoaded)
 {
     EXPECT_EQ(files.LoadUnknown().Status, ListText::NoFile);

@@ -301,3 +301,82 @@ TEST_F(StartupTest, TheTimerDrivesTheLoopEvery16Ms)
     EXPECT_GE(took, 10 * 13);
     f->close();
 }
+
+namespace {
+
+// The decoded-data list as the user sees it while frames come in: every
+// line, in order, appended a few times a second rather than at every tick.
+TEST_F(StartupTest, TheDecodedListTakesItsLinesInBatches)
+{
+    auto f = Start();
+    f->show();
+    auto* port = new FakeSerialPort;
+    DecoderOf(*f).ReplacePort(std::unique_ptr<SerialPort>(port));
+    port->open = true;
+    ListsFeature* lists = f->Find<ListsFeature>();
+    auto* list = Child<QPlainTextEdit>(*f, "Memo2");
+    auto* button = Child<QToolButton>(*f, "ToolButton27");
+    if (!list->isVisible())
+        button->click();
+    ASSERT_TRUE(list->isVisible());
+    const QString start = list->toPlainText();
+    auto added = [&] { return list->toPlainText().mid(start.size()); };
+
+    // One identification a tick: its line is decoded at once, shown with
+    // the batch.
+    const QByteArray frame = "*8D4840D6202CC371C32CE0576098;\r\n";
+    port->Receive(frame);
+    f->Tick();
+    EXPECT_EQ(added(), QString());
+    for (int i = 1; i < ListsFeature::kDecodedBatchTicks; ++i) {
+        port->Receive(frame);
+        f->Tick();
+    }
+    const QString batch = added();
+    ASSERT_FALSE(batch.isEmpty());
+    const QStringList lines = batch.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    // The last frame waits for the bytes that follow it.
+    EXPECT_GE(lines.size(), ListsFeature::kDecodedBatchTicks - 1);
+    // Every frame gave the same line; none is lost or doubled by batching.
+    EXPECT_EQ(lines.count(lines.first()), lines.size());
+
+    // Lines still waiting when the list is hidden come in once it is shown
+    // again, after those before them.
+    const int before = lists->DecodedLineCount();
+    port->Receive(frame);
+    f->Tick();
+    button->click();
+    ASSERT_FALSE(list->isVisible());
+    for (int i = 0; i < 2 * ListsFeature::kDecodedBatchTicks; ++i)
+        f->Tick();
+    button->click();
+    ASSERT_TRUE(list->isVisible());
+    EXPECT_EQ(lists->DecodedLineCount(), before + 1);
+    EXPECT_TRUE(list->toPlainText().endsWith(lines.last()));
+    f->close();
+}
+
+TEST_F(StartupTest, DecodedLinesWaitingCountTowardsTheListLimit)
+{
+    auto f = Start();
+    f->show();
+    ListsFeature* lists = f->Find<ListsFeature>();
+    auto* list = Child<QPlainTextEdit>(*f, "Memo2");
+    if (!list->isVisible())
+        Child<QToolButton>(*f, "ToolButton27")->click();
+    list->clear();
+    QStringList& collected = f->Core().logs.DecodedListLines;
+    for (int i = 0; i <= MainLoop::kListLimit; ++i)
+        collected << QStringLiteral("line %1").arg(i);
+    lists->ShowTick();
+    EXPECT_EQ(lists->DecodedLineCount(), MainLoop::kListLimit + 1);
+    // The limit clears what waits as well: nothing of it shows afterwards.
+    lists->ClearDecodedList();
+    for (int i = 0; i < ListsFeature::kDecodedBatchTicks; ++i)
+        lists->ShowTick();
+    EXPECT_EQ(list->toPlainText(), QString());
+    EXPECT_EQ(lists->DecodedLineCount(), 1);
+    f->close();
+}
+
+} // namespace
