@@ -47,6 +47,7 @@ struct Scene {
     ReceiverLocation receiver;
     MapLayers layers;
     NoCountries countries;
+    TextOptions texts;
     MapHost host;
     int paintTicks = 0, highlightCount = 0, highlightPlane = -1;
     std::unique_ptr<AircraftTable> planes = std::make_unique<AircraftTable>(16384);
@@ -56,7 +57,7 @@ struct Scene {
     Scene()
     {
         planes->Clear();
-        display = std::make_unique<SituationDisplay>(view, *planes, receiver, layers, countries,
+        display = std::make_unique<SituationDisplay>(view, *planes, receiver, layers, countries, texts,
                                                      PaintCounters{paintTicks, highlightCount, highlightPlane}, host);
         view.Zoom = 207.97;
     }

@@ -112,7 +112,8 @@ void Servers(benchmark::State& state)
     a.Lon = 6.5432;
     a.Speed = 451.5;
     a.Heading = 1.2;
-    DecodedServer decoded(planes);
+    const TextOptions texts;
+    DecodedServer decoded(planes, texts);
     RawServer raw;
     decoded.Port = 0;
     raw.Port = 0;

@@ -18,6 +18,7 @@
 #include "display/polyline_drawer.h"
 #include "display/track_cache.h"
 #include "display/view_state.h"
+#include "intake/text_helpers.h"
 #include "intake/country_lookup.h"
 #include "platform/tdatetime.h"
 
@@ -60,9 +61,11 @@ constexpr double kRangeRedrawSeconds = 3.0;
 class SituationDisplay {
 public:
     // layers: the map's layer switches and options, shared with the menus
-    // and the decoder; countries: the country of an address (info box).
+    // and the decoder; countries: the country of an address (info box);
+    // texts: how coordinates and angles are written (labels, info box,
+    // centre texts).
     SituationDisplay(ViewState& view, AircraftTable& planes, ReceiverLocation& receiver, MapLayers& layers,
-                     const CountryLookup& countries, PaintCounters counters, MapHost& host);
+                     const CountryLookup& countries, const TextOptions& texts, PaintCounters counters, MapHost& host);
     ~SituationDisplay();
 
     // New bitmaps for a map image of width x height.
@@ -92,6 +95,7 @@ public:
     ReceiverLocation& Receiver;
     MapLayers& Layers;
     const CountryLookup& Countries;
+    const TextOptions& Texts;
     MapColours Colours;
     MapTables Tables;
     LatLongGrid Grid;

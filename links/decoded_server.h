@@ -12,6 +12,7 @@
 #include <QString>
 
 #include "intake/aircraft.h"
+#include "intake/text_helpers.h"
 #include "links/line_server.h"
 #include "platform/datetime_cache.h"
 #include "platform/tdatetime.h"
@@ -44,7 +45,8 @@ class DecodedServer : public LineServer {
 public:
     static constexpr quint16 kDefaultPort = 30003;
 
-    explicit DecodedServer(const AircraftTable& planes, QObject* parent = nullptr);
+    // texts: the track range of the MSG lines.
+    DecodedServer(const AircraftTable& planes, const TextOptions& texts, QObject* parent = nullptr);
 
     // Build the line of the aircraft in the slot and send it to all
     // clients.  While the server is inactive, or for a slot outside the
@@ -62,5 +64,6 @@ private:
     template <typename Build>
     void SendLine(int slot, Build build);
     const AircraftTable& planes_;
+    const TextOptions& texts_;
     ServerDateTimeText times_;
 };

@@ -15,8 +15,9 @@ bool ParsePort(const QString& text, quint16& port)
     return true;
 }
 
-NetworkLinks::NetworkLinks(Intake& intake, Decoder& decoder, const AircraftTable& planes, QObject* parent)
-    : QObject(parent), ServerSocket(planes, this), RawServerSocket(this), ClientSocket(intake.NetInText, this),
+NetworkLinks::NetworkLinks(Intake& intake, Decoder& decoder, const AircraftTable& planes,
+                           const TextOptions& texts, QObject* parent)
+    : QObject(parent), ServerSocket(planes, texts, this), RawServerSocket(this), ClientSocket(intake.NetInText, this),
       NetUseBinFormat(intake.NetUseBinFormat), LocalRawOnly(decoder.LocalRawOnly), NetInText(intake.NetInText),
       intake_(intake), decoder_(decoder)
 {

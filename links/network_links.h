@@ -50,7 +50,9 @@ bool ParsePort(const QString& text, quint16& port);
 class NetworkLinks : public QObject {
     Q_OBJECT
 public:
-    NetworkLinks(Intake& intake, Decoder& decoder, const AircraftTable& planes, QObject* parent = nullptr);
+    // texts: how the decoded-data server writes the track.
+    NetworkLinks(Intake& intake, Decoder& decoder, const AircraftTable& planes, const TextOptions& texts,
+                 QObject* parent = nullptr);
     ~NetworkLinks() override;
 
     DecodedServer ServerSocket;   // decoded data, port 30003

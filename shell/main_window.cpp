@@ -124,14 +124,17 @@ void MainWindow::AddFeatures()
     auto& aircraftData = Add<AircraftDataFeature>();
     auto& decoder = Add<DecoderFeature>(c.intake, c.logs, c.loop, c.timer, c.switches);
     decoder_ = &decoder;
-    auto& tables = Add<AircraftTablesFeature>(*c.planes, c.decoder, c.loop, aircraftData.Countries(), c.view.Selected);
-    auto& network = Add<NetworkFeature>(c.intake, c.decoder, *c.planes, c.logs, c.timer, decoder.Link(), c.switches);
+    auto& tables = Add<AircraftTablesFeature>(*c.planes, c.decoder, c.loop, aircraftData.Countries(), c.view.Selected,
+                                              c.textOptions);
+    auto& network = Add<NetworkFeature>(c.intake, c.decoder, *c.planes, c.logs, c.timer, decoder.Link(), c.switches,
+                                        c.textOptions);
     Add<StatusWindowsFeature>(c.decoder, c.loop, decoder);
-    auto& map = Add<MapFeature>(c.view, *c.planes, c.receiver, c.layers, aircraftData.Countries(), c.decoder);
+    auto& map = Add<MapFeature>(c.view, *c.planes, c.receiver, c.layers, aircraftData.Countries(), c.textOptions,
+                                c.decoder);
     map_ = &map;
     auto& mapData = Add<MapDataFeature>(map, c.airportGrid);
     mapData.LoadAllAtFirstStart = ShippedDataInstallOn();
-    auto& viewMenus = Add<ViewMenusFeature>(map, tables.Tables(), c.receiver, c.view);
+    auto& viewMenus = Add<ViewMenusFeature>(map, tables.Tables(), c.receiver, c.view, c.textOptions);
     viewMenus.LoadTowns = [&mapData, &map] { mapData.LoadTownsOver(map.Display().Layers.TownThreshold); };
     // The RAW-data client fed from the default host loads the maps around it.
     network.Links().LoadEuropeEast = [&mapData] { mapData.LoadRegion(MapRegionIndex("europe/east")); };
@@ -139,13 +142,14 @@ void MainWindow::AddFeatures()
     auto& navigation = Add<NavigationFeature>(map, viewMenus, c.intake.Listing);
     // The RAW-data client fed from the default host shows Prague.
     network.Links().GoToPrague = [&navigation] { navigation.Navigation().GotoPrague(); };
-    Add<GpsFeature>([&navigation](double lat, double lon) { navigation.Navigation().GotoPlace(lat, lon); });
+    Add<GpsFeature>(c.textOptions,
+                    [&navigation](double lat, double lon) { navigation.Navigation().GotoPlace(lat, lon); });
     auto& mapTools =
         Add<MapToolsFeature>(map, c.view, c.airportGrid, c.logs, [&mapData] { return mapData.Outlines().BordersFileName; });
     mapTools.SwitchTimerOn = [&c] { c.timer.SwitchOn(); };
     Add<SavedViewsFeature>(map, c.view, c.receiver,
                            [&viewMenus] { return viewMenus.Layers().Startup == StartupPosition::Last; });
-    Add<WatchFeature>(*c.planes, c.decoder, c.headerDates, aircraftData.Database(), aircraftData.Countries(), tables);
+    Add<WatchFeature>(*c.planes, c.decoder, c.headerDates, c.textOptions, aircraftData.Database(), aircraftData.Countries(), tables);
     auto& reports = Add<ReportsFeature>(c.decoder, c.view, c.logs, viewMenus,
                                         [&map](bool reproject, bool redraw) { map.Repaint(reproject, redraw); });
     navigation.SelectReport = [&reports](int address, const QString& registration, const QString& typeCode,

@@ -11,6 +11,7 @@
 #include "intake/intake.h"
 #include "intake/main_loop.h"
 #include "intake/main_timer.h"
+#include "intake/text_helpers.h"
 #include "intake/airport_grid.h"
 #include "intake/receiver.h"
 #include "links/downloader.h"
@@ -23,6 +24,10 @@ struct ProgramCore {
 
     // The date format of file headers; the first time tag switches it.
     HeaderDateFormat headerDates;
+    // How coordinates and angles are written: set by the Config menu, read
+    // by the tables, the map's texts, the watch and filter windows, the GPS
+    // window and the decoded-data server.
+    TextOptions textOptions;
     std::unique_ptr<AircraftTable> planes;
     // Receive buffers, the frame ring and what the lists show.
     Intake intake;

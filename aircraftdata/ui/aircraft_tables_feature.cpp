@@ -15,12 +15,13 @@
 #include "platform/settings_file.h"
 
 AircraftTablesFeature::AircraftTablesFeature(AircraftTable& planes, Decoder& decoder, MainLoop& loop,
-                                             const CountryTable& countries, SelectedAircraft& selection)
+                                             const CountryTable& countries, SelectedAircraft& selection,
+                                             const TextOptions& texts)
     : planes_(planes),
       decoder_(decoder),
       loop_(loop),
       countries_(countries),
-      tables_(planes, decoder.HighlightCount, decoder.HighlightPlane, selection, *this)
+      tables_(planes, decoder.HighlightCount, decoder.HighlightPlane, selection, *this, texts)
 {
 }
 

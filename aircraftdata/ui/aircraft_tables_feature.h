@@ -23,9 +23,10 @@ class QToolButton;
 class AircraftTablesFeature : public QObject, public Feature, public MainLoopDuties, public TableEvents {
     Q_OBJECT
 public:
-    // selection: the program's selected aircraft, which a row click sets.
+    // selection: the program's selected aircraft, which a row click sets;
+    // texts: how the cells write coordinates and angles.
     AircraftTablesFeature(AircraftTable& planes, Decoder& decoder, MainLoop& loop, const CountryTable& countries,
-                          SelectedAircraft& selection);
+                          SelectedAircraft& selection, const TextOptions& texts);
     ~AircraftTablesFeature() override;
 
     void Build(MainFrame& frame) override;

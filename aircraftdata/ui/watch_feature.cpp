@@ -22,14 +22,14 @@
 #include "platform/ui/tool_window.h"
 
 WatchFeature::WatchFeature(AircraftTable& planes, Decoder& decoder, HeaderDateFormat& headerDates,
-                           const AircraftDatabase& database, const CountryTable& countries,
+                           const TextOptions& texts, const AircraftDatabase& database, const CountryTable& countries,
                            AircraftTablesFeature& tables)
     : planes_(planes),
       decoder_(decoder),
       database_(database),
       countries_(countries),
-      watch_(planes, *this),
-      filter_(decoder.FilterAddress)
+      watch_(planes, *this, texts),
+      filter_(decoder.FilterAddress, texts)
 {
     watch_.HeaderDates = &headerDates;
     filter_.HeaderDates = &headerDates;

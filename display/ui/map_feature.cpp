@@ -65,10 +65,10 @@ void MapImage::resizeEvent(QResizeEvent* e)
 // ---- feature ---------------------------------------------------------------
 
 MapFeature::MapFeature(ViewState& view, AircraftTable& planes, ReceiverLocation& receiver, MapLayers& layers,
-                       const CountryLookup& countries, Decoder& decoder)
+                       const CountryLookup& countries, const TextOptions& texts, Decoder& decoder)
     : view_(view), decoder_(decoder),
       display_(std::make_unique<SituationDisplay>(
-          view, planes, receiver, layers, countries,
+          view, planes, receiver, layers, countries, texts,
           PaintCounters{decoder.PaintTicks, decoder.HighlightCount, decoder.HighlightPlane}, *this))
 {
 }

@@ -46,9 +46,10 @@ class MapFeature : public QObject, public Feature, public MainLoopDuties, public
     Q_OBJECT
 public:
     // layers: the map's layer switches; countries: who answers the country
-    // of an address (the info box's "Nation").
+    // of an address (the info box's "Nation"); texts: how the map's texts
+    // write coordinates and angles.
     MapFeature(ViewState& view, AircraftTable& planes, ReceiverLocation& receiver, MapLayers& layers,
-               const CountryLookup& countries, Decoder& decoder);
+               const CountryLookup& countries, const TextOptions& texts, Decoder& decoder);
     ~MapFeature() override;
 
     void Build(MainFrame& frame) override;

@@ -56,8 +56,11 @@ void TakePort(int v, Set set)
 } // namespace
 
 NetworkFeature::NetworkFeature(Intake& intake, Decoder& decoder, const AircraftTable& planes, RunLogFiles& logs,
-                               MainTimer& timer, DecoderLink& decoderLink, const CommandLineFlags& switches)
-    : switches_(switches), decoderLink_(decoderLink), links_(std::make_unique<NetworkLinks>(intake, decoder, planes))
+                               MainTimer& timer, DecoderLink& decoderLink, const CommandLineFlags& switches,
+                               const TextOptions& texts)
+    : switches_(switches),
+      decoderLink_(decoderLink),
+      links_(std::make_unique<NetworkLinks>(intake, decoder, planes, texts))
 {
     NetworkLinks& n = *links_;
     n.OnInfoLine = [this, &intake](const QString& line) {

@@ -9,6 +9,7 @@
 #include "intake/aircraft_table.h"
 #include "intake/decoder.h"
 #include "intake/main_loop.h"
+#include "intake/text_helpers.h"
 #include "platform/ui/feature.h"
 
 class DecoderLink;
@@ -26,8 +27,10 @@ class NetworkFeature : public QObject,
                        public AircraftEvents {
     Q_OBJECT
 public:
+    // texts: how the decoded-data server writes the track.
     NetworkFeature(Intake& intake, Decoder& decoder, const AircraftTable& planes, RunLogFiles& logs,
-                   MainTimer& timer, DecoderLink& decoderLink, const CommandLineFlags& switches);
+                   MainTimer& timer, DecoderLink& decoderLink, const CommandLineFlags& switches,
+                   const TextOptions& texts);
     ~NetworkFeature() override;
 
     void Build(MainFrame& frame) override;

@@ -64,7 +64,7 @@ protected:
     {
         planes = std::make_unique<AircraftTable>(256);
         planes->Clear();
-        display = std::make_unique<SituationDisplay>(view, *planes, receiver, layers, countries,
+        display = std::make_unique<SituationDisplay>(view, *planes, receiver, layers, countries, texts,
                                                      PaintCounters{paintTicks, highlightCount, highlightPlane}, host);
         display->MakeBitmaps(W, H);
         // A quiet map: only what a test switches on is drawn.
@@ -149,6 +149,7 @@ protected:
     ReceiverLocation receiver;
     MapLayers layers;
     CountryAnswers countries;
+    TextOptions texts;
     MapHostRecorder host;
     int paintTicks = 5, highlightCount = 0, highlightPlane = -1;
     std::unique_ptr<AircraftTable> planes;

@@ -49,7 +49,7 @@ protected:
         ASSERT_TRUE(QDir().mkpath(program + QStringLiteral("srtm/tile")));
         planes = std::make_unique<AircraftTable>(256);
         planes->Clear();
-        display = std::make_unique<SituationDisplay>(view, *planes, receiver, layers, countries,
+        display = std::make_unique<SituationDisplay>(view, *planes, receiver, layers, countries, texts,
                                                      PaintCounters{paintTicks, highlightCount, highlightPlane}, host);
         display->MakeBitmaps(W, H);
         MapLayers& l = display->Layers;
@@ -132,6 +132,7 @@ protected:
     ReceiverLocation receiver;
     MapLayers layers;
     CountryAnswers countries;
+    TextOptions texts;
     MapHostRecorder host;
     int paintTicks = 0, highlightCount = 0, highlightPlane = -1;
     std::unique_ptr<AircraftTable> planes;

@@ -85,7 +85,7 @@ struct Station {
         decoder.In.Listing.DecodedListing = false;
         decoder.In.Listing.DecodedListVisible = false;
         intake.DrainRing = [this] { decoder.Decode(); };
-        links = std::make_unique<NetworkLinks>(intake, decoder, planes);
+        links = std::make_unique<NetworkLinks>(intake, decoder, planes, texts);
         linksPtr = links.get();
         links->ServerSocket.Port = FreePort();
         do
@@ -109,6 +109,7 @@ struct Station {
     AircraftTable planes;
     bool groundRadarShown = false;   // the map's "Ground RADAR" layer
     Decoder decoder;
+    TextOptions texts;   // how the decoded-data server writes the track
     NetworkLinks* linksPtr = nullptr;
     LinkEvents events;
     std::unique_ptr<NetworkLinks> links;
