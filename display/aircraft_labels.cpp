@@ -78,7 +78,8 @@ std::vector<InfoRow> InfoBoxRows(const AircraftRecord& a, int slot, const QStrin
     rows.push_back({QStringLiteral("Long."), FormatCoordDeg(a.Lon, texts)});
     if (a.Speed != 0)
         rows.push_back({QStringLiteral("Speed"), QString::number(RoundHalfEven(a.Speed)) + QStringLiteral(" kts")});
-    if (a.Heading != kHeadingUnknown) rows.push_back({QStringLiteral("Head."), FormatAngle(a.Heading, texts) + kDegreeSign});
+    if (a.Heading != kHeadingUnknown)
+        rows.push_back({QStringLiteral("Head."), FormatAngle(a.Heading, texts) + kDegreeSign});
     if (a.DbEntry.Known) {
         rows.push_back({QStringLiteral("Type"), a.DbEntry.TypeCode.Str()});
         rows.push_back({QString(), a.DbEntry.TypeText.Str()});

@@ -149,7 +149,8 @@ void MainWindow::AddFeatures()
     mapTools.SwitchTimerOn = [&c] { c.timer.SwitchOn(); };
     Add<SavedViewsFeature>(map, c.view, c.receiver,
                            [&viewMenus] { return viewMenus.Layers().Startup == StartupPosition::Last; });
-    Add<WatchFeature>(*c.planes, c.decoder, c.headerDates, c.textOptions, aircraftData.Database(), aircraftData.Countries(), tables);
+    Add<WatchFeature>(*c.planes, c.decoder, c.headerDates, c.textOptions, aircraftData.Database(),
+                      aircraftData.Countries(), tables);
     auto& reports = Add<ReportsFeature>(c.decoder, c.view, c.logs, viewMenus,
                                         [&map](bool reproject, bool redraw) { map.Repaint(reproject, redraw); });
     navigation.SelectReport = [&reports](int address, const QString& registration, const QString& typeCode,

@@ -22,7 +22,10 @@ void Show(QLabel* label, const GpsValue& v)
 }  // namespace
 
 GpsWindow::GpsWindow(const GpsData& data, const TextOptions& texts, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), data_(data), texts_(texts), plot_(kSkyPlotSize, kSkyPlotSize, QImage::Format_RGB32)
+    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint),
+      data_(data),
+      texts_(texts),
+      plot_(kSkyPlotSize, kSkyPlotSize, QImage::Format_RGB32)
 {
     setObjectName(QStringLiteral("GpsForm"));
     setAttribute(Qt::WA_DeleteOnClose);

@@ -40,7 +40,10 @@ struct RecordingEvents : TableEvents {
 class TablePassTest : public ::testing::Test {
 protected:
     TablePassTest()
-        : clock(46000.5), scoped(&clock), planes(256), life(planes, highlightCount, highlightPlane, selection, ev, texts)
+        : clock(46000.5),
+          scoped(&clock),
+          planes(256),
+          life(planes, highlightCount, highlightPlane, selection, ev, texts)
     {
         planes.Clear();
     }

@@ -537,7 +537,8 @@ TEST_F(ViewMenusTest, DropTimeHeadingAndCoordinates)
     A("N03591")->trigger();
     EXPECT_TRUE(w->Core().textOptions.Heading180);
     EXPECT_TRUE(w->Core().view.Heading180);
-    EXPECT_EQ(FormatAngle(3.0 * 3.14159265358979 / 2.0, w->Core().textOptions), FormatAngle(3.0 * 3.14159265358979 / 2.0, true));
+    EXPECT_EQ(FormatAngle(3.0 * 3.14159265358979 / 2.0, w->Core().textOptions),
+              FormatAngle(3.0 * 3.14159265358979 / 2.0, true));
     A("N03601")->trigger();
     EXPECT_FALSE(w->Core().textOptions.Heading180);
     EXPECT_FALSE(w->Core().view.Heading180);
