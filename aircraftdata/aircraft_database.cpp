@@ -117,16 +117,16 @@ void AircraftDatabase::LoadJets(int flag, DataFileHost& host)
         // only a file that is there but cannot be read gets the box.
         if (present)
             host.Warn(QStringLiteral("Datei ") + name + QStringLiteral(" nicht auffindbar"));
-        host.AddInfoLine(QStringLiteral("###load error: ") + name);
+        host.Info.AddInfoLine(QStringLiteral("###load error: ") + name);
         return;
     }
     if (flag == 0)
         Clear();
     const AppendResult r = AppendText(text);
     if (r.notLoaded > 0)
-        host.AddInfoLine(QString::number(r.notLoaded) + QStringLiteral(" Aircrafts of ") + name +
+        host.Info.AddInfoLine(QString::number(r.notLoaded) + QStringLiteral(" Aircrafts of ") + name +
                          QStringLiteral(" not loaded: the database holds at most ") + QString::number(capacity_));
-    host.AddInfoLine(QString::number(AirframeCount) + QStringLiteral(" Aircrafts loaded"));
+    host.Info.AddInfoLine(QString::number(AirframeCount) + QStringLiteral(" Aircrafts loaded"));
 }
 
 void AircraftDatabase::LoadBoth(DataFileHost& host)

@@ -421,12 +421,10 @@ void AircraftManagerFiles::MoveAside(const QString& page)
     const QFileInfo fi(page);
     const QString bad = fi.path() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral(".bad");
     if (RenameOver(page, bad)) {
-        if (MainInfo)
-            MainInfo(QStringLiteral("## page not usable, moved to ") + bad);
+        info_.AddInfoLine(QStringLiteral("## page not usable, moved to ") + bad);
     } else {
         skipped_.insert(page);
-        if (MainInfo)
-            MainInfo(QStringLiteral("## page not usable, skipped: ") + page);
+        info_.AddInfoLine(QStringLiteral("## page not usable, skipped: ") + page);
     }
 }
 
@@ -483,8 +481,7 @@ bool AircraftManagerFiles::ImportNextPage(bool silent)
     }
     if (!QFile::remove(page)) {
         skipped_.insert(page);
-        if (MainInfo)
-            MainInfo(QStringLiteral("## cannot delete imported page ") + page);
+        info_.AddInfoLine(QStringLiteral("## cannot delete imported page ") + page);
     }
     if (KnownChanged)
         KnownChanged();

@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <functional>
 
+#include "platform/info_sink.h"
+
 // One saved page, read.
 struct PageResult {
     int Icao24 = 0;
@@ -47,14 +49,15 @@ public:
     static const char* const kKnownFile;       // "extra/icao24plus1.txt"
     static const char* const kKnownTemp;       // "extra/icao24plus1.tmp"
 
+    // info: the main window's info list, told of pages that cannot be used.
+    explicit AircraftManagerFiles(InfoSink& info) : info_(info) {}
+
     // The program folder, "/" at the end (ProgramDir() when empty).
     QString ProgramFolder;
     // The folder of the saved pages, "/" at the end.
     std::function<QString()> HtmlPath;
     // The manager's log (InfoMemo).
     std::function<void(const QString&)> Info;
-    // The info list of the main window.
-    std::function<void(const QString&)> MainInfo;
     // The known-aircraft file changed (ExtraMemo is reloaded).
     std::function<void()> KnownChanged;
     // The unknown list changed (UfoMemo is reloaded).
@@ -106,5 +109,6 @@ private:
     QString FirstPage() const;
     void MoveAside(const QString& page);
 
+    InfoSink& info_;
     QSet<QString> skipped_;
 };

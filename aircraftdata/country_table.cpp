@@ -111,17 +111,17 @@ void CountryTable::LoadCountryFile(DataFileHost& host)
     }
     if (!read) {
         host.Warn(QStringLiteral("Datei ") + name + QStringLiteral(" nicht auffindbar"));
-        host.AddInfoLine(QStringLiteral("###load error: ") + name);
+        host.Info.AddInfoLine(QStringLiteral("###load error: ") + name);
         return;
     }
     const ReadResult r = ReadText(text);
     if (r.skipped > 0)
-        host.AddInfoLine(QString::number(r.skipped) + QStringLiteral(" lines of ") + name +
+        host.Info.AddInfoLine(QString::number(r.skipped) + QStringLiteral(" lines of ") + name +
                          QStringLiteral(" skipped: no TAB or more than 24 address bits"));
     if (r.notLoaded > 0)
-        host.AddInfoLine(QString::number(r.notLoaded) + QStringLiteral(" AA24-areas not loaded: at most ") +
+        host.Info.AddInfoLine(QString::number(r.notLoaded) + QStringLiteral(" AA24-areas not loaded: at most ") +
                          QString::number(kCapacity) + QStringLiteral(" are kept"));
-    host.AddInfoLine(QString::number(Count()) + QStringLiteral(" AA24-areas loaded"));
+    host.Info.AddInfoLine(QString::number(Count()) + QStringLiteral(" AA24-areas loaded"));
 }
 
 QString CountryTable::Lookup(int address) const

@@ -4,11 +4,14 @@
 // it; tests record it.
 #include <QString>
 
+#include "platform/info_sink.h"
+
 class DataFileHost {
 public:
+    explicit DataFileHost(InfoSink& info) : Info(info) {}
     virtual ~DataFileHost() = default;
-    // A line for the info list.
-    virtual void AddInfoLine(const QString& line) = 0;
+    // The info list.
+    InfoSink& Info;
     // A warning box with an OK button.
     virtual void Warn(const QString& text) = 0;
 };

@@ -13,7 +13,8 @@
 
 namespace {
 
-struct NoHost : DataFileHost {
+struct NoHost : InfoSink, DataFileHost {
+    NoHost() : DataFileHost(static_cast<InfoSink&>(*this)) {}
     void AddInfoLine(const QString&) override {}
     void Warn(const QString&) override {}
 };

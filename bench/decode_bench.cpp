@@ -56,6 +56,11 @@ static long Allocations() { return 0; }
 
 namespace {
 
+// The info list's lines are not looked at here.
+struct DecodeBenchInfo : InfoSink {
+    void AddInfoLine(const QString&) override {}
+};
+
 constexpr int kAircraft = 2000;
 
 struct Stream {
@@ -111,10 +116,11 @@ const Stream& TheStream()
 
 // The decoder with every aircraft of the stream already in the table.
 struct Setup {
-    Intake in;
+    DecodeBenchInfo info;
+    Intake in{info};
     AircraftTable table{16384};
     bool groundRadarShown = false;
-    Decoder dec{in, table, groundRadarShown};
+    Decoder dec{in, table, groundRadarShown, info};
     RunLogs quiet;
 
     Setup()

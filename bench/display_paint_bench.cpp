@@ -37,6 +37,11 @@
 
 namespace {
 
+// The info list's lines are not looked at here.
+struct PaintBenchInfo : InfoSink {
+    void AddInfoLine(const QString&) override {}
+};
+
 // The painting without country texts.
 struct NoCountries : CountryLookup {
     QString CountryText(int) const override { return QString(); }
@@ -49,6 +54,7 @@ struct Scene {
     NoCountries countries;
     TextOptions texts;
     MapHost host;
+    PaintBenchInfo info;
     int paintTicks = 0, highlightCount = 0, highlightPlane = -1;
     std::unique_ptr<AircraftTable> planes = std::make_unique<AircraftTable>(16384);
     std::unique_ptr<SituationDisplay> display;
@@ -58,7 +64,8 @@ struct Scene {
     {
         planes->Clear();
         display = std::make_unique<SituationDisplay>(view, *planes, receiver, layers, countries, texts,
-                                                     PaintCounters{paintTicks, highlightCount, highlightPlane}, host);
+                                                     PaintCounters{paintTicks, highlightCount, highlightPlane}, host,
+                                                     info);
         view.Zoom = 207.97;
     }
 

@@ -9,6 +9,11 @@
 
 namespace {
 
+// The info list's lines are not looked at here.
+struct IntakeBenchInfo : InfoSink {
+    void AddInfoLine(const QString&) override {}
+};
+
 QByteArray MakeStream(int kind, qsizetype bytes)
 {
     QByteArray s;
@@ -44,7 +49,8 @@ void Split(benchmark::State& state)
 {
     const int kind = static_cast<int>(state.range(0));
     const QByteArray stream = MakeStream(kind, 1 << 20);
-    Intake in;
+    IntakeBenchInfo info;
+    Intake in{info};
     in.NetUseBinFormat = kind == 2;
     in.MlatClock = kind == 1 ? 12000000 : 0;
     in.DrainRing = [&] { in.FrameRingRead = in.FrameRingWrite; };

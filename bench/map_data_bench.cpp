@@ -17,7 +17,8 @@
 
 namespace {
 
-struct NoHost : MapDataHost {
+struct NoHost : InfoSink, MapDataHost {
+    NoHost() : MapDataHost(static_cast<InfoSink&>(*this)) {}
     void AddInfoLine(const QString&) override {}
     void Warn(const QString&) override {}
 };

@@ -28,6 +28,11 @@
 
 namespace {
 
+// The info list's lines are not looked at here.
+struct NetworkBenchInfo : InfoSink {
+    void AddInfoLine(const QString&) override {}
+};
+
 QCoreApplication& App()
 {
     static int argc = 1;
@@ -113,8 +118,9 @@ void Servers(benchmark::State& state)
     a.Speed = 451.5;
     a.Heading = 1.2;
     const TextOptions texts;
-    DecodedServer decoded(planes, texts);
-    RawServer raw;
+    NetworkBenchInfo info;
+    DecodedServer decoded(planes, texts, info);
+    RawServer raw(info);
     decoded.Port = 0;
     raw.Port = 0;
     decoded.Open();

@@ -29,6 +29,7 @@
 // from running (it clears the frame counter), as main_loop_bench.cpp does.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -245,7 +246,8 @@ Result Run(int inTable, double seconds)
     Trace("connect");
     link.connect();
     if (!link.PortOpen()) {
-        r.error = "the decoder port did not open: " + link.InfoLines.join(QStringLiteral(" | ")).toStdString();
+        r.error = "the decoder port did not open: " +
+                  form->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))->toPlainText().toStdString();
         pty.Close();
         SetProgramDir(QString());
         return r;

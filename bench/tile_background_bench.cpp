@@ -31,6 +31,11 @@
 
 namespace {
 
+// The info list's lines are not looked at here.
+struct TileBenchInfo : InfoSink {
+    void AddInfoLine(const QString&) override {}
+};
+
 constexpr double kDeg = M_PI / 180.0;
 constexpr int kW = 1920, kH = 1080;
 
@@ -155,6 +160,7 @@ struct Scene {
     NoCountries countries;
     TextOptions texts;
     MapHost host;
+    TileBenchInfo info;
     int paintTicks = 0, highlightCount = 0, highlightPlane = -1;
     std::unique_ptr<AircraftTable> planes = std::make_unique<AircraftTable>(256);
     std::unique_ptr<SituationDisplay> display;
@@ -162,7 +168,8 @@ struct Scene {
     {
         planes->Clear();
         display = std::make_unique<SituationDisplay>(view, *planes, receiver, layers, countries, texts,
-                                                     PaintCounters{paintTicks, highlightCount, highlightPlane}, host);
+                                                     PaintCounters{paintTicks, highlightCount, highlightPlane}, host,
+                                                     info);
         display->MakeBitmaps(kW, kH);
         QImage picture(kW, kH, QImage::Format_RGB32);
         picture.fill(Qt::white);

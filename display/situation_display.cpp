@@ -74,10 +74,10 @@ void DrawPolyPoint(Canvas& canvas, bool& penDown, int cx, int cy, const GeoPoint
 
 SituationDisplay::SituationDisplay(ViewState& view, AircraftTable& planes, ReceiverLocation& receiver,
                                    MapLayers& layers, const CountryLookup& countries, const TextOptions& texts,
-                                   PaintCounters counters, MapHost& host)
+                                   PaintCounters counters, MapHost& host, InfoSink& info)
     : View(view), Planes(planes), Receiver(receiver), Layers(layers), Countries(countries), Texts(texts),
       counters_(counters),
-      host_(host),
+      host_(host), info_(info),
       line_(std::make_unique<PolylineDrawer>(Bitmaps.MapCanvas))
 {
 }
@@ -124,7 +124,7 @@ bool SituationDisplay::RunLayer(int index, const char* name, const std::function
         if (!reported_[static_cast<size_t>(index)]) {
             reported_[static_cast<size_t>(index)] = true;
             host_.LogError(QStringLiteral("Zeichne"));
-            host_.AddInfoLine(QStringLiteral("Zeichne: ") + QString::fromLatin1(name) + QStringLiteral(": ") + what);
+            info_.AddInfoLine(QStringLiteral("Zeichne: ") + QString::fromLatin1(name) + QStringLiteral(": ") + what);
         }
     });
 }

@@ -20,6 +20,7 @@
 #include "display/view_state.h"
 #include "intake/text_helpers.h"
 #include "intake/country_lookup.h"
+#include "platform/info_sink.h"
 #include "platform/tdatetime.h"
 
 class AircraftTable;
@@ -32,7 +33,6 @@ public:
     virtual void ShowMap(const QImage& /*map*/) {}
     // Status panel 0, written at every re-projection.
     virtual void ShowCenterText(const QString& /*text*/) {}
-    virtual void AddInfoLine(const QString& /*line*/) {}
     virtual void LogError(const QString& /*text*/) {}
     virtual TDateTime Now();
 };
@@ -63,9 +63,10 @@ public:
     // layers: the map's layer switches and options, shared with the menus
     // and the decoder; countries: the country of an address (info box);
     // texts: how coordinates and angles are written (labels, info box,
-    // centre texts).
+    // centre texts); info: where a layer that fails to paint is told, once.
     SituationDisplay(ViewState& view, AircraftTable& planes, ReceiverLocation& receiver, MapLayers& layers,
-                     const CountryLookup& countries, const TextOptions& texts, PaintCounters counters, MapHost& host);
+                     const CountryLookup& countries, const TextOptions& texts, PaintCounters counters, MapHost& host,
+                     InfoSink& info);
     ~SituationDisplay();
 
     // New bitmaps for a map image of width x height.
@@ -138,6 +139,7 @@ private:
 
     PaintCounters counters_;
     MapHost& host_;
+    InfoSink& info_;
     // The range diagram's change count and the time of the last drawing of
     // the static layers.
     unsigned rangesDrawn_ = 0;

@@ -166,7 +166,7 @@ void CompressTrack(Decoder& dec, int slot)
     const int n = a.TrackLast / 2;
     for (int k = 1; k <= n; ++k) a.Track[k] = a.Track[2 * k];
     a.TrackLast = n + 1;
-    dec.In.InfoLines.append(QStringLiteral("Compress Track ") + QString::number(slot));
+    dec.InfoOut.AddInfoLine(QStringLiteral("Compress Track ") + QString::number(slot));
 }
 
 bool DecodeCprPosition(Decoder& dec, int kind, int f, int lat17, int lon17, double rc, QString* text)

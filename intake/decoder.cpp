@@ -65,8 +65,8 @@ const char* DfNameOf(int df)
 }
 } // namespace
 
-Decoder::Decoder(Intake& intake, AircraftTable& planes, const bool& groundRadarShown)
-    : In(intake), Planes(planes), groundRadarShown_(groundRadarShown)
+Decoder::Decoder(Intake& intake, AircraftTable& planes, const bool& groundRadarShown, InfoSink& info)
+    : In(intake), Planes(planes), InfoOut(info), groundRadarShown_(groundRadarShown)
 {
     DecodedText.reserve(256);
 }

@@ -40,8 +40,9 @@ class Decoder {
 public:
     // groundRadarShown: the map's "Ground RADAR" layer switch, read here
     // (an aircraft keeps the interrogator code of its last all-call reply
-    // only while the layer is shown).
-    Decoder(Intake& intake, AircraftTable& planes, const bool& groundRadarShown);
+    // only while the layer is shown); info: where the compression of a
+    // track is noted.
+    Decoder(Intake& intake, AircraftTable& planes, const bool& groundRadarShown, InfoSink& info);
 
     // Takes and decodes every frame in the ring.
     void Decode();
@@ -68,6 +69,7 @@ public:
 
     Intake& In;
     AircraftTable& Planes;
+    InfoSink& InfoOut;
     DecodeEvents* Events = nullptr;
     RunLogs* Logs = nullptr;
     // The receiver's place and the single-frame options; without one the

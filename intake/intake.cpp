@@ -56,7 +56,7 @@ bool ParseHex6(const char* s, long long& v)
 
 } // namespace
 
-Intake::Intake()
+Intake::Intake(InfoSink& info) : info_(info)
 {
     ClearRing();
 }
@@ -85,7 +85,7 @@ void Intake::Append(RxBuffer& buffer, const char* data, qsizetype n)
     const qsizetype room = kRxLimit - buffer.Size();
     if (n > room) {
         // The buffer is at its bound: the oldest bytes wait, the excess goes.
-        InfoLines << QString::fromLatin1(kRingOverflowText);
+        info_.AddInfoLine(QString::fromLatin1(kRingOverflowText));
         n = std::max<qsizetype>(room, 0);
     }
     if (n > 0)
@@ -101,7 +101,7 @@ void Intake::ReadDecoderPort(SerialPort& port)
     // Bytes the port had to drop while nobody read are reported as the
     // buffer's overflow.
     if (port.TakeOverflow() > 0)
-        InfoLines << QString::fromLatin1(kRingOverflowText);
+        info_.AddInfoLine(QString::fromLatin1(kRingOverflowText));
     // What does not fit in the receive buffer waits in the port for the
     // next tick.
     PortRx.Compact();
@@ -316,7 +316,7 @@ void Intake::StoreFrame(const RawFrame& frame)
     if (FrameRingWrite > kFrameRingSize - 1)
         FrameRingWrite = 0;
     if (FrameRingWrite == FrameRingRead)
-        InfoLines << QString::fromLatin1(kRingOverflowText);
+        info_.AddInfoLine(QString::fromLatin1(kRingOverflowText));
     FrameRing[FrameRingWrite] = frame;
     CountFrame(frame.Source);
     if (Listing.ListAllFrames && !Listing.FullScreen) {
@@ -328,7 +328,7 @@ void Intake::StoreFrame(const RawFrame& frame)
             line[2 + 2 * b] = hex[frame.Data[b] & 15];
         }
         line[29] = ';';
-        InfoLines << QString::fromLatin1(line, 30);
+        info_.AddInfoLine(QString::fromLatin1(line, 30));
     }
 }
 
@@ -358,8 +358,8 @@ TDateTime Intake::TagToTime(RxBuffer& buffer, double t)
         TagZeroTime = L - t;
         if (HeaderDates)
             HeaderDates->SwitchTo(kTagDatePattern);
-        InfoLines << QStringLiteral("initiate 0-time to ") + FormatDateTime(kTagDatePattern, TagZeroTime) +
-                          QLatin1Char(',') + FormatDateTime(kTagTimePattern, TagZeroTime);
+        info_.AddInfoLine(QStringLiteral("initiate 0-time to ") + FormatDateTime(kTagDatePattern, TagZeroTime) +
+                         QLatin1Char(',') + FormatDateTime(kTagTimePattern, TagZeroTime));
     }
     if (TimeGaugeVisible) {
         const double pos = std::clamp((L - (t + TagZeroTime)) * 86400.0 * 50.0, -1e9, 1e9);
@@ -370,14 +370,14 @@ TDateTime Intake::TagToTime(RxBuffer& buffer, double t)
         ++TagZeroCorrections;
         if (TimeGaugeVisible)
             TimeCorrectionsText = QString::number(TagZeroCorrections);
-        InfoLines << QStringLiteral("adjust 0-time to ") + FormatDateTime(kTagTimePattern, TagZeroTime);
+        info_.AddInfoLine(QStringLiteral("adjust 0-time to ") + FormatDateTime(kTagTimePattern, TagZeroTime));
     }
     if (t + TagZeroTime < buffer.Previous - W) {
         TagZeroTime = L - t;
         --TagZeroCorrections;
         if (TimeGaugeVisible)
             TimeCorrectionsText = QString::number(TagZeroCorrections);
-        InfoLines << QStringLiteral("time out of range, fixed");
+        info_.AddInfoLine(QStringLiteral("time out of range, fixed"));
     }
     return t + TagZeroTime;
 }

@@ -10,12 +10,14 @@
 #include "intake/listing_state.h"
 #include "intake/voltage_readings.h"
 #include "intake/run_logs.h"
+#include "platform/info_sink.h"
 #include "platform/serial_port.h"
 
 
 class Intake {
 public:
-    Intake();
+    // info: where the overflow, raw-data and time-tag lines go.
+    explicit Intake(InfoSink& info);
 
     // ---- receive buffers and splitting ----
     void ReadDecoderPort(SerialPort& port);
@@ -73,9 +75,6 @@ public:
     int TimeGaugePosition = 0;
     QString TimeCorrectionsText;
 
-    // Lines for the info list, collected and shown by the window once a tick.
-    QStringList InfoLines;
-
     RunLogs* Logs = nullptr;
     // The header date format, switched by the first time tag (none: nothing switched).
     HeaderDateFormat* HeaderDates = nullptr;
@@ -91,6 +90,7 @@ private:
     void CountFrame(int source);
     void RejectFrame(int source);
     void Append(RxBuffer& buffer, const char* data, qsizetype n);
+    InfoSink& info_;
     RunLogs nullLogs_;
     RunLogs& logs() { return Logs ? *Logs : nullLogs_; }
 };

@@ -5,8 +5,8 @@
 
 #include "platform/rounding.h"
 
-MainLoop::MainLoop(MainLoopStats stats, MainLoopDuties& duties, RunLogs& errorLog)
-    : PaintTicks(stats.PaintTicks), s_(stats), d_(duties), errorLog_(errorLog)
+MainLoop::MainLoop(MainLoopStats stats, MainLoopDuties& duties, RunLogs& errorLog, InfoSink& info)
+    : PaintTicks(stats.PaintTicks), s_(stats), d_(duties), errorLog_(errorLog), info_(info)
 {
 }
 
@@ -195,6 +195,5 @@ void MainLoop::CompressFramerates()
     for (int k = 1; k <= n && 2 * k < kFramerateHistorySize; ++k)
         FramerateHistory[k] = FramerateHistory[2 * k];
     FramerateIndex = n + 1;
-    if (InfoLines)
-        *InfoLines << QStringLiteral("Compress Frameraten");
+    info_.AddInfoLine(QStringLiteral("Compress Frameraten"));
 }

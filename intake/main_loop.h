@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "intake/run_logs.h"
+#include "platform/info_sink.h"
 #include "platform/tdatetime.h"
 
 // One point of the frame-rate history.
@@ -77,8 +78,9 @@ struct MainLoopStats {
 
 class MainLoop {
 public:
-    // errorLog: where a failing step's name goes, one line per failure.
-    MainLoop(MainLoopStats stats, MainLoopDuties& duties, RunLogs& errorLog);
+    // errorLog: where a failing step's name goes, one line per failure;
+    // info: where the frame-rate history's compression is noted.
+    MainLoop(MainLoopStats stats, MainLoopDuties& duties, RunLogs& errorLog, InfoSink& info);
 
     // One tick of the timer.
     void Tick();
@@ -115,9 +117,6 @@ public:
     bool DataQualityChanged = false;
     bool WatchlistChanged = false;
 
-    // Lines for the info list.
-    QStringList* InfoLines = nullptr;
-
     static constexpr int kListLimit = 20000;
 
     // Data quality in percent for bad of total frames, as the label shows it.
@@ -127,6 +126,7 @@ private:
     MainLoopStats s_;
     MainLoopDuties& d_;
     RunLogs& errorLog_;
+    InfoSink& info_;
     void Guard(const char* name, void (MainLoop::*step)());
     void DoWorkoff() { d_.ReadDecoderPort(); }
     void DoWorkoffNet() { d_.ReadNetworkInput(); }

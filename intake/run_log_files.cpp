@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include <QDebug>
 #include <QFileInfo>
 
 #include "platform/programdir.h"
@@ -150,16 +149,13 @@ bool RunLogFile::Close()
 
 // ---- RunLogFiles ----
 
-RunLogFiles::RunLogFiles() = default;
+RunLogFiles::RunLogFiles(InfoSink& info) : info_(info) {}
 
 void RunLogFiles::Report(const RunLogFile& f)
 {
     const QString line = QStringLiteral("## log file closed after an error: ") + f.FileName() +
                          QStringLiteral(" (") + f.Error + QLatin1Char(')');
-    if (InfoLines)
-        *InfoLines << line;
-    else
-        qWarning().noquote() << line;
+    info_.AddInfoLine(line);
 }
 
 void RunLogFiles::Start(RunLogFile& f, bool on)
@@ -260,13 +256,15 @@ void RunLogFiles::ShowDecoded(const QString& text)
 
 // ---- list toggles ----
 
-void ToggleRawListing(bool& ListAllFrames, QStringList& infoLines)
+void ToggleRawListing(bool& ListAllFrames, InfoSink& info)
 {
     ListAllFrames = !ListAllFrames;
-    if (!ListAllFrames)
-        infoLines << QStringLiteral("--RAW-data listing disabled") << QStringLiteral("--click to see frames RAW data");
-    else
-        infoLines << QStringLiteral("++RAW-data listing enabled");
+    if (!ListAllFrames) {
+        info.AddInfoLine(QStringLiteral("--RAW-data listing disabled"));
+        info.AddInfoLine(QStringLiteral("--click to see frames RAW data"));
+    } else {
+        info.AddInfoLine(QStringLiteral("++RAW-data listing enabled"));
+    }
 }
 
 void ToggleDecodedListing(bool& DecodedListing, QStringList& decodedLines)

@@ -1,7 +1,8 @@
 #pragma once
 // The program's run logs ("/L" main log, "/E" error log, "/U" receive log)
-// and the line collectors of the two lists.  Headless: the main window moves
-// the collected lines into its lists once a tick.
+// and the decoded-data list's line collector.  Headless: the main window
+// moves the collected lines into its list once a tick; a log closed after an
+// error says so in the info list.
 #include <QFile>
 #include <QString>
 #include <QStringList>
@@ -9,6 +10,7 @@
 
 #include "intake/listing_state.h"
 #include "intake/run_logs.h"
+#include "platform/info_sink.h"
 #include "platform/tdatetime.h"
 
 enum class RunLogKind { Main, Error, Usb };
@@ -55,15 +57,13 @@ private:
 
 class RunLogFiles : public RunLogs {
 public:
-    RunLogFiles();
+    explicit RunLogFiles(InfoSink& info);
 
     // Switches of the command line; the logs open only when their switch is set.
     bool LogMain = false;
     bool LogError = false;
     bool LogUsb = false;
 
-    // Where the info list's lines are collected (the intake's collector).
-    QStringList* InfoLines = nullptr;
     // Lines for the decoded-data list, collected for the window.
     QStringList DecodedListLines;
     // Whether the decoded-data list is shown; none: it is not.
@@ -103,6 +103,7 @@ private:
     void Stop(RunLogFile& f);
     void Write(RunLogFile& f, const QByteArray& line);
     void Report(const RunLogFile& f);
+    InfoSink& info_;
     RunLogFile main_{RunLogKind::Main};
     RunLogFile error_{RunLogKind::Error};
     RunLogFile usb_{RunLogKind::Usb};
@@ -110,6 +111,6 @@ private:
 };
 
 // The click toggles of the two lists: flip the flag and add the lines that
-// say so to the list's collector.
-void ToggleRawListing(bool& ListAllFrames, QStringList& infoLines);
+// say so to the list (the decoded-data list's collector).
+void ToggleRawListing(bool& ListAllFrames, InfoSink& info);
 void ToggleDecodedListing(bool& DecodedListing, QStringList& decodedLines);

@@ -1,7 +1,7 @@
 #pragma once
 // The run logs and the two lists as the intake writes to them.  The base
 // class writes nothing; the program's own implementation writes the files
-// and collects the list lines.
+// and collects the decoded-data list's lines.
 #include <QByteArray>
 #include <QString>
 

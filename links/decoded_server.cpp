@@ -279,8 +279,8 @@ int BuildMsgLine(char* out, int slot, int type, const AircraftRecord& a, TDateTi
     return w.Length(out);
 }
 
-DecodedServer::DecodedServer(const AircraftTable& planes, const TextOptions& texts, QObject* parent)
-    : LineServer(QStringLiteral("Server"), QByteArray("Server: Welcome to the adsb-server\n\r"), kDefaultPort,
+DecodedServer::DecodedServer(const AircraftTable& planes, const TextOptions& texts, InfoSink& info, QObject* parent)
+    : LineServer(QStringLiteral("Server"), QByteArray("Server: Welcome to the adsb-server\n\r"), kDefaultPort, info,
                  parent),
       planes_(planes),
       texts_(texts)

@@ -46,7 +46,7 @@ public:
     static constexpr quint16 kDefaultPort = 30003;
 
     // texts: the track range of the MSG lines.
-    DecodedServer(const AircraftTable& planes, const TextOptions& texts, QObject* parent = nullptr);
+    DecodedServer(const AircraftTable& planes, const TextOptions& texts, InfoSink& info, QObject* parent = nullptr);
 
     // Build the line of the aircraft in the slot and send it to all
     // clients.  While the server is inactive, or for a slot outside the

@@ -27,8 +27,8 @@ int ReplyDigit(char c)
 
 }  // namespace
 
-DecoderLink::DecoderLink(SerialPort& port, Intake& intake, DecoderLinkHost* host, RunLogs* logs)
-    : port_(port), intake_(intake), host_(host ? *host : nullHost_), logs_(logs ? *logs : nullLogs_)
+DecoderLink::DecoderLink(SerialPort& port, Intake& intake, InfoSink& info, DecoderLinkHost* host, RunLogs* logs)
+    : port_(port), intake_(intake), info_(info), host_(host ? *host : nullHost_), logs_(logs ? *logs : nullLogs_)
 {
     ComSettings.Port = QStringLiteral("/dev/ttyUSB0");
     ComSettings.BaudRate = 115200;
@@ -47,12 +47,6 @@ void DecoderLink::Changed()
     host_.ControlsChanged();
 }
 
-void DecoderLink::AddInfoLine(const QString& line)
-{
-    InfoLines << line;
-    host_.AddInfoLine(line);
-}
-
 void DecoderLink::Log(const QString& line) { logs_.WriteLogLine(line); }
 
 void DecoderLink::Pause(int ms)
@@ -66,7 +60,7 @@ void DecoderLink::Pause(int ms)
 void DecoderLink::NoReply(const QString& what)
 {
     const QString line = QStringLiteral("Decoder: no reply to ") + what + QStringLiteral(" - the decoder did not answer");
-    AddInfoLine(line);
+    info_.AddInfoLine(line);
     Log(line);
 }
 
@@ -103,7 +97,7 @@ void DecoderLink::SaveAndPurge()
         rx.Data.resize(old + std::max<qint64>(got, 0));
         if (rx.Size() > Intake::kRxLimit) {
             // The oldest bytes wait for the intake; the excess goes.
-            intake_.InfoLines << QString::fromLatin1(kRingOverflowText);
+            info_.AddInfoLine(QString::fromLatin1(kRingOverflowText));
             rx.Data.resize(rx.Pos + Intake::kRxLimit);
         }
     }
@@ -121,7 +115,7 @@ void DecoderLink::KeepForIntake(const char* data, qint64 n)
     rx.Compact();
     const qsizetype room = Intake::kRxLimit - rx.Size();
     if (n > room) {
-        intake_.InfoLines << QString::fromLatin1(kRingOverflowText);
+        info_.AddInfoLine(QString::fromLatin1(kRingOverflowText));
         n = std::max<qsizetype>(room, 0);
     }
     if (n > 0)
@@ -366,7 +360,7 @@ void DecoderLink::GetDecoderType()
         DetectBeast();
         return;
     }
-    AddInfoLine(QStringLiteral("### No Decoder detected !"));
+    info_.AddInfoLine(QStringLiteral("### No Decoder detected !"));
     ClosePort();
     // No kind is active: none of the kinds' controls is shown.
     ActivateDecoderKind(kNoDecoder);
@@ -379,8 +373,8 @@ bool DecoderLink::DetectRxControl()
     if (reply.size() <= 5 || !reply.startsWith("=ADSB"))
         return false;
     const QString text = QString::fromLatin1(reply);
-    AddInfoLine(QStringLiteral("Decoder: rxcontrol"));
-    AddInfoLine(text);
+    info_.AddInfoLine(QStringLiteral("Decoder: rxcontrol"));
+    info_.AddInfoLine(text);
     ActivateDecoderKind(kRxControlKind);
     WriteRaw(QByteArrayLiteral("3"));
     Log(QStringLiteral("Decoder: ") + text + QStringLiteral(" detected and activated"));
@@ -391,7 +385,7 @@ void DecoderLink::DetectOrvex()
 {
     const int v = DecoderReply[2];
     FirmwareVersion = v;
-    AddInfoLine(QStringLiteral("Decoder: Orvex Version: ") + QString::number(v));
+    info_.AddInfoLine(QStringLiteral("Decoder: Orvex Version: ") + QString::number(v));
     Log(QStringLiteral("Decoder: Orvex Version: ") + QString::number(v) + QStringLiteral(" detected and activated"));
     ActivateDecoderKind(kOrvexKind);
     // The GNS5890 keeps the clock the user chose.
@@ -439,7 +433,7 @@ void DecoderLink::StreamMode()
 
 void DecoderLink::DetectBeast()
 {
-    AddInfoLine(QStringLiteral("### maybe a BEAST !"));
+    info_.AddInfoLine(QStringLiteral("### maybe a BEAST !"));
     Log(QStringLiteral("Decoder: Beast"));
     ActivateDecoderKind(kBeastKind);
     ChooseClock12MHz();
@@ -497,7 +491,7 @@ void DecoderLink::ApplyMode()
     if (intake_.DetectedDecoder == kOrvexKind) {
         // A reply of fewer than two bytes carries no mode.
         if (DecoderRestart() >= 2)
-            AddInfoLine(QStringLiteral("Mode: ") + QString::number(DecoderReply[1]));
+            info_.AddInfoLine(QStringLiteral("Mode: ") + QString::number(DecoderReply[1]));
         else
             NoReply(QStringLiteral("the mode command"));
     }
@@ -616,7 +610,7 @@ void DecoderLink::ReadAgcOffset()
     Log(QStringLiteral("Decoder: AGC-Offset = ") + QString::number(o) + QStringLiteral(" mV"));
     if (AgcEnabled == 0) {
         Log(QStringLiteral("Decoder: AGC-DISABLED !"));
-        AddInfoLine(QStringLiteral("Decoder: AGC-DISABLED !"));
+        info_.AddInfoLine(QStringLiteral("Decoder: AGC-DISABLED !"));
     }
     Changed();
 }
@@ -763,9 +757,9 @@ void DecoderLink::ResetBox()
     if (port_.IsOpen())
         Command({0xFF});
     intake_.TagZeroTime = 0;
-    AddInfoLine(QString());
-    AddInfoLine(QStringLiteral(" "));
-    AddInfoLine(QStringLiteral("finished"));
+    info_.AddInfoLine(QString());
+    info_.AddInfoLine(QStringLiteral(" "));
+    info_.AddInfoLine(QStringLiteral("finished"));
     ClosePort();
     Changed();
 }
@@ -817,7 +811,7 @@ void DecoderLink::BeastControl(const QByteArray& letters)
         packet.append(letter);
         const qint64 n = port_.WriteCount(packet, kWriteTimeoutMs);
         if (n != 3)
-            AddInfoLine(QStringLiteral("##Beast comm. failure:") + QString::number(n));
+            info_.AddInfoLine(QStringLiteral("##Beast comm. failure:") + QString::number(n));
     }
 }
 
@@ -911,13 +905,13 @@ void DecoderLink::SendI2cCode()
         got = Command({0x54, 0x00});
     }
     if (got < 1) {
-        AddInfoLine(QStringLiteral("I2C: no reply from the decoder"));
+        info_.AddInfoLine(QStringLiteral("I2C: no reply from the decoder"));
     } else {
         switch (DecoderReply[0]) {
-        case 0: AddInfoLine(QStringLiteral("I2C: failed to claim bus")); break;
-        case 1: AddInfoLine(QStringLiteral("I2C: bus-error")); break;
-        case 2: AddInfoLine(QStringLiteral("I2C: ACK-error")); break;
-        case 3: AddInfoLine(QStringLiteral("I2C: ACK- & bus-error")); break;
+        case 0: info_.AddInfoLine(QStringLiteral("I2C: failed to claim bus")); break;
+        case 1: info_.AddInfoLine(QStringLiteral("I2C: bus-error")); break;
+        case 2: info_.AddInfoLine(QStringLiteral("I2C: ACK-error")); break;
+        case 3: info_.AddInfoLine(QStringLiteral("I2C: ACK- & bus-error")); break;
         default: break;
         }
     }

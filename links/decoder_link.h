@@ -14,14 +14,13 @@
 
 #include "intake/intake.h"
 #include "intake/run_logs.h"
+#include "platform/info_sink.h"
 #include "platform/serial_port.h"
 
 // Calls out of the link into the main window; the defaults do nothing.
 class DecoderLinkHost {
 public:
     virtual ~DecoderLinkHost() = default;
-    // A line for the info list AddInfoLine.
-    virtual void AddInfoLine(const QString& /*line*/) {}
     // The box streams (or stopped): the main loop's timer follows.
     virtual void SetMainTimer(bool /*on*/) {}
     virtual bool MainTimerEnabled() { return false; }
@@ -67,7 +66,9 @@ extern const char* const kPortSetupRates[6];
 
 class DecoderLink {
 public:
-    DecoderLink(SerialPort& port, Intake& intake, DecoderLinkHost* host = nullptr, RunLogs* logs = nullptr);
+    // info: where the detection, the replies and the failures are told.
+    DecoderLink(SerialPort& port, Intake& intake, InfoSink& info, DecoderLinkHost* host = nullptr,
+                RunLogs* logs = nullptr);
 
     // ---- pauses (tests replace them) ----
     std::function<void(int ms)> Sleep;
@@ -252,8 +253,6 @@ public:
     // empty text and fills code on success, else why the text is refused.
     static QString ParseI2cText(const QString& text, uint8_t code[17]);
 
-    // Lines written to AddInfoLine (also passed to the host), kept for tests.
-    QStringList InfoLines;
     // The window that shows the state; set by the menus window.
     std::function<void()> OnChanged;
     void Changed();
@@ -263,7 +262,6 @@ public:
     void WriteErrorLog(const QString& text) { logs_.WriteErrorLog(text); }
 
 private:
-    void AddInfoLine(const QString& line);
     void Log(const QString& line);
     void Pause(int ms);
     bool OpenPort();
@@ -296,6 +294,7 @@ private:
 
     SerialPort& port_;
     Intake& intake_;
+    InfoSink& info_;
     DecoderLinkHost nullHost_;
     DecoderLinkHost& host_;
     RunLogs nullLogs_;

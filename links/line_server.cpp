@@ -8,8 +8,8 @@
 
 #include <sys/socket.h>
 
-LineServer::LineServer(QString prefix, QByteArray welcome, quint16 port, QObject* parent)
-    : QObject(parent), Port(port), prefix_(std::move(prefix)), welcome_(std::move(welcome))
+LineServer::LineServer(QString prefix, QByteArray welcome, quint16 port, InfoSink& info, QObject* parent)
+    : QObject(parent), Port(port), prefix_(std::move(prefix)), welcome_(std::move(welcome)), info_(info)
 {
     flushTimer_.setSingleShot(true);
     flushTimer_.setInterval(0);
@@ -22,20 +22,12 @@ LineServer::~LineServer()
     Close();
 }
 
-void LineServer::AddInfoLine(const QString& line)
-{
-    if (OnInfoLine)
-        OnInfoLine(line);
-    else
-        InfoLines << line;
-}
-
 bool LineServer::Open()
 {
     if (server_.isListening())
         return true;
     if (!server_.listen(QHostAddress::Any, Port)) {
-        AddInfoLine(prefix_ + QStringLiteral(": cannot open port ") + QString::number(Port) + QStringLiteral(" - ") +
+        info_.AddInfoLine(prefix_ + QStringLiteral(": cannot open port ") + QString::number(Port) + QStringLiteral(" - ") +
                 server_.errorString());
         return false;
     }
@@ -94,7 +86,7 @@ void LineServer::AcceptPending()
 
 void LineServer::ClientConnect(QTcpSocket* client)
 {
-    AddInfoLine(prefix_ + QStringLiteral(": new Client connected"));
+    info_.AddInfoLine(prefix_ + QStringLiteral(": new Client connected"));
     if (!welcome_.isEmpty() && client->state() == QAbstractSocket::ConnectedState)
         client->write(welcome_);
 }
@@ -106,7 +98,7 @@ void LineServer::ClientDisconnect(QTcpSocket* client)
         return;
     // The count the server reports at this moment still holds the client
     // that is leaving.
-    AddInfoLine(prefix_ + QStringLiteral(": client disconnected - Sockets: ") + QString::number(clients_.size()));
+    info_.AddInfoLine(prefix_ + QStringLiteral(": client disconnected - Sockets: ") + QString::number(clients_.size()));
     clients_.removeAt(i);
     overSince_.remove(client);
     client->disconnect(this);
@@ -132,12 +124,12 @@ void LineServer::ClientError(QTcpSocket* client, int code)
         return;
     if (!clients_.contains(client))
         return;
-    AddInfoLine(prefix_ + QStringLiteral(": Client-error ") + QString::number(code));
+    info_.AddInfoLine(prefix_ + QStringLiteral(": Client-error ") + QString::number(code));
 }
 
 void LineServer::Drop(QTcpSocket* client)
 {
-    AddInfoLine(prefix_ + QStringLiteral(": client not reading - disconnected"));
+    info_.AddInfoLine(prefix_ + QStringLiteral(": client not reading - disconnected"));
     // abort() reports the disconnect at once, which takes the client off
     // the list.
     client->abort();

@@ -23,14 +23,17 @@
 #include <memory>
 #include <string>
 
+#include "platform/info_sink.h"
+
 class QTcpSocket;
 
 class LineServer : public QObject {
     Q_OBJECT
 public:
     // prefix: "Server" or "RAW-Server"; welcome: bytes sent to each new
-    // client alone (none when empty).
-    LineServer(QString prefix, QByteArray welcome, quint16 port, QObject* parent = nullptr);
+    // client alone (none when empty); info: where the server's opening
+    // failures and its clients' comings and goings are told.
+    LineServer(QString prefix, QByteArray welcome, quint16 port, InfoSink& info, QObject* parent = nullptr);
     ~LineServer() override;
 
     // Unsent bytes a client may have before it counts as not reading.
@@ -80,10 +83,6 @@ public:
     // when Port is 0).
     quint16 ListeningPort() const { return server_.serverPort(); }
 
-    // Where the info-list lines go; by default they collect in InfoLines.
-    std::function<void(const QString&)> OnInfoLine;
-    QStringList InfoLines;
-
     // ---- client events ----
     void ClientConnect(QTcpSocket* client);
     void ClientDisconnect(QTcpSocket* client);
@@ -96,13 +95,13 @@ signals:
 
 private:
     void AcceptPending();
-    void AddInfoLine(const QString& line);
     void Drop(QTcpSocket* client);
     bool CheckBacklog(QTcpSocket* client);
     void WriteOut(QTcpSocket* client, const char* data, size_t n);
 
     QString prefix_;
     QByteArray welcome_;
+    InfoSink& info_;
     QTcpServer server_;
     QList<QTcpSocket*> clients_;
     // The lines queued since the last flush; the buffer is reused.

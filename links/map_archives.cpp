@@ -21,8 +21,8 @@ const std::vector<MapContinent>& MapContinents()
     return table;
 }
 
-MapArchiveDownload::MapArchiveDownload(Downloader& downloader, const Endpoints& endpoints)
-    : downloader_(downloader), endpoints_(endpoints)
+MapArchiveDownload::MapArchiveDownload(Downloader& downloader, const Endpoints& endpoints, InfoSink& info)
+    : downloader_(downloader), endpoints_(endpoints), info_(info)
 {
 }
 

@@ -8,6 +8,7 @@
 
 #include "links/downloader.h"
 #include "links/endpoints.h"
+#include "platform/info_sink.h"
 
 struct MapContinent {
     const char* Item;      // the menu item's object name
@@ -19,10 +20,9 @@ const std::vector<MapContinent>& MapContinents();
 
 class MapArchiveDownload {
 public:
-    MapArchiveDownload(Downloader& downloader, const Endpoints& endpoints);
+    // info: where the download's outcome is told.
+    MapArchiveDownload(Downloader& downloader, const Endpoints& endpoints, InfoSink& info);
 
-    // Lines for the info list.
-    std::function<void(const QString&)> InfoLine;
     // Sets the region items' enabled state from the folders (after every
     // download, failed or not).
     std::function<void()> CheckContinents;
@@ -41,13 +41,10 @@ public:
 
 private:
     void Unpack(const QString& local, const QString& folder, const QString& region, const DownloadOutcome& fetched);
-    void Line(const QString& s)
-    {
-        if (InfoLine)
-            InfoLine(s);
-    }
+    void Line(const QString& s) { info_.AddInfoLine(s); }
 
     Downloader& downloader_;
     const Endpoints& endpoints_;
+    InfoSink& info_;
     bool running_ = false;
 };

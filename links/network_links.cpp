@@ -16,18 +16,15 @@ bool ParsePort(const QString& text, quint16& port)
 }
 
 NetworkLinks::NetworkLinks(Intake& intake, Decoder& decoder, const AircraftTable& planes,
-                           const TextOptions& texts, QObject* parent)
-    : QObject(parent), ServerSocket(planes, texts, this), RawServerSocket(this), ClientSocket(intake.NetInText, this),
-      NetUseBinFormat(intake.NetUseBinFormat), LocalRawOnly(decoder.LocalRawOnly), NetInText(intake.NetInText),
-      intake_(intake), decoder_(decoder)
+                           const TextOptions& texts, InfoSink& info, QObject* parent)
+    : QObject(parent), ServerSocket(planes, texts, info, this), RawServerSocket(info, this),
+      ClientSocket(intake.NetInText, info, this), NetUseBinFormat(intake.NetUseBinFormat),
+      LocalRawOnly(decoder.LocalRawOnly), NetInText(intake.NetInText), intake_(intake), info_(info),
+      decoder_(decoder)
 {
     // The intake takes what waits in the client's socket when it reads the
     // network input, once a tick.
     intake_.FetchNetworkInput = [this] { ClientSocket.ResumeReading(); };
-    const auto memo = [this](const QString& line) { AddInfoLine(line); };
-    ServerSocket.OnInfoLine = memo;
-    RawServerSocket.OnInfoLine = memo;
-    ClientSocket.OnInfoLine = memo;
     connect(&ClientSocket, &RawClient::stateChanged, this, &NetworkLinks::controlsChanged);
     connect(&ServerSocket, &LineServer::stateChanged, this, &NetworkLinks::controlsChanged);
     connect(&RawServerSocket, &LineServer::stateChanged, this, [this] {
@@ -39,29 +36,18 @@ NetworkLinks::NetworkLinks(Intake& intake, Decoder& decoder, const AircraftTable
 NetworkLinks::~NetworkLinks()
 {
     intake_.FetchNetworkInput = nullptr;
-    ServerSocket.OnInfoLine = nullptr;
-    RawServerSocket.OnInfoLine = nullptr;
-    ClientSocket.OnInfoLine = nullptr;
     ClientSocket.disconnect(this);
     ServerSocket.disconnect(this);
     RawServerSocket.disconnect(this);
-}
-
-void NetworkLinks::AddInfoLine(const QString& line)
-{
-    if (OnInfoLine)
-        OnInfoLine(line);
-    else
-        InfoLines << line;
 }
 
 void NetworkLinks::ServerStartStop()
 {
     if (ServerSocket.Active()) {
         ServerSocket.Close();
-        AddInfoLine(QStringLiteral("Server: Server stoped"));
+        info_.AddInfoLine(QStringLiteral("Server: Server stoped"));
     } else if (ServerSocket.Open()) {
-        AddInfoLine(QStringLiteral("Server: Server started"));
+        info_.AddInfoLine(QStringLiteral("Server: Server started"));
     }
     // A port that cannot be opened has been reported; the controls stay.
 }
@@ -70,9 +56,9 @@ void NetworkLinks::RawServerStartStop()
 {
     if (RawServerSocket.Active()) {
         RawServerSocket.Close();
-        AddInfoLine(QStringLiteral("RAW-Server: Server stoped"));
+        info_.AddInfoLine(QStringLiteral("RAW-Server: Server stoped"));
     } else if (RawServerSocket.Open()) {
-        AddInfoLine(QStringLiteral("RAW-Server: Server started"));
+        info_.AddInfoLine(QStringLiteral("RAW-Server: Server started"));
     }
     decoder_.RawServerActive = RawServerSocket.Active();
 }
@@ -150,10 +136,8 @@ bool NetworkLinks::SetClientHost(const QString& host) { return ClientSocket.SetH
 void NetworkLinks::CloseAll()
 {
     const QSignalBlocker b1(ServerSocket), b2(RawServerSocket), b3(ClientSocket);
-    ClientSocket.OnInfoLine = [](const QString&) {};
-    ClientSocket.Stop();
+    ClientSocket.StopQuietly();
     ServerSocket.Close();
     RawServerSocket.Close();
     decoder_.RawServerActive = false;
-    ClientSocket.OnInfoLine = [this](const QString& line) { AddInfoLine(line); };
 }

@@ -50,9 +50,10 @@ bool ParsePort(const QString& text, quint16& port);
 class NetworkLinks : public QObject {
     Q_OBJECT
 public:
-    // texts: how the decoded-data server writes the track.
+    // texts: how the decoded-data server writes the track; info: where the
+    // servers and the client tell their changes.
     NetworkLinks(Intake& intake, Decoder& decoder, const AircraftTable& planes, const TextOptions& texts,
-                 QObject* parent = nullptr);
+                 InfoSink& info, QObject* parent = nullptr);
     ~NetworkLinks() override;
 
     DecodedServer ServerSocket;   // decoded data, port 30003
@@ -108,9 +109,6 @@ public:
     void CloseAll();
 
     // ---- where the links report, and what they call outside ----
-    // Info-list lines; by default they collect in InfoLines.
-    std::function<void(const QString&)> OnInfoLine;
-    QStringList InfoLines;
     // Main log ("RAW-data from ..." when the client starts).
     RunLogs* Logs = nullptr;
     // The main loop's timer: the client is one of its sources.
@@ -127,7 +125,7 @@ signals:
     void controlsChanged();
 
 private:
-    void AddInfoLine(const QString& line);
     Intake& intake_;
+    InfoSink& info_;
     Decoder& decoder_;
 };

@@ -7,9 +7,9 @@
 
 const char* const kDefaultRawPeer = "rawdata.korvantis.invalid";
 
-RawClient::RawClient(QByteArray& netInText, QObject* parent)
+RawClient::RawClient(QByteArray& netInText, InfoSink& info, QObject* parent)
     : QObject(parent), DefaultPeer(QString::fromLatin1(kDefaultRawPeer)), Host(DefaultPeer),
-      netInText_(netInText)
+      netInText_(netInText), info_(info)
 {
     ReconnectTimer.setInterval(kReconnectInterval);
     connect(&ReconnectTimer, &QTimer::timeout, this, &RawClient::ReconnectTick);
@@ -27,12 +27,10 @@ RawClient::~RawClient()
     ClientSocket.abort();
 }
 
-void RawClient::AddInfoLine(const QString& line)
+void RawClient::Tell(const QString& line)
 {
-    if (OnInfoLine)
-        OnInfoLine(line);
-    else
-        InfoLines << line;
+    if (!quiet_)
+        info_.AddInfoLine(line);
 }
 
 void RawClient::OpenSocket()
@@ -65,6 +63,13 @@ void RawClient::Stop()
     ClientSocket.abort();
     Image = kImageOff;
     emit stateChanged();
+}
+
+void RawClient::StopQuietly()
+{
+    quiet_ = true;
+    Stop();
+    quiet_ = false;
 }
 
 bool RawClient::SetPort(quint16 port)
@@ -104,12 +109,12 @@ void RawClient::ClientSocketConnect()
 {
     connected_ = true;
     if (ReconnectTimer.isActive()) {
-        AddInfoLine(QStringLiteral("Client: reconnected"));
+        Tell(QStringLiteral("Client: reconnected"));
         ReconnectTimer.stop();
         Image = kImageOn;
         emit stateChanged();
     } else {
-        AddInfoLine(QStringLiteral("Client: connected"));
+        Tell(QStringLiteral("Client: connected"));
     }
 }
 
@@ -117,12 +122,12 @@ void RawClient::ClientSocketDisconnect()
 {
     connected_ = false;
     if (RawClientActive) {
-        AddInfoLine(QStringLiteral("Client: lost connection"));
+        Tell(QStringLiteral("Client: lost connection"));
         ReconnectTimer.start();
         Image = kImageReconnecting;
         emit stateChanged();
     } else {
-        AddInfoLine(QStringLiteral("Client: disconnect"));
+        Tell(QStringLiteral("Client: disconnect"));
     }
 }
 
@@ -206,7 +211,7 @@ void RawClient::ReportError(int code)
 {
     if (ReconnectTimer.isActive())
         return;
-    AddInfoLine(QStringLiteral("Client: Fehler ") + QString::number(code));
+    Tell(QStringLiteral("Client: Fehler ") + QString::number(code));
     // A connection that could not be made is tried again like a lost one,
     // so a client that is on does not sit there unconnected.
     if (RawClientActive && ClientSocket.state() != QAbstractSocket::ConnectedState && !connected_) {

@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <functional>
 
+#include "platform/info_sink.h"
+
 // The public RAW-data server the client connects to unless told otherwise.
 // A name in the reserved ".invalid" domain: nothing outside is contacted
 // until the user sets a real peer.
@@ -31,8 +33,9 @@ public:
     // Tool-button images of the three states.
     static constexpr int kImageOff = 21, kImageOn = 20, kImageReconnecting = 67;
 
-    // netInText: the intake's network buffer the received bytes go to.
-    explicit RawClient(QByteArray& netInText, QObject* parent = nullptr);
+    // netInText: the intake's network buffer the received bytes go to;
+    // info: where the connection's changes and errors are told.
+    RawClient(QByteArray& netInText, InfoSink& info, QObject* parent = nullptr);
     ~RawClient() override;
 
     // ---- settings ----
@@ -48,6 +51,8 @@ public:
     // Switches the client on (connecting in the background) or off.
     void Start();
     void Stop();
+    // Switches the client off without a line in the info list.
+    void StopQuietly();
     // Port and host cannot change while the client is on (false); setting
     // the value it already has is always accepted.
     bool SetPort(quint16 port);
@@ -81,15 +86,13 @@ public:
     // Connection attempts made by ReconnectTimer.
     int ReconnectAttempts = 0;
 
-    std::function<void(const QString&)> OnInfoLine;
-    QStringList InfoLines;
-
 signals:
     // Image or RawClientActive changed.
     void stateChanged();
 
 private:
-    void AddInfoLine(const QString& line);
+    // A line for the info list, unless the client stops quietly.
+    void Tell(const QString& line);
     void OpenSocket();
     // "Client: Fehler <code>", and the reconnecting of a client that is on
     // but not connected.
@@ -98,6 +101,8 @@ private:
     void ReadFailed();
     void PeerClosed();
     QByteArray& netInText_;
+    InfoSink& info_;
+    bool quiet_ = false;
     // Between the connected and the disconnected report.
     bool connected_ = false;
 };

@@ -1,6 +1,6 @@
 #include "links/raw_server.h"
 
-RawServer::RawServer(QObject* parent)
-    : LineServer(QStringLiteral("RAW-Server"), QByteArray(), kDefaultPort, parent)
+RawServer::RawServer(InfoSink& info, QObject* parent)
+    : LineServer(QStringLiteral("RAW-Server"), QByteArray(), kDefaultPort, info, parent)
 {
 }

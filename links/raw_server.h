@@ -9,7 +9,7 @@ class RawServer : public LineServer {
 public:
     static constexpr quint16 kDefaultPort = 7777;
 
-    explicit RawServer(QObject* parent = nullptr);
+    explicit RawServer(InfoSink& info, QObject* parent = nullptr);
 
     // Appends CR LF and sends to every client; nothing while inactive.
     void RawServerSendToAll(const QByteArray& line) { SendToAll(line); }

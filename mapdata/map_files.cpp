@@ -72,7 +72,7 @@ bool ReadMapFile(const QString& path, const QString& shownName, MapDataHost& hos
         const QString size = QString::number(info.size());
         host.Warn(QStringLiteral("Datei ") + shownName + QStringLiteral(" ist zu gross (") + size +
                   QStringLiteral(" Bytes)"));
-        host.AddInfoLine(QStringLiteral("###load error: ") + shownName + QStringLiteral(" too large: ") + size +
+        host.Info.AddInfoLine(QStringLiteral("###load error: ") + shownName + QStringLiteral(" too large: ") + size +
                          QStringLiteral(" bytes"));
         return false;
     }
@@ -96,7 +96,7 @@ bool ReadMapFile(const QString& path, const QString& shownName, MapDataHost& hos
         // The data files are optional: a missing one is only noted in the
         // info list; one that is there but cannot be read gets the box too.
         if (present) host.Warn(QStringLiteral("Datei ") + shownName + QStringLiteral(" nicht auffindbar"));
-        host.AddInfoLine(QStringLiteral("###load error: ") + shownName);
+        host.Info.AddInfoLine(QStringLiteral("###load error: ") + shownName);
         out.clear();
         return false;
     }
@@ -106,14 +106,14 @@ bool ReadMapFile(const QString& path, const QString& shownName, MapDataHost& hos
 void ReportNotLoaded(MapDataHost& host, long long count, const char* what, const QString& file)
 {
     if (count <= 0) return;
-    host.AddInfoLine(QStringLiteral("###table full: ") + QString::number(count) + QLatin1Char(' ') +
+    host.Info.AddInfoLine(QStringLiteral("###table full: ") + QString::number(count) + QLatin1Char(' ') +
                      QLatin1String(what) + QStringLiteral(" of ") + file + QStringLiteral(" not loaded"));
 }
 
 void ReportBadLines(MapDataHost& host, long long count, const QString& file)
 {
     if (count <= 0) return;
-    host.AddInfoLine(QStringLiteral("###") + QString::number(count) + QStringLiteral(" unreadable lines in ") + file);
+    host.Info.AddInfoLine(QStringLiteral("###") + QString::number(count) + QStringLiteral(" unreadable lines in ") + file);
 }
 
 bool ParseDecimal(const char* p, const char* end, double& out)

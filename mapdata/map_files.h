@@ -6,13 +6,15 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/info_sink.h"
 #include "platform/path_no_case.h"
 
 class MapDataHost {
 public:
+    explicit MapDataHost(InfoSink& info) : Info(info) {}
     virtual ~MapDataHost() = default;
-    // A line for the info list ("Memo1").
-    virtual void AddInfoLine(const QString& line) = 0;
+    // The info list ("Memo1").
+    InfoSink& Info;
     // A warning box with an OK button.
     virtual void Warn(const QString& text) = 0;
 };

@@ -64,7 +64,7 @@ void OutlineLoader::LoadPolylines(const QString& name, FixedTable<GeoPoint, N>& 
     }
     if (p < end && *p == '\r') ++p;
     if (p < end && *p == '\n') ++p;
-    host_.AddInfoLine(QStringLiteral("load ") + name + QStringLiteral(" : ") + QString::fromLatin1(mapName));
+    host_.Info.AddInfoLine(QStringLiteral("load ") + name + QStringLiteral(" : ") + QString::fromLatin1(mapName));
 
     const bool polar = mapName == "antarctica" || mapName == "heard_island";
     const bool stretch = mapName == "world_coastlines";
@@ -152,7 +152,7 @@ void OutlineLoader::LoadPolylines(const QString& name, FixedTable<GeoPoint, N>& 
         store(x, y);
     });
 
-    host_.AddInfoLine(QString::number(points.Count()) + QStringLiteral(" points loaded"));
+    host_.Info.AddInfoLine(QString::number(points.Count()) + QStringLiteral(" points loaded"));
     ReportBadLines(host_, badLines, name);
     ReportNotLoaded(host_, notStored, "points", name);
     ReportNotLoaded(host_, labelsLost, "labels", name);
@@ -174,9 +174,9 @@ void OutlineLoader::LoadBigMap(const QString& name)
             break;
         }
     }
-    host_.AddInfoLine(QString::number(tables_.MapPoints.Count()) + QStringLiteral(" points loaded"));
+    host_.Info.AddInfoLine(QString::number(tables_.MapPoints.Count()) + QStringLiteral(" points loaded"));
     if (data.size() % 4 != 0)
-        host_.AddInfoLine(QStringLiteral("###") + name + QStringLiteral(": ") + QString::number(data.size() % 4) +
+        host_.Info.AddInfoLine(QStringLiteral("###") + name + QStringLiteral(": ") + QString::number(data.size() % 4) +
                           QStringLiteral(" bytes after the last whole point not read"));
     ReportNotLoaded(host_, notStored, "points", name);
 }

@@ -44,7 +44,7 @@ void LoadAtsFile(const QString& name, bool first, AtsTable& points, MapDataHost&
         if (!IsTrimmed(line, end, "-1")) RunwayCoordinate(line, end, g);
         points.Append(g);
     });
-    host.AddInfoLine(QString::number(points.Count()) + QStringLiteral(" ATS-points loaded"));
+    host.Info.AddInfoLine(QString::number(points.Count()) + QStringLiteral(" ATS-points loaded"));
     ReportNotLoaded(host, notStored, "ATS-points", name);
 }
 
@@ -98,7 +98,7 @@ void LoadRadarSites(RadarTable& sites, MapDataHost& host, const QString& name)
         s.Position = MakeGeoPoint(lat * kDegToRad, lon * kDegToRad);
         sites.Append(s);
     });
-    host.AddInfoLine(QString::number(sites.Count()) + QStringLiteral(" Groundsites loaded"));
+    host.Info.AddInfoLine(QString::number(sites.Count()) + QStringLiteral(" Groundsites loaded"));
     ReportBadLines(host, bad, name);
     ReportNotLoaded(host, notStored, "radar sites", name);
 }
@@ -201,16 +201,16 @@ void LoadGpxFile(const QString& path, GpxTable& points, MapDataHost& host)
     const QString shown = QFileInfo(real).fileName();
     QByteArray text;
     if (!ReadMapFile(real, path, host, text)) return;
-    host.AddInfoLine(QStringLiteral("load file ") + shown);
+    host.Info.AddInfoLine(QStringLiteral("load file ") + shown);
     QXmlStreamReader xml(text);
     GpxReader reader(points);
     reader.Read(xml);
     if (xml.hasError()) {
         reader.CloseOpenLine();
-        host.AddInfoLine(QStringLiteral("###GPX error in ") + shown + QStringLiteral(" line ") +
+        host.Info.AddInfoLine(QStringLiteral("###GPX error in ") + shown + QStringLiteral(" line ") +
                          QString::number(xml.lineNumber()) + QStringLiteral(": ") + xml.errorString());
     }
-    host.AddInfoLine(QString::number(points.Count()) + QStringLiteral(" GPX-points loaded"));
+    host.Info.AddInfoLine(QString::number(points.Count()) + QStringLiteral(" GPX-points loaded"));
     ReportNotLoaded(host, reader.NotStored, "GPX-points", shown);
 }
 

@@ -113,7 +113,7 @@ void LoadTowns(TownTable& towns, double threshold, MapDataHost& host, const QStr
         t.Name.Set(nameStart, static_cast<int>(q - nameStart));
         towns.Append(t);
     });
-    host.AddInfoLine(QString::number(towns.Count()) + QStringLiteral(" Towns loaded"));
+    host.Info.AddInfoLine(QString::number(towns.Count()) + QStringLiteral(" Towns loaded"));
     ReportBadLines(host, bad, name);
     ReportNotLoaded(host, notStored, "towns", name);
 }
@@ -158,9 +158,9 @@ void LoadPorts(const QString& name, AirportTable& airports, AirportGrid& grid, M
         for (Runway& r : a.Runways) r = Runway{};
         for (Ils& i : a.IlsSlots) i = Ils{};
         airports.Append(a);
-        if (!grid.MarkAirport(lat, lon)) host.AddInfoLine(QStringLiteral("##Airport") + a.Name.Str());
+        if (!grid.MarkAirport(lat, lon)) host.Info.AddInfoLine(QStringLiteral("##Airport") + a.Name.Str());
     });
-    host.AddInfoLine(QString::number(airports.Count()) + QStringLiteral(" Airports loaded"));
+    host.Info.AddInfoLine(QString::number(airports.Count()) + QStringLiteral(" Airports loaded"));
     ReportBadLines(host, bad, name);
     ReportNotLoaded(host, notStored, "airports", name);
 }
@@ -233,7 +233,7 @@ void LoadBlocks(const QString& name, MapDataHost& host, const char* what, Block 
         // The block answers how many lines after the type line it used.
         i += block(prev, lines[i], at, i, n, full);
     }
-    host.AddInfoLine(QString::number(n) + QLatin1Char(' ') + QLatin1String(what) + QStringLiteral(" loaded"));
+    host.Info.AddInfoLine(QString::number(n) + QLatin1Char(' ') + QLatin1String(what) + QStringLiteral(" loaded"));
     ReportNotLoaded(host, full, what, name);
 }
 

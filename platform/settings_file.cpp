@@ -173,8 +173,7 @@ QString WriteInitString(const QString& key, const QString& text)
 
 void InitFile::Reader::Error() const
 {
-    if (InfoLines)
-        *InfoLines << QStringLiteral("##error init file:") + Line;
+    Info.AddInfoLine(QStringLiteral("##error init file:") + Line);
 }
 
 bool InitFile::Reader::Int(const QString& value, int& out) const
@@ -311,7 +310,7 @@ QStringList InitFile::Keys() const
     return k;
 }
 
-void InitFile::ApplyLine(const QString& rawLine, QStringList& infoLines) const
+void InitFile::ApplyLine(const QString& rawLine, InfoSink& info) const
 {
     if (rawLine.size() < 33)
         return;
@@ -321,7 +320,7 @@ void InitFile::ApplyLine(const QString& rawLine, QStringList& infoLines) const
     if (NormalizeInitLine(line) != 1)
         return;
     const QString key = InitKey(line);
-    const Reader reader{line, &infoLines};
+    const Reader reader{line, info};
     const auto it = index_.constFind(key);
     if (it == index_.cend())
         return;   // a key this program does not know
@@ -332,15 +331,15 @@ void InitFile::ApplyLine(const QString& rawLine, QStringList& infoLines) const
     // reports it and the rest of the file still counts.
     Guarded([&] { row.Read(InitValue(line), reader); },
             [&](const QString& what) {
-                infoLines << QStringLiteral("##error init file:") + line + QStringLiteral(" (") + what +
-                                 QLatin1Char(')');
+                info.AddInfoLine(QStringLiteral("##error init file:") + line + QStringLiteral(" (") + what +
+                                 QLatin1Char(')'));
             });
 }
 
-bool InitFile::Load(const QString& path, QStringList& infoLines) const
+bool InitFile::Load(const QString& path, InfoSink& info) const
 {
     if (!QFileInfo::exists(path)) {
-        infoLines << QStringLiteral("## no init file");
+        info.AddInfoLine(QStringLiteral("## no init file"));
         return false;
     }
     QFile f(path);
@@ -368,7 +367,7 @@ bool InitFile::Load(const QString& path, QStringList& infoLines) const
     if (!ended)
         throw InitFileDamaged((path + QStringLiteral(": the end line \"#end of ini-file\" is missing")).toStdString());
     for (const QString& line : lines)
-        ApplyLine(line, infoLines);
+        ApplyLine(line, info);
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/guard.h"
+#include "platform/info_sink.h"
 
 // ---- reader helpers, on one line ----
 
@@ -57,7 +58,7 @@ public:
     // What reading a key's line can say back: the error line for the info list.
     struct Reader {
         QString Line;            // the normalised line
-        QStringList* InfoLines;
+        InfoSink& Info;
         void Error() const;      // adds "##error init file:" + line
         // Parsers: answer false (after the error line) when the value is no number.
         bool Int(const QString& value, int& out) const;
@@ -97,15 +98,15 @@ public:
     void AddText(const QString& key, std::function<QString()> get, std::function<void(const QString&)> set);
 
     // Reads the file and applies every known line at once, in file order.
-    // Answers false when there is no file ("## no init file" goes to infoLines);
+    // Answers false when there is no file ("## no init file" goes to info);
     // throws InitFileDamaged, before applying anything, when the file exists
     // but cannot be read or has no end line "#end of ini-file" (it was cut
     // short), so half a file never passes for the whole.
-    bool Load(const QString& path, QStringList& infoLines) const;
+    bool Load(const QString& path, InfoSink& info) const;
     // Applies one line as the reader does (tests, and Load).  A row whose
     // effect fails gives the error line with the reason; the next lines
     // still count.
-    void ApplyLine(const QString& rawLine, QStringList& infoLines) const;
+    void ApplyLine(const QString& rawLine, InfoSink& info) const;
     // The whole file as the writer makes it, CR LF line ends.
     QByteArray Render(const QString& date) const;
     // Writes the file through a temporary one renamed over the old file, so a

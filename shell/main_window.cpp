@@ -87,15 +87,17 @@ private:
 } // namespace
 
 ProgramCore::ProgramCore(int capacity, MainLoopDuties& duties, DecodeEvents& decodeEvents,
-                         AircraftEvents& aircraftEvents)
+                         AircraftEvents& aircraftEvents, InfoSink& info)
     : planes(std::make_unique<AircraftTable>(capacity)),
-      decoder(intake, *planes, layers.GroundRadar),
+      intake(info),
+      decoder(intake, *planes, layers.GroundRadar, info),
+      logs(info),
       loop(MainLoopStats{intake.FrameCount, intake.LocalFrameCount, intake.BadFrameCount, intake.TimeTagSeen,
                          decoder.HeartBeatSeen, decoder.HighlightCount, decoder.PaintTicks, intake.AgcAutoOn,
                          intake.Listing.ListAllFrames, intake.DetectedDecoder},
-           duties, logs)
+           duties, logs, info)
 {
-    // The core objects write through each other and into the lists' collectors.
+    // The core objects write through each other.
     intake.Logs = &logs;
     intake.HeaderDates = &headerDates;
     logs.HeaderDates = &headerDates;
@@ -110,9 +112,7 @@ ProgramCore::ProgramCore(int capacity, MainLoopDuties& duties, DecodeEvents& dec
     };
     decoder.Airports = &airportGrid;
     planes->Events = &aircraftEvents;
-    logs.InfoLines = &intake.InfoLines;
     logs.Listing = &intake.Listing;
-    loop.InfoLines = &intake.InfoLines;
     intake.Listing.DecodedListVisible = false;
 }
 
@@ -120,19 +120,19 @@ ProgramCore::ProgramCore(int capacity, MainLoopDuties& duties, DecodeEvents& dec
 void MainWindow::AddFeatures()
 {
     ProgramCore& c = *core_;
-    lists_ = &Add<ListsFeature>(c.intake, c.logs, c.loop, c.switches);
-    auto& aircraftData = Add<AircraftDataFeature>();
-    auto& decoder = Add<DecoderFeature>(c.intake, c.logs, c.loop, c.timer, c.switches);
+    lists_ = &Add<ListsFeature>(info_, c.intake, c.logs, c.loop, c.switches);
+    auto& aircraftData = Add<AircraftDataFeature>(info_);
+    auto& decoder = Add<DecoderFeature>(c.intake, c.logs, c.loop, c.timer, c.switches, info_);
     decoder_ = &decoder;
     auto& tables = Add<AircraftTablesFeature>(*c.planes, c.decoder, c.loop, aircraftData.Countries(), c.view.Selected,
                                               c.textOptions);
     auto& network = Add<NetworkFeature>(c.intake, c.decoder, *c.planes, c.logs, c.timer, decoder.Link(), c.switches,
-                                        c.textOptions);
+                                        c.textOptions, info_);
     Add<StatusWindowsFeature>(c.decoder, c.loop, decoder);
     auto& map = Add<MapFeature>(c.view, *c.planes, c.receiver, c.layers, aircraftData.Countries(), c.textOptions,
-                                c.decoder);
+                                c.decoder, info_);
     map_ = &map;
-    auto& mapData = Add<MapDataFeature>(map, c.airportGrid);
+    auto& mapData = Add<MapDataFeature>(map, c.airportGrid, info_);
     mapData.LoadAllAtFirstStart = ShippedDataInstallOn();
     auto& viewMenus = Add<ViewMenusFeature>(map, tables.Tables(), c.receiver, c.view, c.textOptions);
     viewMenus.LoadTowns = [&mapData, &map] { mapData.LoadTownsOver(map.Display().Layers.TownThreshold); };
@@ -145,9 +145,10 @@ void MainWindow::AddFeatures()
     Add<GpsFeature>(c.textOptions,
                     [&navigation](double lat, double lon) { navigation.Navigation().GotoPlace(lat, lon); });
     auto& mapTools =
-        Add<MapToolsFeature>(map, c.view, c.airportGrid, c.logs, [&mapData] { return mapData.Outlines().BordersFileName; });
+        Add<MapToolsFeature>(map, c.view, c.airportGrid, c.logs, info_,
+                             [&mapData] { return mapData.Outlines().BordersFileName; });
     mapTools.SwitchTimerOn = [&c] { c.timer.SwitchOn(); };
-    Add<SavedViewsFeature>(map, c.view, c.receiver,
+    Add<SavedViewsFeature>(map, c.view, c.receiver, info_,
                            [&viewMenus] { return viewMenus.Layers().Startup == StartupPosition::Last; });
     Add<WatchFeature>(*c.planes, c.decoder, c.headerDates, c.textOptions, aircraftData.Database(),
                       aircraftData.Countries(), tables);
@@ -157,14 +158,15 @@ void MainWindow::AddFeatures()
                                          const QString& typeText) {
         reports.ReportSelect(address, registration, typeCode, typeText);
     };
-    auto& mapDownload = Add<MapDownloadFeature>(c.downloader, c.endpoints);
+    auto& mapDownload = Add<MapDownloadFeature>(c.downloader, c.endpoints, info_);
     mapDownload.CheckContinents = [&mapData] {
         mapData.Regions().CheckContinents();
         mapData.ShowRegions();
     };
-    auto& background = Add<BackgroundFeature>(map, viewMenus, mapTools, c.downloader, c.endpoints, c.switches);
+    auto& background =
+        Add<BackgroundFeature>(map, viewMenus, mapTools, c.downloader, c.endpoints, c.switches, info_);
     // The picture button builds the terrain picture when "SRTM" is chosen.
-    auto& terrain = Add<TerrainFeature>(map, c.downloader, c.endpoints);
+    auto& terrain = Add<TerrainFeature>(map, c.downloader, c.endpoints, info_);
     terrain.Builder().PictureMade = [&viewMenus, &map] {
         viewMenus.PictureMade(true);
         map.Repaint(false, true);
@@ -172,8 +174,8 @@ void MainWindow::AddFeatures()
     terrain.Builder().Progress = [&background](int percent) { background.SetProgress(percent); };
     background.BuildTerrain = [&terrain](std::function<void()> finished) { terrain.Builder().Start(std::move(finished)); };
     background.CleanUpTerrain = [&terrain] { terrain.Builder().CleanUp(); };
-    auto& web = Add<WebLinksFeature>(c.endpoints);
-    auto& manager = Add<AircraftManagerFeature>(aircraftData, c.downloader, c.endpoints, c.htmlPath);
+    auto& web = Add<WebLinksFeature>(c.endpoints, info_);
+    auto& manager = Add<AircraftManagerFeature>(aircraftData, c.downloader, c.endpoints, c.htmlPath, info_);
     manager.OpenVellmark = [&web] { web.OpenVellmark(); };
 }
 
@@ -189,7 +191,7 @@ T& MainWindow::Add(Args&&... args)
 MainWindow::MainWindow(int capacity, const QString& variant, QWidget* parent)
     : QMainWindow(parent),
       variant_(variant),
-      core_(std::make_unique<ProgramCore>(capacity, duties_, decodeEvents_, aircraftEvents_))
+      core_(std::make_unique<ProgramCore>(capacity, duties_, decodeEvents_, aircraftEvents_, info_))
 {
     setWindowTitle(MainCaption());
     BuildFrame();
@@ -339,12 +341,6 @@ QToolBar* MainWindow::ToolBar()
     return t;
 }
 
-void MainWindow::AddInfoLine(const QString& line)
-{
-    core_->intake.InfoLines << line;
-    lists_->Flush();
-}
-
 void MainWindow::LogError(const QString& text)
 {
     core_->logs.WriteErrorLog(text);
@@ -358,7 +354,11 @@ void MainWindow::Tick()
     // from reaching the event loop.
     Guarded(
         [this] {
-            core_->loop.Tick();
+            {
+                // The tick's info lines are shown together at its end.
+                const InfoList::Hold held(info_);
+                core_->loop.Tick();
+            }
             for (const auto& f : features_)
                 f->ShowTick();
         },
@@ -559,7 +559,7 @@ void MainWindow::RunClose()
             Guarded(work, [&](const QString& what) {
                 const char* name = CloseStepName(step);
                 const QString text = QStringLiteral("## ") + QLatin1String(name) + QStringLiteral(": ") + what;
-                core_->intake.InfoLines << text;
+                info_.AddInfoLine(text);
                 Guarded([&] { LogError(text); }, nullptr);
                 qWarning().noquote() << name << what;
             });
@@ -575,13 +575,13 @@ void MainWindow::LoadSettings()
     settingsRead_ = false;
     settingsDamage_.clear();
     try {
-        settings_.Load(SettingsFileName(), core_->intake.InfoLines);
+        settings_.Load(SettingsFileName(), info_);
     } catch (const InitFileDamaged& e) {
         // Nothing of the file was applied; it stays as it is for the user to
         // mend, and this run does not write over it.
         settingsDamage_ = QStringLiteral("## init file not read: ") + QString::fromLocal8Bit(e.what()) +
                           QStringLiteral(" - the program runs on its defaults and leaves the file as it is");
-        core_->intake.InfoLines << settingsDamage_;
+        info_.AddInfoLine(settingsDamage_);
         return;
     }
     settingsRead_ = true;
@@ -594,7 +594,7 @@ void MainWindow::SaveSettings()
         return;
     const QString text = QStringLiteral("## init file not written: ") + SettingsFileName() + QStringLiteral(" (") +
                          error + QLatin1Char(')');
-    AddInfoLine(text);
+    info_.AddInfoLine(text);
     ShowMessageBox(MsgKind::Warning, QString(), text);
 }
 

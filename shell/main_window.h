@@ -10,6 +10,7 @@
 #include "platform/settings_file.h"
 #include "platform/ui/feature.h"
 #include "platform/command_line.h"
+#include "intake/ui/info_list.h"
 #include "shell/feature_hub.h"
 #include "shell/program_core.h"
 
@@ -53,6 +54,8 @@ public:
     ProgramSteps& Steps() { return steps_; }
 
     ProgramCore& Core() { return *core_; }
+    // The info list every part writes its lines to.
+    InfoList& Info() { return info_; }
     // The feature of type T in the list (the first one), or none.
     template <class T>
     T* Find() const
@@ -86,7 +89,6 @@ public:
     QWidget* MapArea() override { return mapArea_; }
     QVBoxLayout* SidePanel() override { return sideLayout_; }
     void AddToSidePanel(SidePlace place, QWidget* control, int stretch = 0) override;
-    void AddInfoLine(const QString& line) override;
     void LogError(const QString& text) override;
 
 signals:
@@ -109,6 +111,8 @@ private:
     void AddOwnSettings(InitFile& t);
 
     QString variant_;
+    // Made before everything that writes to it, and gone after.
+    InfoList info_;
     LoopDutyHub duties_;
     std::unique_ptr<MainLoopDuties> ownDuties_;
     DecodeEventHub decodeEvents_;

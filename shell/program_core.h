@@ -20,7 +20,9 @@
 #include "platform/command_line.h"
 
 struct ProgramCore {
-    ProgramCore(int capacity, MainLoopDuties& duties, DecodeEvents& decodeEvents, AircraftEvents& aircraftEvents);
+    // info: the info list, where the cores write their lines.
+    ProgramCore(int capacity, MainLoopDuties& duties, DecodeEvents& decodeEvents, AircraftEvents& aircraftEvents,
+                InfoSink& info);
 
     // The date format of file headers; the first time tag switches it.
     HeaderDateFormat headerDates;

@@ -3,11 +3,6 @@
 #include "platform/programdir.h"
 #include "platform/ui/message_box.h"
 
-void AircraftDataFeature::Build(MainFrame& frame)
-{
-    frame_ = &frame;
-}
-
 void AircraftDataFeature::AddSteps(ProgramSteps& steps)
 {
     steps.OnStart(StartStep::DataFiles, [this] { LoadDataFiles(); });
@@ -23,12 +18,6 @@ void AircraftDataFeature::LoadDataFiles()
 void AircraftDataFeature::ReloadDatabase()
 {
     database_.LoadBoth(*this);
-}
-
-void AircraftDataFeature::AddInfoLine(const QString& line)
-{
-    if (frame_)
-        frame_->AddInfoLine(line);
 }
 
 void AircraftDataFeature::Warn(const QString& text)

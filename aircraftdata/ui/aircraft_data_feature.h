@@ -10,9 +10,9 @@
 
 class AircraftDataFeature : public Feature, public AircraftEvents, public DecodeEvents, public DataFileHost {
 public:
-    AircraftDataFeature() = default;
+    // info: the info list, where the loaders tell what they loaded.
+    explicit AircraftDataFeature(InfoSink& info) : DataFileHost(info) {}
 
-    void Build(MainFrame& frame) override;
     void AddSteps(ProgramSteps& steps) override;
     AircraftEvents* AircraftListener() override { return this; }
     DecodeEvents* DecodeListener() override { return this; }
@@ -33,11 +33,9 @@ public:
     QString CountryOfAddress(int address) override { return countries_.CountryName(address); }
 
     // DataFileHost
-    void AddInfoLine(const QString& line) override;
     void Warn(const QString& text) override;
 
 private:
-    MainFrame* frame_ = nullptr;
     AircraftDatabase database_;
     CountryTable countries_;
 };

@@ -18,8 +18,8 @@
 #include "platform/ui/message_box.h"
 
 AircraftManagerFeature::AircraftManagerFeature(AircraftDataFeature& data, Downloader& downloader,
-                                               const Endpoints& endpoints, QString& htmlPath)
-    : data_(data), htmlPath_(htmlPath), download_(downloader, endpoints, data)
+                                               const Endpoints& endpoints, QString& htmlPath, InfoSink& info)
+    : data_(data), htmlPath_(htmlPath), files_(info), download_(downloader, endpoints, data)
 {
     files_.HtmlPath = [this] { return htmlPath_; };
 }
@@ -37,7 +37,6 @@ void AircraftManagerFeature::Build(MainFrame& frame)
     tool_ = std::make_unique<ToolWindow>(*window_);
     AircraftManagerWindow& w = *window_;
     files_.Info = [&w](const QString& s) { w.AddInfo(s); };
-    files_.MainInfo = [&frame](const QString& s) { frame.AddInfoLine(s); };
     files_.KnownChanged = [this] { ShowKnownList(); };
     files_.UnknownChanged = [this] { ShowUnknownList(); };
     download_.Info = [&w](const QString& s) { w.AddInfo(s); };

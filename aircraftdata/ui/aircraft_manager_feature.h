@@ -25,7 +25,7 @@ class AircraftManagerFeature : public QObject, public Feature, public AircraftEv
 public:
     // htmlPath: the folder of the saved pages (a setting).
     AircraftManagerFeature(AircraftDataFeature& data, Downloader& downloader, const Endpoints& endpoints,
-                           QString& htmlPath);
+                           QString& htmlPath, InfoSink& info);
     ~AircraftManagerFeature() override;
 
     void Build(MainFrame& frame) override;

@@ -71,8 +71,9 @@ struct BackgroundFeature::TileBuild {
 };
 
 BackgroundFeature::BackgroundFeature(MapFeature& map, ViewMenusFeature& menus, MapToolsFeature& tools,
-                                     Downloader& downloader, Endpoints& endpoints, CommandLineFlags& switches)
-    : map_(map), menus_(menus), downloader_(downloader), endpoints_(endpoints), switches_(switches)
+                                     Downloader& downloader, Endpoints& endpoints, CommandLineFlags& switches,
+                                     InfoSink& info)
+    : map_(map), menus_(menus), downloader_(downloader), endpoints_(endpoints), switches_(switches), info_(info)
 {
     ShowNotice = [this] {
         if (notice_) notice_->exec();
@@ -396,15 +397,14 @@ void BackgroundFeature::FinishTileBuild(bool ok)
     // The user is told, or the wait would end with the old picture and no word.
     if (ok && (d.View.CenterLat != b.View.CenterLat || d.View.CenterLon != b.View.CenterLon)) {
         ok = false;
-        if (frame_) {
+        if (frame_)
             frame_->LogError(QStringLiteral("background picture: the view moved during the build"));
-            frame_->AddInfoLine(QStringLiteral("OSM: view moved, please retry"));
-        }
+        info_.AddInfoLine(QStringLiteral("OSM: view moved, please retry"));
     }
     // Nor one of a source given up meanwhile.
     if (ok && d.Layers.Source != b.Source) {
         ok = false;
-        if (frame_) frame_->AddInfoLine(QStringLiteral("OSM: source changed, please retry"));
+        info_.AddInfoLine(QStringLiteral("OSM: source changed, please retry"));
     }
     if (ok) {
         d.Bitmaps.Tiles = std::move(b.Picture);

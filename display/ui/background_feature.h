@@ -40,7 +40,7 @@ class BackgroundFeature : public QObject, public Feature {
     Q_OBJECT
 public:
     BackgroundFeature(MapFeature& map, ViewMenusFeature& menus, MapToolsFeature& tools, Downloader& downloader,
-                      Endpoints& endpoints, CommandLineFlags& switches);
+                      Endpoints& endpoints, CommandLineFlags& switches, InfoSink& info);
     ~BackgroundFeature() override;
 
     void Build(MainFrame& frame) override;
@@ -96,6 +96,7 @@ private:
     Downloader& downloader_;
     Endpoints& endpoints_;
     CommandLineFlags& switches_;
+    InfoSink& info_;
     MainFrame* frame_ = nullptr;
     QToolButton* button_ = nullptr;
     QAction* item_ = nullptr;

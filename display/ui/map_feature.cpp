@@ -65,11 +65,11 @@ void MapImage::resizeEvent(QResizeEvent* e)
 // ---- feature ---------------------------------------------------------------
 
 MapFeature::MapFeature(ViewState& view, AircraftTable& planes, ReceiverLocation& receiver, MapLayers& layers,
-                       const CountryLookup& countries, const TextOptions& texts, Decoder& decoder)
+                       const CountryLookup& countries, const TextOptions& texts, Decoder& decoder, InfoSink& info)
     : view_(view), decoder_(decoder),
       display_(std::make_unique<SituationDisplay>(
           view, planes, receiver, layers, countries, texts,
-          PaintCounters{decoder.PaintTicks, decoder.HighlightCount, decoder.HighlightPlane}, *this))
+          PaintCounters{decoder.PaintTicks, decoder.HighlightCount, decoder.HighlightPlane}, *this, info))
 {
 }
 
@@ -193,10 +193,6 @@ void MapFeature::ShowCenterText(const QString& text)
     if (frame_) frame_->StatusPanel(0)->setText(text);
 }
 
-void MapFeature::AddInfoLine(const QString& line)
-{
-    if (frame_) frame_->AddInfoLine(line);
-}
 
 void MapFeature::LogError(const QString& text)
 {

@@ -48,8 +48,9 @@ public:
     // layers: the map's layer switches; countries: who answers the country
     // of an address (the info box's "Nation"); texts: how the map's texts
     // write coordinates and angles.
+    // info: the info list, where a layer that fails to paint is told.
     MapFeature(ViewState& view, AircraftTable& planes, ReceiverLocation& receiver, MapLayers& layers,
-               const CountryLookup& countries, const TextOptions& texts, Decoder& decoder);
+               const CountryLookup& countries, const TextOptions& texts, Decoder& decoder, InfoSink& info);
     ~MapFeature() override;
 
     void Build(MainFrame& frame) override;
@@ -75,7 +76,6 @@ public:
     // MapHost
     void ShowMap(const QImage& map) override;
     void ShowCenterText(const QString& text) override;
-    void AddInfoLine(const QString& line) override;
     void LogError(const QString& text) override;
 
 private:

@@ -11,9 +11,9 @@
 #include "intake/run_logs.h"
 #include "platform/programdir.h"
 
-MapToolsFeature::MapToolsFeature(MapFeature& map, ViewState& view, AirportGrid& grid, RunLogs& logs,
+MapToolsFeature::MapToolsFeature(MapFeature& map, ViewState& view, AirportGrid& grid, RunLogs& logs, InfoSink& info,
                                  std::function<QString()> bordersFileName)
-    : map_(map), view_(view), grid_(grid), logs_(logs), bordersFileName_(std::move(bordersFileName))
+    : map_(map), info_(info), view_(view), grid_(grid), logs_(logs), bordersFileName_(std::move(bordersFileName))
 {
 }
 
@@ -71,8 +71,8 @@ void MapToolsFeature::Mapout()
         name = QStringLiteral("borders");
     const MapoutResult r = WriteBorderFiles(map_.Display().Tables, folder, name);
     if (!r.Ok)
-        frame_->AddInfoLine(r.Error);
-    frame_->AddInfoLine(QString::number(r.PenUpsLeftOut) + QStringLiteral(" nullzeilen entfernt"));
+        info_.AddInfoLine(r.Error);
+    info_.AddInfoLine(QString::number(r.PenUpsLeftOut) + QStringLiteral(" nullzeilen entfernt"));
     mapoutButton_->setEnabled(true);
 }
 
@@ -80,10 +80,10 @@ void MapToolsFeature::Shrink()
 {
     shrinkButton_->setEnabled(false);
     auto& points = map_.Display().Tables.MapPoints;
-    frame_->AddInfoLine(QString::number(points.Count()) + QStringLiteral(" Punkte"));
+    info_.AddInfoLine(QString::number(points.Count()) + QStringLiteral(" Punkte"));
     const ShrinkResult r = ShrinkBorders(points);
-    frame_->AddInfoLine(QString::number(r.Rings) + QStringLiteral(" flecken gefunden"));
-    frame_->AddInfoLine(QString::number(r.Points) + QStringLiteral(" fleckenpunkte entfernt"));
+    info_.AddInfoLine(QString::number(r.Rings) + QStringLiteral(" flecken gefunden"));
+    info_.AddInfoLine(QString::number(r.Points) + QStringLiteral(" fleckenpunkte entfernt"));
     shrinkButton_->setEnabled(true);
 }
 

@@ -17,8 +17,9 @@ class MapToolsFeature : public QObject, public Feature {
     Q_OBJECT
 public:
     // bordersFileName: the name of the loaded border file, which the border
-    // files written are named after.
-    MapToolsFeature(MapFeature& map, ViewState& view, AirportGrid& grid, RunLogs& logs,
+    // files written are named after; info: the info list, where the tools
+    // tell what they did.
+    MapToolsFeature(MapFeature& map, ViewState& view, AirportGrid& grid, RunLogs& logs, InfoSink& info,
                     std::function<QString()> bordersFileName);
 
     void Build(MainFrame& frame) override;
@@ -41,6 +42,7 @@ private:
     QPushButton* AddButton(const char* objectName, const char* caption, const char* hint, void (MapToolsFeature::*handler)());
 
     MapFeature& map_;
+    InfoSink& info_;
     ViewState& view_;
     AirportGrid& grid_;
     RunLogs& logs_;

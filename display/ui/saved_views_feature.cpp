@@ -12,9 +12,9 @@
 #include "platform/programdir.h"
 #include "platform/ui/message_box.h"
 
-SavedViewsFeature::SavedViewsFeature(MapFeature& map, ViewState& view, ReceiverLocation& receiver,
+SavedViewsFeature::SavedViewsFeature(MapFeature& map, ViewState& view, ReceiverLocation& receiver, InfoSink& info,
                                      std::function<bool()> startWithLast)
-    : map_(map), view_(view), receiver_(receiver), startWithLast_(std::move(startWithLast))
+    : map_(map), view_(view), info_(info), receiver_(receiver), startWithLast_(std::move(startWithLast))
 {
     AskFile = [this](bool save) {
         QWidget* parent = frame_ ? &frame_->Window() : nullptr;
@@ -73,8 +73,7 @@ void SavedViewsFeature::Failed(const QString& what, const QString& file)
 {
     const bool save = what == QLatin1String("save");
     ShowMessageBox(MsgKind::Warning, QString(), (save ? QStringLiteral("can not create ") : QStringLiteral("can not open ")) + file);
-    if (frame_)
-        frame_->AddInfoLine((save ? QStringLiteral("###save error: ") : QStringLiteral("###load error: ")) + file);
+    info_.AddInfoLine((save ? QStringLiteral("###save error: ") : QStringLiteral("###load error: ")) + file);
 }
 
 void SavedViewsFeature::SavePosition(Kind kind)

@@ -15,7 +15,8 @@ class SavedViewsFeature : public QObject, public Feature {
     Q_OBJECT
 public:
     // startWithLast: "position on startup" is "last".
-    SavedViewsFeature(MapFeature& map, ViewState& view, ReceiverLocation& receiver, std::function<bool()> startWithLast);
+    SavedViewsFeature(MapFeature& map, ViewState& view, ReceiverLocation& receiver, InfoSink& info,
+                      std::function<bool()> startWithLast);
 
     void Build(MainFrame& frame) override;
     void AddSteps(ProgramSteps& steps) override;
@@ -35,6 +36,7 @@ private:
     void Failed(const QString& what, const QString& file);
     MapFeature& map_;
     ViewState& view_;
+    InfoSink& info_;
     ReceiverLocation& receiver_;
     std::function<bool()> startWithLast_;
     MainFrame* frame_ = nullptr;

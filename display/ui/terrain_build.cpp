@@ -24,8 +24,8 @@ QString FetchedName(const QString& file)
 }  // namespace
 
 TerrainBuild::TerrainBuild(SituationDisplay& display, Downloader& downloader, const Endpoints& endpoints,
-                           QString programDir)
-    : display_(display), downloader_(downloader), endpoints_(endpoints), programDir_(std::move(programDir)),
+                           InfoSink& info, QString programDir)
+    : display_(display), downloader_(downloader), endpoints_(endpoints), info_(info), programDir_(std::move(programDir)),
       alive_(std::make_shared<bool>(true))
 {
 }
@@ -43,7 +43,7 @@ QString TerrainBuild::Dir() const
 
 void TerrainBuild::Line(const QString& s)
 {
-    if (InfoLine) InfoLine(s);
+    info_.AddInfoLine(s);
 }
 
 void TerrainBuild::SetProgress(int value)

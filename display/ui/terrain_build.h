@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "display/terrain_background.h"
+#include "platform/info_sink.h"
 
 class Downloader;
 struct DownloadOutcome;
@@ -37,7 +38,8 @@ class TerrainBuild : public QObject {
     Q_OBJECT
 public:
     // programDir empty: ProgramDir().
-    TerrainBuild(SituationDisplay& display, Downloader& downloader, const Endpoints& endpoints,
+    // info: where the build's progress and failures are told.
+    TerrainBuild(SituationDisplay& display, Downloader& downloader, const Endpoints& endpoints, InfoSink& info,
                  QString programDir = QString());
     ~TerrainBuild() override;
 
@@ -62,8 +64,6 @@ public:
     int CleanUp();
 
     // ---- the host's parts ----
-    // A line for the info list ("Memo1").
-    std::function<void(const QString&)> InfoLine;
     // The progress bar, 0..100: 0-50 while stitching, 50-100 while resampling.
     std::function<void(int)> Progress;
     // The size of the map image; by default that of the map bitmap.
@@ -105,6 +105,7 @@ private:
     SituationDisplay& display_;
     Downloader& downloader_;
     const Endpoints& endpoints_;
+    InfoSink& info_;
     QString programDir_;
 
     bool running_ = false;

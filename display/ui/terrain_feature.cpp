@@ -2,8 +2,8 @@
 
 #include "display/ui/map_feature.h"
 
-TerrainFeature::TerrainFeature(MapFeature& map, Downloader& downloader, const Endpoints& endpoints)
-    : map_(map), build_(std::make_unique<TerrainBuild>(map.Display(), downloader, endpoints))
+TerrainFeature::TerrainFeature(MapFeature& map, Downloader& downloader, const Endpoints& endpoints, InfoSink& info)
+    : map_(map), build_(std::make_unique<TerrainBuild>(map.Display(), downloader, endpoints, info))
 {
     // By default the finished picture is shown through the map (the View
     // items' marks are the menus' to set: see PictureMade).
@@ -17,9 +17,8 @@ TerrainFeature::TerrainFeature(MapFeature& map, Downloader& downloader, const En
 
 TerrainFeature::~TerrainFeature() = default;
 
-void TerrainFeature::Build(MainFrame& frame)
+void TerrainFeature::Build(MainFrame& /*frame*/)
 {
-    build_->InfoLine = [&frame](const QString& line) { frame.AddInfoLine(line); };
     build_->ImageSize = [this] {
         const QWidget* image = map_.Image();
         return image ? image->size() : map_.Display().Bitmaps.Map.size();

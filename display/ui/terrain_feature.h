@@ -1,6 +1,6 @@
 #pragma once
 // The terrain background's place in the main window: owns the terrain
-// build and sends its info lines to the frame.  It has no menu item or
+// build, whose info lines go to the info list.  It has no menu item or
 // button of its own: the picture button and the clean-up item belong to the
 // tile background, which calls Builder().Start and Builder().CleanUp when
 // the source "SRTM" is chosen.
@@ -13,7 +13,7 @@ class MapFeature;
 
 class TerrainFeature : public Feature {
 public:
-    TerrainFeature(MapFeature& map, Downloader& downloader, const Endpoints& endpoints);
+    TerrainFeature(MapFeature& map, Downloader& downloader, const Endpoints& endpoints, InfoSink& info);
     ~TerrainFeature() override;
 
     void Build(MainFrame& frame) override;

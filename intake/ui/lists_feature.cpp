@@ -16,10 +16,12 @@
 #include "platform/settings_file.h"
 #include "intake/intake.h"
 #include "intake/run_log_files.h"
+#include "intake/ui/info_list.h"
 #include "platform/command_line.h"
 
-ListsFeature::ListsFeature(Intake& intake, RunLogFiles& logs, MainLoop& loop, const CommandLineFlags& switches)
-    : intake_(intake), logs_(logs), loop_(loop), switches_(switches)
+ListsFeature::ListsFeature(InfoList& info, Intake& intake, RunLogFiles& logs, MainLoop& loop,
+                           const CommandLineFlags& switches)
+    : info_(info), intake_(intake), logs_(logs), loop_(loop), switches_(switches)
 {
 }
 
@@ -65,6 +67,7 @@ void ListsFeature::Build(MainFrame& frame)
     infoList_->setToolTip(QStringLiteral("RAW-data and Info"));
     infoList_->viewport()->installEventFilter(this);
     frame.AddToSidePanel(SidePlace::Lists, infoList_, 2);
+    info_.ShowIn(*infoList_);
 
     decodedButton_ = new QToolButton(frame.ToolBar());
     decodedButton_->setObjectName(QStringLiteral("ToolButton27"));
@@ -106,10 +109,6 @@ void ListsFeature::AddSteps(ProgramSteps& steps)
 
 void ListsFeature::Flush()
 {
-    if (!intake_.InfoLines.isEmpty()) {
-        infoList_->appendPlainText(intake_.InfoLines.join(QLatin1Char('\n')));
-        intake_.InfoLines.clear();
-    }
     if (!logs_.DecodedListLines.isEmpty()) {
         decodedList_->appendPlainText(logs_.DecodedListLines.join(QLatin1Char('\n')));
         logs_.DecodedListLines.clear();
@@ -150,7 +149,7 @@ void ListsFeature::ShowTick()
 
 void ListsFeature::InfoListClick()
 {
-    ToggleRawListing(intake_.Listing.ListAllFrames, intake_.InfoLines);
+    ToggleRawListing(intake_.Listing.ListAllFrames, info_);
     Flush();
 }
 
@@ -171,8 +170,8 @@ bool ListsFeature::eventFilter(QObject* watched, QEvent* e)
     return QObject::eventFilter(watched, e);
 }
 
-int ListsFeature::InfoLineCount() { return infoList_->document()->blockCount(); }
-void ListsFeature::ClearInfoList() { infoList_->clear(); }
+int ListsFeature::InfoLineCount() { return info_.Count(); }
+void ListsFeature::ClearInfoList() { info_.Clear(); }
 int ListsFeature::DecodedLineCount() { return decodedList_->document()->blockCount(); }
 void ListsFeature::ClearDecodedList() { decodedList_->clear(); }
 

@@ -2,8 +2,9 @@
 // The side panel's lists and the main loop's read-outs: the info list
 // "RAW-data and Info", the decoded-data list with its tool button, the
 // status, frame-rate, data-quality and time labels, the time-tag gauge, and
-// the two lists' settings.  Lines the cores collect are moved into the
-// lists once a tick.
+// the two lists' settings.  The info list's lines come through its
+// InfoList; the decoded-data lines the run logs collect are moved into
+// their list once a tick.
 #include "intake/main_loop.h"
 #include "platform/ui/feature.h"
 
@@ -12,6 +13,7 @@ class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
 class QToolButton;
+class InfoList;
 class Intake;
 class RunLogFiles;
 struct CommandLineFlags;
@@ -19,7 +21,7 @@ struct CommandLineFlags;
 class ListsFeature : public QObject, public Feature, public MainLoopDuties {
     Q_OBJECT
 public:
-    ListsFeature(Intake& intake, RunLogFiles& logs, MainLoop& loop, const CommandLineFlags& switches);
+    ListsFeature(InfoList& info, Intake& intake, RunLogFiles& logs, MainLoop& loop, const CommandLineFlags& switches);
 
     void Build(MainFrame& frame) override;
     void AddSettings(InitFile& settings) override;
@@ -27,7 +29,7 @@ public:
     void ShowTick() override;
     MainLoopDuties* LoopDuties() override { return this; }
 
-    // Moves the collected lines into the two lists.
+    // Moves the collected decoded-data lines into their list.
     void Flush();
     // Shows or hides the decoded-data list as the listing state says.
     void Relayout();
@@ -43,13 +45,14 @@ public:
     int DecodedLineCount() override;
     void ClearDecodedList() override;
 
-    QPlainTextEdit* InfoList() const { return infoList_; }
+    QPlainTextEdit* InfoView() const { return infoList_; }
     QPlainTextEdit* DecodedList() const { return decodedList_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    InfoList& info_;
     Intake& intake_;
     RunLogFiles& logs_;
     MainLoop& loop_;

@@ -50,13 +50,6 @@ private:
 class DecoderFeature::Host : public DecoderLinkHost {
 public:
     explicit Host(DecoderFeature& f) : f_(f) {}
-    void AddInfoLine(const QString& line) override
-    {
-        if (f_.frame_)
-            f_.frame_->AddInfoLine(line);
-        else
-            f_.intake_.InfoLines << line;
-    }
     void SetMainTimer(bool on) override { f_.timer_.SetDecoderStreaming(on); }
     bool MainTimerEnabled() override { return f_.timer_.Running(); }
     void ResetAgcTicks() override { f_.loop_.AgcTickCount = 0; }
@@ -83,7 +76,7 @@ private:
 };
 
 DecoderFeature::DecoderFeature(Intake& intake, RunLogFiles& logs, MainLoop& loop, MainTimer& timer,
-                               const CommandLineFlags& switches)
+                               const CommandLineFlags& switches, InfoSink& info)
     : intake_(intake),
       loop_(loop),
       timer_(timer),
@@ -91,7 +84,7 @@ DecoderFeature::DecoderFeature(Intake& intake, RunLogFiles& logs, MainLoop& loop
       port_(std::make_unique<TtySerialPort>()),
       portForwarder_(std::make_unique<PortForwarder>(port_)),
       host_(std::make_unique<Host>(*this)),
-      link_(std::make_unique<DecoderLink>(*portForwarder_, intake, host_.get(), &logs))
+      link_(std::make_unique<DecoderLink>(*portForwarder_, intake, info, host_.get(), &logs))
 {
 }
 

@@ -23,7 +23,7 @@ class DecoderFeature : public QObject, public Feature, public MainLoopDuties {
     Q_OBJECT
 public:
     DecoderFeature(Intake& intake, RunLogFiles& logs, MainLoop& loop, MainTimer& timer,
-                   const CommandLineFlags& switches);
+                   const CommandLineFlags& switches, InfoSink& info);
     ~DecoderFeature() override;
 
     void Build(MainFrame& frame) override;

@@ -4,8 +4,8 @@
 #include <QApplication>
 #include <QMenu>
 
-MapDownloadFeature::MapDownloadFeature(Downloader& downloader, const Endpoints& endpoints)
-    : download_(downloader, endpoints)
+MapDownloadFeature::MapDownloadFeature(Downloader& downloader, const Endpoints& endpoints, InfoSink& info)
+    : download_(downloader, endpoints, info)
 {
 }
 
@@ -17,7 +17,6 @@ MapDownloadFeature::~MapDownloadFeature()
 
 void MapDownloadFeature::Build(MainFrame& frame)
 {
-    download_.InfoLine = [&frame](const QString& s) { frame.AddInfoLine(s); };
     download_.CheckContinents = [this] {
         if (CheckContinents)
             CheckContinents();

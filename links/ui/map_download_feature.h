@@ -14,7 +14,7 @@ class QMenu;
 class MapDownloadFeature : public QObject, public Feature {
     Q_OBJECT
 public:
-    MapDownloadFeature(Downloader& downloader, const Endpoints& endpoints);
+    MapDownloadFeature(Downloader& downloader, const Endpoints& endpoints, InfoSink& info);
     ~MapDownloadFeature() override;
 
     void Build(MainFrame& frame) override;

@@ -57,18 +57,11 @@ void TakePort(int v, Set set)
 
 NetworkFeature::NetworkFeature(Intake& intake, Decoder& decoder, const AircraftTable& planes, RunLogFiles& logs,
                                MainTimer& timer, DecoderLink& decoderLink, const CommandLineFlags& switches,
-                               const TextOptions& texts)
-    : switches_(switches),
-      decoderLink_(decoderLink),
-      links_(std::make_unique<NetworkLinks>(intake, decoder, planes, texts))
+                               const TextOptions& texts, InfoSink& info)
+    : switches_(switches), decoderLink_(decoderLink),
+      links_(std::make_unique<NetworkLinks>(intake, decoder, planes, texts, info))
 {
     NetworkLinks& n = *links_;
-    n.OnInfoLine = [this, &intake](const QString& line) {
-        if (frame_)
-            frame_->AddInfoLine(line);
-        else
-            intake.InfoLines << line;
-    };
     n.Logs = &logs;
     n.Timer = &timer;
     // The map regions and the town list are not part of the window yet.

@@ -30,7 +30,7 @@ public:
     // texts: how the decoded-data server writes the track.
     NetworkFeature(Intake& intake, Decoder& decoder, const AircraftTable& planes, RunLogFiles& logs,
                    MainTimer& timer, DecoderLink& decoderLink, const CommandLineFlags& switches,
-                   const TextOptions& texts);
+                   const TextOptions& texts, InfoSink& info);
     ~NetworkFeature() override;
 
     void Build(MainFrame& frame) override;

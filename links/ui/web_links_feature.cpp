@@ -7,7 +7,7 @@
 #include "links/ui/about_window.h"
 #include "links/web_links.h"
 
-WebLinksFeature::WebLinksFeature(const Endpoints& endpoints) : endpoints_(endpoints) {}
+WebLinksFeature::WebLinksFeature(const Endpoints& endpoints, InfoSink& info) : endpoints_(endpoints), info_(info) {}
 
 void WebLinksFeature::Build(MainFrame& frame)
 {
@@ -33,8 +33,8 @@ void WebLinksFeature::Build(MainFrame& frame)
 void WebLinksFeature::Open(const QString& address)
 {
     QString message;
-    if (!OpenWebPage(address, &message) && frame_)
-        frame_->AddInfoLine(message);
+    if (!OpenWebPage(address, &message))
+        info_.AddInfoLine(message);
 }
 
 void WebLinksFeature::OpenHomepage()

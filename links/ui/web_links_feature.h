@@ -13,7 +13,8 @@ class AboutWindow;
 class WebLinksFeature : public QObject, public Feature {
     Q_OBJECT
 public:
-    explicit WebLinksFeature(const Endpoints& endpoints);
+    // info: the info list, told when a page cannot be opened.
+    WebLinksFeature(const Endpoints& endpoints, InfoSink& info);
 
     void Build(MainFrame& frame) override;
 
@@ -28,6 +29,7 @@ private:
     void Open(const QString& address);
 
     const Endpoints& endpoints_;
+    InfoSink& info_;
     MainFrame* frame_ = nullptr;
     QList<QPointer<AboutWindow>> abouts_;
 };

@@ -30,8 +30,9 @@ constexpr TownItem kTownItems[4] = {
 
 } // namespace
 
-MapDataFeature::MapDataFeature(MapFeature& map, AirportGrid& grid)
-    : map_(map),
+MapDataFeature::MapDataFeature(MapFeature& map, AirportGrid& grid, InfoSink& info)
+    : MapDataHost(info),
+      map_(map),
       grid_(grid),
       outlines_(map.Display().Tables, *this),
       regions_(outlines_, map.Display().Tables, [this] { Repaint(); })
@@ -145,11 +146,6 @@ void MapDataFeature::ShowRegions()
         regionItems_[i]->setEnabled(regions_.Enabled[i]);
         regionItems_[i]->setChecked(regions_.Checked[i]);
     }
-}
-
-void MapDataFeature::AddInfoLine(const QString& line)
-{
-    if (frame_) frame_->AddInfoLine(line);
 }
 
 void MapDataFeature::Warn(const QString& text) { ShowMessageBox(MsgKind::Warning, QString(), text); }

@@ -21,7 +21,8 @@ class QMenu;
 class MapDataFeature : public QObject, public Feature, public MapDataHost {
     Q_OBJECT
 public:
-    MapDataFeature(MapFeature& map, AirportGrid& grid);
+    // info: the info list, where the loaders tell what they loaded.
+    MapDataFeature(MapFeature& map, AirportGrid& grid, InfoSink& info);
     ~MapDataFeature() override;
 
     void Build(MainFrame& frame) override;
@@ -51,7 +52,6 @@ public:
     void ShowRegions();
 
     // MapDataHost
-    void AddInfoLine(const QString& line) override;
     void Warn(const QString& text) override;
 
 private:

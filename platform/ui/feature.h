@@ -146,8 +146,6 @@ public:
     virtual QVBoxLayout* SidePanel() = 0;
     // Adds a control to the side panel at the end of its place.
     virtual void AddToSidePanel(SidePlace place, QWidget* control, int stretch = 0) = 0;
-    // A line for the info list, shown at once.
-    virtual void AddInfoLine(const QString& line) = 0;
     // A line for the error log.
     virtual void LogError(const QString& text) = 0;
     // Lays the window out again (after a change of the full-graphic mode or

@@ -8,6 +8,7 @@
 
 #include "aircraftdata/aircraft_manager.h"
 #include "tests/file_size_limit.h"
+#include "tests/recording_info_sink.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -31,7 +32,6 @@ protected:
         files.ProgramFolder = dir;
         files.HtmlPath = [this] { return dir + "html/"; };
         files.Info = [this](const QString& s) { info << s; };
-        files.MainInfo = [this](const QString& s) { memo1 << s; };
         files.KnownChanged = [this] { ++knownChanged; };
         files.UnknownChanged = [this] { ++unknownChanged; };
     }
@@ -40,8 +40,10 @@ protected:
 
     QTemporaryDir tmp;
     QString dir;
-    AircraftManagerFiles files;
-    QStringList info, memo1;
+    testsupport::RecordingInfoSink infoList;
+    AircraftManagerFiles files{infoList};
+    QStringList info;
+    const QStringList& memo1 = infoList.lines;
     int knownChanged = 0, unknownChanged = 0;
 };
 

@@ -7,12 +7,13 @@
 
 #include "aircraftdata/data_file_host.h"
 #include "tests/program_folders.h"
+#include "tests/recording_info_sink.h"
 #include "tests/qt_printers.h"
 
-struct RecordingDataHost : DataFileHost {
-    QStringList lines;
+// The info lines are in lines.
+struct RecordingDataHost : testsupport::RecordingInfoSink, DataFileHost {
+    RecordingDataHost() : DataFileHost(static_cast<InfoSink&>(*this)) {}
     QStringList boxes;
-    void AddInfoLine(const QString& line) override { lines << line; }
     void Warn(const QString& text) override { boxes << text; }
 };
 

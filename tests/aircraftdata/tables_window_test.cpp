@@ -17,6 +17,7 @@
 #include "aircraftdata/ui/big_table_window.h"
 #include "platform/settings_file.h"
 #include "tests/shell/shell_fixture.h"
+#include "tests/recording_info_sink.h"
 
 namespace {
 
@@ -427,7 +428,7 @@ TEST_F(TablesWindow, SettingsRows)
                           "AircraftDrop20s", "AircraftDrop1min", "AircraftDrop5min", "AircraftDrop30min",
                           "AircraftDrop1hour", "AircraftDrop10houre"})
         EXPECT_TRUE(t.Has(QLatin1String(k))) << k;
-    QStringList info;
+    testsupport::RecordingInfoSink info;
     t.ApplyLine(WriteInitBool(QStringLiteral("AircraftDrop1min"), true), info);
     EXPECT_EQ(f->Tables().AircraftDrop, 60);
     EXPECT_TRUE(Child(*w, "after1min1")->isChecked());

@@ -341,15 +341,15 @@ TEST_F(PaintFixture, FailingStaticLayerIsReportedOnceAndTheOthersStillDraw)
     EXPECT_EQ(Px(CX + 65, CY + 50), 0x00A000u);         // the aircraft
     EXPECT_EQ(Px(CX - 75, CY - 100), kWhite);                // not the grid
     EXPECT_EQ(host.Shown, 1);
-    ASSERT_EQ(host.InfoLines.size(), 1);
-    EXPECT_TRUE(host.InfoLines[0].contains(QStringLiteral("grid")));
+    ASSERT_EQ(info.lines.size(), 1);
+    EXPECT_TRUE(info.lines[0].contains(QStringLiteral("grid")));
     EXPECT_TRUE(host.Errors.contains(QStringLiteral("Zeichne")));
     // The static layers are not complete: the next painting draws them again,
     // and the failure is not reported a second time.
     EXPECT_TRUE(view.RedrawAll);
     display->Paint();
     EXPECT_EQ(display->StaticPasses, 2);
-    EXPECT_EQ(host.InfoLines.size(), 1);
+    EXPECT_EQ(info.lines.size(), 1);
     EXPECT_EQ(host.Errors.size(), 1);
     // Mended, the layer draws and the cache is used again.
     display->BeforeLayer = nullptr;
@@ -372,8 +372,8 @@ TEST_F(PaintFixture, FailingAircraftLayerLeavesStaticLayersAndInfoBox)
     EXPECT_EQ(Px(CX, 5), display->Colours.Crosshair);
     EXPECT_EQ(Px(CX + 65, CY + 50), kWhite);
     EXPECT_GT(Count(display->Colours.Overlay), 0);   // the info box
-    ASSERT_EQ(host.InfoLines.size(), 1);
-    EXPECT_TRUE(host.InfoLines[0].contains(QStringLiteral("aircraft")));
+    ASSERT_EQ(info.lines.size(), 1);
+    EXPECT_TRUE(info.lines[0].contains(QStringLiteral("aircraft")));
     EXPECT_EQ(host.Errors, QStringList{QStringLiteral("Zeichne")});
     EXPECT_TRUE(display->BackgroundValid);
     EXPECT_EQ(host.Shown, 1);

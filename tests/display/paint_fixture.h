@@ -14,11 +14,12 @@
 #include "intake/aircraft_table.h"
 #include "intake/receiver.h"
 #include "platform/canvas.h"
+#include "tests/recording_info_sink.h"
 
 struct MapHostRecorder : MapHost {
     int Shown = 0;
     QImage Last;
-    QStringList InfoLines, Errors, CenterTexts;
+    QStringList Errors, CenterTexts;
     TDateTime Time = 46000.5;
     void ShowMap(const QImage& map) override
     {
@@ -26,7 +27,6 @@ struct MapHostRecorder : MapHost {
         Last = map;
     }
     void ShowCenterText(const QString& t) override { CenterTexts << t; }
-    void AddInfoLine(const QString& l) override { InfoLines << l; }
     void LogError(const QString& t) override { Errors << t; }
     TDateTime Now() override { return Time; }
 };
@@ -65,7 +65,8 @@ protected:
         planes = std::make_unique<AircraftTable>(256);
         planes->Clear();
         display = std::make_unique<SituationDisplay>(view, *planes, receiver, layers, countries, texts,
-                                                     PaintCounters{paintTicks, highlightCount, highlightPlane}, host);
+                                                     PaintCounters{paintTicks, highlightCount, highlightPlane}, host,
+                                                     info);
         display->MakeBitmaps(W, H);
         // A quiet map: only what a test switches on is drawn.
         MapLayers& l = display->Layers;
@@ -151,6 +152,7 @@ protected:
     CountryAnswers countries;
     TextOptions texts;
     MapHostRecorder host;
+    testsupport::RecordingInfoSink info;
     int paintTicks = 5, highlightCount = 0, highlightPlane = -1;
     std::unique_ptr<AircraftTable> planes;
     std::unique_ptr<SituationDisplay> display;

@@ -26,6 +26,7 @@
 #include "tests/test_support.h"
 #include "platform/geo_point.h"
 #include "tests/display/jpeg_fixture.h"
+#include "tests/recording_info_sink.h"
 
 using testsupport::WaitFor;
 
@@ -50,7 +51,8 @@ protected:
         planes = std::make_unique<AircraftTable>(256);
         planes->Clear();
         display = std::make_unique<SituationDisplay>(view, *planes, receiver, layers, countries, texts,
-                                                     PaintCounters{paintTicks, highlightCount, highlightPlane}, host);
+                                                     PaintCounters{paintTicks, highlightCount, highlightPlane}, host,
+                                                     info);
         display->MakeBitmaps(W, H);
         MapLayers& l = display->Layers;
         l.Aircraft = l.Grid = l.Crosshair = l.States = l.StateNames = l.Towns = l.Airports = l.Receiver = false;
@@ -60,8 +62,7 @@ protected:
         endpoints.DownloadServer = server.BaseUrl();
         dl.AnswerTimeoutMs = 3000;
         dl.StallTimeoutMs = 1000;
-        build = std::make_unique<TerrainBuild>(*display, dl, endpoints, program);
-        build->InfoLine = [this](const QString& s) { lines << s; };
+        build = std::make_unique<TerrainBuild>(*display, dl, endpoints, info, program);
         build->Progress = [this](int p) { progress.push_back(p); };
     }
 
@@ -134,6 +135,9 @@ protected:
     CountryAnswers countries;
     TextOptions texts;
     MapHostRecorder host;
+    // The info list of the display and the build.
+    testsupport::RecordingInfoSink info;
+    QStringList& lines = info.lines;
     int paintTicks = 0, highlightCount = 0, highlightPlane = -1;
     std::unique_ptr<AircraftTable> planes;
     std::unique_ptr<SituationDisplay> display;
@@ -141,7 +145,6 @@ protected:
     Endpoints endpoints;
     Downloader dl;
     std::unique_ptr<TerrainBuild> build;
-    QStringList lines;
     std::vector<int> progress;
 };
 

@@ -1,6 +1,7 @@
 #include "tests/shell/shell_fixture.h"
 
 #include "tests/qt_printers.h"
+#include "tests/recording_info_sink.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -59,9 +60,9 @@ protected:
     uint32_t ShownPixel(int x, int y) { return BgrFromRgb(map->Image()->Picture().pixel(x, y)); }
     void Apply(const QString& line)
     {
-        QStringList info;
+        testsupport::RecordingInfoSink info;
         w->Settings().ApplyLine(line, info);
-        applyInfo << info;
+        applyInfo << info.lines;
     }
     // The key lines of the file as the writer would make it now.
     QStringList WrittenLines()

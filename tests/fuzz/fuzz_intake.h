@@ -18,6 +18,7 @@
 #include "intake/receiver.h"
 #include "platform/tdatetime.h"
 #include "sim/fake_serial_port.h"
+#include "tests/recording_info_sink.h"
 
 namespace fuzz {
 
@@ -71,15 +72,15 @@ inline AircraftTable& Table()
     return t;
 }
 
-inline void CountMemo(Intake& in, Outcome& o)
+inline void CountMemo(testsupport::RecordingInfoSink& info, Outcome& o)
 {
-    for (const QString& l : std::as_const(in.InfoLines)) {
+    for (const QString& l : std::as_const(info.lines)) {
         if (l == QLatin1String(kRingOverflowText))
             ++o.overflows;
         else if (l.size() == 30 && l.startsWith(QLatin1Char('*')) && l.endsWith(QLatin1Char(';')))
             ++o.listed;
     }
-    in.InfoLines.clear();
+    info.lines.clear();
 }
 
 // source 0: decoder port through ReadDecoderPort; 1: network through ReadNetworkInput.
@@ -98,9 +99,10 @@ inline Outcome Run(const uint8_t* data, size_t size, int source)
 
     AircraftTable& table = Table();
     table.Clear();
-    Intake in;
+    testsupport::RecordingInfoSink info;
+    Intake in{info};
     const bool groundRadarShown = opts & 0x08;
-    Decoder dec(in, table, groundRadarShown);
+    Decoder dec(in, table, groundRadarShown, info);
     SinkLogs logs;
     logs.on = opts & 0x40;
     in.Logs = &logs;
@@ -162,7 +164,7 @@ inline Outcome Run(const uint8_t* data, size_t size, int source)
         o.put += (in.FrameRingWrite - before + kFrameRingSize) % kFrameRingSize;
         o.peak = std::max(o.peak, in.RingCount());
         decode();
-        CountMemo(in, o);
+        CountMemo(info, o);
     }
     o.taken = events.forwarded;
     o.badRawLines = events.badLines;

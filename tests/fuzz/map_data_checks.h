@@ -21,13 +21,13 @@
 #include "mapdata/overlays.h"
 #include "mapdata/places.h"
 #include "platform/programdir.h"
+#include "tests/recording_info_sink.h"
 
 namespace fuzz {
 
-struct MapHostRecorder : MapDataHost {
-    QStringList lines;
+struct MapHostRecorder : testsupport::RecordingInfoSink, MapDataHost {
+    MapHostRecorder() : MapDataHost(static_cast<InfoSink&>(*this)) {}
     int boxes = 0;
-    void AddInfoLine(const QString& line) override { lines << line; }
     void Warn(const QString&) override { ++boxes; }
 };
 

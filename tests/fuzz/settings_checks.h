@@ -11,6 +11,7 @@
 //    same settings (the written file is a fixed point; with a double quote
 //    inside a text, the file written twice is).
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QString>
 #include <QStringList>
 #include <string>
@@ -36,12 +37,12 @@ inline QStringList LoadSettings(MainWindow& form, const QByteArray& bytes)
             return {QStringLiteral("(settings file not writable)")};
         f.write(bytes);
     }
-    QStringList& memo = form.Core().intake.InfoLines;
-    memo.clear();
+    form.Info().Clear();
     form.LoadSettings();
-    const QStringList lines = memo;
-    memo.clear();
-    return lines;
+    const auto* list = form.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
+    const QString text = list ? list->toPlainText() : QString();
+    form.Info().Clear();
+    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
 }
 
 // The lines of bytes (cut as the reader cuts them) whose key, after the

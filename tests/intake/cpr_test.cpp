@@ -553,12 +553,12 @@ TEST_F(CprDecodeTest, FullTrackIsCompressedInPlace)
         ASSERT_NE(CprAt(kCprAirborne, 0, 52.25, 3.92), QStringLiteral("*"));
         if (k == 511) {
             EXPECT_EQ(A().TrackLast, 511);
-            EXPECT_TRUE(in.InfoLines.isEmpty());
+            EXPECT_TRUE(info.lines.isEmpty());
         }
     }
     ASSERT_EQ(A().TrackLast, 256);
-    ASSERT_EQ(in.InfoLines.size(), 1);
-    EXPECT_EQ(in.InfoLines[0], QStringLiteral("Compress Track ") + QString::number(slot));
+    ASSERT_EQ(info.lines.size(), 1);
+    EXPECT_EQ(info.lines[0], QStringLiteral("Compress Track ") + QString::number(slot));
     for (int k = 0; k < 256; ++k) ASSERT_EQ(A().Track[k].Time, 2.0 * k) << k;
     EXPECT_EQ(A().Track[256].Time, 512.0);
 }

@@ -23,6 +23,7 @@
 #include "platform/tdatetime.h"
 #include "sim/adsb_builder.h"
 #include "sim/frame_builder.h"
+#include "tests/recording_info_sink.h"
 #include "tests/test_support.h"
 
 namespace decode_test {
@@ -118,10 +119,11 @@ class DecodeFixture : public ::testing::Test {
 protected:
     FakeClock clock{46000.5};
     ScopedClock scoped{&clock};
-    Intake in;
+    testsupport::RecordingInfoSink info;
+    Intake in{info};
     AircraftTable table{256};
     bool groundRadarShown = false;   // the map's "Ground RADAR" layer
-    Decoder dec{in, table, groundRadarShown};
+    Decoder dec{in, table, groundRadarShown, info};
     ViewState view;
     ReceiverLocation receiver;
     std::unique_ptr<AirportGrid> map = std::make_unique<AirportGrid>();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/qt_printers.h"
+#include "tests/recording_info_sink.h"
 
 #include <cerrno>
 #include <csignal>
@@ -49,7 +50,6 @@ protected:
         ASSERT_TRUE(QDir(dir).mkdir(QStringLiteral("log")));
         SetProgramDir(dir);
         logs.Caption = QStringLiteral("Korvantis");
-        logs.InfoLines = &infoLines;
     }
     void TearDown() override { SetProgramDir(QString()); }
 
@@ -69,8 +69,9 @@ protected:
     QString dir;
     FakeClock clock{EncodeDateTime(2024, 1, 31, 9, 5, 7)};
     ScopedClock scoped{&clock};
-    RunLogFiles logs;
-    QStringList infoLines;
+    testsupport::RecordingInfoSink info;
+    QStringList& infoLines = info.lines;
+    RunLogFiles logs{info};
 };
 
 } // namespace
@@ -169,7 +170,7 @@ TEST_F(RunLogsTest, ARunInTheSameMinuteKeepsTheEarlierLog)
 {
     // First run: one error line, closed.
     {
-        RunLogFiles first;
+        RunLogFiles first{info};
         first.LogError = true;
         first.Caption = QStringLiteral("Korvantis");
         first.StartErrorLog();
@@ -179,7 +180,7 @@ TEST_F(RunLogsTest, ARunInTheSameMinuteKeepsTheEarlierLog)
     // Second run 20 s later, third in the same second as the second.
     clock.AdvanceSeconds(20);
     for (const char* text : {"second", "third"}) {
-        RunLogFiles again;
+        RunLogFiles again{info};
         again.LogError = true;
         again.StartErrorLog();
         again.WriteErrorLog(QString::fromLatin1(text));
@@ -341,12 +342,12 @@ TEST_F(RunLogsTest, DecodedLinesOnlyWhileTheListIsShown)
 TEST(ListToggles, ClicksSwitchAndSaySo)
 {
     bool raw = false;
-    QStringList infoLines;
-    ToggleRawListing(raw, infoLines);
+    testsupport::RecordingInfoSink info;
+    ToggleRawListing(raw, info);
     EXPECT_TRUE(raw);
-    ToggleRawListing(raw, infoLines);
+    ToggleRawListing(raw, info);
     EXPECT_FALSE(raw);
-    EXPECT_EQ(infoLines, (QStringList{QStringLiteral("++RAW-data listing enabled"), QStringLiteral("--RAW-data listing disabled"),
+    EXPECT_EQ(info.lines, (QStringList{QStringLiteral("++RAW-data listing enabled"), QStringLiteral("--RAW-data listing disabled"),
                                   QStringLiteral("--click to see frames RAW data")}));
     bool decoded = true;
     QStringList decodedLines;

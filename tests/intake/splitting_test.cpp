@@ -9,6 +9,7 @@
 #include "intake/intake.h"
 #include "sim/fake_serial_port.h"
 #include "tests/test_support.h"
+#include "tests/recording_info_sink.h"
 
 namespace {
 
@@ -115,7 +116,8 @@ Sample MakeStream(Stream kind, int count)
 
 // A source that feeds the decoder port chunk by chunk through ReadDecoderPort.
 struct PortFeed {
-    Intake in;
+    testsupport::RecordingInfoSink info;
+    Intake in{info};
     FakeSerialPort port;
     std::vector<Frame> got;
     explicit PortFeed(Stream kind)
@@ -175,7 +177,8 @@ TEST(Splitting, NetworkStreamsSplitLikeThePortAndKeepEverything)
         // Far more than 10000 characters in one batch: nothing is thrown away.
         const Sample s = MakeStream(kind, 600);
         ASSERT_GT(s.bytes.size(), 10000);
-        Intake in;
+        testsupport::RecordingInfoSink info;
+        Intake in{info};
         in.NetUseBinFormat = kind == Stream::Binary;
         std::vector<Frame> got;
         in.DrainRing = [&] { for (const Frame& f : RingFrames(in)) got.push_back(f); };
@@ -216,7 +219,8 @@ TEST(Splitting, TextCases)
         {"two frames", "*" + f56 + ";\r\n*" + f112 + ";" + pad, {f56 + "00000000000000", f112}, pad, 0},
     };
     for (const TextCase& c : cases) {
-        Intake in;
+        testsupport::RecordingInfoSink info;
+        Intake in{info};
         in.PortRx.Data = c.input;
         in.PortRx.Latest = 46000.0;
         while (in.PortRx.Size() > 42 && in.Buffer2Frames(in.PortRx, 0)) {
@@ -246,7 +250,8 @@ TEST(Splitting, NonHexDigitsRejectEveryFrameKind)
         {"time-tagged 112-bit frame", "@" + tag + "8D4840D6202CC371C32CE057609:;" + pad},
     };
     for (const Case& c : cases) {
-        Intake in;
+        testsupport::RecordingInfoSink info;
+        Intake in{info};
         in.PortRx.Data = c.input;
         in.PortRx.Latest = 46000.0;
         while (in.PortRx.Size() > 42 && in.Buffer2Frames(in.PortRx, 0)) {
@@ -266,7 +271,8 @@ TEST(Splitting, RejectedFramesCountAsFramesToo)
     const QByteArray bad112 = "*8D4840D6202CG371C32CE0576098;\r\n";
     const QByteArray badTagged = "@00000A0000B08D4840D6202CC371C32CE05760Q8;\r\n";
     for (int source : {0, 1}) {
-        Intake in;
+        testsupport::RecordingInfoSink info;
+        Intake in{info};
         in.AgcAutoOn = true;
         RxBuffer& rx = source == 0 ? in.PortRx : in.NetRx;
         rx.Data = good + bad56 + bad112 + badTagged + good + QByteArray(64, '-');
@@ -290,7 +296,8 @@ TEST(Splitting, BinaryCases)
     const QByteArray rec2 = BinaryFrame(g, false, 5);
 
     {   // A complete record is taken at once, even with nothing behind it.
-        Intake in;
+        testsupport::RecordingInfoSink info;
+        Intake in{info};
         in.PortRx.Data = rec3;
         EXPECT_TRUE(in.BinBuffer2Frames(in.PortRx, 0));
         EXPECT_EQ(RingFrames(in), std::vector<Frame>{f});
@@ -298,7 +305,8 @@ TEST(Splitting, BinaryCases)
     }
     {   // A record with one or two bytes of the next behind it is not lost.
         for (int extra = 1; extra <= 2; ++extra) {
-            Intake in;
+            testsupport::RecordingInfoSink info;
+            Intake in{info};
             in.PortRx.Data = rec3 + rec2.left(extra);
             EXPECT_TRUE(in.BinBuffer2Frames(in.PortRx, 0));
             EXPECT_EQ(RingFrames(in), std::vector<Frame>{f});
@@ -306,13 +314,15 @@ TEST(Splitting, BinaryCases)
         }
     }
     {   // An incomplete record waits untouched.
-        Intake in;
+        testsupport::RecordingInfoSink info;
+        Intake in{info};
         in.PortRx.Data = rec3.left(rec3.size() - 1);
         EXPECT_FALSE(in.BinBuffer2Frames(in.PortRx, 0));
         EXPECT_EQ(in.PortRx.Pending(), rec3.left(rec3.size() - 1));
     }
     {   // Other record types are skipped; so is noise without any $1A.
-        Intake in;
+        testsupport::RecordingInfoSink info;
+        Intake in{info};
         in.DetectedDecoder = 3;
         in.BeastBinaryFormat = true;
         FakeSerialPort port;
@@ -322,13 +332,15 @@ TEST(Splitting, BinaryCases)
         EXPECT_EQ(RingFrames(in), std::vector<Frame>{g});
     }
     {
-        Intake in;
+        testsupport::RecordingInfoSink info;
+        Intake in{info};
         in.PortRx.Data = QByteArray(30, 'n') + "z";
         in.BinBuffer2Frames(in.PortRx, 0);
         EXPECT_EQ(in.PortRx.Pending(), QByteArray("z"));
     }
     {   // A record cut short by the start of the next one is dropped.
-        Intake in;
+        testsupport::RecordingInfoSink info;
+        Intake in{info};
         in.PortRx.Data = rec3.left(10) + rec2;
         while (in.BinBuffer2Frames(in.PortRx, 0)) {
         }
@@ -339,7 +351,8 @@ TEST(Splitting, BinaryCases)
 TEST(Splitting, BinaryTimesComeFromTheCounterOnlyWithAClock)
 {
     const QByteArray rec = BinaryFrame(MakeFrame(1, false), false, 12000000);
-    Intake in;
+    testsupport::RecordingInfoSink info;
+    Intake in{info};
     in.PortRx.Data = rec;
     in.PortRx.Latest = 46000.5;
     in.BinBuffer2Frames(in.PortRx, 0);
@@ -360,14 +373,15 @@ TEST(Splitting, BinaryTimesComeFromTheCounterOnlyWithAClock)
 TEST(FrameRing, FullRingStopsSplittingInsteadOfDiscarding)
 {
     const Sample s = MakeStream(Stream::Text, 1100);
-    Intake in;
+    testsupport::RecordingInfoSink info;
+    Intake in{info};
     FakeSerialPort port;
     port.open = true;
     port.Receive(s.bytes + kFlush);
     in.ReadDecoderPort(port);
     // 1023 frames fit; the rest waits in the receive buffer.
     EXPECT_EQ(in.RingCount(), 1023);
-    EXPECT_FALSE(in.InfoLines.contains(QString::fromLatin1(kRingOverflowText)));
+    EXPECT_FALSE(info.lines.contains(QString::fromLatin1(kRingOverflowText)));
     std::vector<Frame> got = RingFrames(in);
     in.ReadDecoderPort(port);
     for (const Frame& f : RingFrames(in))
@@ -378,7 +392,8 @@ TEST(FrameRing, FullRingStopsSplittingInsteadOfDiscarding)
 TEST(FrameRing, DrainHookDecodesBetweenBatches)
 {
     const Sample s = MakeStream(Stream::Binary, 3000);
-    Intake in;
+    testsupport::RecordingInfoSink info;
+    Intake in{info};
     in.DetectedDecoder = 1;
     in.BinaryDataFormat = true;
     std::vector<Frame> got;
@@ -398,7 +413,8 @@ TEST(FrameRing, UndecodedFramesAreNeverOverwritten)
     // The ring is full of frames nobody has decoded, and the drain hook
     // decodes nothing (a pass ended early): splitting stops, the ring keeps
     // its frames and both receive buffers keep every byte for a later tick.
-    Intake in;
+    testsupport::RecordingInfoSink info;
+    Intake in{info};
     std::vector<Frame> stored;
     for (int i = 0; i < kFrameRingSize - 1; ++i) {
         RawFrame r{};
@@ -428,7 +444,7 @@ TEST(FrameRing, UndecodedFramesAreNeverOverwritten)
 
     EXPECT_GE(drains, 2);
     EXPECT_EQ(in.RingCount(), kFrameRingSize - 1);
-    EXPECT_FALSE(in.InfoLines.contains(QString::fromLatin1(kRingOverflowText)));
+    EXPECT_FALSE(info.lines.contains(QString::fromLatin1(kRingOverflowText)));
     const int framesBefore = in.FrameCount;
     EXPECT_EQ(framesBefore, kFrameRingSize - 1);
 
@@ -440,15 +456,16 @@ TEST(FrameRing, UndecodedFramesAreNeverOverwritten)
     in.ReadNetworkInput();
     EXPECT_EQ(RingFrames(in), binary.frames);
     EXPECT_EQ(in.FrameCount, framesBefore + 9);
-    EXPECT_FALSE(in.InfoLines.contains(QString::fromLatin1(kRingOverflowText)));
+    EXPECT_FALSE(info.lines.contains(QString::fromLatin1(kRingOverflowText)));
 }
 
 TEST(FrameRing, NetworkInputPastTheBoundWaitsInsteadOfBeingDropped)
 {
-    Intake in;
+    testsupport::RecordingInfoSink info;
+    Intake in{info};
     in.NetInText = QByteArray(Intake::kRxLimit + 100, 'x');
     in.ReadNetworkInput();
-    EXPECT_FALSE(in.InfoLines.contains(QString::fromLatin1(kRingOverflowText)));
+    EXPECT_FALSE(info.lines.contains(QString::fromLatin1(kRingOverflowText)));
     EXPECT_LE(in.NetRx.Size(), Intake::kRxLimit);
     // Nothing is lost: what the buffer could not take is still waiting.
     EXPECT_EQ(in.NetInText.size(), 100);
@@ -456,12 +473,13 @@ TEST(FrameRing, NetworkInputPastTheBoundWaitsInsteadOfBeingDropped)
 
 TEST(FrameRing, PortBytesPastTheBoundWaitInThePort)
 {
-    Intake in;
+    testsupport::RecordingInfoSink info;
+    Intake in{info};
     FakeSerialPort port;
     port.open = true;
     port.Receive(QByteArray(Intake::kRxLimit + 100, 'x'));
     in.ReadDecoderPort(port);
-    EXPECT_FALSE(in.InfoLines.contains(QString::fromLatin1(kRingOverflowText)));
+    EXPECT_FALSE(info.lines.contains(QString::fromLatin1(kRingOverflowText)));
     EXPECT_LE(in.PortRx.Size(), Intake::kRxLimit);
     // Nothing is lost: what the buffer could not take is still in the port.
     EXPECT_EQ(port.BytesWaiting(), 100);
@@ -476,23 +494,25 @@ public:
 
 TEST(FrameRing, BytesThePortDroppedAreReportedAsAnOverflowOnce)
 {
-    Intake in;
+    testsupport::RecordingInfoSink info;
+    Intake in{info};
     OverflowingPort port;
     port.open = true;
     port.dropped = 4000;
     port.Receive("*8D48;");
     in.ReadDecoderPort(port);
-    EXPECT_EQ(in.InfoLines.count(QString::fromLatin1(kRingOverflowText)), 1);
+    EXPECT_EQ(info.lines.count(QString::fromLatin1(kRingOverflowText)), 1);
     EXPECT_EQ(port.dropped, 0);
-    in.InfoLines.clear();
+    info.lines.clear();
     port.Receive("*8D48;");
     in.ReadDecoderPort(port);
-    EXPECT_FALSE(in.InfoLines.contains(QString::fromLatin1(kRingOverflowText)));
+    EXPECT_FALSE(info.lines.contains(QString::fromLatin1(kRingOverflowText)));
 }
 
 TEST(FrameRing, CountersAndListing)
 {
-    Intake in;
+    testsupport::RecordingInfoSink info;
+    Intake in{info};
     in.Listing.ListAllFrames = true;
     RawFrame f{};
     f.Data[0] = 0x8D;
@@ -507,18 +527,19 @@ TEST(FrameRing, CountersAndListing)
     EXPECT_EQ(in.FrameCount, 3);
     EXPECT_EQ(in.LocalFrameCount, 2);
     EXPECT_EQ(in.AgcFrameCount, 1);
-    ASSERT_EQ(in.InfoLines.size(), 3);
-    EXPECT_EQ(in.InfoLines[0], QStringLiteral("*8D0000000000AB00000000000000;"));
+    ASSERT_EQ(info.lines.size(), 3);
+    EXPECT_EQ(info.lines[0], QStringLiteral("*8D0000000000AB00000000000000;"));
     in.Listing.FullScreen = true;
     in.StoreFrame(f);
-    EXPECT_EQ(in.InfoLines.size(), 3);
+    EXPECT_EQ(info.lines.size(), 3);
 }
 
 TEST(Splitting, ReceiveLogGetsEveryChunk)
 {
     testsupport::RecordingLogs log;
     log.receiveOpen = true;
-    Intake in;
+    testsupport::RecordingInfoSink info;
+    Intake in{info};
     in.Logs = &log;
     FakeSerialPort port;
     port.open = true;

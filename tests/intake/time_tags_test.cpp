@@ -4,6 +4,7 @@
 
 #include "intake/intake.h"
 #include "tests/test_support.h"
+#include "tests/recording_info_sink.h"
 
 namespace {
 
@@ -11,7 +12,8 @@ constexpr double kSec = 1.0 / 86400.0;
 
 class TimeTagTest : public ::testing::Test {
 protected:
-    Intake in;
+    testsupport::RecordingInfoSink info;
+    Intake in{info};
     testsupport::RecordingLogs log;
     HeaderDateFormat headerDates;
     void SetUp() override
@@ -30,9 +32,9 @@ TEST_F(TimeTagTest, FirstTagAnchorsTheZeroTime)
     EXPECT_EQ(headerDates.Pattern(), QStringLiteral("dd.mm.yyyy"));
     EXPECT_DOUBLE_EQ(Tag("000000", "000000"), 46000.5);
     EXPECT_DOUBLE_EQ(in.TagZeroTime, 46000.5);
-    ASSERT_EQ(in.InfoLines.size(), 1);
-    EXPECT_TRUE(in.InfoLines[0].startsWith(QStringLiteral("initiate 0-time to ")));
-    EXPECT_EQ(in.InfoLines[0], QStringLiteral("initiate 0-time to 2025/12/09,12:00:00.000"));
+    ASSERT_EQ(info.lines.size(), 1);
+    EXPECT_TRUE(info.lines[0].startsWith(QStringLiteral("initiate 0-time to ")));
+    EXPECT_EQ(info.lines[0], QStringLiteral("initiate 0-time to 2025/12/09,12:00:00.000"));
     // Headers written from now on are dated "yyyy/mm/dd".
     EXPECT_EQ(headerDates.Pattern(), QStringLiteral("yyyy/mm/dd"));
 
@@ -40,28 +42,28 @@ TEST_F(TimeTagTest, FirstTagAnchorsTheZeroTime)
     in.PortRx.Previous = in.PortRx.Latest;
     in.PortRx.Latest += kSec;
     EXPECT_NEAR(Tag("000000", "B71B00"), 46000.5 + kSec, 1e-10);
-    EXPECT_EQ(in.InfoLines.size(), 1);
+    EXPECT_EQ(info.lines.size(), 1);
     EXPECT_EQ(in.TagZeroCorrections, 0);
 }
 
 TEST_F(TimeTagTest, DriftAheadAndBehindReanchors)
 {
     Tag("000000", "000000");
-    in.InfoLines.clear();
+    info.lines.clear();
     // 120000000 counts (10 s) arriving only 1 s later: ahead by more than 4 s.
     in.PortRx.Latest += kSec;
     EXPECT_NEAR(Tag("000007", "270E00"), in.PortRx.Latest, 1e-10);
     EXPECT_EQ(in.TagZeroCorrections, 1);
-    ASSERT_EQ(in.InfoLines.size(), 1);
-    EXPECT_EQ(in.InfoLines[0], QStringLiteral("adjust 0-time to 11:59:51.000"));
+    ASSERT_EQ(info.lines.size(), 1);
+    EXPECT_EQ(info.lines[0], QStringLiteral("adjust 0-time to 11:59:51.000"));
 
     // The counter restarts at 0: the mapped time falls behind the window.
-    in.InfoLines.clear();
+    info.lines.clear();
     in.PortRx.Previous = in.PortRx.Latest;
     in.PortRx.Latest += 0.016 * kSec;
     EXPECT_NEAR(Tag("000000", "000010"), in.PortRx.Latest, 1e-10);
     EXPECT_EQ(in.TagZeroCorrections, 0);
-    EXPECT_EQ(in.InfoLines, QStringList{QStringLiteral("time out of range, fixed")});
+    EXPECT_EQ(info.lines, QStringList{QStringLiteral("time out of range, fixed")});
     // Later frames map normally from the new anchor.
     in.PortRx.Previous = in.PortRx.Latest;
     in.PortRx.Latest += kSec;
@@ -104,7 +106,8 @@ TEST_F(TimeTagTest, PortWindowFollowsThePreviousPoll)
     // With the decoder port, the lower bound of the window moves with each
     // poll: a counter that jumps back to a time after the link opened but
     // long before the last poll is caught.
-    Intake port;
+    testsupport::RecordingInfoSink portInfo;
+    Intake port{portInfo};
     port.MlatClock = 12000000;
     struct NoPort : SerialPort {
         bool Open(const SerialSettings&) override { return true; }
@@ -125,15 +128,16 @@ TEST_F(TimeTagTest, PortWindowFollowsThePreviousPoll)
         clock.AdvanceSeconds(1);
         port.ReadDecoderPort(none);
     }
-    port.InfoLines.clear();
+    portInfo.lines.clear();
     // 30 s of counter: 30 s behind the previous poll.
     port.ReadTimeTag(port.PortRx, "000015", "752A00");
-    EXPECT_EQ(port.InfoLines, QStringList{QStringLiteral("time out of range, fixed")});
+    EXPECT_EQ(portInfo.lines, QStringList{QStringLiteral("time out of range, fixed")});
 }
 
 TEST(TimeTags, TaggedTextFramesGetTheirTimes)
 {
-    Intake in;
+    testsupport::RecordingInfoSink info;
+    Intake in{info};
     in.MlatClock = 12000000;
     in.PortRx.Latest = 46000.5;
     in.PortRx.Previous = 46000.5;

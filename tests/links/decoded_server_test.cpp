@@ -332,7 +332,7 @@ TEST_F(ServerFixture, StartStopReportsAndSwitchesTheControls)
     EXPECT_FALSE(links.ServerActive());
     EXPECT_EQ(links.ServerButtonState().Image, 15);
     EXPECT_FALSE(links.ServerButtonState().Checked);
-    EXPECT_EQ(links.InfoLines, QStringList({"Server: Server started", "Server: Server stoped"}));
+    EXPECT_EQ(st.info.lines, QStringList({"Server: Server started", "Server: Server stoped"}));
     EXPECT_EQ(changes, 2);
 }
 
@@ -347,7 +347,7 @@ TEST_F(ServerFixture, NewClientAloneGetsTheWelcome)
     ASSERT_TRUE(WaitMark(*b));
     EXPECT_EQ(Unmarked(*a), kWelcome);
     EXPECT_EQ(Unmarked(*b), kWelcome);
-    EXPECT_EQ(links.InfoLines.count(QStringLiteral("Server: new Client connected")), 2);
+    EXPECT_EQ(st.info.lines.count(QStringLiteral("Server: new Client connected")), 2);
 }
 
 TEST_F(ServerFixture, LinesReachEveryClientInOrder)
@@ -427,11 +427,11 @@ TEST_F(ServerFixture, ClientTextGetsNoReactionAndLeavingIsCounted)
     a->socket.disconnectFromHost();
     ASSERT_TRUE(WaitFor([&] { return links.ServerSocket.ClientCount() == 1; }));
     // The count is taken as the client leaves, the leaving one still held.
-    EXPECT_EQ(links.InfoLines.last(), QStringLiteral("Server: client disconnected - Sockets: 2"));
+    EXPECT_EQ(st.info.lines.last(), QStringLiteral("Server: client disconnected - Sockets: 2"));
     b->socket.abort();
     ASSERT_TRUE(WaitFor([&] { return links.ServerSocket.ClientCount() == 0; }));
-    EXPECT_EQ(links.InfoLines.last(), QStringLiteral("Server: client disconnected - Sockets: 1"));
-    for (const QString& l : links.InfoLines)
+    EXPECT_EQ(st.info.lines.last(), QStringLiteral("Server: client disconnected - Sockets: 1"));
+    for (const QString& l : st.info.lines)
         EXPECT_FALSE(l.startsWith(QStringLiteral("Server: Client-error"))) << l.toStdString();
 }
 
@@ -441,17 +441,17 @@ TEST_F(ServerFixture, PortInUseIsReportedAndTheServerStaysOff)
     ASSERT_TRUE(other.listen(QHostAddress::Any, Port()));
     links.ServerStartStop();
     EXPECT_FALSE(links.ServerActive());
-    ASSERT_EQ(links.InfoLines.size(), 1);
+    ASSERT_EQ(st.info.lines.size(), 1);
     const QString prefix = QStringLiteral("Server: cannot open port %1 - ").arg(Port());
-    EXPECT_TRUE(links.InfoLines[0].startsWith(prefix)) << links.InfoLines[0].toStdString();
-    EXPECT_GT(links.InfoLines[0].size(), prefix.size());   // the platform's text follows
+    EXPECT_TRUE(st.info.lines[0].startsWith(prefix)) << st.info.lines[0].toStdString();
+    EXPECT_GT(st.info.lines[0].size(), prefix.size());   // the platform's text follows
     EXPECT_EQ(links.ServerButtonState().Image, 15);
     EXPECT_FALSE(links.ServerButtonState().Checked);
     // Free again: the next toggle opens it.
     other.close();
     links.ServerStartStop();
     EXPECT_TRUE(links.ServerActive());
-    EXPECT_EQ(links.InfoLines.last(), QStringLiteral("Server: Server started"));
+    EXPECT_EQ(st.info.lines.last(), QStringLiteral("Server: Server started"));
 }
 
 TEST_F(ServerFixture, PortCannotChangeWhileActive)
@@ -514,8 +514,8 @@ TEST_F(ServerFixture, ClientThatDoesNotReadIsCutOff)
         QCoreApplication::processEvents();
     }
     EXPECT_EQ(links.ServerSocket.ClientCount(), 1);
-    EXPECT_TRUE(links.InfoLines.contains(QStringLiteral("Server: client not reading - disconnected")));
-    EXPECT_TRUE(links.InfoLines.contains(QStringLiteral("Server: client disconnected - Sockets: 2")));
+    EXPECT_TRUE(st.info.lines.contains(QStringLiteral("Server: client not reading - disconnected")));
+    EXPECT_TRUE(st.info.lines.contains(QStringLiteral("Server: client disconnected - Sockets: 2")));
     // The reading client got every line, whole and in order.
     links.ServerSendToAll(QStringLiteral("END"));
     ASSERT_TRUE(WaitFor([&] { return reader->data.endsWith("END\r\n"); }, 20000));
@@ -564,7 +564,7 @@ TEST_F(ServerFixture, BurstsAndSlowReadersAreKeptStalledClientsGo)
     links.ServerSendToAll(QStringLiteral("END"));
     ASSERT_TRUE(WaitFor([&] { return reader->data.endsWith("END\r\n"); }, 20000));
     EXPECT_EQ(links.ServerSocket.ClientCount(), 1);
-    EXPECT_FALSE(links.InfoLines.join(QLatin1Char('|')).contains(QStringLiteral("not reading")));
+    EXPECT_FALSE(st.info.lines.join(QLatin1Char('|')).contains(QStringLiteral("not reading")));
 
     links.ServerSocket.MaxPending = 64 * 1024;
     links.ServerSocket.StallMs = 300;
@@ -583,5 +583,5 @@ TEST_F(ServerFixture, BurstsAndSlowReadersAreKeptStalledClientsGo)
     EXPECT_EQ(links.ServerSocket.ClientCount(), 1);
     EXPECT_GE(t.elapsed(), 300);
     EXPECT_LT(sent, links.ServerSocket.HardLimit);
-    EXPECT_TRUE(links.InfoLines.contains(QStringLiteral("Server: client not reading - disconnected")));
+    EXPECT_TRUE(st.info.lines.contains(QStringLiteral("Server: client not reading - disconnected")));
 }

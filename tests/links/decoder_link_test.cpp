@@ -40,10 +40,10 @@ protected:
     }
 
     ScriptedPort port;
-    Intake intake;
     RecordingHost host;
+    Intake intake{host};
     RecordingLogs logs;
-    DecoderLink link{port, intake, &host, &logs};
+    DecoderLink link{port, intake, host, &host, &logs};
     std::vector<int> sleeps;
     std::vector<Box> boxes;
     MsgButton answer = MsgButton::Ok;
@@ -187,9 +187,9 @@ TEST_F(LinkTest, OwnDecoderDetectionByFirmwareVersion)
     };
     for (const Case& c : cases) {
         ScriptedPort p;
-        Intake in;
         RecordingHost h;
-        DecoderLink l(p, in, &h);
+        Intake in{h};
+        DecoderLink l(p, in, h, &h);
         l.Sleep = [](int) {};
         p.Version = c.version;
         if (c.gns)
@@ -216,8 +216,8 @@ TEST_F(LinkTest, OwnDecoderDetectionByFirmwareVersion)
         EXPECT_EQ(l.I2cMenuVisible, c.i2c) << c.version;
         EXPECT_EQ(l.OrvexMenuCaption, c.gns ? "GNS5890" : "Orvex");
         EXPECT_EQ(l.BootloaderVisible, !c.gns);
-        EXPECT_TRUE(l.InfoLines.contains("Decoder: Orvex Version: " + QString::number(c.version)));
-        EXPECT_TRUE(l.InfoLines.contains("Mode: " + QString::number(l.ModeByte()))) << c.version;
+        EXPECT_TRUE(h.memo.contains("Decoder: Orvex Version: " + QString::number(c.version)));
+        EXPECT_TRUE(h.memo.contains("Mode: " + QString::number(l.ModeByte()))) << c.version;
         if (c.version >= 12)
             EXPECT_TRUE(in.BinaryDataFormat);
     }
@@ -227,15 +227,16 @@ TEST_F(LinkTest, NoOwnDecoderClosesThePort)
 {
     for (bool silent : {true, false}) {
         ScriptedPort p;
-        Intake in;
-        DecoderLink l(p, in);
+        testsupport::RecordingInfoSink info;
+        Intake in{info};
+        DecoderLink l(p, in, info);
         l.Sleep = [](int) {};
         p.Silent = silent;
         p.Present = false;
         l.connect();
         EXPECT_FALSE(p.IsOpen());
         EXPECT_EQ(in.DetectedDecoder, kNoDecoder);
-        EXPECT_EQ(l.InfoLines.last(), "### No Decoder detected !");
+        EXPECT_EQ(info.lines.last(), "### No Decoder detected !");
         EXPECT_TRUE(l.PortControlsEnabled);
         EXPECT_FALSE(l.OrvexMenuVisible);
     }
@@ -261,10 +262,10 @@ TEST_F(LinkTest, RxControlDetection)
     } cases[] = {{"=ADSB-SIM 1.0", true}, {"=ADSB", false}, {"", false}, {"*8D4840D6;", false}};
     for (const Case& c : cases) {
         ScriptedPort p;
-        Intake in;
         RecordingHost h;
+        Intake in{h};
         RecordingLogs lg;
-        DecoderLink l(p, in, &h, &lg);
+        DecoderLink l(p, in, h, &h, &lg);
         l.Sleep = [](int) {};
         l.ChooseRxControl();
         p.RxReply = c.reply;
@@ -276,7 +277,7 @@ TEST_F(LinkTest, RxControlDetection)
             EXPECT_TRUE(l.StartStopVisible);
             EXPECT_FALSE(l.OrvexMenuVisible);
             EXPECT_EQ(h.timerSets, 0);  // the data flow starts with "Start"
-            EXPECT_EQ(l.InfoLines, (QStringList{"Decoder: rxcontrol", QString::fromLatin1(c.reply)}));
+            EXPECT_EQ(h.memo, (QStringList{"Decoder: rxcontrol", QString::fromLatin1(c.reply)}));
             EXPECT_EQ(lg.lines, QStringList{"Decoder: =ADSB-SIM 1.0 detected and activated"});
             l.StartRxControl();
             EXPECT_TRUE(h.mainTimerOn);
@@ -285,7 +286,7 @@ TEST_F(LinkTest, RxControlDetection)
         } else {
             EXPECT_EQ(p.written, QByteArray("?"));
             EXPECT_EQ(in.DetectedDecoder, kNoDecoder);
-            EXPECT_EQ(l.InfoLines.last(), "### No Decoder detected !");
+            EXPECT_EQ(h.memo.last(), "### No Decoder detected !");
         }
     }
 }
@@ -307,7 +308,7 @@ TEST_F(LinkTest, BeastDetectionSendsTheSettingsInOrder)
     EXPECT_FALSE(link.ModeGroupVisible);
     EXPECT_EQ(link.MlatClock(), 12000000);
     EXPECT_TRUE(host.mainTimerOn);
-    EXPECT_TRUE(link.InfoLines.contains("### maybe a BEAST !"));
+    EXPECT_TRUE(host.memo.contains("### maybe a BEAST !"));
     EXPECT_EQ(logs.lines, (QStringList{"Decoder: Beast", "Decoder: Beast: normal data format",
                                        "Decoder: Beast: only DF11,17 off", "Decoder: Beast: enable time tag",
                                        "Decoder: Beast: CRC check on", "Decoder: Beast: DF0,4,5 on"}));
@@ -1172,20 +1173,20 @@ TEST_F(LinkTest, ComRxCutAtItsBoundDuringAPurgeIsReported)
     port.Open({});
     intake.PortRx.Data = QByteArray(Intake::kRxLimit - 10, 'x');
     port.Receive(QByteArray(100, 'y'));
-    intake.InfoLines.clear();
+    host.memo.clear();
     link.Command({0x43, 0x00});
     EXPECT_EQ(intake.PortRx.Size(), Intake::kRxLimit);
-    EXPECT_EQ(intake.InfoLines, QStringList{QStringLiteral("### RAW-data buffer overflow")});
+    EXPECT_EQ(host.memo, QStringList{QStringLiteral("### RAW-data buffer overflow")});
 }
 
 TEST_F(LinkTest, ComRxWithinItsBoundDuringAPurgeIsNotReported)
 {
     port.Open({});
     port.Receive(QByteArray(100, 'y'));
-    intake.InfoLines.clear();
+    host.memo.clear();
     link.Command({0x43, 0x00});
     EXPECT_EQ(intake.PortRx.Size(), 100);
-    EXPECT_TRUE(intake.InfoLines.isEmpty());
+    EXPECT_TRUE(host.memo.isEmpty());
 }
 
 TEST_F(LinkTest, CheckingEnableMlatLogsTheNewCaption)
@@ -1212,9 +1213,9 @@ TEST_F(LinkTest, BytesAfterTheReplyAreKeptWithinTheBoundAndACutIsReported)
     const QByteArray frame("*8D4840D6202CC371C32CE0576098;\r\n");
     port.Custom = [&](const QByteArray&) { return QByteArray("#00-02-\r") + frame; };
     intake.PortRx.Data = QByteArray(Intake::kRxLimit - 10, 'x');
-    intake.InfoLines.clear();
+    host.memo.clear();
     EXPECT_EQ(link.Command({0x43, 0x02}), 2);
     EXPECT_EQ(intake.PortRx.Size(), Intake::kRxLimit);
     EXPECT_TRUE(intake.PortRx.Pending().endsWith(frame.left(10)));
-    EXPECT_EQ(intake.InfoLines, QStringList{QStringLiteral("### RAW-data buffer overflow")});
+    EXPECT_EQ(host.memo, QStringList{QStringLiteral("### RAW-data buffer overflow")});
 }

@@ -14,6 +14,7 @@
 #include "links/ui/decoder_menus.h"
 #include "tests/links/link_test_support.h"
 #include "tests/test_support.h"
+#include "tests/recording_info_sink.h"
 
 namespace {
 
@@ -26,8 +27,9 @@ protected:
         menus->BindLabels(&signalLabel, &referenceLabel);
     }
     ScriptedPort port;
-    Intake intake;
-    DecoderLink link{port, intake};
+    testsupport::RecordingInfoSink info;
+    Intake intake{info};
+    DecoderLink link{port, intake, info};
     QLabel signalLabel{"U-signal ="}, referenceLabel{"U-ref ="};
     QWidget window;
     DecoderMenus* menus = nullptr;

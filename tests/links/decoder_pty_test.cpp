@@ -71,10 +71,10 @@ protected:
     std::unique_ptr<sim::SimBox> box_;   // outlives the harness's worker
     sim::PtyHarness pty;
     TtySerialPort port;
-    Intake intake;
     RecordingHost host;
+    Intake intake{host};
     RecordingLogs logs;
-    DecoderLink link{port, intake, &host, &logs};
+    DecoderLink link{port, intake, host, &host, &logs};
     QStringList boxes;
 };
 
@@ -90,7 +90,7 @@ TEST_F(PtyLinkTest, OwnDecoderFirmware12DetectStreamAndDisconnect)
     box.SetVoltage(0, 256);
     START_OR_SKIP(box);
     link.connect();
-    ASSERT_TRUE(port.IsOpen()) << link.InfoLines.join("|").toStdString();
+    ASSERT_TRUE(port.IsOpen()) << host.memo.join("|").toStdString();
     EXPECT_TRUE(boxes.isEmpty());
     EXPECT_EQ(intake.DetectedDecoder, kOrvexKind);
     const std::vector<QByteArray> expected = {
@@ -183,7 +183,7 @@ TEST_F(PtyLinkTest, RxControlDetectStartStreamAndStop)
     EXPECT_TRUE(PollUntil([&] { return intake.RingCount() > 0; }));
     // A repeated connect stops the stream before the probe.
     link.connect();
-    ASSERT_TRUE(port.IsOpen()) << link.InfoLines.join("|").toStdString();
+    ASSERT_TRUE(port.IsOpen()) << host.memo.join("|").toStdString();
     EXPECT_EQ(intake.DetectedDecoder, kRxControlKind);
     link.disconnect();
     EXPECT_TRUE(BoxUntil([&] { return !box.Streaming(); }));
@@ -199,7 +199,7 @@ TEST_F(PtyLinkTest, BeastLettersAndBinaryFrames)
     link.connect();
     ASSERT_TRUE(port.IsOpen());
     BoxUntil([&] { return box.Letters().size() >= 9; });
-    EXPECT_EQ(box.Letters(), QByteArray("Hijcdefge")) << link.InfoLines.join("|").toStdString() << " received "
+    EXPECT_EQ(box.Letters(), QByteArray("Hijcdefge")) << host.memo.join("|").toStdString() << " received "
                                                        << box.Received().toHex().constData();
     link.ToggleBeastBinaryFormat();
     link.ToggleBeastTimeTags();
@@ -220,7 +220,7 @@ TEST_F(PtyLinkTest, DeafLateAndVanishedBoxes)
     box.SetDeaf(true);
     link.connect();
     EXPECT_FALSE(port.IsOpen());
-    EXPECT_EQ(link.InfoLines.last(), "### No Decoder detected !");
+    EXPECT_EQ(host.memo.last(), "### No Decoder detected !");
     EXPECT_EQ(intake.DetectedDecoder, kNoDecoder);
 
     box.SetDeaf(false);
@@ -275,7 +275,7 @@ TEST_F(PtyLinkTest, APseudoTerminalTypedIntoThePortDialogIsConnected)
     dialog.AcceptSettings();
     EXPECT_EQ(link.ComSettings.Port, pty.SlavePath());
     link.connect();
-    ASSERT_TRUE(port.IsOpen()) << link.InfoLines.join("|").toStdString();
+    ASSERT_TRUE(port.IsOpen()) << host.memo.join("|").toStdString();
     EXPECT_TRUE(boxes.isEmpty());
     EXPECT_EQ(intake.DetectedDecoder, kOrvexKind);
     EXPECT_EQ(box.ModeNumber(), 2);
@@ -307,7 +307,7 @@ TEST_F(PtyLinkTest, AModeChosenBeforeTheConnectStreamsAndTheTimerRuns)
     link.SetMode(2);
     EXPECT_FALSE(host.mainTimerOn);
     link.connect();
-    ASSERT_TRUE(port.IsOpen()) << link.InfoLines.join("|").toStdString();
+    ASSERT_TRUE(port.IsOpen()) << host.memo.join("|").toStdString();
     EXPECT_EQ(box.ModeNumber(), 2);
     EXPECT_TRUE(host.mainTimerOn);
     EXPECT_TRUE(PollUntil([&] { return intake.RingCount() > 0; }));

@@ -22,6 +22,7 @@
 #include "sim/decoder_sim.h"
 #include "sim/pty.h"
 #include "tests/test_support.h"
+#include "tests/recording_info_sink.h"
 
 namespace {
 
@@ -436,7 +437,7 @@ TEST_F(HeartBeatMain, SettingsKeysInTheirPlace)
     EXPECT_GT(at, keys.indexOf("WinMaximized"));
     EXPECT_LT(at, keys.indexOf("Memo1ListAllFrames"));
 
-    QStringList memo;
+    testsupport::RecordingInfoSink memo;
     f.Settings().ApplyLine(WriteInitInt("HeartBeatFormLeft", 33), memo);
     f.Settings().ApplyLine(WriteInitInt("HeartBeatFormTop", 44), memo);
     f.Settings().ApplyLine(WriteInitInt("HeartBeatFormWidth", 550), memo);
@@ -445,7 +446,7 @@ TEST_F(HeartBeatMain, SettingsKeysInTheirPlace)
     EXPECT_EQ(StatusOf(f).DecoderStatusPlace().Top, 44);
     EXPECT_EQ(StatusOf(f).DecoderStatusPlace().Width, 550);
     EXPECT_EQ(StatusOf(f).DecoderStatusPlace().Height, f.height());   // a parse error takes the main window's value
-    EXPECT_EQ(memo.size(), 1);
+    EXPECT_EQ(memo.lines.size(), 1);
 
     // Placed in this run (moved while hidden), written from the window's bounds.
     StatusOf(f).StatusWindow()->move(71, 62);

@@ -7,6 +7,7 @@
 #include "links/ui/i2c_code_window.h"
 #include "platform/ui/message_box.h"
 #include "tests/links/link_test_support.h"
+#include "tests/recording_info_sink.h"
 
 namespace {
 
@@ -22,8 +23,9 @@ protected:
     }
     void TearDown() override { SetMessageBoxHandler(old); }
     ScriptedPort port;
-    Intake intake;
-    DecoderLink link{port, intake};
+    testsupport::RecordingInfoSink info;
+    Intake intake{info};
+    DecoderLink link{port, intake, info};
     QStringList boxes;
     MessageBoxHandler old;
 };

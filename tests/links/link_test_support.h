@@ -11,6 +11,7 @@
 #include "intake/main_timer.h"
 #include "links/decoder_link.h"
 #include "sim/fake_serial_port.h"
+#include "tests/recording_info_sink.h"
 #include "tests/test_support.h"
 
 // Parses "#43-05-\r" into its bytes; empty when the line is not a command.
@@ -99,9 +100,10 @@ public:
     }
 };
 
-class RecordingHost : public DecoderLinkHost {
+// Also the info list: its lines are in memo.
+class RecordingHost : public DecoderLinkHost, public testsupport::RecordingInfoSink {
 public:
-    QStringList memo;
+    QStringList& memo = lines;
     bool mainTimerOn = false;
     int timerSets = 0;
     bool rawClient = false;
@@ -111,7 +113,6 @@ public:
     // Sees every warning the link shows (confirm: OK and Cancel) and gives
     // the answer; unset, warnings pass and confirmations are cancelled.
     std::function<bool(bool confirm, const QString& caption, const QString& text)> Warning;
-    void AddInfoLine(const QString& l) override { memo << l; }
     // The link says whether the box streams; the program's timer rule
     // decides with the RAW-data client.
     MainTimer timer;

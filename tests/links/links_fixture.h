@@ -17,6 +17,7 @@
 #include "intake/decoder.h"
 #include "intake/intake.h"
 #include "links/network_links.h"
+#include "tests/recording_info_sink.h"
 #include "tests/test_support.h"
 
 namespace links_test {
@@ -78,14 +79,14 @@ private:
 
 // Intake, table, decoder and links, as the main window owns them.
 struct Station {
-    Station() : planes(256), decoder(intake, planes, groundRadarShown), events(linksPtr)
+    Station() : intake(info), planes(256), decoder(intake, planes, groundRadarShown, info), events(linksPtr)
     {
         planes.Events = &events;
         decoder.Events = &events;
         decoder.In.Listing.DecodedListing = false;
         decoder.In.Listing.DecodedListVisible = false;
         intake.DrainRing = [this] { decoder.Decode(); };
-        links = std::make_unique<NetworkLinks>(intake, decoder, planes, texts);
+        links = std::make_unique<NetworkLinks>(intake, decoder, planes, texts, info);
         linksPtr = links.get();
         links->ServerSocket.Port = FreePort();
         do
@@ -105,6 +106,8 @@ struct Station {
         decoder.Decode();
     }
 
+    // The info list's lines, of the links and the intake alike.
+    testsupport::RecordingInfoSink info;
     Intake intake;
     AircraftTable planes;
     bool groundRadarShown = false;   // the map's "Ground RADAR" layer

@@ -9,6 +9,7 @@
 #include "sim/http_server.h"
 #include "sim/zip_builder.h"
 #include "tests/test_support.h"
+#include "tests/recording_info_sink.h"
 
 using testsupport::WaitFor;
 
@@ -26,7 +27,6 @@ protected:
         endpoints.SetAll(server.BaseUrl());
         dl.StallTimeoutMs = 400;
         maps.ProgramFolder = dir;
-        maps.InfoLine = [this](const QString& s) { lines << s; };
         maps.CheckContinents = [this] {
             ++checks;
             westAtCheck = QFile::exists(dir + "maps/europe/west/westpts.txt");
@@ -50,8 +50,9 @@ protected:
     sim::HttpServer server;
     Endpoints endpoints;
     Downloader dl;
-    MapArchiveDownload maps{dl, endpoints};
-    QStringList lines;
+    testsupport::RecordingInfoSink info;
+    QStringList& lines = info.lines;
+    MapArchiveDownload maps{dl, endpoints, info};
     QList<bool> busy;
     int checks = 0;
     bool westAtCheck = false;

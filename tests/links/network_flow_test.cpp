@@ -173,9 +173,9 @@ TEST(PeerDrop, FeedComesBackAfterTheReconnection)
     // The end is found by the next tick's read.
     ASSERT_TRUE(WaitFor([&] {
         st.ReadAndDecode();
-        return links.InfoLines.contains(QStringLiteral("Client: lost connection"));
+        return st.info.lines.contains(QStringLiteral("Client: lost connection"));
     }));
-    ASSERT_TRUE(WaitFor([&] { return links.InfoLines.contains(QStringLiteral("Client: reconnected")); }));
+    ASSERT_TRUE(WaitFor([&] { return st.info.lines.contains(QStringLiteral("Client: reconnected")); }));
     EXPECT_TRUE(pumpPast(before));
     EXPECT_GT(raw.data.size(), before);
     // Whole RAW lines only, none cut or doubled by the drop.
@@ -231,7 +231,7 @@ TEST(FastPeer, EveryFrameIsPassedOnAndTheReadersAreKept)
     EXPECT_EQ(raw.data.count(line), taken);
     EXPECT_EQ(links.RawServerSocket.ClientCount(), 1);
     EXPECT_EQ(links.ServerSocket.ClientCount(), 1);
-    EXPECT_FALSE(links.InfoLines.join(QLatin1Char('|')).contains(QStringLiteral("not reading")));
-    EXPECT_FALSE(links.InfoLines.join(QLatin1Char('|')).contains(QStringLiteral("overflow")));
-    EXPECT_FALSE(st.intake.InfoLines.join(QLatin1Char('|')).contains(QStringLiteral("overflow")));
+    EXPECT_FALSE(st.info.lines.join(QLatin1Char('|')).contains(QStringLiteral("not reading")));
+    EXPECT_FALSE(st.info.lines.join(QLatin1Char('|')).contains(QStringLiteral("overflow")));
+    EXPECT_FALSE(st.info.lines.join(QLatin1Char('|')).contains(QStringLiteral("overflow")));
 }

@@ -36,13 +36,13 @@ struct ClientFixture : ::testing::Test {
     }
     bool WaitMemo(const QString& line, int ms = 3000)
     {
-        return WaitFor([&] { return links.InfoLines.contains(line); }, ms);
+        return WaitFor([&] { return st.info.lines.contains(line); }, ms);
     }
     bool Connected() { return WaitFor([&] { return peer.ClientCount() == 1 && client.ClientSocket.state() == QAbstractSocket::ConnectedState; }); }
     QStringList ErrorLines() const
     {
         QStringList out;
-        for (const QString& l : links.InfoLines)
+        for (const QString& l : st.info.lines)
             if (l.startsWith(QStringLiteral("Client: Fehler")))
                 out << l;
         return out;
@@ -73,7 +73,7 @@ TEST_F(ClientFixture, StartConnectsLogsAndSwitchesTheControls)
     // Stopping: the main timer runs on only with a decoder mode above 1.
     for (int mode : {1, 2}) {
         timer.SetDecoderStreaming(mode > 1);   // the decoder link streams from mode 2 on
-        links.InfoLines.clear();
+        st.info.lines.clear();
         if (!links.RawClientActive()) {
             links.RawClientStartStop();
             ASSERT_TRUE(WaitMemo(QStringLiteral("Client: connected")));
@@ -82,7 +82,7 @@ TEST_F(ClientFixture, StartConnectsLogsAndSwitchesTheControls)
         EXPECT_FALSE(links.RawClientActive());
         EXPECT_EQ(links.RawClientButtonState().Image, 21);
         EXPECT_FALSE(links.RawClientButtonState().Checked);
-        EXPECT_EQ(links.InfoLines.last(), QStringLiteral("Client: disconnect"));
+        EXPECT_EQ(st.info.lines.last(), QStringLiteral("Client: disconnect"));
         EXPECT_FALSE(client.ReconnectTimer.isActive());
         EXPECT_EQ(timerStates.last(), mode > 1);
     }
@@ -172,7 +172,7 @@ TEST_F(ClientFixture, LostConnectionIsRetriedUntilThePeerIsBack)
         client.ResumeReading();
         return st.intake.NetInText.count(";\r\n") == 3;
     }));
-    EXPECT_EQ(links.InfoLines.count(QStringLiteral("Client: connected")), 1);
+    EXPECT_EQ(st.info.lines.count(QStringLiteral("Client: connected")), 1);
 }
 
 TEST_F(ClientFixture, BetweenTicksTheDataWaitsInTheSocket)
@@ -212,7 +212,7 @@ TEST_F(ClientFixture, DataBeforeADropIsKeptAndTheDropReportedOnce)
     // reported once, by the read that finds it or by the socket's notice.
     ASSERT_TRUE(WaitFor([&] {
         client.ResumeReading();
-        return links.InfoLines.contains(QStringLiteral("Client: lost connection"));
+        return st.info.lines.contains(QStringLiteral("Client: lost connection"));
     }));
     EXPECT_EQ(st.intake.NetInText.count(";\r\n"), 6);
     EXPECT_TRUE(client.ReconnectTimer.isActive());
@@ -221,7 +221,7 @@ TEST_F(ClientFixture, DataBeforeADropIsKeptAndTheDropReportedOnce)
         client.ResumeReading();
         return true;
     }, 200);
-    EXPECT_EQ(links.InfoLines.count(QStringLiteral("Client: lost connection")), 1);
+    EXPECT_EQ(st.info.lines.count(QStringLiteral("Client: lost connection")), 1);
     EXPECT_TRUE(ErrorLines().isEmpty()) << ErrorLines().join(QLatin1Char('|')).toStdString();
 
     ASSERT_TRUE(peer.Accept());
@@ -232,7 +232,7 @@ TEST_F(ClientFixture, DataBeforeADropIsKeptAndTheDropReportedOnce)
         client.ResumeReading();
         return st.intake.NetInText.count(";\r\n") == 8;
     }));
-    EXPECT_EQ(links.InfoLines.count(QStringLiteral("Client: lost connection")), 1);
+    EXPECT_EQ(st.info.lines.count(QStringLiteral("Client: lost connection")), 1);
 }
 
 TEST_F(ClientFixture, AFullInputLeavesTheRestInTheSocket)
@@ -269,7 +269,7 @@ TEST_F(ClientFixture, AFullInputLeavesTheRestInTheSocket)
 
 TEST_F(ClientFixture, ReconnectTimerRunsEverySecondByDefault)
 {
-    RawClient fresh(st.intake.NetInText);
+    RawClient fresh(st.intake.NetInText, st.info);
     EXPECT_EQ(fresh.ReconnectTimer.interval(), 1000);
     EXPECT_FALSE(fresh.ReconnectTimer.isActive());
     EXPECT_EQ(fresh.Port, 7777);
@@ -312,7 +312,7 @@ TEST_F(ClientFixture, StoppingWhileReconnectingEndsTheAttempts)
     EXPECT_TRUE(HoldsFor([&] { return client.ReconnectAttempts == attempts && peer.ClientCount() == 0; }, 300));
     EXPECT_EQ(client.ReconnectAttempts, attempts);
     EXPECT_EQ(peer.ClientCount(), 0);
-    EXPECT_FALSE(links.InfoLines.contains(QStringLiteral("Client: reconnected")));
+    EXPECT_FALSE(st.info.lines.contains(QStringLiteral("Client: reconnected")));
 }
 
 TEST_F(ClientFixture, FailedFirstConnectionIsRetried)
@@ -396,7 +396,8 @@ TEST_F(ClientFixture, DefaultPeerLoadsItsRegionsAndStopsAfter6000Ticks)
     int frames = 0, local = 0, bad = 0, tags = 0, hb = 0, hl = 0, paint = 0, dec = 0;
     bool agc = false, listAll = false;
     RunLogs noErrorLog;
-    MainLoop loop(MainLoopStats{frames, local, bad, tags, hb, hl, paint, agc, listAll, dec}, duties, noErrorLog);
+    MainLoop loop(MainLoopStats{frames, local, bad, tags, hb, hl, paint, agc, listAll, dec}, duties, noErrorLog,
+                  st.info);
     for (int i = 0; i < 6000; ++i)
         loop.Tick();
     EXPECT_TRUE(links.RawClientActive());
@@ -418,7 +419,8 @@ TEST_F(ClientFixture, OtherHostsKeepRunning)
     int frames = 0, local = 0, bad = 0, tags = 0, hb = 0, hl = 0, paint = 0, dec = 0;
     bool agc = false, listAll = false;
     RunLogs noErrorLog;
-    MainLoop loop(MainLoopStats{frames, local, bad, tags, hb, hl, paint, agc, listAll, dec}, duties, noErrorLog);
+    MainLoop loop(MainLoopStats{frames, local, bad, tags, hb, hl, paint, agc, listAll, dec}, duties, noErrorLog,
+                  st.info);
     for (int i = 0; i < 7000; ++i)
         loop.Tick();
     EXPECT_TRUE(links.RawClientActive());

@@ -66,7 +66,7 @@ TEST_F(RawServerFixture, StartStopReportsAndSwitchesTheControls)
     EXPECT_FALSE(st.decoder.RawServerActive);
     EXPECT_EQ(links.RawServerButtonState().Image, 15);
     EXPECT_FALSE(links.RawServerButtonState().Checked);
-    EXPECT_EQ(links.InfoLines, QStringList({"RAW-Server: Server started", "RAW-Server: Server stoped"}));
+    EXPECT_EQ(st.info.lines, QStringList({"RAW-Server: Server started", "RAW-Server: Server stoped"}));
 }
 
 TEST_F(RawServerFixture, FramesGoOutAsRawLinesToEveryClient)
@@ -75,7 +75,7 @@ TEST_F(RawServerFixture, FramesGoOutAsRawLinesToEveryClient)
     Start();
     auto a = Client();
     auto b = Client();
-    EXPECT_EQ(links.InfoLines.count(QStringLiteral("RAW-Server: new Client connected")), 2);
+    EXPECT_EQ(st.info.lines.count(QStringLiteral("RAW-Server: new Client connected")), 2);
 
     const uint8_t mv[7] = {1, 2, 3, 4, 5, 6, 7};
     const struct {
@@ -166,7 +166,7 @@ TEST_F(RawServerFixture, ClientEventsAndIgnoredInput)
     EXPECT_EQ(st.intake.FrameCount, 0);   // what clients send is not taken as frames
     a->socket.disconnectFromHost();
     ASSERT_TRUE(WaitFor([&] { return links.RawServerSocket.ClientCount() == 1; }));
-    EXPECT_EQ(links.InfoLines.last(), QStringLiteral("RAW-Server: client disconnected - Sockets: 2"));
+    EXPECT_EQ(st.info.lines.last(), QStringLiteral("RAW-Server: client disconnected - Sockets: 2"));
 }
 
 TEST_F(RawServerFixture, PortInUseIsReportedAndTheServerStaysOff)
@@ -176,9 +176,9 @@ TEST_F(RawServerFixture, PortInUseIsReportedAndTheServerStaysOff)
     links.RawServerStartStop();
     EXPECT_FALSE(links.RawServerActive());
     EXPECT_FALSE(st.decoder.RawServerActive);
-    ASSERT_EQ(links.InfoLines.size(), 1);
-    EXPECT_TRUE(links.InfoLines[0].startsWith(QStringLiteral("RAW-Server: cannot open port %1 - ").arg(Port())))
-        << links.InfoLines[0].toStdString();
+    ASSERT_EQ(st.info.lines.size(), 1);
+    EXPECT_TRUE(st.info.lines[0].startsWith(QStringLiteral("RAW-Server: cannot open port %1 - ").arg(Port())))
+        << st.info.lines[0].toStdString();
     EXPECT_EQ(links.RawServerButtonState().Image, 15);
 }
 
@@ -209,7 +209,7 @@ TEST_F(RawServerFixture, ClientThatDoesNotReadIsCutOff)
     }
     ::close(fd);
     EXPECT_EQ(links.RawServerSocket.ClientCount(), 1);
-    EXPECT_TRUE(links.InfoLines.contains(QStringLiteral("RAW-Server: client not reading - disconnected")));
+    EXPECT_TRUE(st.info.lines.contains(QStringLiteral("RAW-Server: client not reading - disconnected")));
     // The reading client has every line.
     ASSERT_TRUE(reader->WaitBytes(lines * (line.size() + 2), 20000));
     EXPECT_EQ(reader->data.size(), lines * (line.size() + 2));

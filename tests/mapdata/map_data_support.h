@@ -12,12 +12,13 @@
 #include "display/map_tables.h"
 #include "mapdata/map_files.h"
 #include "tests/program_folders.h"
+#include "tests/recording_info_sink.h"
 #include "tests/qt_printers.h"
 
-struct RecordingMapHost : MapDataHost {
-    QStringList lines;
+// The info lines are in lines.
+struct RecordingMapHost : testsupport::RecordingInfoSink, MapDataHost {
+    RecordingMapHost() : MapDataHost(static_cast<InfoSink&>(*this)) {}
     QStringList boxes;
-    void AddInfoLine(const QString& line) override { lines << line; }
     void Warn(const QString& text) override { boxes << text; }
 };
 

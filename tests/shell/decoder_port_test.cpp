@@ -112,7 +112,7 @@ TEST_F(DecoderPortTest, NoFrameIsLostWhileTheMainThreadIsBlocked)
     auto f = Connected();
     if (!f)
         GTEST_SKIP() << "no pseudo-terminal: " << pty.ErrorString().toStdString();
-    ASSERT_TRUE(DecoderOf(*f).Port().IsOpen()) << f->Core().intake.InfoLines.join("|").toStdString();
+    ASSERT_TRUE(DecoderOf(*f).Port().IsOpen()) << InfoText(*f).toStdString();
     // The stream runs: frames come in.
     ASSERT_TRUE(testsupport::WaitFor([&] { return Taken(*f) > 1000; }, 5000));
     testsupport::WaitFor([&] { return Taken(*f) < 0; }, 200);

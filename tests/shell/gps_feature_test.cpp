@@ -19,6 +19,7 @@
 #include "sim/pty.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/test_support.h"
+#include "tests/recording_info_sink.h"
 
 using testsupport::WaitUntil;
 
@@ -129,11 +130,12 @@ TEST_F(GpsFeatureTest, PortSettingsKeys)
     const QString saved = QString::fromLatin1(w->Settings().Render(QStringLiteral("x")));
     EXPECT_TRUE(saved.contains(WriteInitString(QStringLiteral("ComPort2"), QStringLiteral("COM1")) + "\r\n"));
     EXPECT_TRUE(saved.contains(WriteInitInt(QStringLiteral("BaudRate2"), 6) + "\r\n"));
-    QStringList info;
-    w->Settings().ApplyLine(WriteInitInt(QStringLiteral("BaudRate2"), 9), info);
+    testsupport::RecordingInfoSink infoList;
+    const QStringList& info = infoList.lines;
+    w->Settings().ApplyLine(WriteInitInt(QStringLiteral("BaudRate2"), 9), infoList);
     EXPECT_EQ(gps.Receiver().Settings().BaudRate, 19200);
     EXPECT_TRUE(info.isEmpty());
-    w->Settings().ApplyLine(WriteInitInt(QStringLiteral("BaudRate2"), 16), info);
+    w->Settings().ApplyLine(WriteInitInt(QStringLiteral("BaudRate2"), 16), infoList);
     EXPECT_EQ(gps.Receiver().Settings().BaudRate, 19200);   // refused
     EXPECT_EQ(gps.BaudRateIndex(), 9);
     ASSERT_EQ(info.size(), 1);

@@ -9,6 +9,7 @@
 #include "intake/main_loop.h"
 #include "intake/run_logs.h"
 #include "platform/tdatetime.h"
+#include "tests/recording_info_sink.h"
 
 namespace {
 
@@ -99,8 +100,8 @@ protected:
     ScopedClock scoped{&clock};
     Recorder d;
     Counters c;
-    MainLoop loop{c.Stats(), d, d};
-    QStringList infoLines;
+    testsupport::RecordingInfoSink info;
+    MainLoop loop{c.Stats(), d, d, info};
 };
 
 } // namespace
@@ -173,7 +174,8 @@ TEST_F(MainLoopTest, FailingStepsAreLoggedByNameAndTheTickGoesOn)
         r.client = true;
         r.failIn = step;
         Counters k;
-        MainLoop l(k.Stats(), r, r);
+        testsupport::RecordingInfoSink sink;
+        MainLoop l(k.Stats(), r, r, sink);
         for (int i = 0; i < 202; ++i) {
             ++r.tick;
             l.Tick();
@@ -229,7 +231,8 @@ TEST_F(MainLoopTest, FrameRateQualityAndHistory)
         Recorder r;
         r.aircraft = k.aircraft;
         Counters n;
-        MainLoop l(n.Stats(), r, r);
+        testsupport::RecordingInfoSink sink;
+        MainLoop l(n.Stats(), r, r, sink);
         l.RateStart = Now();
         clock.AdvanceSeconds(120);
         n.FrameCount = k.frames;
@@ -270,7 +273,8 @@ TEST_F(MainLoopTest, DataQualityNeverLeavesTenToHundredPercent)
 
     Recorder r;
     Counters n;
-    MainLoop l(n.Stats(), r, r);
+    testsupport::RecordingInfoSink sink;
+    MainLoop l(n.Stats(), r, r, sink);
     l.RateStart = Now();
     clock.AdvanceSeconds(120);
     n.FrameCount = 100;
@@ -328,7 +332,6 @@ TEST_F(MainLoopTest, ListsAreClearedBeyond20000Lines)
 
 TEST_F(MainLoopTest, CompressKeepsEverySecondSample)
 {
-    loop.InfoLines = &infoLines;
     for (int i = 0; i < kFramerateHistorySize; ++i)
         loop.FramerateHistory[i].FramesPerMin = i;
     loop.FramerateIndex = 1000;
@@ -337,7 +340,7 @@ TEST_F(MainLoopTest, CompressKeepsEverySecondSample)
     for (int k = 0; k <= 499; ++k)
         EXPECT_EQ(loop.FramerateHistory[k].FramesPerMin, 2 * k) << k;
     EXPECT_EQ(loop.FramerateHistory[500].FramesPerMin, 0);   // the new sample, from entry 1000
-    EXPECT_EQ(infoLines, QStringList{QStringLiteral("Compress Frameraten")});
+    EXPECT_EQ(info.lines, QStringList{QStringLiteral("Compress Frameraten")});
 }
 
 TEST_F(MainLoopTest, RawClientStopsOnlyWithItsDefaultPeer)
@@ -351,7 +354,8 @@ TEST_F(MainLoopTest, RawClientStopsOnlyWithItsDefaultPeer)
     r.client = true;
     r.defaultHost = true;
     Counters k;
-    MainLoop l(k.Stats(), r, r);
+    testsupport::RecordingInfoSink sink;
+    MainLoop l(k.Stats(), r, r, sink);
     for (int i = 0; i < 12002; ++i) {
         ++r.tick;
         l.Tick();

@@ -32,5 +32,11 @@ inline NetworkFeature& NetworkOf(MainWindow& f) { return *f.Find<NetworkFeature>
 inline NetworkLinks& NetOf(MainWindow& f) { return NetworkOf(f).Links(); }
 inline StatusWindowsFeature& StatusOf(MainWindow& f) { return *f.Find<StatusWindowsFeature>(); }
 inline QString InfoText(MainWindow& f) { return Child<QPlainTextEdit>(f, "Memo1")->toPlainText(); }
+// The info list's lines, none when it is empty.
+inline QStringList InfoListLines(MainWindow& f)
+{
+    const QString text = InfoText(f);
+    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+}
 // The start-up ran to its last step.
 inline bool StartedUp(MainWindow& f) { return f.LastStartStep() == kStartStepCount - 1; }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/qt_printers.h"
+#include "tests/recording_info_sink.h"
 
 #include <QDir>
 #include <QFile>
@@ -86,8 +87,9 @@ TEST(SettingsFile, SavedFileReadsBackIntoAFreshState)
     a.Byte = 200;
     ASSERT_TRUE(a.File.Save(path, QStringLiteral("x")));
     Model b;
-    QStringList memo;
-    ASSERT_TRUE(b.File.Load(path, memo));
+    testsupport::RecordingInfoSink sink;
+    QStringList& memo = sink.lines;
+    ASSERT_TRUE(b.File.Load(path, sink));
     EXPECT_TRUE(memo.isEmpty()) << memo.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(b.Port, 30100);
     EXPECT_EQ(b.Width, 1400);
@@ -121,8 +123,9 @@ TEST(SettingsFile, ReaderRules)
     };
     for (const Case& c : cases) {
         Model m;
-        QStringList memo;
-        m.File.ApplyLine(c.line, memo);
+        testsupport::RecordingInfoSink sink;
+        QStringList& memo = sink.lines;
+        m.File.ApplyLine(c.line, sink);
         EXPECT_EQ(m.Port, c.port) << c.line.toStdString();
         EXPECT_EQ(memo.join(QLatin1Char('|')), c.memo) << c.line.toStdString();
     }
@@ -131,23 +134,24 @@ TEST(SettingsFile, ReaderRules)
 TEST(SettingsFile, ParseErrorsFallBackOrKeepTheValue)
 {
     Model m;
-    QStringList memo;
-    m.File.ApplyLine(Pad("FormWidth", "abc"), memo);          // fallback of the key
+    testsupport::RecordingInfoSink sink;
+    QStringList& memo = sink.lines;
+    m.File.ApplyLine(Pad("FormWidth", "abc"), sink);          // fallback of the key
     EXPECT_EQ(m.Width, 999);
-    m.File.ApplyLine(Pad("ColorBack", "$GG"), memo);          // kept
+    m.File.ApplyLine(Pad("ColorBack", "$GG"), sink);          // kept
     EXPECT_EQ(m.Colour, 0x00FFFFFF);
-    m.File.ApplyLine(Pad("I2C_Data1", "$100"), memo);         // outside 0..255: kept
+    m.File.ApplyLine(Pad("I2C_Data1", "$100"), sink);         // outside 0..255: kept
     EXPECT_EQ(m.Byte, 7);
-    m.File.ApplyLine(Pad("I2C_Data1", "$FF"), memo);
+    m.File.ApplyLine(Pad("I2C_Data1", "$FF"), sink);
     EXPECT_EQ(m.Byte, 255);
     EXPECT_EQ(memo.size(), 3);
     // A flag is set exactly by "1".
-    m.File.ApplyLine(Pad("FullScreen", "1"), memo);
+    m.File.ApplyLine(Pad("FullScreen", "1"), sink);
     EXPECT_TRUE(m.Full);
-    m.File.ApplyLine(Pad("FullScreen", "yes"), memo);
+    m.File.ApplyLine(Pad("FullScreen", "yes"), sink);
     EXPECT_FALSE(m.Full);
     // A text value holding "=" makes its line unreadable.
-    m.File.ApplyLine(Pad("ClientHost", "\"a=b\""), memo);
+    m.File.ApplyLine(Pad("ClientHost", "\"a=b\""), sink);
     EXPECT_EQ(m.Host, QStringLiteral("host"));
 }
 
@@ -162,8 +166,9 @@ TEST(SettingsFile, LaterLineWinsAndLineEndsOfEitherKindRead)
                 .toUtf8());
     f.close();
     Model m;
-    QStringList memo;
-    ASSERT_TRUE(m.File.Load(path, memo));
+    testsupport::RecordingInfoSink sink;
+    QStringList& memo = sink.lines;
+    ASSERT_TRUE(m.File.Load(path, sink));
     EXPECT_EQ(m.Port, 2);
     EXPECT_TRUE(m.Full);   // the CR of a CR LF line end is not part of the value
 }
@@ -172,8 +177,9 @@ TEST(SettingsFile, MissingFileKeepsDefaultsAndSaysSo)
 {
     QTemporaryDir tmp;
     Model m;
-    QStringList memo;
-    EXPECT_FALSE(m.File.Load(tmp.path() + QStringLiteral("/initfile.txt"), memo));
+    testsupport::RecordingInfoSink sink;
+    QStringList& memo = sink.lines;
+    EXPECT_FALSE(m.File.Load(tmp.path() + QStringLiteral("/initfile.txt"), sink));
     EXPECT_EQ(memo, QStringList{QStringLiteral("## no init file")});
     EXPECT_EQ(m.Port, 30003);
 }
@@ -184,8 +190,9 @@ TEST(SettingsFile, UnreadableFileRaises)
     // A folder of that name exists but cannot be read as a file.
     ASSERT_TRUE(QDir(tmp.path()).mkdir(QStringLiteral("initfile.txt")));
     Model m;
-    QStringList memo;
-    EXPECT_THROW(m.File.Load(tmp.path() + QStringLiteral("/initfile.txt"), memo), KvError);
+    testsupport::RecordingInfoSink sink;
+    QStringList& memo = sink.lines;
+    EXPECT_THROW(m.File.Load(tmp.path() + QStringLiteral("/initfile.txt"), sink), KvError);
 }
 
 TEST(SettingsFile, FailedWriteLeavesTheOldFileWhole)

@@ -23,6 +23,8 @@
 #include "shell/close_signals.h"
 #include "shell/settings_keys.h"
 #include "tests/program_folders.h"
+#include "tests/recording_info_sink.h"
+#include "tests/shell/main_window_access.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/test_support.h"
 
@@ -71,10 +73,10 @@ protected:
     {
         WriteInit(text);
         auto f = std::make_unique<MainWindow>(256, QStringLiteral("small"));
-        f->Core().intake.InfoLines.clear();
+        f->Info().Clear();
         f->LoadSettings();
         if (info)
-            *info = f->Core().intake.InfoLines;
+            *info = InfoListLines(*f);
         return f;
     }
     static QByteArray Written(MainWindow& f) { return f.Settings().Render(QStringLiteral("16.12.2026")); }
@@ -354,7 +356,7 @@ TEST(SettingsKeyRows, ARowStandsAtItsKeysPlace)
     t.AddIntDefault(QStringLiteral("Alpha"), [] { return 1; }, [](int) {}, [] { return 0; });
     EXPECT_EQ(t.KeysWithoutRow(), QStringList());
     EXPECT_EQ(t.Keys(), (QStringList{"Alpha", "Beta", "Gamma", "Extra"}));
-    QStringList info;
+    testsupport::RecordingInfoSink info;
     t.ApplyLine(Line("Beta", "21"), info);
     EXPECT_EQ(beta, 21);
     EXPECT_EQ(KeyLines(t.Render(QString())),
@@ -375,9 +377,9 @@ TEST(SettingsKeyRows, AFailingEffectIsOneErrorLine)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(FileOf(QStringLiteral("x"), {Line("Starts", "1"), Line("Later", "5")}));
     f.close();
-    QStringList info;
+    testsupport::RecordingInfoSink info;
     EXPECT_TRUE(t.Load(f.fileName(), info));
-    EXPECT_EQ(info, QStringList{QStringLiteral("##error init file:Starts=1 (port taken)")});
+    EXPECT_EQ(info.lines, QStringList{QStringLiteral("##error init file:Starts=1 (port taken)")});
     EXPECT_EQ(later, 5);
 }
 

@@ -190,7 +190,7 @@ TEST_F(StartupTest, AfterTheFirstTimeTagTheSettingsHeaderIsDatedAsTheTags)
     auto f = Start({QStringLiteral("/E")});
     f->Core().intake.PortRx.Latest = f->Core().intake.PortRx.Previous = clock.Now();
     f->Core().intake.TagToTime(f->Core().intake.PortRx, 0.0);
-    ASSERT_TRUE(f->Core().intake.InfoLines.join(QLatin1Char('|')).contains(
+    ASSERT_TRUE(InfoText(*f).contains(
         QStringLiteral("initiate 0-time to 2024/01/31,09:05:07.000")));
     // The error log opened before the tag keeps the date it was opened with.
     f->LogError(QStringLiteral("Decode"));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/qt_printers.h"
+#include "tests/recording_info_sink.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -139,7 +140,7 @@ TEST_F(ToolWindowTest, PlaceSettingsRowsInOrderReadAndWritten)
     main.resize(700, 500);
     tool.AddPlaceSettings(t, QStringLiteral("FilterForm"), &main);
     EXPECT_EQ(t.Keys(), (QStringList{"FilterFormLeft", "FilterFormTop", "FilterFormWidth", "FilterFormHeight"}));
-    QStringList memo;
+    testsupport::RecordingInfoSink memo;
     t.ApplyLine(WriteInitInt("FilterFormLeft", 33), memo);
     t.ApplyLine(WriteInitInt("FilterFormTop", 44), memo);
     t.ApplyLine(WriteInitInt("FilterFormWidth", 550), memo);
@@ -148,7 +149,7 @@ TEST_F(ToolWindowTest, PlaceSettingsRowsInOrderReadAndWritten)
     EXPECT_EQ(tool.Place.Top, 44);
     EXPECT_EQ(tool.Place.Width, 550);
     EXPECT_EQ(tool.Place.Height, main.height());   // no number: the main window's value
-    EXPECT_EQ(memo.size(), 1);
+    EXPECT_EQ(memo.lines.size(), 1);
     const QString text = QString::fromLatin1(t.Render("d"));
     EXPECT_TRUE(text.contains(WriteInitInt("FilterFormLeft", 33) + "\r\n" + WriteInitInt("FilterFormTop", 44) +
                               "\r\n" + WriteInitInt("FilterFormWidth", 550) + "\r\n"))

@@ -27,6 +27,7 @@
 #include "tests/qt_printers.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/test_support.h"
+#include "tests/recording_info_sink.h"
 
 namespace {
 
@@ -409,12 +410,13 @@ TEST_F(WatchFeatureTest, InterrogatorMenuRanksAndFiltersTheMap)
 
 TEST(InterrogatorChoiceTest, TheRedrawSeesTheNewFilter)
 {
-    Intake intake;
+    testsupport::RecordingInfoSink info;
+    Intake intake(info);
     AircraftTable planes(16);
     bool groundRadarShown = false;
-    Decoder decoder(intake, planes, groundRadarShown);
+    Decoder decoder(intake, planes, groundRadarShown, info);
     ViewState view;
-    RunLogFiles logs;
+    RunLogFiles logs(info);
     struct Layer : GroundRadarSwitch {
         bool& shown;
         explicit Layer(bool& s) : shown(s) {}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/qt_printers.h"
+#include "tests/recording_info_sink.h"
 
 #include <cmath>
 #include <numbers>
@@ -139,10 +140,11 @@ class TrafficDecode : public ::testing::TestWithParam<PortStream> {
 protected:
     FakeClock clock{46000.5};
     ScopedClock scoped{&clock};
-    Intake in;
+    testsupport::RecordingInfoSink info;
+    Intake in{info};
     AircraftTable table{256};
     bool groundRadarShown = false;
-    Decoder dec{in, table, groundRadarShown};
+    Decoder dec{in, table, groundRadarShown, info};
     ReceiverLocation receiver;
     FakeSerialPort port;
 };

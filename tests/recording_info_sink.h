@@ -1,0 +1,15 @@
+#pragma once
+// An info sink that keeps the lines written to it, in their order.
+#include <QString>
+#include <QStringList>
+
+#include "platform/info_sink.h"
+
+namespace testsupport {
+
+struct RecordingInfoSink : InfoSink {
+    QStringList lines;
+    void AddInfoLine(const QString& line) override { lines << line; }
+};
+
+} // namespace testsupport
