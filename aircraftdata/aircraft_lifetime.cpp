@@ -13,15 +13,15 @@ const DropChoice kDropChoices[kDropChoiceCount] = {
 };
 
 AircraftLifetime::AircraftLifetime(AircraftTable& planes, int& highlightCount, int& highlightPlane,
-                                   SelectedAircraft& selection, TableEvents& events)
+                                   SelectedAircraft& selection, TableEvents& events, const TextOptions& texts)
     : Selection(selection),
       planes_(planes),
       highlightCount_(highlightCount),
       highlightPlane_(highlightPlane),
       events_(events),
       countries_(static_cast<size_t>(planes.Capacity())),
-      mainModel_(TableKind::Main),
-      bigModel_(TableKind::Big)
+      mainModel_(TableKind::Main, texts),
+      bigModel_(TableKind::Big, texts)
 {
 }
 

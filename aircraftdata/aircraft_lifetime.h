@@ -45,9 +45,10 @@ public:
     // highlightCount and highlightPlane are the decoder's: the highlight of
     // a table click and its countdown.  selection: the program's selected
     // aircraft (the map's view state holds it), set by a row click and
-    // ended when that aircraft is dropped.
+    // ended when that aircraft is dropped.  texts: how the cells write
+    // coordinates and angles.
     AircraftLifetime(AircraftTable& planes, int& highlightCount, int& highlightPlane, SelectedAircraft& selection,
-                     TableEvents& events);
+                     TableEvents& events, const TextOptions& texts);
 
     // ---- state both tables share ----
     int SortColumn = kSortSlot;     // a SortKey, or a number that sorts nothing

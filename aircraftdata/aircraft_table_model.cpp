@@ -19,8 +19,8 @@ QString ShownText(QString text)
 
 } // namespace
 
-AircraftTableModel::AircraftTableModel(TableKind kind, QObject* parent)
-    : QAbstractTableModel(parent), kind_(kind), columns_(ColumnCount(kind))
+AircraftTableModel::AircraftTableModel(TableKind kind, const TextOptions& texts, QObject* parent)
+    : QAbstractTableModel(parent), kind_(kind), texts_(texts), columns_(ColumnCount(kind))
 {
 }
 
@@ -41,7 +41,7 @@ QVariant AircraftTableModel::data(const QModelIndex& index, int role) const
         return QVariant();
     switch (role) {
     case Qt::DisplayRole:
-        return ShownText(CellText(kind_, *r, index.column()));
+        return ShownText(CellText(kind_, *r, index.column(), texts_));
     case SlotRole:
         return r->Slot;
     case AddressRole:
@@ -71,7 +71,7 @@ const TableRowValues* AircraftTableModel::RowAt(int row) const
 QString AircraftTableModel::Cell(int row, int column) const
 {
     const TableRowValues* r = RowAt(row);
-    return r ? CellText(kind_, *r, column) : QString();
+    return r ? CellText(kind_, *r, column, texts_) : QString();
 }
 
 void AircraftTableModel::SetRows(std::vector<TableRowValues> rows)

@@ -14,7 +14,8 @@ public:
     // The roles besides the display text.
     enum Role { SlotRole = Qt::UserRole, AddressRole };
 
-    explicit AircraftTableModel(TableKind kind, QObject* parent = nullptr);
+    // texts: how the cells write coordinates and angles.
+    AircraftTableModel(TableKind kind, const TextOptions& texts, QObject* parent = nullptr);
 
     TableKind Kind() const { return kind_; }
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -39,6 +40,7 @@ public:
 
 private:
     TableKind kind_;
+    const TextOptions& texts_;
     int columns_;
     std::vector<TableRowValues> rows_;
     struct Run {

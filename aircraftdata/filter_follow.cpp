@@ -11,7 +11,7 @@
 #include "platform/programdir.h"
 #include "platform/rounding.h"
 
-FilterFollow::FilterFollow(int& address) : address_(address) {}
+FilterFollow::FilterFollow(int& address, const TextOptions& texts) : address_(address), texts_(texts) {}
 
 FilterFollow::~FilterFollow()
 {
@@ -61,8 +61,8 @@ QStringList FilterFollow::StateLines(int slot, const AircraftRecord& a)
     l << line("Track", QString::number(slot));
     l << line("ICAO24", AddressHex(a.Icao24));
     // Values the aircraft has not sent yet stay blank.
-    l << line("Latitude", placed ? FormatCoordRad(a.Lat * kRad) : QString());
-    l << line("Longitude", placed ? FormatCoordRad(a.Lon * kRad) : QString());
+    l << line("Latitude", placed ? FormatCoordRad(a.Lat * kRad, texts_) : QString());
+    l << line("Longitude", placed ? FormatCoordRad(a.Lon * kRad, texts_) : QString());
     l << line("Altitude", a.Altitude != 0 ? QString::number(a.Altitude) + QStringLiteral(" ft") : QString());
     l << line("Speed", a.Speed != 0.0 ? QString::number(RoundHalfEven(a.Speed)) + QStringLiteral(" ktn") : QString());
     l << line("Heading", a.Heading != kHeadingUnknown ? QString::number(Rad2Degrees(a.Heading, false)) + kDegreeSign

@@ -11,12 +11,14 @@
 
 #include "intake/aircraft.h"
 #include "intake/frames.h"
+#include "intake/text_helpers.h"
 #include "platform/tdatetime.h"
 
 class FilterFollow {
 public:
-    // address is the decoder's filter address, which this object sets.
-    explicit FilterFollow(int& address);
+    // address is the decoder's filter address, which this object sets;
+    // texts: how the state text writes the position.
+    FilterFollow(int& address, const TextOptions& texts);
     ~FilterFollow();
 
     int Address() const { return address_; }
@@ -60,6 +62,7 @@ public:
 
 private:
     int& address_;
+    const TextOptions& texts_;
     std::unique_ptr<QFile> file_;
     QString name_;
 };

@@ -200,7 +200,7 @@ int ColumnSortKey(TableKind kind, int column)
     return c->key >= 0 ? c->key : column;
 }
 
-QString CellText(TableKind kind, const TableRowValues& r, int column)
+QString CellText(TableKind kind, const TableRowValues& r, int column, const TextOptions& texts)
 {
     switch (WhatColumnShows(kind, column)) {
     case Shows::Slot:
@@ -222,13 +222,13 @@ QString CellText(TableKind kind, const TableRowValues& r, int column)
     case Shows::LonFixed:
         return r.Lon != 0.0 ? QString::number(r.Lon, 'f', 2) : QString();
     case Shows::LatCoord:
-        return r.Lat != 0.0 ? FormatCoordDeg(r.Lat) : QString();
+        return r.Lat != 0.0 ? FormatCoordDeg(r.Lat, texts) : QString();
     case Shows::LonCoord:
-        return r.Lon != 0.0 ? FormatCoordDeg(r.Lon) : QString();
+        return r.Lon != 0.0 ? FormatCoordDeg(r.Lon, texts) : QString();
     case Shows::Speed:
         return r.Speed != 0.0 ? QString::number(RoundHalfEven(r.Speed)) : QString();
     case Shows::Heading:
-        return r.Heading != kHeadingUnknown ? FormatAngle(r.Heading) : QString();
+        return r.Heading != kHeadingUnknown ? FormatAngle(r.Heading, texts) : QString();
     case Shows::Climb:
         return r.VertRate != 0 ? QString::number(r.VertRate) : QString();
     case Shows::TypeCode:
@@ -242,7 +242,7 @@ QString CellText(TableKind kind, const TableRowValues& r, int column)
     case Shows::Distance:
         return r.Distance != kDistanceUnknown ? QString::number(RoundHalfEven(r.Distance)) : QString();
     case Shows::Direction:
-        return r.Distance != kDistanceUnknown ? FormatAngle(r.Bearing) : QString();
+        return r.Distance != kDistanceUnknown ? FormatAngle(r.Bearing, texts) : QString();
     case Shows::DetectedAt:
         return FormatDateTime(kClockTimePattern, r.FirstSeen);
     case Shows::Interrogator:

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "intake/aircraft.h"
+#include "intake/text_helpers.h"
 
 // Sort keys, one numbering for both tables.  A stored number that is no key
 // (the big table's columns without a value to sort by store their own
@@ -93,8 +94,9 @@ int LongestCellText(TableKind kind, int column);
 // The sort key a click on the column's header stores: its key, or for a
 // column without one its own column number.
 int ColumnSortKey(TableKind kind, int column);
-// The text of a cell; blank where the value is absent.
-QString CellText(TableKind kind, const TableRowValues& row, int column);
+// The text of a cell, its coordinates and angles written as texts says;
+// blank where the value is absent.
+QString CellText(TableKind kind, const TableRowValues& row, int column, const TextOptions& texts);
 // Whether the cell shows the same in both rows (without making the texts).
 bool SameCell(TableKind kind, const TableRowValues& a, const TableRowValues& b, int column);
 

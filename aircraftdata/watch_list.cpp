@@ -19,7 +19,10 @@ Airframe WatchHost::FindAirframe(int address)
 const char* const WatchList::kHeader =
     "    Watch     Time      AA   Flight    Alt        Lat       Long  Speed  Head  Vario       Reg      Type";
 
-WatchList::WatchList(AircraftTable& planes, WatchHost& host) : planes_(planes), host_(host) {}
+WatchList::WatchList(AircraftTable& planes, WatchHost& host, const TextOptions& texts)
+    : planes_(planes), host_(host), texts_(texts)
+{
+}
 
 WatchEntry& WatchList::Entry(int n)
 {
@@ -240,10 +243,10 @@ QByteArray WatchList::LogLine(int n, const char* kind, TDateTime t)
         line += Right(a.Ident.Str(), 10);
         line += Right(a.Altitude != 0 ? QString::number(a.Altitude) : QString(), 6);
         const bool placed = a.Lat != 0.0 || a.Lon != 0.0;
-        line += Right(placed ? FormatCoordDeg(a.Lat) : QString(), 11);
-        line += Right(placed ? FormatCoordDeg(a.Lon) : QString(), 11);
+        line += Right(placed ? FormatCoordDeg(a.Lat, texts_) : QString(), 11);
+        line += Right(placed ? FormatCoordDeg(a.Lon, texts_) : QString(), 11);
         line += Right(a.Speed != 0.0 ? QString::number(RoundHalfEven(a.Speed)) : QString(), 7);
-        line += Right(a.Heading != kHeadingUnknown ? FormatAngle(a.Heading) : QString(), 6);
+        line += Right(a.Heading != kHeadingUnknown ? FormatAngle(a.Heading, texts_) : QString(), 6);
         line += Right(a.VertRate != 0 ? QString::number(a.VertRate) : QString(), 7);
         const QString reg = a.DbEntry.Known ? a.DbEntry.Registration.Str() : TrimmedCountry(host_.CountryOfAddress(a.Icao24));
         line += Right(reg, 10);

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "intake/aircraft_table.h"
+#include "intake/text_helpers.h"
 #include "platform/tdatetime.h"
 
 struct WatchEntry {
@@ -36,7 +37,8 @@ public:
 
 class WatchList {
 public:
-    WatchList(AircraftTable& planes, WatchHost& host);
+    // texts: how the log lines write the position and the heading.
+    WatchList(AircraftTable& planes, WatchHost& host, const TextOptions& texts);
 
     // Entries 1..16; entry 0 exists and is never used.
     WatchEntry Entries[kWatchEntries + 1];
@@ -99,6 +101,7 @@ private:
 
     AircraftTable& planes_;
     WatchHost& host_;
+    const TextOptions& texts_;
     // The last write of the log failed and was reported.
     bool logFailing_ = false;
 };

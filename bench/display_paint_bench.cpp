@@ -53,6 +53,7 @@ struct Scene {
     ReceiverLocation receiver;
     MapLayers layers;
     NoCountries countries;
+    TextOptions texts;
     MapHost host;
     PaintBenchInfo info;
     std::unique_ptr<AircraftTable> planes = std::make_unique<AircraftTable>(16384, benchsupport::UnknownAirframes(), benchsupport::UnknownCountries());
@@ -62,8 +63,7 @@ struct Scene {
     Scene()
     {
         planes->Clear();
-        display = std::make_unique<SituationDisplay>(view, *planes, receiver, layers, countries,
-                                                     host, info);
+        display = std::make_unique<SituationDisplay>(view, *planes, receiver, layers, countries, texts, host, info);
         view.Zoom = 207.97;
     }
 

@@ -118,8 +118,9 @@ void Servers(benchmark::State& state)
     a.Lon = 6.5432;
     a.Speed = 451.5;
     a.Heading = 1.2;
+    const TextOptions texts;
     NetworkBenchInfo info;
-    DecodedServer decoded(planes, info);
+    DecodedServer decoded(planes, texts, info);
     RawServer raw(info);
     decoded.Port = 0;
     raw.Port = 0;

@@ -22,7 +22,9 @@ struct CountryEvents : TableEvents {
 
 // A full table of n aircraft with varied values and many ties.
 struct Traffic {
-    explicit Traffic(int n) : planes(16384, benchsupport::UnknownAirframes(), benchsupport::UnknownCountries()), life(planes, highlightCount, highlightPlane, selection, events)
+    explicit Traffic(int n)
+        : planes(16384, benchsupport::UnknownAirframes(), benchsupport::UnknownCountries()),
+          life(planes, highlightCount, highlightPlane, selection, events, texts)
     {
         SetClock(&clock);
         planes.Clear();
@@ -73,6 +75,7 @@ struct Traffic {
     int highlightPlane = -1;
     SelectedAircraft selection;
     CountryEvents events;
+    TextOptions texts;
     AircraftLifetime life;
 };
 

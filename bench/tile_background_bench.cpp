@@ -159,6 +159,7 @@ struct Scene {
     ReceiverLocation receiver;
     MapLayers layers;
     NoCountries countries;
+    TextOptions texts;
     MapHost host;
     TileBenchInfo info;
     std::unique_ptr<AircraftTable> planes = std::make_unique<AircraftTable>(256, benchsupport::UnknownAirframes(), benchsupport::UnknownCountries());
@@ -166,8 +167,7 @@ struct Scene {
     Scene()
     {
         planes->Clear();
-        display = std::make_unique<SituationDisplay>(view, *planes, receiver, layers, countries,
-                                                     host, info);
+        display = std::make_unique<SituationDisplay>(view, *planes, receiver, layers, countries, texts, host, info);
         display->MakeBitmaps(kW, kH);
         QImage picture(kW, kH, QImage::Format_RGB32);
         picture.fill(Qt::white);

@@ -40,7 +40,7 @@ std::vector<LabelLine> TwoLineLabel(const AircraftRecord& a, int slot, int shown
 }
 
 std::vector<LabelLine> ThreeFourLineLabel(const AircraftRecord& a, int slot, int shown, bool fourLines,
-                                          int transAlt, int s)
+                                          int transAlt, int s, const TextOptions& texts)
 {
     std::vector<LabelLine> lines;
     lines.push_back({5, -6 * s, QString::number(slot) + QStringLiteral("  ") + a.Ident.Str()});
@@ -51,7 +51,7 @@ std::vector<LabelLine> ThreeFourLineLabel(const AircraftRecord& a, int slot, int
     QString second;
     if (a.Heading != kHeadingUnknown) {
         if (a.Speed != 0) second = QString::number(RoundHalfEven(a.Speed));
-        second += QStringLiteral("  H") + FormatAngle(a.Heading);
+        second += QStringLiteral("  H") + FormatAngle(a.Heading, texts);
     }
     lines.push_back({41, 18 * s, second});
     if (fourLines)
@@ -59,7 +59,8 @@ std::vector<LabelLine> ThreeFourLineLabel(const AircraftRecord& a, int slot, int
     return lines;
 }
 
-std::vector<InfoRow> InfoBoxRows(const AircraftRecord& a, int slot, const QString& country)
+std::vector<InfoRow> InfoBoxRows(const AircraftRecord& a, int slot, const QString& country,
+                                 const TextOptions& texts)
 {
     std::vector<InfoRow> rows;
     rows.push_back({QStringLiteral("Nr."), QString::number(slot)});
@@ -73,11 +74,12 @@ std::vector<InfoRow> InfoBoxRows(const AircraftRecord& a, int slot, const QStrin
     else if (a.VertRate < 0)
         rows.push_back({QString(), QStringLiteral("-") + QString::number(std::abs(static_cast<long long>(a.VertRate))) +
                                        QStringLiteral(" ft/min")});
-    rows.push_back({QStringLiteral("Lat."), FormatCoordDeg(a.Lat)});
-    rows.push_back({QStringLiteral("Long."), FormatCoordDeg(a.Lon)});
+    rows.push_back({QStringLiteral("Lat."), FormatCoordDeg(a.Lat, texts)});
+    rows.push_back({QStringLiteral("Long."), FormatCoordDeg(a.Lon, texts)});
     if (a.Speed != 0)
         rows.push_back({QStringLiteral("Speed"), QString::number(RoundHalfEven(a.Speed)) + QStringLiteral(" kts")});
-    if (a.Heading != kHeadingUnknown) rows.push_back({QStringLiteral("Head."), FormatAngle(a.Heading) + kDegreeSign});
+    if (a.Heading != kHeadingUnknown)
+        rows.push_back({QStringLiteral("Head."), FormatAngle(a.Heading, texts) + kDegreeSign});
     if (a.DbEntry.Known) {
         rows.push_back({QStringLiteral("Type"), a.DbEntry.TypeCode.Str()});
         rows.push_back({QString(), a.DbEntry.TypeText.Str()});

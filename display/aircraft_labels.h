@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "intake/aircraft.h"
+#include "intake/text_helpers.h"
 
 // "F" + flight level; in the 3/4-line label plain feet up to the
 // transition altitude; "ground" on the ground.
@@ -21,13 +22,14 @@ struct LabelLine {
 
 // The 2-line label of slot i (offsets with scale s).
 std::vector<LabelLine> TwoLineLabel(const AircraftRecord& a, int slot, int shownAltitude, int s);
-// The 3- or 4-line label.
+// The 3- or 4-line label; texts: how the heading is written.
 std::vector<LabelLine> ThreeFourLineLabel(const AircraftRecord& a, int slot, int shownAltitude,
-                                          bool fourLines, int transAlt, int s);
+                                          bool fourLines, int transAlt, int s, const TextOptions& texts);
 
 struct InfoRow {
     QString Label;   // may be empty
     QString Value;
 };
-// The info box rows of the selected aircraft, the ones left out omitted.
-std::vector<InfoRow> InfoBoxRows(const AircraftRecord& a, int slot, const QString& country);
+// The info box rows of the selected aircraft, the ones left out omitted;
+// texts: how the position and the heading are written.
+std::vector<InfoRow> InfoBoxRows(const AircraftRecord& a, int slot, const QString& country, const TextOptions& texts);

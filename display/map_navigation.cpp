@@ -111,8 +111,10 @@ void MapNavigation::CursorTexts(int x, int y, int imageWidth, int imageHeight, Q
     range = QStringLiteral("Range: %1 NM = %2 km").arg(n).arg(RoundToInt(n * 1.8));
     GeoPoint p{};
     PixelToGeo(x, y, imageWidth, imageHeight, v, p);
-    position = QStringLiteral("Coord: ") + FormatCoordRad(p.Lat) + (p.Lat >= 0 ? QStringLiteral(" N") : QStringLiteral(" S")) +
-               QStringLiteral(" / ") + FormatCoordRad(p.Lon) + (p.Lon >= 0 ? QStringLiteral(" E") : QStringLiteral(" W"));
+    const TextOptions& texts = display_.Texts;
+    position = QStringLiteral("Coord: ") + FormatCoordRad(p.Lat, texts) +
+               (p.Lat >= 0 ? QStringLiteral(" N") : QStringLiteral(" S")) + QStringLiteral(" / ") +
+               FormatCoordRad(p.Lon, texts) + (p.Lon >= 0 ? QStringLiteral(" E") : QStringLiteral(" W"));
 }
 
 void MapNavigation::MouseMove(int buttons, int x, int y, int imageWidth, int imageHeight)

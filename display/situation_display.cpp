@@ -73,8 +73,10 @@ void DrawPolyPoint(Canvas& canvas, bool& penDown, int cx, int cy, const GeoPoint
 // ---- the display ---------------------------------------------------------
 
 SituationDisplay::SituationDisplay(ViewState& view, AircraftTable& planes, ReceiverLocation& receiver,
-                                   MapLayers& layers, const CountryLookup& countries, MapHost& host, InfoSink& info)
-    : View(view), Planes(planes), Receiver(receiver), Layers(layers), Countries(countries), host_(host), info_(info),
+                                   MapLayers& layers, const CountryLookup& countries, const TextOptions& texts,
+                                   MapHost& host, InfoSink& info)
+    : View(view), Planes(planes), Receiver(receiver), Layers(layers), Countries(countries), Texts(texts), host_(host),
+      info_(info),
       line_(std::make_unique<PolylineDrawer>(Bitmaps.MapCanvas))
 {
 }
@@ -101,8 +103,8 @@ void SituationDisplay::Repaint(bool reproject, bool redraw)
             if (reproject) {
                 View.Paint.HighlightCount = 0;
                 View.RedrawAll = true;
-                host_.ShowCenterText(QStringLiteral("Center: Lat=") + FormatCoordRad(View.CenterLat) +
-                                     QStringLiteral(" Long= ") + FormatCoordRad(View.CenterLon));
+                host_.ShowCenterText(QStringLiteral("Center: Lat=") + FormatCoordRad(View.CenterLat, Texts) +
+                                     QStringLiteral(" Long= ") + FormatCoordRad(View.CenterLon, Texts));
                 Reproject(View, Layers, Tables, Grid, Ranges, Receiver, &Planes);
             }
             if (redraw) View.RedrawAll = true;
@@ -403,8 +405,8 @@ void SituationDisplay::DrawCenterCoordinates()
     const int s = View.ScaleFactor;
     const int cx = Bitmaps.Map.width() / 2, cy = Bitmaps.Map.height() / 2;
     c.SetFontColor(Colours.Center);
-    c.TextOut(5 * s, cy + kFontSize, FormatCoordRad(View.CenterLat));
-    c.TextOut(cx + 5, kFontSize + 5 * s, FormatCoordRad(View.CenterLon));
+    c.TextOut(5 * s, cy + kFontSize, FormatCoordRad(View.CenterLat, Texts));
+    c.TextOut(cx + 5, kFontSize + 5 * s, FormatCoordRad(View.CenterLon, Texts));
 }
 
 void SituationDisplay::DrawRangeDiagram()
@@ -613,7 +615,7 @@ void SituationDisplay::DrawOneAircraft(int i)
         const std::vector<LabelLine> lines =
             Layers.Label == LabelChoice::Two
                 ? TwoLineLabel(a, i, shown, s)
-                : ThreeFourLineLabel(a, i, shown, Layers.Label == LabelChoice::Four, Layers.TransAlt, s);
+                : ThreeFourLineLabel(a, i, shown, Layers.Label == LabelChoice::Four, Layers.TransAlt, s, Texts);
         for (const LabelLine& l : lines)
             if (!l.Text.isEmpty()) c.TextOut(x + l.Dx + j, y + l.Dy, l.Text);
     }
@@ -642,7 +644,7 @@ void SituationDisplay::DrawInfoBox()
         c.SetBrushStyle(BrushStyle::Clear);
     }
     int y = kFontSize + 5 * s;
-    for (const InfoRow& row : InfoBoxRows(a, sel, Countries.CountryText(a.Icao24))) {
+    for (const InfoRow& row : InfoBoxRows(a, sel, Countries.CountryText(a.Icao24), Texts)) {
         if (!row.Label.isEmpty()) c.TextOut(5 * s, y, row.Label);
         c.TextOut(50 * s, y, row.Value);
         y += 2 * kFontSize;

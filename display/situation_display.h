@@ -18,6 +18,7 @@
 #include "display/polyline_drawer.h"
 #include "display/track_cache.h"
 #include "display/view_state.h"
+#include "intake/text_helpers.h"
 #include "intake/country_lookup.h"
 #include "platform/info_sink.h"
 #include "platform/tdatetime.h"
@@ -53,9 +54,10 @@ class SituationDisplay {
 public:
     // layers: the map's layer switches and options, shared with the menus
     // and the decoder; countries: the country of an address (info box);
-    // info: where a layer that fails to paint is told, once.
+    // texts: how coordinates and angles are written (labels, info box,
+    // centre texts); info: where a layer that fails to paint is told, once.
     SituationDisplay(ViewState& view, AircraftTable& planes, ReceiverLocation& receiver, MapLayers& layers,
-                     const CountryLookup& countries, MapHost& host, InfoSink& info);
+                     const CountryLookup& countries, const TextOptions& texts, MapHost& host, InfoSink& info);
     ~SituationDisplay();
 
     // New bitmaps for a map image of width x height.
@@ -85,6 +87,7 @@ public:
     ReceiverLocation& Receiver;
     MapLayers& Layers;
     const CountryLookup& Countries;
+    const TextOptions& Texts;
     MapColours Colours;
     MapTables Tables;
     LatLongGrid Grid;

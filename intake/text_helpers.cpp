@@ -8,12 +8,6 @@
 
 const QChar kDegreeSign(0x00B0);
 
-TextOptions& TheTextOptions()
-{
-    static TextOptions o;
-    return o;
-}
-
 QString FormatCoordDeg(double d, CoordFormat fmt)
 {
     if (!std::isfinite(d))
@@ -44,9 +38,9 @@ QString FormatCoordDeg(double d, CoordFormat fmt)
     return QString();
 }
 
-QString FormatCoordRad(double rad)
+QString FormatCoordRad(double rad, CoordFormat fmt)
 {
-    return FormatCoordDeg(rad / (M_PI / 180.0));
+    return FormatCoordDeg(rad / (M_PI / 180.0), fmt);
 }
 
 long long Rad2Degrees(double r, bool heading180)

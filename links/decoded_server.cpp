@@ -279,10 +279,11 @@ int BuildMsgLine(char* out, int slot, int type, const AircraftRecord& a, TDateTi
     return w.Length(out);
 }
 
-DecodedServer::DecodedServer(const AircraftTable& planes, InfoSink& info, QObject* parent)
+DecodedServer::DecodedServer(const AircraftTable& planes, const TextOptions& texts, InfoSink& info, QObject* parent)
     : LineServer(QStringLiteral("Server"), QByteArray("Server: Welcome to the adsb-server\n\r"), kDefaultPort, info,
                  parent),
-      planes_(planes)
+      planes_(planes),
+      texts_(texts)
 {
 }
 
@@ -324,7 +325,7 @@ void DecodedServer::ServerSendId(int slot)
 
 void DecodedServer::ServerSendMsg(int slot, int type)
 {
-    const bool heading180 = TheTextOptions().Heading180;
+    const bool heading180 = texts_.Heading180;
     SendLine(slot, [&](char* out, const AircraftRecord& a, TDateTime t1, TDateTime t2) {
         return BuildMsgLine(out, slot, type, a, t1, t2, heading180, &times_);
     });

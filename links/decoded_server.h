@@ -12,6 +12,7 @@
 #include <QString>
 
 #include "intake/aircraft.h"
+#include "intake/text_helpers.h"
 #include "links/line_server.h"
 #include "platform/datetime_cache.h"
 #include "platform/info_sink.h"
@@ -45,7 +46,8 @@ class DecodedServer : public LineServer {
 public:
     static constexpr quint16 kDefaultPort = 30003;
 
-    DecodedServer(const AircraftTable& planes, InfoSink& info, QObject* parent = nullptr);
+    // texts: the track range of the MSG lines.
+    DecodedServer(const AircraftTable& planes, const TextOptions& texts, InfoSink& info, QObject* parent = nullptr);
 
     // Build the line of the aircraft in the slot and send it to all
     // clients.  While the server is inactive, or for a slot outside the
@@ -63,5 +65,6 @@ private:
     template <typename Build>
     void SendLine(int slot, Build build);
     const AircraftTable& planes_;
+    const TextOptions& texts_;
     ServerDateTimeText times_;
 };

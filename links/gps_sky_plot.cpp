@@ -110,12 +110,12 @@ std::vector<PlottedSatellite> SatellitesToPlot(const std::array<SatelliteEntries
     return out;
 }
 
-GpsValueTexts MakeGpsValueTexts(const GpsData& d)
+GpsValueTexts MakeGpsValueTexts(const GpsData& d, const TextOptions& texts)
 {
     GpsValueTexts v;
     const uint32_t positionColour = d.Valid ? kBlack : kGrey;
-    v.Latitude = {FormatCoordDeg(d.Lat), positionColour};
-    v.Longitude = {FormatCoordDeg(d.Lon), positionColour};
+    v.Latitude = {FormatCoordDeg(d.Lat, texts), positionColour};
+    v.Longitude = {FormatCoordDeg(d.Lon, texts), positionColour};
     v.Altitude = {QString::number(RoundToInt(d.Alt)) + QStringLiteral(" m"), positionColour};
     if (d.Speed > 1.0) {
         v.Speed = {QString::number(RoundToInt(d.Speed)) + QStringLiteral(" kn"), kBlack};

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "intake/text_helpers.h"
 #include "links/gps_receiver.h"
 
 constexpr int kSkyPlotSize = 380;
@@ -38,4 +39,5 @@ struct GpsValueTexts {
     GpsValue Time, Date, Valid;
 };
 
-GpsValueTexts MakeGpsValueTexts(const GpsData& data);
+// texts: how the position is written.
+GpsValueTexts MakeGpsValueTexts(const GpsData& data, const TextOptions& texts);

@@ -15,9 +15,9 @@ bool ParsePort(const QString& text, quint16& port)
     return true;
 }
 
-NetworkLinks::NetworkLinks(Intake& intake, Decoder& decoder, const AircraftTable& planes, InfoSink& info,
-                           QObject* parent)
-    : QObject(parent), ServerSocket(planes, info, this), RawServerSocket(info, this),
+NetworkLinks::NetworkLinks(Intake& intake, Decoder& decoder, const AircraftTable& planes,
+                           const TextOptions& texts, InfoSink& info, QObject* parent)
+    : QObject(parent), ServerSocket(planes, texts, info, this), RawServerSocket(info, this),
       ClientSocket(intake.NetInText, info, this), NetUseBinFormat(intake.NetUseBinFormat),
       LocalRawOnly(rawForward_.LocalOnly), NetInText(intake.NetInText), intake_(intake), info_(info)
 {

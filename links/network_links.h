@@ -52,9 +52,10 @@ bool ParsePort(const QString& text, quint16& port);
 class NetworkLinks : public QObject {
     Q_OBJECT
 public:
-    // info: where the servers and the client tell their changes.
-    NetworkLinks(Intake& intake, Decoder& decoder, const AircraftTable& planes, InfoSink& info,
-                 QObject* parent = nullptr);
+    // texts: how the decoded-data server writes the track; info: where the
+    // servers and the client tell their changes.
+    NetworkLinks(Intake& intake, Decoder& decoder, const AircraftTable& planes, const TextOptions& texts,
+                 InfoSink& info, QObject* parent = nullptr);
     ~NetworkLinks() override;
 
     DecodedServer ServerSocket;   // decoded data, port 30003

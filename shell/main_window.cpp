@@ -118,24 +118,24 @@ void MainWindow::AddFeatures()
     auto& decoder = Add<DecoderFeature>(c.intake, c.logs, c.loop, c.timer, c.switches, info_);
     decoder_ = &decoder;
     loop.DecoderBox.Register(decoder.LoopService());
-    auto& tables =
-        Add<AircraftTablesFeature>(*c.planes, c.decoder, c.loop, c.countries, c.view.Selected, c.view.Paint, loop.Map);
+    auto& tables = Add<AircraftTablesFeature>(*c.planes, c.decoder, c.loop, c.countries, c.view.Selected, c.view.Paint,
+                                              loop.Map, c.textOptions);
     loop.Tables.Register(tables.LoopService());
-    auto& network =
-        Add<NetworkFeature>(c.intake, c.decoder, *c.planes, c.logs, c.timer, decoder.Link(), c.switches, info_);
+    auto& network = Add<NetworkFeature>(c.intake, c.decoder, *c.planes, c.logs, c.timer, decoder.Link(), c.switches,
+                                        c.textOptions, info_);
     loop.RawClient.Register(network.LoopService());
     c.decoder.AddListener(network.DecodeListener());
     c.planes->AddListener(network.AircraftListener());
     auto& statusWindows = Add<StatusWindowsFeature>(c.decoder, c.loop, decoder);
     loop.FramerateChart.Register(statusWindows.LoopService());
     c.decoder.AddListener(statusWindows.DecodeListener());
-    auto& map = Add<MapFeature>(c.view, *c.planes, c.receiver, c.layers, c.countries, info_);
+    auto& map = Add<MapFeature>(c.view, *c.planes, c.receiver, c.layers, c.countries, c.textOptions, info_);
     map_ = &map;
     loop.Map.Register(map.LoopService());
     c.decoder.AddListener(map.DecodeListener());
     auto& mapData = Add<MapDataFeature>(map, c.airportGrid, info_);
     mapData.LoadAllAtFirstStart = ShippedDataInstallOn();
-    auto& viewMenus = Add<ViewMenusFeature>(map, tables.Tables(), c.receiver, c.view);
+    auto& viewMenus = Add<ViewMenusFeature>(map, tables.Tables(), c.receiver, c.view, c.textOptions);
     viewMenus.LoadTowns = [&mapData, &map] { mapData.LoadTownsOver(map.Display().Layers.TownThreshold); };
     // The RAW-data client fed from the default host loads the maps around
     // it, then shows Prague.
@@ -146,13 +146,14 @@ void MainWindow::AddFeatures()
     auto& navigation = Add<NavigationFeature>(map, viewMenus, c.intake.Listing);
     QObject::connect(&network.Links(), &NetworkLinks::defaultPeerStarted, &navigation,
                      [&navigation] { navigation.Navigation().GotoPrague(); });
-    Add<GpsFeature>([&navigation](double lat, double lon) { navigation.Navigation().GotoPlace(lat, lon); });
+    Add<GpsFeature>(c.textOptions,
+                    [&navigation](double lat, double lon) { navigation.Navigation().GotoPlace(lat, lon); });
     auto& mapTools =
         Add<MapToolsFeature>(map, c.view, c.airportGrid, c.logs, c.timer, info_,
                              [&mapData] { return mapData.Outlines().BordersFileName; });
     Add<SavedViewsFeature>(map, c.view, c.receiver, info_,
                            [&viewMenus] { return viewMenus.Layers().Startup == StartupPosition::Last; });
-    auto& watch = Add<WatchFeature>(*c.planes, c.decoder, c.headerDates, c.database, c.countries);
+    auto& watch = Add<WatchFeature>(*c.planes, c.decoder, c.headerDates, c.textOptions, c.database, c.countries);
     loop.Watch.Register(watch.LoopService());
     c.decoder.AddListener(watch.DecodeListener());
     c.planes->AddListener(watch.AircraftListener());

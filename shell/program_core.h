@@ -13,6 +13,7 @@
 #include "intake/intake.h"
 #include "intake/main_loop.h"
 #include "intake/main_timer.h"
+#include "intake/text_helpers.h"
 #include "intake/airport_grid.h"
 #include "intake/receiver.h"
 #include "links/downloader.h"
@@ -35,6 +36,10 @@ struct ProgramCore {
     // and the windows.
     AircraftDatabase database;
     CountryTable countries;
+    // How coordinates and angles are written: set by the Config menu, read
+    // by the tables, the map's texts, the watch and filter windows, the GPS
+    // window and the decoded-data server.
+    TextOptions textOptions;
     std::unique_ptr<AircraftTable> planes;
     // Receive buffers, the frame ring and what the lists show.
     Intake intake;

@@ -17,13 +17,14 @@
 
 AircraftTablesFeature::AircraftTablesFeature(AircraftTable& planes, Decoder& decoder, MainLoop& loop,
                                              const CountryTable& countries, SelectedAircraft& selection,
-                                             PaintCounters& paint, const ServiceOwner<MapRepaintService>& map)
+                                             PaintCounters& paint, const ServiceOwner<MapRepaintService>& map,
+                                             const TextOptions& texts)
     : planes_(planes),
       decoder_(decoder),
       loop_(loop),
       countries_(countries),
       map_(map),
-      tables_(planes, paint.HighlightCount, paint.HighlightPlane, selection, *this)
+      tables_(planes, paint.HighlightCount, paint.HighlightPlane, selection, *this, texts)
 {
 }
 

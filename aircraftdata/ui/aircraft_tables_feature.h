@@ -25,9 +25,11 @@ class AircraftTablesFeature : public QObject, public Feature, public TableEvents
 public:
     // selection: the program's selected aircraft, which a row click sets;
     // paint: the map's counters, whose highlight a row click starts; map:
-    // the owner of the map's repaint, which a row click asks for.
+    // the owner of the map's repaint, which a row click asks for; texts: how
+    // the cells write coordinates and angles.
     AircraftTablesFeature(AircraftTable& planes, Decoder& decoder, MainLoop& loop, const CountryTable& countries,
-                          SelectedAircraft& selection, PaintCounters& paint, const ServiceOwner<MapRepaintService>& map);
+                          SelectedAircraft& selection, PaintCounters& paint, const ServiceOwner<MapRepaintService>& map,
+                          const TextOptions& texts);
     ~AircraftTablesFeature() override;
 
     void Build(MainFrame& frame) override;

@@ -22,12 +22,12 @@
 #include "platform/ui/tool_window.h"
 
 WatchFeature::WatchFeature(AircraftTable& planes, Decoder& decoder, HeaderDateFormat& headerDates,
-                           const AircraftDatabase& database, const CountryTable& countries)
+                           const TextOptions& texts, const AircraftDatabase& database, const CountryTable& countries)
     : planes_(planes),
       database_(database),
       countries_(countries),
-      watch_(planes, *this),
-      filter_(filterOptions_.Address)
+      watch_(planes, *this, texts),
+      filter_(filterOptions_.Address, texts)
 {
     decoder.FollowFilter(filterOptions_);
     watch_.HeaderDates = &headerDates;

@@ -27,7 +27,9 @@ class WatchListWindow;
 class WatchFeature : public QObject, public Feature, public WatchHost {
     Q_OBJECT
 public:
-    WatchFeature(AircraftTable& planes, Decoder& decoder, HeaderDateFormat& headerDates,
+    // texts: how the watch log and the filter window write positions and
+    // headings.
+    WatchFeature(AircraftTable& planes, Decoder& decoder, HeaderDateFormat& headerDates, const TextOptions& texts,
                  const AircraftDatabase& database, const CountryTable& countries);
     ~WatchFeature() override;
 

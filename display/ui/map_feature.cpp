@@ -67,9 +67,9 @@ void MapImage::resizeEvent(QResizeEvent* e)
 // ---- feature ---------------------------------------------------------------
 
 MapFeature::MapFeature(ViewState& view, AircraftTable& planes, ReceiverLocation& receiver, MapLayers& layers,
-                       const CountryLookup& countries, InfoSink& info)
+                       const CountryLookup& countries, const TextOptions& texts, InfoSink& info)
     : view_(view),
-      display_(std::make_unique<SituationDisplay>(view, planes, receiver, layers, countries, *this, info))
+      display_(std::make_unique<SituationDisplay>(view, planes, receiver, layers, countries, texts, *this, info))
 {
 }
 

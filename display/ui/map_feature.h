@@ -47,10 +47,11 @@ class MapFeature : public QObject, public Feature, public MapHost {
     Q_OBJECT
 public:
     // layers: the map's layer switches; countries: who answers the country
-    // of an address (the info box's "Nation").
+    // of an address (the info box's "Nation"); texts: how the map's texts
+    // write coordinates and angles.
     // info: the info list, where a layer that fails to paint is told.
     MapFeature(ViewState& view, AircraftTable& planes, ReceiverLocation& receiver, MapLayers& layers,
-               const CountryLookup& countries, InfoSink& info);
+               const CountryLookup& countries, const TextOptions& texts, InfoSink& info);
     ~MapFeature() override;
 
     void Build(MainFrame& frame) override;

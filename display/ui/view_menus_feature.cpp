@@ -69,8 +69,8 @@ std::function<void()> Then(std::function<void()> first, std::function<void()> se
 } // namespace
 
 ViewMenusFeature::ViewMenusFeature(MapFeature& map, AircraftLifetime& lifetime, ReceiverLocation& receiver,
-                                   ViewState& view)
-    : map_(map), lifetime_(lifetime), receiver_(receiver), view_(view)
+                                   ViewState& view, TextOptions& texts)
+    : map_(map), lifetime_(lifetime), receiver_(receiver), view_(view), texts_(texts)
 {
     ChooseColour = [this](uint32_t& colour) { return DefaultColourChooser(colour); };
 }
@@ -400,11 +400,11 @@ void ViewMenusFeature::BuildConfig(MainFrame& frame)
     };
     const auto heading = [this](bool heading180) {
         return [this, heading180] {
-            TheTextOptions().Heading180 = heading180;
+            texts_.Heading180 = heading180;
         };
     };
-    const auto coordinates = [](CoordFormat c) {
-        return ConfigChoice{c == CoordFormat::Decimal, [c] { TheTextOptions().Coordinates = c; }};
+    const auto coordinates = [this](CoordFormat c) {
+        return ConfigChoice{c == CoordFormat::Decimal, [this, c] { texts_.Coordinates = c; }};
     };
     // Another tile source than the one checked makes the present tile
     // picture stale.

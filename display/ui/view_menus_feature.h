@@ -18,6 +18,7 @@
 
 #include "aircraftdata/aircraft_lifetime.h"
 #include "display/ui/ground_radar_switch.h"
+#include "intake/text_helpers.h"
 #include "platform/settings_file.h"
 #include "platform/ui/feature.h"
 
@@ -34,7 +35,9 @@ struct ViewState;
 class ViewMenusFeature : public QObject, public Feature, public GroundRadarSwitch {
     Q_OBJECT
 public:
-    ViewMenusFeature(MapFeature& map, AircraftLifetime& lifetime, ReceiverLocation& receiver, ViewState& view);
+    // texts: the coordinate format and heading range the Config menu sets.
+    ViewMenusFeature(MapFeature& map, AircraftLifetime& lifetime, ReceiverLocation& receiver, ViewState& view,
+                     TextOptions& texts);
     ~ViewMenusFeature() override;
 
     void Build(MainFrame& frame) override;
@@ -113,6 +116,7 @@ private:
     AircraftLifetime& lifetime_;
     ReceiverLocation& receiver_;
     ViewState& view_;
+    TextOptions& texts_;
     MainFrame* frame_ = nullptr;
     QColorDialog* dialog_ = nullptr;
     QMenu* sourceMenu_ = nullptr;

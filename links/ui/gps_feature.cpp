@@ -11,8 +11,9 @@
 #include "platform/settings_file.h"
 #include "platform/ui/message_box.h"
 
-GpsFeature::GpsFeature(MoveMap moveMap, std::unique_ptr<SerialPort> port)
-    : moveMap_(std::move(moveMap)), port_(port ? std::move(port) : std::make_unique<QtSerialPort>())
+GpsFeature::GpsFeature(const TextOptions& texts, MoveMap moveMap, std::unique_ptr<SerialPort> port)
+    : texts_(texts),
+      moveMap_(std::move(moveMap)), port_(port ? std::move(port) : std::make_unique<QtSerialPort>())
 {
     receiver_ = std::make_unique<GpsReceiver>(*port_, *this);
     SerialSettings& s = receiver_->Settings();
@@ -103,7 +104,7 @@ void GpsFeature::SelectPort()
 
 GpsWindow* GpsFeature::ShowData()
 {
-    auto* w = new GpsWindow(receiver_->Data(), frame_ ? &frame_->Window() : nullptr);
+    auto* w = new GpsWindow(receiver_->Data(), texts_, frame_ ? &frame_->Window() : nullptr);
     w->setWindowFlag(Qt::Window);
     w->show();
     newest_ = w;

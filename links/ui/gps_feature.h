@@ -18,9 +18,10 @@ class GpsFeature : public QObject, public Feature, public GpsReceiver::Host {
     Q_OBJECT
 public:
     // moveMap centres the map on a position in degrees (it does nothing for
-    // a position at the centre).
+    // a position at the centre); texts: how the data window writes the
+    // position.
     using MoveMap = std::function<void(double lat, double lon)>;
-    explicit GpsFeature(MoveMap moveMap, std::unique_ptr<SerialPort> port = nullptr);
+    GpsFeature(const TextOptions& texts, MoveMap moveMap, std::unique_ptr<SerialPort> port = nullptr);
     ~GpsFeature() override;
 
     void Build(MainFrame& frame) override;
@@ -46,6 +47,7 @@ public:
 private:
     void ApplyBaudIndex(int index);
 
+    const TextOptions& texts_;
     MoveMap moveMap_;
     std::unique_ptr<SerialPort> port_;
     std::unique_ptr<GpsReceiver> receiver_;

@@ -21,8 +21,11 @@ void Show(QLabel* label, const GpsValue& v)
 }
 }  // namespace
 
-GpsWindow::GpsWindow(const GpsData& data, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), data_(data), plot_(kSkyPlotSize, kSkyPlotSize, QImage::Format_RGB32)
+GpsWindow::GpsWindow(const GpsData& data, const TextOptions& texts, QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint),
+      data_(data),
+      texts_(texts),
+      plot_(kSkyPlotSize, kSkyPlotSize, QImage::Format_RGB32)
 {
     setObjectName(QStringLiteral("GpsForm"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -83,7 +86,7 @@ void GpsWindow::Redraw()
 {
     DrawSkyPlot(plot_, data_);
     plotLabel_->setPixmap(QPixmap::fromImage(plot_));
-    const GpsValueTexts v = MakeGpsValueTexts(data_);
+    const GpsValueTexts v = MakeGpsValueTexts(data_, texts_);
     Show(latitude_, v.Latitude);
     Show(longitude_, v.Longitude);
     Show(altitude_, v.Altitude);

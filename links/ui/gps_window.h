@@ -3,6 +3,7 @@
 // the GPS record; a new one opens on every click of "show GPS-Data".
 #include <QWidget>
 
+#include "intake/text_helpers.h"
 #include "links/gps_receiver.h"
 
 class QLabel;
@@ -11,7 +12,8 @@ class QTimer;
 class GpsWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit GpsWindow(const GpsData& data, QWidget* parent = nullptr);
+    // texts: how the position is written.
+    GpsWindow(const GpsData& data, const TextOptions& texts, QWidget* parent = nullptr);
 
     // Draws the plot and fills the values.
     void Redraw();
@@ -23,6 +25,7 @@ protected:
 private:
     QLabel* AddRow(const QString& caption, const QString& hint, const char* objectName);
     const GpsData& data_;
+    const TextOptions& texts_;
     QImage plot_;
     QLabel* plotLabel_ = nullptr;
     QLabel *latitude_, *longitude_, *altitude_, *speed_, *direction_, *fix_, *quality_, *satellites_;

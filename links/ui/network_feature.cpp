@@ -57,9 +57,9 @@ void TakePort(int v, Set set)
 
 NetworkFeature::NetworkFeature(Intake& intake, Decoder& decoder, const AircraftTable& planes, RunLogFiles& logs,
                                MainTimer& timer, DecoderLink& decoderLink, const CommandLineFlags& switches,
-                               InfoSink& info)
+                               const TextOptions& texts, InfoSink& info)
     : switches_(switches), decoderLink_(decoderLink),
-      links_(std::make_unique<NetworkLinks>(intake, decoder, planes, info))
+      links_(std::make_unique<NetworkLinks>(intake, decoder, planes, texts, info))
 {
     NetworkLinks& n = *links_;
     n.Logs = &logs;

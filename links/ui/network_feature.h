@@ -10,6 +10,7 @@
 #include "intake/decoder.h"
 #include "intake/main_loop.h"
 #include "platform/info_sink.h"
+#include "intake/text_helpers.h"
 #include "platform/ui/feature.h"
 
 class DecoderLink;
@@ -23,8 +24,10 @@ struct CommandLineFlags;
 class NetworkFeature : public QObject, public Feature {
     Q_OBJECT
 public:
+    // texts: how the decoded-data server writes the track.
     NetworkFeature(Intake& intake, Decoder& decoder, const AircraftTable& planes, RunLogFiles& logs,
-                   MainTimer& timer, DecoderLink& decoderLink, const CommandLineFlags& switches, InfoSink& info);
+                   MainTimer& timer, DecoderLink& decoderLink, const CommandLineFlags& switches,
+                   const TextOptions& texts, InfoSink& info);
     ~NetworkFeature() override;
 
     void Build(MainFrame& frame) override;

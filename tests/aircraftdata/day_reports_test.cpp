@@ -359,7 +359,8 @@ TEST_F(DayReportsTest, TheTablePassGoesOnWhenTheReportCannotBeWritten)
     int highlightCount = 0, highlightPlane = -1;
     ReportingEvents ev(r);
     SelectedAircraft selection;
-    AircraftLifetime life(planes, highlightCount, highlightPlane, selection, ev);
+    const TextOptions texts;
+    AircraftLifetime life(planes, highlightCount, highlightPlane, selection, ev, texts);
     life.AircraftDrop = 20;
     for (int i = 0; i < 5; ++i) {
         const int slot = planes.NewAircraft(0x100 + i);

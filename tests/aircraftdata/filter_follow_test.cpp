@@ -29,7 +29,7 @@ RawFrame Frame(const QByteArray& hex, TDateTime t)
 
 class FilterFollowTest : public ::testing::Test {
 protected:
-    FilterFollowTest() : clock(EncodeDateTime(2026, 3, 14, 9, 7, 5, 250)), scoped(&clock), filter(address)
+    FilterFollowTest() : clock(EncodeDateTime(2026, 3, 14, 9, 7, 5, 250)), scoped(&clock), filter(address, texts)
     {
         dir = tmp.path() + QStringLiteral("/log/");
         QDir().mkpath(dir);
@@ -42,6 +42,7 @@ protected:
     ScopedClock scoped;
     HeaderDateFormat dates;
     int address = -1;
+    TextOptions texts;
     FilterFollow filter;
 };
 
@@ -189,7 +190,7 @@ TEST_F(FilterFollowTest, StateLinesWithKnownValues)
     EXPECT_EQ(l[0], QString("Time             09:07:05:250"));
     EXPECT_EQ(l[1], QString("Track            7"));
     EXPECT_EQ(l[2], QString("ICAO24           3C6441"));
-    EXPECT_EQ(l[3], QString("Latitude         ") + FormatCoordDeg(50.5));
+    EXPECT_EQ(l[3], QString("Latitude         ") + FormatCoordDeg(50.5, texts));
     EXPECT_EQ(l[5], QString("Altitude         36000 ft"));
     EXPECT_EQ(l[6], QString("Speed            450 ktn"));
     EXPECT_EQ(l[7], QString("Heading          270") + QChar(0xB0));

@@ -40,7 +40,11 @@ struct RecordingEvents : TableEvents {
 
 class TablePassTest : public ::testing::Test {
 protected:
-    TablePassTest() : clock(46000.5), scoped(&clock), planes(256, testsupport::UnknownAirframes(), testsupport::UnknownCountries()), life(planes, highlightCount, highlightPlane, selection, ev)
+    TablePassTest()
+        : clock(46000.5),
+          scoped(&clock),
+          planes(256, testsupport::UnknownAirframes(), testsupport::UnknownCountries()),
+          life(planes, highlightCount, highlightPlane, selection, ev, texts)
     {
         planes.Clear();
     }
@@ -86,6 +90,7 @@ protected:
     int highlightPlane = -1;
     SelectedAircraft selection;
     RecordingEvents ev;
+    TextOptions texts;
     AircraftLifetime life;
 };
 
@@ -364,7 +369,7 @@ TEST_F(TablePassTest, BigCellTexts)
     life.FillTable();
     EXPECT_EQ(BigCell(0, 2), QStringLiteral("D-AIBA"));
     EXPECT_EQ(BigCell(0, 4), QStringLiteral("C3        "));  // the country, always
-    EXPECT_EQ(BigCell(0, 6), FormatCoordDeg(51.5));
+    EXPECT_EQ(BigCell(0, 6), FormatCoordDeg(51.5, texts));
     EXPECT_EQ(BigCell(0, 11), QStringLiteral("A319"));
     EXPECT_EQ(BigCell(0, 12), QStringLiteral("A319-112"));
     EXPECT_EQ(BigCell(0, 13), QStringLiteral("2"));

@@ -36,7 +36,11 @@ struct CountingHost : WatchHost {
 
 class WatchListTest : public ::testing::Test {
 protected:
-    WatchListTest() : clock(EncodeDateTime(2026, 3, 14, 8, 5, 9)), scoped(&clock), planes(64, testsupport::UnknownAirframes(), testsupport::UnknownCountries()), list(planes, host)
+    WatchListTest()
+        : clock(EncodeDateTime(2026, 3, 14, 8, 5, 9)),
+          scoped(&clock),
+          planes(64, testsupport::UnknownAirframes(), testsupport::UnknownCountries()),
+          list(planes, host, texts)
     {
         planes.Clear();
         dir = tmp.path() + QStringLiteral("/log/");
@@ -71,6 +75,7 @@ protected:
     HeaderDateFormat dates;
     AircraftTable planes;
     CountingHost host;
+    TextOptions texts;
     WatchList list;
     int changes = 0;
 };
@@ -209,8 +214,8 @@ TEST_F(WatchListTest, LogFileHeaderAndGoldenLine)
     EXPECT_EQ(lines[0], QByteArray("Korvantis-WatchLog    14.03.2026\r"));
     EXPECT_EQ(lines[1], QByteArray("    Watch     Time      AA   Flight    Alt        Lat       Long  Speed  Head  Vario       "
                                    "Reg      Type\r"));
-    const QByteArray lat = FormatCoordDeg(50.5).toLatin1().rightJustified(11, ' ');
-    const QByteArray lon = FormatCoordDeg(8.25).toLatin1().rightJustified(11, ' ');
+    const QByteArray lat = FormatCoordDeg(50.5, texts).toLatin1().rightJustified(11, ' ');
+    const QByteArray lon = FormatCoordDeg(8.25, texts).toLatin1().rightJustified(11, ' ');
     EXPECT_EQ(lines[2], ">>     1  08:05:09  3C6441  DLH4AB   36000" + lat + lon + "    452    90   -640    D-AIBA      A319\r");
 }
 
@@ -245,7 +250,7 @@ TEST_F(WatchListTest, NewDayNewFileWithHeader)
 TEST_F(WatchListTest, AfterAFilterLogTheHeaderDateIsYearFirst)
 {
     int address = 0x999;
-    FilterFollow filter(address);
+    FilterFollow filter(address, texts);
     filter.Folder = dir;
     filter.HeaderDates = &dates;
     QStringList messages;

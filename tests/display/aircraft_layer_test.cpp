@@ -111,7 +111,8 @@ TEST(AircraftLabels, ThreeAndFourLines)
     a.VertRate = 500;
     a.ModeA = 0xFC0;
     a.ModeAText.Set("7700", 4);
-    auto lines = ThreeFourLineLabel(a, 12, 4500, true, 6000, 1);
+    const TextOptions texts;
+    auto lines = ThreeFourLineLabel(a, 12, 4500, true, 6000, 1, texts);
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[0].Text, QStringLiteral("12  DLH4AB"));
     EXPECT_EQ(lines[1].Text, QStringLiteral("<3C6DD0>"));
@@ -123,7 +124,7 @@ TEST(AircraftLabels, ThreeAndFourLines)
     EXPECT_EQ(lines[4].Dy, 30);
     a.Heading = kHeadingUnknown;
     a.VertRate = 0;
-    lines = ThreeFourLineLabel(a, 12, 35000, false, 6000, 1);
+    lines = ThreeFourLineLabel(a, 12, 35000, false, 6000, 1, texts);
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[2].Text, QStringLiteral("F350 "));
     EXPECT_EQ(lines[3].Text, QString());
@@ -134,7 +135,8 @@ TEST(AircraftLabels, InfoBoxRowsLeaveOutWhatIsUnknown)
     AircraftRecord a = Record();
     a.Altitude = 12000;
     a.VertRate = -1200;
-    auto rows = InfoBoxRows(a, 4, QStringLiteral("Germany"));
+    const TextOptions texts;
+    auto rows = InfoBoxRows(a, 4, QStringLiteral("Germany"), texts);
     QStringList labels, values;
     for (const auto& r : rows) {
         labels << r.Label;
@@ -156,7 +158,7 @@ TEST(AircraftLabels, InfoBoxRowsLeaveOutWhatIsUnknown)
     a.DbEntry.Registration.Set("G-ABCD", 6);
     a.DbEntry.TypeCode.Set("B744", 4);
     a.DbEntry.TypeText.Set("Boeing 747-400", 14);
-    rows = InfoBoxRows(a, 4, QString());
+    rows = InfoBoxRows(a, 4, QString(), texts);
     labels.clear();
     values.clear();
     for (const auto& r : rows) {

@@ -66,7 +66,7 @@ protected:
         planes = std::make_unique<AircraftTable>(256, testsupport::UnknownAirframes(), testsupport::UnknownCountries());
         planes->Clear();
         view.Paint.PaintTicks = 5;
-        display = std::make_unique<SituationDisplay>(view, *planes, receiver, layers, countries, host, info);
+        display = std::make_unique<SituationDisplay>(view, *planes, receiver, layers, countries, texts, host, info);
         display->MakeBitmaps(W, H);
         // A quiet map: only what a test switches on is drawn.
         MapLayers& l = display->Layers;
@@ -150,6 +150,7 @@ protected:
     ReceiverLocation receiver;
     MapLayers layers;
     CountryAnswers countries;
+    TextOptions texts;
     MapHostRecorder host;
     testsupport::RecordingInfoSink info;
     // The view's paint counters.

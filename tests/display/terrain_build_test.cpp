@@ -51,8 +51,7 @@ protected:
         ASSERT_TRUE(QDir().mkpath(program + QStringLiteral("srtm/tile")));
         planes = std::make_unique<AircraftTable>(256, testsupport::UnknownAirframes(), testsupport::UnknownCountries());
         planes->Clear();
-        display = std::make_unique<SituationDisplay>(view, *planes, receiver, layers, countries,
-                                                     host, info);
+        display = std::make_unique<SituationDisplay>(view, *planes, receiver, layers, countries, texts, host, info);
         display->MakeBitmaps(W, H);
         MapLayers& l = display->Layers;
         l.Aircraft = l.Grid = l.Crosshair = l.States = l.StateNames = l.Towns = l.Airports = l.Receiver = false;
@@ -133,6 +132,7 @@ protected:
     ReceiverLocation receiver;
     MapLayers layers;
     CountryAnswers countries;
+    TextOptions texts;
     MapHostRecorder host;
     // The info list of the display and the build.
     testsupport::RecordingInfoSink info;

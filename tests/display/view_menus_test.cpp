@@ -386,7 +386,7 @@ TEST_F(ViewMenusTest, ThePaintingReadsTheNewChoiceAtOnce)
     map->Display().BeforeLayer = [&](int layer) {
         if (layer == static_cast<int>(StaticLayer::Grid)) gridSeen = map->Display().Layers.Grid;
         if (layer == static_cast<int>(StaticLayer::RangeRings)) ringsSeen = map->Display().Layers.Rings;
-        if (layer == static_cast<int>(StaticLayer::CenterCoordinates)) formatSeen = TheTextOptions().Coordinates;
+        if (layer == static_cast<int>(StaticLayer::CenterCoordinates)) formatSeen = w->Core().textOptions.Coordinates;
     };
     A("Grid1")->trigger();
     EXPECT_FALSE(gridSeen);
@@ -536,10 +536,11 @@ TEST_F(ViewMenusTest, DropTimeHeadingAndCoordinates)
         EXPECT_EQ(life.AircraftDrop, d.seconds) << d.name;
     }
     A("N03591")->trigger();
-    EXPECT_TRUE(TheTextOptions().Heading180);
-    EXPECT_EQ(FormatAngle(3.0 * 3.14159265358979 / 2.0), FormatAngle(3.0 * 3.14159265358979 / 2.0, true));
+    EXPECT_TRUE(w->Core().textOptions.Heading180);
+    EXPECT_EQ(FormatAngle(3.0 * 3.14159265358979 / 2.0, w->Core().textOptions),
+              FormatAngle(3.0 * 3.14159265358979 / 2.0, true));
     A("N03601")->trigger();
-    EXPECT_FALSE(TheTextOptions().Heading180);
+    EXPECT_FALSE(w->Core().textOptions.Heading180);
 
     const struct {
         const char* name;
@@ -549,7 +550,7 @@ TEST_F(ViewMenusTest, DropTimeHeadingAndCoordinates)
     for (const auto& f : formats) {
         const int passes = Passes();
         A(f.name)->trigger();
-        EXPECT_EQ(TheTextOptions().Coordinates, f.format) << f.name;
+        EXPECT_EQ(w->Core().textOptions.Coordinates, f.format) << f.name;
         EXPECT_EQ(Passes(), passes + 1) << f.name;
     }
 }
@@ -560,8 +561,8 @@ TEST_F(ViewMenusTest, ANewWindowStartsFromTheDefaultFormats)
     A("N03591")->trigger();
     w.reset();
     w = Start();
-    EXPECT_EQ(TheTextOptions().Coordinates, CoordFormat::Decimal);
-    EXPECT_FALSE(TheTextOptions().Heading180);
+    EXPECT_EQ(w->Core().textOptions.Coordinates, CoordFormat::Decimal);
+    EXPECT_FALSE(w->Core().textOptions.Heading180);
 }
 
 TEST_F(ViewMenusTest, MaximumRangeChoicesShowTheDiagram)
@@ -873,8 +874,8 @@ TEST_F(ViewMenusTest, EveryChoiceKeyWritesOnlyTheChosenItem)
     EXPECT_EQ(L().Rings, RingChoice::Altitude5000ft);
     EXPECT_EQ(L().AirportNames, AirportLabel::Icao);
     EXPECT_EQ(w->Find<AircraftTablesFeature>()->Tables().AircraftDrop, 36000);
-    EXPECT_EQ(TheTextOptions().Coordinates, CoordFormat::DegMinSec);
-    EXPECT_TRUE(TheTextOptions().Heading180);
+    EXPECT_EQ(w->Core().textOptions.Coordinates, CoordFormat::DegMinSec);
+    EXPECT_TRUE(w->Core().textOptions.Heading180);
     EXPECT_EQ(L().RangeDiagram, RangeDiagramChoice::AllAltitudes);
     EXPECT_EQ(L().Source, PictureSource::OpenStreetMap);
     EXPECT_DOUBLE_EQ(L().TownThreshold, 0.3);
@@ -998,9 +999,9 @@ TEST_F(ViewMenusTest, HandlerKeysRunTheirHandler)
     menus->ChooseDropTime(17);   // no such choice
     EXPECT_EQ(life.AircraftDrop, 1800);
     Apply(WriteInitBool(QStringLiteral("Heading180"), true));
-    EXPECT_TRUE(TheTextOptions().Heading180);
+    EXPECT_TRUE(w->Core().textOptions.Heading180);
     Apply(WriteInitBool(QStringLiteral("Heading360"), true));
-    EXPECT_FALSE(TheTextOptions().Heading180);
+    EXPECT_FALSE(w->Core().textOptions.Heading180);
     EXPECT_TRUE(A("N03601")->isChecked());
 }
 
@@ -1056,8 +1057,8 @@ TEST_F(ViewMenusTest, ChoicesSurviveARestart)
     EXPECT_FALSE(L().ColourByAltitude);
     EXPECT_TRUE(w->Core().receiver.Options.allAirTargetsWithin180NM);
     EXPECT_TRUE(w->Core().receiver.Options.allSurfaceTargetsWithin45NM);
-    EXPECT_EQ(TheTextOptions().Coordinates, CoordFormat::DegMinSec);
-    EXPECT_TRUE(TheTextOptions().Heading180);
+    EXPECT_EQ(w->Core().textOptions.Coordinates, CoordFormat::DegMinSec);
+    EXPECT_TRUE(w->Core().textOptions.Heading180);
     EXPECT_EQ(L().RangeDiagram, RangeDiagramChoice::Band2);
     EXPECT_TRUE(L().MaximumRange);
     EXPECT_TRUE(L().OpaqueTextOverlay);

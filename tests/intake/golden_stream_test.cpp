@@ -185,9 +185,6 @@ const GoldenRun kGoldenRuns[] = {
 
 QStringList RunGoldenStream()
 {
-    // The lists' text options as the program starts.
-    const TextOptions savedOptions = TheTextOptions();
-    TheTextOptions() = TextOptions{};
     QStringList out;
     uint32_t seed = 7;
     for (const GoldenRun& run : kGoldenRuns) {
@@ -244,7 +241,6 @@ QStringList RunGoldenStream()
         }
         out << QStringLiteral("frames %1, bad %2").arg(in.FrameCount).arg(in.BadFrameCount);
     }
-    TheTextOptions() = savedOptions;
     return out;
 }
 

@@ -32,10 +32,11 @@ TEST(TextHelpers, CoordinatesInTheThreeFormats)
 
 TEST(TextHelpers, RadiansUseTheChosenFormat)
 {
-    TheTextOptions().Coordinates = CoordFormat::DegMin;
-    EXPECT_EQ(FormatCoordRad(51.5 * M_PI / 180.0), QStringLiteral("51") + deg + QStringLiteral(" 30.00'"));
-    TheTextOptions().Coordinates = CoordFormat::Decimal;
-    EXPECT_EQ(FormatCoordRad(-6.25 * M_PI / 180.0), QStringLiteral("-6.2500") + deg);
+    TextOptions texts;
+    texts.Coordinates = CoordFormat::DegMin;
+    EXPECT_EQ(FormatCoordRad(51.5 * M_PI / 180.0, texts), QStringLiteral("51") + deg + QStringLiteral(" 30.00'"));
+    texts.Coordinates = CoordFormat::Decimal;
+    EXPECT_EQ(FormatCoordRad(-6.25 * M_PI / 180.0, texts), QStringLiteral("-6.2500") + deg);
 }
 
 TEST(TextHelpers, Bearings)

@@ -332,7 +332,8 @@ TEST(GpsSkyPlotTest, ValueTexts)
     d.HDOP = 5.5;
     d.VDOP = 8;
     d.Speed = 0.5;
-    GpsValueTexts v = MakeGpsValueTexts(d);
+    const TextOptions texts;
+    GpsValueTexts v = MakeGpsValueTexts(d, texts);
     EXPECT_EQ(v.Fix.Text, "3D");
     EXPECT_EQ(v.Fix.Colour, 0x800080u);
     EXPECT_EQ(v.Quality.Text, "Real Time Kinematic");
@@ -350,7 +351,7 @@ TEST(GpsSkyPlotTest, ValueTexts)
     d.Course = 84.4;
     d.Valid = true;
     d.Date = EncodeDateTime(2024, 3, 23);
-    v = MakeGpsValueTexts(d);
+    v = MakeGpsValueTexts(d, texts);
     EXPECT_EQ(v.Fix.Text, "no fix");
     EXPECT_EQ(v.Speed.Text, "22 kn");
     EXPECT_EQ(v.Direction.Text, QString("84") + QChar(0x00B0));

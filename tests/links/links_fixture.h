@@ -91,7 +91,7 @@ struct Station {
         intake.Listing.DecodedListing = false;
         intake.Listing.DecodedListVisible = false;
         intake.DrainRing = [this] { decoder.Decode(); };
-        links = std::make_unique<NetworkLinks>(intake, decoder, planes, info);
+        links = std::make_unique<NetworkLinks>(intake, decoder, planes, texts, info);
         linksPtr = links.get();
         links->ServerSocket.Port = FreePort();
         do
@@ -119,6 +119,7 @@ struct Station {
     PaintCounters paint;             // the map's
     InterrogatorCounts interrogators;
     Decoder decoder;
+    TextOptions texts;   // how the decoded-data server writes the track
     NetworkLinks* linksPtr = nullptr;
     LinkEvents events;
     std::unique_ptr<NetworkLinks> links;

@@ -1,8 +1,9 @@
 // Paths through the real main window that cross features, checked by what
 // the user meets: the info box the map paints (its country, the aircraft a
 // table row or an arrow key selects, none once that aircraft is gone), the
-// radar sites an interrogator choice shows, and the error log's lines of a
-// failing main-loop step.
+// coordinate and heading formats the Config menu chooses as the tables and
+// the info box write them, the radar sites an interrogator choice shows,
+// and the error log's lines of a failing main-loop step.
 #include "tests/shell/shell_fixture.h"
 
 #include "tests/qt_printers.h"
@@ -126,7 +127,7 @@ protected:
     bool InfoRowShown(const QImage& shown, int slot, const QString& label)
     {
         const AircraftRecord& a = Planes()[slot];
-        const std::vector<InfoRow> rows = InfoBoxRows(a, slot, Country(a.Icao24));
+        const std::vector<InfoRow> rows = InfoBoxRows(a, slot, Country(a.Icao24), w->Core().textOptions);
         const int s = View().ScaleFactor;
         for (size_t k = 0; k < rows.size(); ++k) {
             if (rows[k].Label != label)
@@ -253,6 +254,60 @@ TEST_F(CrossFeatureTest, TheInfoBoxEndsWithTheDroppedAircraftAndNeverShowsTheNex
     EXPECT_FALSE(InfoRowShown(afterNew, slot, QStringLiteral("ICAO24")));
     const int s = View().ScaleFactor;
     EXPECT_FALSE(ShowsText(afterNew, 50 * s, 8 + 5 * s + 16, QStringLiteral("C0FFEE")));
+}
+
+TEST_F(CrossFeatureTest, TheConfigMenusTextChoicesReachTheTablesAndTheInfoBox)
+{
+    const int slot = Add(kCanadian);
+    AircraftRecord& a = Planes()[slot];
+    a.Lat = 50.5;
+    a.Lon = 8.25;
+    a.Heading = 3.0 * 3.14159265358979323846 / 2.0;   // 270 degrees
+    AircraftGridView* grid = ShownGrid(TableKind::Main);
+    ClickRow(grid, RowOf(grid, kCanadian));
+    AircraftGridView* big = ShownGrid(TableKind::Big);
+    const QString deg(QChar(0x00B0));
+    // The row of the info box with this label shows value (which rows the
+    // box has does not depend on the formats).
+    const auto infoShows = [&](const QImage& shown, const QString& label, const QString& value) {
+        const std::vector<InfoRow> rows = InfoBoxRows(a, slot, Country(a.Icao24), TextOptions{});
+        const int s = View().ScaleFactor;
+        for (size_t k = 0; k < rows.size(); ++k)
+            if (rows[k].Label == label)
+                return ShowsText(shown, 50 * s, 8 + 5 * s + 16 * static_cast<int>(k), value);
+        return false;
+    };
+    // Main table: heading in column 8; big table: latitude and longitude in
+    // columns 6 and 7, heading in 9.
+    const auto cell = [](AircraftGridView* g, int column) {
+        return g->model()->index(RowOf(g, kCanadian), column).data().toString();
+    };
+
+    const struct {
+        const char* item;       // the Config menu item chosen
+        const char* heading;    // the heading as the tables write it
+        QString lat, lon;
+    } choices[] = {
+        {"N03591", "-90", "50.5000" + deg, "8.2500" + deg},
+        {"N5111221", "-90", "50" + deg + " 30' 0''", "8" + deg + " 15' 0''"},
+        {"N5111222", "-90", "50" + deg + " 30.00'", "8" + deg + " 15.00'"},
+        {"N03601", "270", "50" + deg + " 30.00'", "8" + deg + " 15.00'"},
+        {"N5112341", "270", "50.5000" + deg, "8.2500" + deg},
+    };
+    for (const auto& c : choices) {
+        SCOPED_TRACE(c.item);
+        Child<QAction>(*w, c.item)->trigger();
+        tables->RefreshTable();
+        tables->FillTable();
+        EXPECT_EQ(cell(grid, 8), QString::fromLatin1(c.heading));
+        EXPECT_EQ(cell(big, 9), QString::fromLatin1(c.heading));
+        EXPECT_EQ(cell(big, 6), c.lat);
+        EXPECT_EQ(cell(big, 7), c.lon);
+        const QImage& shown = Painted();
+        EXPECT_TRUE(infoShows(shown, QStringLiteral("Lat."), c.lat));
+        EXPECT_TRUE(infoShows(shown, QStringLiteral("Long."), c.lon));
+        EXPECT_TRUE(infoShows(shown, QStringLiteral("Head."), QString::fromLatin1(c.heading) + deg));
+    }
 }
 
 TEST_F(CrossFeatureTest, AnInterrogatorChoiceShowsTheRadarSitesAndTheItemFollows)
