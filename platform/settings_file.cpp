@@ -172,9 +172,23 @@ QString WriteInitString(const QString& key, const QString& text)
 
 // ---- the table ----
 
+namespace {
+
+// A settings line as an error line quotes it: a control character (a lone
+// CR, say) would end the info line early, so it is shown as "?".
+QString ShownLine(QString line)
+{
+    for (QChar& c : line)
+        if (c.unicode() < 0x20)
+            c = QLatin1Char('?');
+    return line;
+}
+
+} // namespace
+
 void InitFile::Reader::Error() const
 {
-    Info.AddInfoLine(QStringLiteral("##error init file:") + Line);
+    Info.AddInfoLine(QStringLiteral("##error init file:") + ShownLine(Line));
 }
 
 bool InitFile::Reader::Int(const QString& value, int& out) const
@@ -332,7 +346,7 @@ void InitFile::ApplyLine(const QString& rawLine, InfoSink& info) const
     // reports it and the rest of the file still counts.
     Guarded([&] { row.Read(InitValue(line), reader); },
             [&](const QString& what) {
-                info.AddInfoLine(QStringLiteral("##error init file:") + line + QStringLiteral(" (") + what +
+                info.AddInfoLine(QStringLiteral("##error init file:") + ShownLine(line) + QStringLiteral(" (") + what +
                                  QLatin1Char(')'));
             });
 }

@@ -155,6 +155,20 @@ TEST(SettingsFile, ParseErrorsFallBackOrKeepTheValue)
     EXPECT_EQ(m.Host, QStringLiteral("host"));
 }
 
+TEST(SettingsFile, AnErrorLineQuotesControlCharactersAsQuestionMarks)
+{
+    // A lone CR and a BEL in a value that does not parse: the error stays
+    // one line of the info list.
+    Model m;
+    testsupport::RecordingInfoSink sink;
+    m.File.ApplyLine(Pad("FormWidth", "12\r\a"), sink);
+    ASSERT_EQ(sink.lines.size(), 1);
+    EXPECT_TRUE(sink.lines[0].startsWith(QStringLiteral("##error init file:FormWidth"))) << sink.lines[0].toStdString();
+    EXPECT_TRUE(sink.lines[0].contains(QStringLiteral("12??"))) << sink.lines[0].toStdString();
+    for (QChar c : sink.lines[0])
+        EXPECT_GE(c.unicode(), 0x20);
+}
+
 TEST(SettingsFile, LaterLineWinsAndLineEndsOfEitherKindRead)
 {
     QTemporaryDir tmp;
