@@ -58,11 +58,6 @@ int Ioctl(int fd, unsigned long request, void* arg)
 }
 
 constexpr size_t kChunk = 64 * 1024;
-// How long the reader lets a streaming line's bytes gather at most, ms,
-// and how many bytes it lets gather at most (an eighth of a 16 KiB driver
-// buffer).
-constexpr int kReaderGatherMs = 20;
-constexpr double kReaderGatherBytes = 2048;
 
 } // namespace
 
@@ -208,7 +203,6 @@ void TtySerialPort::ReaderLoop(int fd, int wake)
 {
     std::vector<char> spill(kChunk);
     pollfd fds[2] = {{fd, POLLIN, 0}, {wake, POLLIN, 0}};
-    auto lastRead = std::chrono::steady_clock::now();
     for (;;) {
         fds[0].revents = fds[1].revents = 0;
         if (::poll(fds, 2, -1) < 0) {
@@ -226,7 +220,6 @@ void TtySerialPort::ReaderLoop(int fd, int wake)
         if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0)
             continue;
         bool took = false, ended = false;
-        size_t bytes = 0;
         {
             // The read happens under the lock, so a purge never meets
             // bytes that left the driver and have not reached the buffer.
@@ -244,7 +237,6 @@ void TtySerialPort::ReaderLoop(int fd, int wake)
                     else
                         overflow_ += n;
                     took = true;
-                    bytes += static_cast<size_t>(n);
                     continue;
                 }
                 if (n < 0 && (errno == EAGAIN || errno == EINTR))
@@ -260,23 +252,6 @@ void TtySerialPort::ReaderLoop(int fd, int wake)
             arrived_.notify_all();
         if (ended)
             break;
-        // A streaming line hands over a few bytes at a time: waiting a
-        // moment lets them gather in the driver, so a slow line wakes the
-        // thread at most fifty times a second rather than once per chunk
-        // (each wake-up costs more than the copying).  The wait is cut to
-        // what lets no more than kReaderGatherBytes gather at the rate the
-        // bytes came, so a fast line keeps the driver nearly empty.  The
-        // close is not kept waiting.
-        const auto now = std::chrono::steady_clock::now();
-        const double sinceMs = std::chrono::duration<double, std::milli>(now - lastRead).count();
-        lastRead = now;
-        if (took) {
-            const double perMs = static_cast<double>(bytes) / std::max(sinceMs, 1.0);
-            const int waitMs = static_cast<int>(std::min<double>(kReaderGatherMs, kReaderGatherBytes / perMs));
-            pollfd stop = {wake, POLLIN, 0};
-            if (waitMs > 0 && ::poll(&stop, 1, waitMs) > 0)
-                break;
-        }
         // A line that signals trouble without failing a read is not
         // polled in a spin.
         if (!took && (fds[0].revents & (POLLHUP | POLLERR)) != 0)
