@@ -113,6 +113,7 @@ void Intake::ReadDecoderPort(SerialPort& port)
         PortRx.Data.resize(old + std::max<qint64>(got, 0));
         PortRx.Latest = Now();
         if (got > 0) {
+            BytesTaken += got;
             if (logs().ReceiveLogOpen()) {
                 QByteArray line;
                 line.reserve(got + 4);
@@ -142,6 +143,7 @@ void Intake::ReadNetworkInput()
         const qsizetype n = std::min<qsizetype>(NetInText.size(), std::max<qsizetype>(kRxLimit - NetRx.Size(), 0));
         Append(NetRx, NetInText.constData(), n);
         NetInText.remove(0, n);
+        BytesTaken += n;
         NetRx.Latest = Now();
     }
     Split(NetRx, 1, NetUseBinFormat);

@@ -49,6 +49,11 @@ public:
     int FrameRingWrite = 0;
     int FrameRingRead = 0;
 
+    // Bytes taken from the decoder port and the network input since the
+    // start, for the window's timer, which wakes more often while they come
+    // fast.
+    qint64 BytesTaken = 0;
+
     int FrameCount = 0;
     int LocalFrameCount = 0;
     int TimeTagSeen = 0;

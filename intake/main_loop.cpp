@@ -55,8 +55,22 @@ void SetText(QString& text, bool& changed, const QString& value)
 }
 } // namespace
 
-void MainLoop::Tick()
+int MainLoop::TicksToNextDuty() const
 {
+    // Each counter acts on the tick that takes it above its threshold.
+    auto until = [](int counter, int threshold) { return std::max(threshold + 1 - counter, 1); };
+    int next = std::min({until(StatusTicks, 100), until(PaintTicks, 50), until(WatchTicks, 250),
+                         until(WatchPlaneTicks, 250), until(ClockTicks, 50), until(RateTicks, 1500)});
+    if (s_.AgcAutoOn)
+        next = std::min(next, until(AgcTickCount, 125));
+    if (d_.RawClient->RawClientActive() && d_.RawClient->RawClientHostIsDefault())
+        next = std::min(next, until(RawClientTicks, 6000));
+    return next;
+}
+
+void MainLoop::Tick(int ticks)
+{
+    ticks = std::max(ticks, 1);
     const bool portOpen = d_.DecoderBox->PortOpen();
     const bool clientActive = d_.RawClient->RawClientActive();
     if (!portOpen && !clientActive)
@@ -68,16 +82,16 @@ void MainLoop::Tick()
         Guard("WorkoffNet", &MainLoop::DoWorkoffNet);
     Guard("Decode", &MainLoop::DoDecode);
 
-    ++StatusTicks;
-    ++RateTicks;
-    ++PaintTicks;
-    ++ClockTicks;
-    ++WatchTicks;
-    ++WatchPlaneTicks;
+    StatusTicks += ticks;
+    RateTicks += ticks;
+    PaintTicks += ticks;
+    ClockTicks += ticks;
+    WatchTicks += ticks;
+    WatchPlaneTicks += ticks;
     if (clientActive)
-        ++RawClientTicks;
+        RawClientTicks += ticks;
     if (s_.AgcAutoOn)
-        ++AgcTickCount;
+        AgcTickCount += ticks;
 
     if (StatusTicks > 100) {
         StatusTicks = 0;

@@ -153,8 +153,15 @@ public:
     // info: where the frame-rate history's compression is noted.
     MainLoop(MainLoopStats stats, const MainLoopServices& services, RunLogs& errorLog, InfoSink& info);
 
-    // One tick of the timer.
-    void Tick();
+    // One wake-up of the timer, standing for `ticks` ticks of 16 ms: the
+    // intake and the decoding once, then every counter advanced by `ticks`
+    // (the window lets the timer sleep several ticks while little arrives).
+    // A wake-up of no more ticks than TicksToNextDuty answered runs every
+    // duty on the very tick a run of single ticks would.
+    void Tick(int ticks = 1);
+    // Ticks from the last one until the next periodic duty falls due (1:
+    // the next tick), for the counters as they stand.
+    int TicksToNextDuty() const;
     // Halves the frame-rate history.
     void CompressFramerates();
     // The frame-rate step, run every 1501st tick.

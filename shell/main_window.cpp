@@ -289,7 +289,7 @@ void MainWindow::BuildFrame()
     timer_->setObjectName(QStringLiteral("Timer1"));
     timer_->setInterval(16);
     timer_->setTimerType(Qt::PreciseTimer);
-    QObject::connect(timer_, &QTimer::timeout, this, [this] { Tick(); });
+    QObject::connect(timer_, &QTimer::timeout, this, [this] { TimerWake(); });
     // The smallest the window may be; the design size is below it.
     setMinimumSize(kMinimumWidth, kMinimumHeight);
     resize(1272, 754);
@@ -337,21 +337,47 @@ void MainWindow::LogError(const QString& text)
 
 // ---- main loop ----
 
-void MainWindow::Tick()
+void MainWindow::Tick(int ticks)
 {
     // The loop guards its own steps; this guard only keeps anything else
     // from reaching the event loop.
     Guarded(
-        [this] {
+        [this, ticks] {
             {
                 // The tick's info lines are shown together at its end.
                 const InfoList::Hold held(info_);
-                core_->loop.Tick();
+                core_->loop.Tick(ticks);
             }
             for (const auto& f : features_)
-                f->ShowTick();
+                f->ShowTick(ticks);
         },
         [this](const QString& what) { LogError(QStringLiteral("Timer1Timer ") + what); });
+}
+
+void MainWindow::TimerWake()
+{
+    const int ticks = wakeTicks_;
+    Tick(ticks);
+    // While bytes come fast the loop takes them at every tick, so that each
+    // tick's share stays small; otherwise the timer sleeps a few ticks at a
+    // time, each wake-up standing for the ticks it slept, and wakes on the
+    // tick the next periodic duty falls due.  A stopped timer (the tick
+    // closed the port) stays stopped.
+    const qint64 taken = core_->intake.BytesTaken - bytesAtWake_;
+    bytesAtWake_ = core_->intake.BytesTaken;
+    const int next = taken > kBusyBytesPerTick * ticks
+                         ? 1
+                         : std::min(kMaxTicksPerWake, core_->loop.TicksToNextDuty());
+    if (timer_->isActive())
+        PlanWake(next);
+}
+
+void MainWindow::PlanWake(int ticks)
+{
+    wakeTicks_ = std::max(ticks, 1);
+    // A new interval restarts the timer: set only when it changes.
+    if (timer_->interval() != wakeTicks_ * kTickMs)
+        timer_->setInterval(wakeTicks_ * kTickMs);
 }
 
 // ---- hints ----

@@ -36,8 +36,14 @@ public:
     // The process's command line, the program name first (set before RunStartup).
     QStringList Arguments;
 
-    // One tick of the main loop and what it changed shown.
-    void Tick();
+    // One wake-up of the main loop standing for `ticks` ticks, and what it
+    // changed shown.
+    void Tick(int ticks = 1);
+    // The timer waits this many ticks at most while little arrives, and
+    // wakes at every tick while more than kBusyBytesPerTick come in a tick.
+    static constexpr int kMaxTicksPerWake = 4;
+    static constexpr qint64 kBusyBytesPerTick = 512;
+    static constexpr int kTickMs = 16;
     // Lays the window out after a change of the full-graphic mode or of the
     // decoded-data list.
     void Relayout() override;
@@ -115,9 +121,10 @@ private:
         explicit WindowTimer(MainWindow& w) : w_(w) {}
         void SwitchTimer(bool running) override
         {
-            if (running)
+            if (running) {
+                w_.PlanWake(1);
                 w_.timer_->start();
-            else
+            } else
                 w_.timer_->stop();
         }
 
@@ -144,6 +151,12 @@ private:
     QStatusBar* statusBar_ = nullptr;
     QLabel* statusPanels_[6] = {};
     QTimer* timer_ = nullptr;
+    // The timer's wake-ups: the ticks the next one stands for, and the
+    // intake's byte count at the last one.
+    void TimerWake();
+    void PlanWake(int ticks);
+    int wakeTicks_ = 1;
+    qint64 bytesAtWake_ = 0;
 
     bool hintHandler_ = false;
     bool winMaximized_ = false;

@@ -53,7 +53,7 @@ public:
 
     void Build(MainFrame& frame) override;
     void AddSteps(ProgramSteps& steps) override;
-    void ShowTick() override { UpdateEnabled(); }
+    void ShowTick(int /*ticks*/) override { UpdateEnabled(); }
 
     // Builds the picture of the source chosen; refused while
     // a build runs.

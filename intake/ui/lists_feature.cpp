@@ -142,7 +142,7 @@ void ListsFeature::Flush()
     ShowGauge();
 }
 
-void ListsFeature::ShowTick()
+void ListsFeature::ShowTick(int ticks)
 {
     MainLoop& l = loop_;
     if (l.StatusChanged) {
@@ -171,8 +171,11 @@ void ListsFeature::ShowTick()
     // append lays the list out anew and repaints it whole (it scrolls to
     // the end), which at a tick's rate costs far more than the decoding.
     CollectDecoded();
-    if (intake_.Listing.DecodedListVisible && ++decodedTicks_ >= kDecodedBatchTicks)
-        AppendDecoded();
+    if (intake_.Listing.DecodedListVisible) {
+        decodedTicks_ += ticks;
+        if (decodedTicks_ >= kDecodedBatchTicks)
+            AppendDecoded();
+    }
     ShowGauge();
 }
 

@@ -27,7 +27,7 @@ public:
     void Build(MainFrame& frame) override;
     void AddSettings(InitFile& settings) override;
     void AddSteps(ProgramSteps& steps) override;
-    void ShowTick() override;
+    void ShowTick(int ticks) override;
     // The main loop's list checks.
     ListService& LoopService() { return loopPart_; }
 

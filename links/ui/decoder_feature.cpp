@@ -156,7 +156,7 @@ void DecoderFeature::ToggleConnectAtStart()
     ShowConnectAtStart();
 }
 
-void DecoderFeature::ShowTick()
+void DecoderFeature::ShowTick(int /*ticks*/)
 {
     // The status frames report the voltages as they come.
     const VoltageReadings& v = intake_.Voltages;

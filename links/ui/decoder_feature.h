@@ -30,7 +30,7 @@ public:
     void Build(MainFrame& frame) override;
     void AddSettings(InitFile& settings) override;
     void AddSteps(ProgramSteps& steps) override;
-    void ShowTick() override;
+    void ShowTick(int ticks) override;
     // The main loop's port poll and gain steps.
     DecoderBoxService& LoopService() { return loopPart_; }
 

@@ -143,7 +143,7 @@ void NetworkFeature::ShowNetworkSetup()
 
 bool NetworkFeature::RawClientActive() { return links_->RawClientActive(); }
 bool NetworkFeature::RawClientHostIsDefault() { return links_->RawClientHostIsDefault(); }
-void NetworkFeature::ShowTick() { links_->FlushServers(); }
+void NetworkFeature::ShowTick(int /*ticks*/) { links_->FlushServers(); }
 
 void NetworkFeature::ServerSendMsg(int slot, int type) { links_->ServerSendMsg(slot, type); }
 void NetworkFeature::ServerSendId(int slot) { links_->ServerSendId(slot); }

@@ -34,7 +34,7 @@ public:
     void AddSettings(InitFile& settings) override;
     void AddSteps(ProgramSteps& steps) override;
     // The lines the tick made go to the servers' clients at its end.
-    void ShowTick() override;
+    void ShowTick(int ticks) override;
     // The main loop's RAW-data client checks.
     RawClientService& LoopService() { return loopPart_; }
     // The decoding's and the table's lines for the servers.

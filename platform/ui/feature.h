@@ -164,6 +164,7 @@ public:
     virtual void AddSettings(InitFile& /*settings*/) {}
     // Hangs its work on the start-up and close steps.
     virtual void AddSteps(ProgramSteps& /*steps*/) {}
-    // Shows what the main loop's tick changed.
-    virtual void ShowTick() {}
+    // Shows what the main loop's wake-up changed; it stood for `ticks`
+    // ticks of the loop.
+    virtual void ShowTick(int /*ticks*/) {}
 };

@@ -368,12 +368,12 @@ TEST_F(StartupTest, DecodedLinesWaitingCountTowardsTheListLimit)
     QStringList& collected = f->Core().logs.DecodedListLines;
     for (int i = 0; i <= MainLoop::kListLimit; ++i)
         collected << QStringLiteral("line %1").arg(i);
-    lists->ShowTick();
+    lists->ShowTick(1);
     EXPECT_EQ(lists->DecodedLineCount(), MainLoop::kListLimit + 1);
     // The limit clears what waits as well: nothing of it shows afterwards.
     lists->ClearDecodedList();
     for (int i = 0; i < ListsFeature::kDecodedBatchTicks; ++i)
-        lists->ShowTick();
+        lists->ShowTick(1);
     EXPECT_EQ(list->toPlainText(), QString());
     EXPECT_EQ(lists->DecodedLineCount(), 1);
     f->close();
