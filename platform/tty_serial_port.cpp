@@ -237,6 +237,11 @@ void TtySerialPort::ReaderLoop(int fd, int wake)
                     else
                         overflow_ += n;
                     took = true;
+                    // A read that did not fill its room took all the
+                    // driver had: the next poll tells when more comes,
+                    // without a read that would only answer "try again".
+                    if (static_cast<size_t>(n) < want)
+                        break;
                     continue;
                 }
                 if (n < 0 && (errno == EAGAIN || errno == EINTR))

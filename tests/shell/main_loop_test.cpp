@@ -2,6 +2,7 @@
 
 #include "tests/qt_printers.h"
 
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 #include <vector>
@@ -366,6 +367,85 @@ TEST_F(MainLoopTest, RawClientStopsOnlyWithItsDefaultPeer)
         l.Tick();
     }
     EXPECT_EQ(r.calls["RawClientStartStop"], (std::vector<int>{6001, 12002}));
+}
+
+// ---- wake-ups standing for several ticks ----------------------------------
+
+namespace {
+
+// Every duty with the ticks it ran on, over `span` ticks of a loop whose
+// timer wakes after at most `longest` ticks and never past the next duty
+// (longest 1: a wake-up at every tick).  The map is repainted by the
+// decoding now and then, as positions come, and the automatic gain control
+// and the RAW-data client (with its default peer) run, so that every
+// counter takes part.
+std::map<std::string, std::vector<int>> DutiesOver(int span, int longest, int* wakeUps = nullptr)
+{
+    Recorder r;
+    r.client = true;
+    r.defaultHost = true;
+    Counters k;
+    k.AgcAutoOn = true;
+    testsupport::RecordingInfoSink sink;
+    MainLoop l(k.Stats(), r.services, r, sink);
+    int wakes = 0;
+    while (r.tick < span) {
+        const int ticks = std::min({longest, l.TicksToNextDuty(), span - r.tick});
+        r.tick += ticks;
+        l.Tick(ticks);
+        ++wakes;
+        // The decoding repaints the map at these ticks' wake-ups.
+        if (r.tick % 700 < ticks)
+            k.PaintTicks = 0;
+    }
+    if (wakeUps)
+        *wakeUps = wakes;
+    r.calls.erase("Workoff");
+    r.calls.erase("WorkoffNet");
+    r.calls.erase("Decode");
+    return r.calls;
+}
+
+} // namespace
+
+TEST(MainLoopWakeTest, LongerSleepsRunEveryDutyOnTheTicksSingleTicksDo)
+{
+    const int span = 13000;
+    int everyTick = 0;
+    const auto expected = DutiesOver(span, 1, &everyTick);
+    ASSERT_EQ(everyTick, span);
+    // Every duty took part.
+    for (const char* duty : {"make_Table", "repaintPPI", "WatchlistCheckAllflights", "WatchlistCheckAllPlane",
+                             "AgcStep", "updategrafik", "makeIffMasks", "RawClientStartStop"})
+        EXPECT_FALSE(expected.at(duty).empty()) << duty;
+    EXPECT_EQ(expected.at("RawClientStartStop"), (std::vector<int>{6001, 12002}));
+    for (int longest : {2, 4, 7, 50, 1000, 100000}) {
+        int wakes = 0;
+        EXPECT_EQ(DutiesOver(span, longest, &wakes), expected) << "at most " << longest << " ticks a wake-up";
+        EXPECT_LT(wakes, span) << longest;
+    }
+}
+
+TEST_F(MainLoopTest, AWakeUpTakesTheInputOnceAndCountsAllItsTicks)
+{
+    d.tick = 4;
+    loop.Tick(4);
+    EXPECT_EQ(d.calls["Workoff"], std::vector<int>{4});
+    EXPECT_EQ(d.calls["Decode"], std::vector<int>{4});
+    EXPECT_EQ(loop.StatusTicks, 4);
+    EXPECT_EQ(loop.ClockTicks, 4);
+    EXPECT_EQ(c.PaintTicks, 4);
+    EXPECT_EQ(loop.TicksToNextDuty(), 47);   // the clock and the repaint on tick 51
+    // With the port closed nothing counts, as for a single tick.
+    d.port = false;
+    loop.Tick(40);
+    EXPECT_EQ(loop.StatusTicks, 4);
+    EXPECT_EQ(loop.TicksToNextDuty(), 47);
+    // The gain control's count joins while it runs.
+    d.port = true;
+    c.AgcAutoOn = true;
+    loop.AgcTickCount = 120;
+    EXPECT_EQ(loop.TicksToNextDuty(), 6);
 }
 
 // ---- the owners of the loop's duties ----------------------------------------
