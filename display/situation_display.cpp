@@ -1,6 +1,9 @@
 #include "display/situation_display.h"
 
+#include <QHash>
 #include <cmath>
+#include <cstddef>
+#include <type_traits>
 #include <cstring>
 
 #include "display/aircraft_labels.h"
@@ -127,10 +130,26 @@ bool SituationDisplay::RunLayer(int index, const char* name, const std::function
     });
 }
 
-void SituationDisplay::Paint()
+bool SituationDisplay::RepaintIfChanged()
 {
-    if (Bitmaps.Map.isNull()) return;
+    bool painted = false;
+    Guarded(
+        [&] {
+            View.Paint.PaintTicks = 0;
+            if (Bitmaps.Map.isNull()) return;
+            PrepareScene();
+            if (!View.RedrawAll && BackgroundValid && shownKeyValid_ && SceneKey() == shownKey_) return;
+            PaintNow();
+            painted = true;
+        },
+        [&](const QString&) { host_.LogError(QStringLiteral("Zeichne")); });
+    return painted;
+}
+
+void SituationDisplay::PrepareScene()
+{
     const TDateTime now = host_.Now();
+    sceneTime_ = now;
     GuessPositions(Planes, Receiver, Ranges, View, Layers, now);
     // The range diagram is one of the cached layers: while it grows, the
     // cache is drawn again, at most every few seconds.
@@ -138,7 +157,60 @@ void SituationDisplay::Paint()
         const double since = (now - rangesDrawnAt_) * kSecondsPerDay;
         if (!(since >= 0 && since < kRangeRedrawSeconds)) View.RedrawAll = true;
     }
+}
+
+namespace {
+
+template <class T>
+size_t HashOfBytes(const T& value, size_t seed)
+{
+    static_assert(std::is_trivially_copyable_v<T>);
+    return qHashBits(&value, sizeof value, seed);
+}
+
+} // namespace
+
+size_t SituationDisplay::SceneKey() const
+{
+    size_t h = qHash(Planes.MaxPlaneIndex);
+    const int last = std::min(Planes.MaxPlaneIndex, Planes.Capacity() - 1);
+    // Each aircraft in use with every field but its track's points (the
+    // index of its last one is among them); the guessed position only
+    // where it is drawn.
+    constexpr size_t head = offsetof(AircraftRecord, Track);
+    unsigned char bytes[head];
+    for (int slot = 0; slot <= last; ++slot) {
+        const AircraftRecord& a = Planes.Planes[slot];
+        if (!a.InUse) continue;
+        std::memcpy(bytes, &a, head);
+        if (!Layers.ShowPredicted) std::memset(bytes + offsetof(AircraftRecord, Predicted), 0, sizeof a.Predicted);
+        h = qHash(slot, h);
+        h = qHashBits(bytes, head, h);
+    }
+    h = HashOfBytes(Layers, h);
+    h = HashOfBytes(Colours, h);
+    h = HashOfBytes(Texts, h);
+    for (const double v : {View.Zoom, View.CenterLat, View.CenterLon}) h = HashOfBytes(v, h);
+    const long long counts[] = {View.ScaleFactor,     View.Selected.SlotIn(Planes), View.Paint.HighlightPlane,
+                                View.Paint.HighlightCount, Ranges.Changes,          StaticPasses,
+                                Bitmaps.Map.width(),   Bitmaps.Map.height()};
+    for (const long long v : counts)
+        h = qHash(v, h);
+    return h;
+}
+
+void SituationDisplay::Paint()
+{
+    if (Bitmaps.Map.isNull()) return;
+    PrepareScene();
+    PaintNow();
+}
+
+void SituationDisplay::PaintNow()
+{
+    ++Paintings;
     Canvas& c = Bitmaps.MapCanvas;
+    const TDateTime now = sceneTime_;
     if (!View.RedrawAll && BackgroundValid && Bitmaps.Cache.size() == Bitmaps.Map.size()) {
         c.End();
         std::memcpy(Bitmaps.Map.bits(), Bitmaps.Cache.constBits(), static_cast<size_t>(Bitmaps.Map.sizeInBytes()));
@@ -162,6 +234,8 @@ void SituationDisplay::Paint()
     });
     RunLayer(kInfoBoxGuard, "info box", [&] { DrawInfoBox(); });
     Present();
+    shownKey_ = SceneKey();
+    shownKeyValid_ = true;
 }
 
 void SituationDisplay::Present()

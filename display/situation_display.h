@@ -77,6 +77,13 @@ public:
     // One painting: the positions guessed, the static layers from the cache
     // (drawn anew when stale), then the aircraft.
     void Paint();
+    // The main loop's and the decoder's painting: as Repaint(false, false),
+    // but only when something the map shows changed since the last
+    // painting (an aircraft came, went, moved or changed its data, its
+    // guessed position moved, the selection or the highlight, a layer, a
+    // colour, the view, the range diagram, the static layers).  Answers
+    // whether it painted.
+    bool RepaintIfChanged();
 
     // Static layers, the aircraft layer and the info box each run under
     // their own guard; a failing one is reported once in the info list and
@@ -102,6 +109,7 @@ public:
     // and before the aircraft layer (with kStaticLayers).
     std::function<void(int layer)> BeforeLayer;
     int StaticPasses = 0;   // paintings that drew the static layers
+    int Paintings = 0;      // paintings of any kind
     // Tracks drawn from the track cache (off: from their points at every
     // painting, as the cache must paint them).
     bool UseTrackCache = true;
@@ -126,6 +134,15 @@ private:
     void DrawOneAircraft(int slot);
     void DrawInfoBox();
     void Present();
+    // A digest of everything the aircraft layer and the info box draw from,
+    // and of the view they are drawn in.
+    size_t SceneKey() const;
+    // The positions guessed for now, the range diagram's redraw decided.
+    void PrepareScene();
+    void PaintNow();
+    TDateTime sceneTime_ = 0;
+    size_t shownKey_ = 0;
+    bool shownKeyValid_ = false;
     bool RunLayer(int index, const char* name, const std::function<void()>& work);
 
     MapHost& host_;

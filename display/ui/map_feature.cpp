@@ -189,6 +189,12 @@ void MapFeature::PaintPending()
 {
     const bool reproject = pendingReproject_, redraw = pendingRedraw_;
     pending_ = pendingReproject_ = pendingRedraw_ = false;
+    // The periodic painting and the one after a position paint only what
+    // changed: nothing at all when the map would come out the same.
+    if (!reproject && !redraw) {
+        if (bitmapsMade_) display_->RepaintIfChanged();
+        return;
+    }
     Repaint(reproject, redraw);
 }
 

@@ -65,6 +65,8 @@ public:
     void Repaint(bool reproject, bool redraw);
     // The main loop's and the decoder's requests: painted as soon as the
     // present tick has returned; requests that meet before are painted once.
+    // Without reproject or redraw nothing is painted when nothing on the
+    // map changed since the last painting.
     void RepaintMap(bool reproject, bool redraw);
 
     // The zoom track bar moved: the zoom of its position, the labels and a
