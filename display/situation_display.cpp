@@ -186,6 +186,8 @@ size_t SituationDisplay::SceneKey() const
         if (!Layers.ShowPredicted) std::memset(bytes + offsetof(AircraftRecord, Predicted), 0, sizeof a.Predicted);
         h = qHash(slot, h);
         h = qHashBits(bytes, head, h);
+        // The newest track point: where the symbol stands.
+        if (a.TrackLast >= 0) h = HashOfBytes(a.Track[std::min<int>(a.TrackLast, kTrackPoints - 1)], h);
     }
     h = HashOfBytes(Layers, h);
     h = HashOfBytes(Colours, h);

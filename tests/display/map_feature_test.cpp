@@ -6,10 +6,13 @@
 #include <QApplication>
 #include <QLabel>
 #include <cmath>
+#include <functional>
 #include <QSlider>
 #include <QStatusBar>
 
 #include "display/dead_reckoning.h"
+#include "platform/geo_point.h"
+#include "display/projection.h"
 #include "display/ui/map_feature.h"
 #include "display/zoom.h"
 #include "intake/aircraft_table.h"
@@ -131,6 +134,120 @@ TEST_F(MapFeatureTest, LoopRequestsArePaintedOnceAfterTheTick)
     ASSERT_TRUE(WaitFor([&] { return map.Display().StaticPasses == passes + 1; }));
     Spin(20);
     EXPECT_EQ(map.Display().StaticPasses, passes + 1);
+}
+
+// Counts the paint events of a widget: what reaches the screen.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* w) { w->installEventFilter(this); }
+    int Paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint) ++Paints;
+        return false;
+    }
+};
+
+class LoopPaintings : public ShellFixture {
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        SetClock(&clock);
+    }
+    void TearDown() override
+    {
+        SetClock(nullptr);
+        ShellFixture::TearDown();
+    }
+    // The aircraft's next position, as the decoder adds it to the track.
+    static void MoveTo(AircraftRecord& a, double lat, double lon, const ViewState& view)
+    {
+        a.Lat = lat;
+        a.Lon = lon;
+        ++a.TrackLast;
+        GeoPoint& p = a.Track[a.TrackLast];
+        p.Lat = lat * kRadiansPerDegree;
+        p.Lon = lon * kRadiansPerDegree;
+        p.Altitude = a.Altitude;
+        RefreshSinCos(p);
+        ProjectPoint(p, view);
+    }
+    FakeClock clock{46000.5};
+};
+
+TEST_F(LoopPaintings, NothingIsPaintedWhileNothingChangedAndEveryChangeIsPainted)
+{
+    auto w = Start();
+    w->show();
+    QApplication::processEvents();
+    MapFeature& map = *w->Find<MapFeature>();
+    SituationDisplay& d = map.Display();
+    PaintCounter screen(map.Image());
+    // The main loop's request (the periodic one, or the decoder's after a
+    // position), worked off as the event loop does after the tick.
+    auto loopPaint = [&] {
+        clock.AdvanceSeconds(1);
+        map.RepaintMap(false, false);
+        QApplication::processEvents();
+    };
+    AircraftTable& planes = *w->Core().planes;
+    const int slot = planes.NewAircraft(0x3C6441);
+    AircraftRecord& a = planes[slot];
+    a.Altitude = 35000;
+    a.Airborne = 1;
+    a.Colour = 0x0000FF;
+    a.TrackLast = -1;
+    MoveTo(a, 51.05, 6.05, d.View);
+    ASSERT_TRUE(a.Track[0].Visible);
+    loopPaint();
+    const QImage first = map.Image()->Picture();
+
+    // Nothing new: neither the map nor the screen is painted, however
+    // often the loop asks.
+    const int paintings = d.Paintings, paints = screen.Paints;
+    for (int i = 0; i < 5; ++i)
+        loopPaint();
+    EXPECT_EQ(d.Paintings, paintings);
+    EXPECT_EQ(screen.Paints, paints);
+
+    // Each change is painted at the loop's next request, and shown.
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Change changes[] = {
+        {"the aircraft moved", [&] { MoveTo(a, 51.1, 6.1, d.View); }},
+        {"its label changed", [&] { a.Ident.Set(QStringLiteral("DLH4AB")); }},
+        {"it went stale", [&] { a.Stale = 1; }},
+        {"it was selected", [&] { d.View.Selected.Select(slot, a.Icao24); }},
+        {"a layer was switched", [&] { d.Layers.Symbol = SymbolChoice::Circle; }},
+        {"a second aircraft came", [&] {
+             AircraftRecord& b = planes[planes.NewAircraft(0x3C6442)];
+             b.TrackLast = -1;
+             MoveTo(b, 50.9, 5.9, d.View);
+         }},
+        {"the first one went", [&] { a.InUse = 0; }},   // as the table refresh frees a slot
+    };
+    QImage before = first;
+    for (const Change& c : changes) {
+        c.make();
+        const int painted = d.Paintings, shown = screen.Paints;
+        loopPaint();
+        EXPECT_EQ(d.Paintings, painted + 1) << c.what;
+        EXPECT_GT(screen.Paints, shown) << c.what;
+        loopPaint();
+        EXPECT_EQ(d.Paintings, painted + 1) << c.what << ", asked again";
+        before = map.Image()->Picture();
+    }
+    EXPECT_NE(before, first);
+
+    // The window's own handlers (zoom, menu items) always paint.
+    const int painted = d.Paintings;
+    map.Repaint(false, false);
+    EXPECT_EQ(d.Paintings, painted + 1);
 }
 
 class RangeDiagramOnTheMap : public ShellFixture {

@@ -6,6 +6,7 @@
 
 #include "tests/qt_printers.h"
 
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QThread>
 #include <QTimer>
@@ -138,6 +139,41 @@ TEST_F(DecoderPortTest, NoFrameIsLostWhileTheMainThreadIsBlocked)
     // Frames on their way at the start are taken as well; none is missing.
     EXPECT_GE(taken, sent);
     EXPECT_FALSE(InfoText(*f).contains(QString::fromLatin1(kRingOverflowText)));
+    f->close();
+}
+
+TEST_F(DecoderPortTest, TheTimerWakesAtEveryTickWhileTheLineIsFullAndSleepsLongerOnceItIsQuiet)
+{
+    auto f = Connected();
+    if (!f)
+        GTEST_SKIP() << "no pseudo-terminal: " << pty.ErrorString().toStdString();
+    QTimer* timer = f->MainLoopTimer();
+    ASSERT_TRUE(testsupport::WaitFor([&] { return Taken(*f) > 1000; }, 5000));
+    // A full line: a wake-up at every 16 ms tick.
+    testsupport::WaitFor([&] { return Taken(*f) < 0; }, 200);
+    EXPECT_EQ(timer->interval(), MainWindow::kTickMs);
+
+    // Quiet: the wake-ups come a few ticks apart, each counting the ticks
+    // it stood for, so the loop's counters keep the pace of the clock.
+    box.stopped = true;
+    testsupport::WaitFor([&] { return Taken(*f) < 0; }, 300);
+    int wakes = 0;
+    const auto counting = QObject::connect(timer, &QTimer::timeout, [&] { ++wakes; });
+    MainLoop& loop = f->Core().loop;
+    loop.RateTicks = 0;
+    QElapsedTimer clock;
+    clock.start();
+    testsupport::WaitFor([] { return false; }, 800);
+    const qint64 ms = clock.elapsed();
+    QObject::disconnect(counting);
+    const int ticks = loop.RateTicks;
+    EXPECT_GT(timer->interval(), MainWindow::kTickMs);
+    EXPECT_LE(timer->interval(), MainWindow::kMaxTicksPerWake * MainWindow::kTickMs);
+    EXPECT_GT(wakes, 0);
+    EXPECT_GE(ticks, 2 * wakes) << wakes << " wake-ups for " << ticks << " ticks";
+    // No more ticks counted than the time had (a late wake-up counts less).
+    EXPECT_LE(ticks, ms / MainWindow::kTickMs + MainWindow::kMaxTicksPerWake);
+    EXPECT_GT(ticks, 0);
     f->close();
 }
 

@@ -394,8 +394,9 @@ std::map<std::string, std::vector<int>> DutiesOver(int span, int longest, int* w
         r.tick += ticks;
         l.Tick(ticks);
         ++wakes;
-        // The decoding repaints the map at these ticks' wake-ups.
-        if (r.tick % 700 < ticks)
+        // The decoding repaints the map now and then (on ticks of the table
+        // refresh, where every timer wakes).
+        if (r.tick % 707 == 0)
             k.PaintTicks = 0;
     }
     if (wakeUps)
