@@ -356,6 +356,38 @@ TEST_F(StartupTest, TheDecodedListTakesItsLinesInBatches)
     f->close();
 }
 
+// The timer's wake-ups that stand for several ticks: the batch comes after
+// the same span of ticks, with every line of a burst in order.
+TEST_F(StartupTest, ABurstReachesTheDecodedListWholeAndInOrderWhateverTheWakeUps)
+{
+    auto f = Start();
+    f->show();
+    auto* port = new FakeSerialPort;
+    DecoderOf(*f).ReplacePort(std::unique_ptr<SerialPort>(port));
+    port->open = true;
+    auto* list = Child<QPlainTextEdit>(*f, "Memo2");
+    if (!list->isVisible())
+        Child<QToolButton>(*f, "ToolButton27")->click();
+    ASSERT_TRUE(list->isVisible());
+    list->clear();
+    QStringList& collected = f->Core().logs.DecodedListLines;
+    QStringList burst;
+    for (int i = 0; i < 5000; ++i)
+        burst << QStringLiteral("line %1").arg(i);
+    const int ticksPerWake = 4;
+    int ticks = 0;
+    for (int wake = 0; ticks < ListsFeature::kDecodedBatchTicks; ++wake) {
+        // A part of the burst with every wake-up.
+        if (wake < 5)
+            collected += burst.mid(wake * 1000, 1000);
+        EXPECT_EQ(list->toPlainText(), QString()) << "after " << ticks << " ticks";
+        f->Tick(ticksPerWake);
+        ticks += ticksPerWake;
+    }
+    EXPECT_EQ(list->toPlainText().split(QLatin1Char('\n')), burst);
+    f->close();
+}
+
 TEST_F(StartupTest, DecodedLinesWaitingCountTowardsTheListLimit)
 {
     auto f = Start();
