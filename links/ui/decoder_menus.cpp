@@ -48,7 +48,7 @@ constexpr SwitchedLook kHeartBeatLook{"disable heart beat", "enable heart beat",
 constexpr int kPortChoiceImage = 24;
 constexpr int kPortChoiceLockedImage = 25;
 
-void SetHint(QAction* a, const char* hint)
+void SetActionHint(QAction* a, const char* hint)
 {
     if (!hint)
         return;
@@ -178,7 +178,7 @@ DecoderMenus::DecoderMenus(DecoderLink& link, QWidget* parent) : QObject(parent)
         entries.push_back({E::OptionalChoice, &refOffsetMenu, nullptr,
                            i == kOffsetOffItem ? QStringLiteral("off")
                                                : QString::number(kOffsetItemMv[i]) + QStringLiteral(" mV"),
-                           nullptr, [this, i] { link_.ChooseOffset(i); }, &OffsetItems[i], nullptr, "Uref-offset"});
+                           nullptr, [target, i] { target->ChooseOffset(i); }, &OffsetItems[i], nullptr, "Uref-offset"});
     const auto speed = [target](uint8_t code) { return [target, code] { target->SetRs232Speed(code); }; };
     const auto polarity = [target](uint8_t code) { return [target, code] { target->SetRs232Polarity(code); }; };
     const DecoderMenuEntry more[] = {
@@ -244,7 +244,7 @@ DecoderMenus::DecoderMenus(DecoderLink& link, QWidget* parent) : QObject(parent)
         if (e.Kind == E::Menu) {
             QMenu* menu = e.In ? (*e.In)->addMenu(e.Caption) : new QMenu(e.Caption, parent);
             menu->setObjectName(QLatin1String(e.Name));
-            SetHint(menu->menuAction(), e.Hint);
+            SetActionHint(menu->menuAction(), e.Hint);
             *e.MadeMenu = menu;
             continue;
         }
@@ -259,7 +259,7 @@ DecoderMenus::DecoderMenus(DecoderLink& link, QWidget* parent) : QObject(parent)
         QAction* a = in->addAction(e.Caption);
         if (e.Name)
             a->setObjectName(QLatin1String(e.Name));
-        SetHint(a, e.Hint);
+        SetActionHint(a, e.Hint);
         a->setCheckable(e.Kind != E::Command);
         if (choice) {
             if (!group) {
@@ -314,7 +314,7 @@ DecoderMenus::DecoderMenus(DecoderLink& link, QWidget* parent) : QObject(parent)
     for (const DecoderMenuEntry& t : tools) {
         auto* a = new QAction(t.Caption, this);
         a->setObjectName(QLatin1String(t.Name));
-        SetHint(a, t.Hint);
+        SetActionHint(a, t.Hint);
         OnClick(a, t.Caption, t.Click);
         *t.MadeItem = a;
     }

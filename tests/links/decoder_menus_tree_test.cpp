@@ -32,7 +32,7 @@ namespace {
 
 const char kMenusTreeFile[] = KV_FIXTURES "/links/decoder_menus_tree.txt";
 
-QString Quoted(const QString& s)
+QString TreeQuoted(const QString& s)
 {
     return QLatin1Char('"') + s + QLatin1Char('"');
 }
@@ -45,10 +45,10 @@ public:
     void Menu(QMenu* menu, int depth = 0)
     {
         QAction* self = menu->menuAction();
-        QString line = Indent(depth) + QStringLiteral("menu ") + Quoted(menu->title()) + QStringLiteral(" name=") +
+        QString line = Indent(depth) + QStringLiteral("menu ") + TreeQuoted(menu->title()) + QStringLiteral(" name=") +
                        menu->objectName();
         if (self->text() != menu->title())
-            line += QStringLiteral(" text=") + Quoted(self->text());
+            line += QStringLiteral(" text=") + TreeQuoted(self->text());
         out_ << line + States(self);
         for (QAction* a : menu->actions()) {
             if (a->menu())
@@ -64,22 +64,22 @@ public:
             out_ << Indent(depth) + QStringLiteral("----") + (a->isVisible() ? QString() : QStringLiteral(" hidden"));
             return;
         }
-        out_ << Indent(depth) + QStringLiteral("item ") + Quoted(a->text()) + QStringLiteral(" name=") +
+        out_ << Indent(depth) + QStringLiteral("item ") + TreeQuoted(a->text()) + QStringLiteral(" name=") +
                     a->objectName() + States(a);
     }
 
     void Button(QAbstractButton* b)
     {
-        out_ << QStringLiteral("button ") + Quoted(b->text()) + QStringLiteral(" name=") + b->objectName() +
+        out_ << QStringLiteral("button ") + TreeQuoted(b->text()) + QStringLiteral(" name=") + b->objectName() +
                     Flags(b->isCheckable(), b->isChecked(), b->isEnabled(), !b->isHidden()) +
-                    QStringLiteral(" tip=") + Quoted(b->toolTip());
+                    QStringLiteral(" tip=") + TreeQuoted(b->toolTip());
     }
 
     void Widget(const char* kind, QWidget* w, const QString& text)
     {
-        QString line = QLatin1String(kind) + QLatin1Char(' ') + Quoted(text) + QStringLiteral(" name=") +
+        QString line = QLatin1String(kind) + QLatin1Char(' ') + TreeQuoted(text) + QStringLiteral(" name=") +
                        w->objectName() + Flags(false, false, w->isEnabled(), !w->isHidden()) +
-                       QStringLiteral(" tip=") + Quoted(w->toolTip());
+                       QStringLiteral(" tip=") + TreeQuoted(w->toolTip());
         const QVariant lit = w->property("lit");
         if (lit.isValid())
             line += QStringLiteral(" lit=") + QString::number(lit.toBool());
@@ -121,9 +121,9 @@ private:
         if (a->property("indeterminate").toBool())
             s += QStringLiteral(" indeterminate");
         if (a->toolTip() != a->text())
-            s += QStringLiteral(" tip=") + Quoted(a->toolTip());
+            s += QStringLiteral(" tip=") + TreeQuoted(a->toolTip());
         if (!a->statusTip().isEmpty())
-            s += QStringLiteral(" status=") + Quoted(a->statusTip());
+            s += QStringLiteral(" status=") + TreeQuoted(a->statusTip());
         return s;
     }
 
