@@ -49,24 +49,38 @@ struct TextMask {
 
 class TextMaskCache {
 public:
-    // Texts kept at most; beyond that the cache starts afresh (labels that
-    // change at every painting do not make it grow without end).
-    static constexpr int kLimit = 65536;
+    // Texts kept in each of the two generations.  The texts of the present
+    // generation and those of the one before are kept; a text of the one
+    // before that is used again moves to the present one.  When the present
+    // one is full it becomes the one before, and the texts not used since
+    // go: the texts of the last paintings stay, and labels that change at
+    // every painting (altitudes, speeds) keep the cache at its size rather
+    // than filling it for minutes.
+    static constexpr size_t kGeneration = 4096;
 
     const TextMask& Get(const QString& text, const QFont& font, const QImage& target)
     {
         if (target.dotsPerMeterX() != dpmX_ || target.dotsPerMeterY() != dpmY_) {
-            masks_.clear();
+            Clear();
             dpmX_ = target.dotsPerMeterX();
             dpmY_ = target.dotsPerMeterY();
         }
         auto it = masks_.find(text);
         if (it != masks_.end()) return it->second;
-        if (masks_.size() >= static_cast<size_t>(kLimit)) masks_.clear();
+        if (masks_.size() >= kGeneration) {
+            older_ = std::move(masks_);
+            masks_.clear();
+        }
+        if (auto node = older_.extract(text)) return masks_.insert(std::move(node)).position->second;
         return masks_.emplace(text, Make(text, font)).first->second;
     }
 
-    void Clear() { masks_.clear(); }
+    void Clear()
+    {
+        masks_.clear();
+        older_.clear();
+    }
+    size_t Count() const { return masks_.size() + older_.size(); }
 
 private:
     struct Hash {
@@ -174,9 +188,12 @@ private:
     }
 
     Probe probe_;
-    std::unordered_map<QString, TextMask, Hash> masks_;
+    std::unordered_map<QString, TextMask, Hash> masks_;   // the present generation
+    std::unordered_map<QString, TextMask, Hash> older_;   // the one before
     int dpmX_ = -1, dpmY_ = -1;
 };
+
+size_t Canvas::KeptTexts() const { return texts_->Count(); }
 
 Canvas::Canvas(QImage* target) : target_(target), texts_(std::make_unique<TextMaskCache>())
 {

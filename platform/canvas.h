@@ -122,6 +122,9 @@ public:
     void TextOut(int x, int y, const QString& text);
     int TextWidth(const QString& text) const;
     int TextHeight(const QString& text) const;
+    // Texts whose pixels are kept for the next TextOut; bounded, the texts
+    // of the last paintings kept.
+    size_t KeptTexts() const;
     // Draws an image (its alpha respected) with its top-left corner at (x, y).
     void Draw(int x, int y, const QImage& image);
     void StretchDraw(const QRect& target, const QImage& image);

@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <random>
 
 #include "platform/canvas.h"
@@ -233,4 +234,29 @@ TEST(CanvasTexts, ANewFontSizeDrawsTheTextInThatSize)
     d.End();
     EXPECT_EQ(a, b);
     EXPECT_EQ(c.PenPos(), QPoint(5 + QFontMetrics(c.Font(), &a).horizontalAdvance(QStringLiteral("F350")), 5));
+}
+
+// Labels that change at every painting (altitudes, speeds) among steady
+// ones: the kept pixels stay bounded, and a text drawn again long after it
+// was let go comes out as it did.
+TEST_F(CanvasFixture, KeptTextsStayBoundedAndTextsComeOutTheSameAfterwards)
+{
+    canvas.SetFontColor(kBlack);
+    canvas.TextOut(5, 5, QStringLiteral("DLH4AB"));
+    canvas.End();
+    const QImage first = image.copy();
+    size_t most = 0;
+    for (int painting = 0; painting < 400; ++painting) {
+        canvas.TextOut(5, 40, QStringLiteral("KLM12"));
+        for (int label = 0; label < 100; ++label)
+            canvas.TextOut(50, 40, QString::number(painting * 100 + label));
+        most = std::max(most, canvas.KeptTexts());
+    }
+    EXPECT_LE(most, size_t(8192));
+    EXPECT_GE(most, size_t(4096));
+    canvas.SetBrushColor(kWhite);
+    canvas.FillRect(0, 0, 100, 80);
+    canvas.TextOut(5, 5, QStringLiteral("DLH4AB"));
+    canvas.End();
+    EXPECT_EQ(image, first);
 }
