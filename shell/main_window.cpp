@@ -135,8 +135,7 @@ void MainWindow::AddFeatures()
     c.decoder.AddListener(map.DecodeListener());
     auto& mapData = Add<MapDataFeature>(map, c.airportGrid, info_);
     mapData.LoadAllAtFirstStart = ShippedDataInstallOn();
-    auto& viewMenus = Add<ViewMenusFeature>(map, tables.Tables(), c.receiver, c.view, c.textOptions);
-    viewMenus.LoadTowns = [&mapData, &map] { mapData.LoadTownsOver(map.Display().Layers.TownThreshold); };
+    auto& viewMenus = Add<ViewMenusFeature>(map, tables.Tables(), c.receiver, c.view, c.textOptions, mapData);
     // The RAW-data client fed from the default host loads the maps around
     // it, then shows Prague.
     QObject::connect(&network.Links(), &NetworkLinks::defaultPeerStarted, &mapData, [&mapData] {
@@ -165,23 +164,10 @@ void MainWindow::AddFeatures()
     c.decoder.AddListener(reports.DecodeListener());
     c.planes->AddListener(reports.AircraftListener());
     QObject::connect(&navigation, &NavigationFeature::aircraftPicked, &reports, &ReportsFeature::ReportSelect);
-    auto& mapDownload = Add<MapDownloadFeature>(c.downloader, c.endpoints, info_);
-    mapDownload.CheckContinents = [&mapData] {
-        mapData.Regions().CheckContinents();
-        mapData.ShowRegions();
-    };
-    auto& background =
-        Add<BackgroundFeature>(map, viewMenus, mapTools, c.downloader, c.endpoints, c.switches, info_);
+    Add<MapDownloadFeature>(c.downloader, c.endpoints, info_, mapData.Regions());
     // The picture button builds the terrain picture when "SRTM" is chosen.
     auto& terrain = Add<TerrainFeature>(map, c.downloader, c.endpoints, info_);
-    terrain.Builder().PictureMade = [&viewMenus, &map] {
-        viewMenus.PictureMade(true);
-        map.Repaint(false, true);
-    };
-    terrain.Builder().Progress = [&background](int percent) { background.SetProgress(percent); };
-    background.BuildTerrain = [&terrain](std::function<void()> finished) { terrain.Builder().Start(std::move(finished)); };
-    background.CleanUpTerrain = [&terrain] { terrain.Builder().CleanUp(); };
-    background.CancelTerrain = [&terrain] { terrain.Builder().Cancel(); };
+    Add<BackgroundFeature>(map, viewMenus, mapTools, terrain.Builder(), c.downloader, c.endpoints, c.switches, info_);
     auto& web = Add<WebLinksFeature>(c.endpoints, info_);
     auto& manager = Add<AircraftManagerFeature>(aircraftData, c.downloader, c.endpoints, c.htmlPath, web, info_);
     c.planes->AddListener(manager.AircraftListener());
