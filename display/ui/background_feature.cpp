@@ -87,13 +87,10 @@ BackgroundFeature::BackgroundFeature(MapFeature& map, ViewMenusFeature& menus, M
     ShowNotice = [this] {
         if (notice_) notice_->exec();
     };
-    // The terrain build's progress on the bar, its picture on the map with
-    // its View item checked.
+    // The terrain build's progress on the bar; its picture, which it shows
+    // on the map itself, checks its View item.
     connect(&terrain_, &TerrainBuild::progressChanged, this, [this](int percent) { SetProgress(percent); });
-    connect(&terrain_, &TerrainBuild::pictureMade, this, [this] {
-        menus_.PictureMade(true);
-        map_.Repaint(false, true);
-    });
+    connect(&terrain_, &TerrainBuild::pictureMade, this, [this] { menus_.PictureMade(true); });
     // "PostOSM": the border point, then the background picture.
     connect(&tools, &MapToolsFeature::backgroundWanted, this, [this] { MakePicture(); });
 }

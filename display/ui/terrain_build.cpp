@@ -369,6 +369,7 @@ void TerrainBuild::AfterTiles()
     SetProgress(100);
     display_.Layers.TerrainPicture = true;
     display_.Layers.TilePicture = false;
+    display_.Repaint(false, true);
     emit pictureMade();
     Finish(true);
 }

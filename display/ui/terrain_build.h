@@ -78,9 +78,9 @@ signals:
     // The build's progress, 0..100: 0-50 while stitching, 50-100 while
     // resampling; each value once.
     void progressChanged(int percent);
-    // The picture is in place and the display's layer switches show it
-    // (the terrain picture on, the tile picture off); the listener sets the
-    // View items and repaints.
+    // The picture is in place, the display's layer switches show it (the
+    // terrain picture on, the tile picture off) and the display has been
+    // redrawn (false, true) over it; the listener sets the View items.
     void pictureMade();
 
 private:
