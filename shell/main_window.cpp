@@ -78,7 +78,7 @@ QString SettingsFileName()
 ProgramCore::ProgramCore(int capacity, TimerSwitch& windowTimer, InfoSink& info)
     : planes(std::make_unique<AircraftTable>(capacity, database, countries)),
       intake(info),
-      decoder(intake, *planes, layers.GroundRadar, countries, view.Paint, interrogators, info),
+      decoder(intake, *planes, layers.GroundRadar, countries, view.Paint, interrogators, info, trackProjection),
       logs(info),
       loop(MainLoopStats{intake.FrameCount, intake.LocalFrameCount, intake.BadFrameCount, intake.TimeTagSeen,
                          decoder.HeartBeatSeen, view.Paint.HighlightCount, view.Paint.PaintTicks, intake.AgcAutoOn,
@@ -95,11 +95,6 @@ ProgramCore::ProgramCore(int capacity, TimerSwitch& windowTimer, InfoSink& info)
     intake.DrainRing = [this] { decoder.Decode(); };
     decoder.Logs = &logs;
     decoder.Receiver = &receiver;
-    // New track points are projected onto the map as they come.
-    decoder.ProjectPoint = [this](GeoPoint& p) {
-        RefreshCenterSinCos(view);
-        ProjectPoint(p, view);
-    };
     decoder.Airports = &airportGrid;
     logs.Listing = &intake.Listing;
     intake.Listing.DecodedListVisible = false;
