@@ -19,6 +19,7 @@
 #include "display/picture_filter.h"
 #include "display/projection.h"
 #include "platform/rounding.h"
+#include "platform/side_by_side.h"
 
 namespace {
 
@@ -51,32 +52,6 @@ GeoPoint Corner(double lat, double lon, const ViewState& view)
 int64_t Key(int x, int y)
 {
     return (static_cast<int64_t>(x) << 32) | static_cast<uint32_t>(y);
-}
-
-// Runs work(0) .. work(count - 1), spread over up to `workers` threads
-// (this one among them).
-template <class Work>
-void SpreadOverThreads(int count, int workers, const Work& work)
-{
-    workers = std::min(count, workers);
-    if (workers <= 1) {
-        for (int i = 0; i < count; ++i) work(i);
-        return;
-    }
-    std::atomic<int> next{0};
-    auto run = [&] {
-        for (int i = next++; i < count; i = next++) work(i);
-    };
-    std::vector<std::thread> threads;
-    threads.reserve(static_cast<size_t>(workers - 1));
-    for (int t = 1; t < workers; ++t) threads.emplace_back(run);
-    run();
-    for (std::thread& t : threads) t.join();
-}
-
-int TileWorkers()
-{
-    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
 }
 
 QString Decimal(int v)
@@ -294,7 +269,7 @@ QImage DecodeTileFile(const QString& fileName, TileFormat format)
 std::vector<QImage> DecodeTileFiles(const QStringList& fileNames, TileFormat format)
 {
     std::vector<QImage> out(static_cast<size_t>(fileNames.size()));
-    SpreadOverThreads(static_cast<int>(fileNames.size()), TileWorkers(),
+    RunSideBySide(static_cast<int>(fileNames.size()), SideBySideWorkers(),
                       [&](int i) { out[static_cast<size_t>(i)] = DecodeTileFile(fileNames[i], format); });
     return out;
 }
@@ -307,7 +282,7 @@ std::vector<PreparedTile> PrepareTileFiles(const QStringList& fileNames, const s
     std::vector<PreparedTile> out(static_cast<size_t>(count));
     ViewState v = view;
     RefreshCenterSinCos(v);
-    SpreadOverThreads(count, TileWorkers(), [&](int i) {
+    RunSideBySide(count, SideBySideWorkers(), [&](int i) {
         QImage image = DecodeTileFile(fileNames[i], format);
         if (image.isNull()) return;
         FilterPicture(image, filter);
@@ -483,10 +458,10 @@ void PaintTiles(QImage& picture, const std::vector<const PreparedTile*>& tiles)
     // Bands of rows side by side: each band takes the tiles in their order,
     // so every pixel ends as it would drawing them one after the other.
     constexpr int kTilesPerThread = 4;
-    const int workers = std::min(TileWorkers(), static_cast<int>(drawn.size() + kTilesPerThread - 1) / kTilesPerThread);
+    const int workers = std::min(SideBySideWorkers(), static_cast<int>(drawn.size() + kTilesPerThread - 1) / kTilesPerThread);
     const int bands = std::max(1, workers) * 4;
     const int rowsPerBand = (H + bands - 1) / bands;
-    SpreadOverThreads(bands, workers, [&](int band) {
+    RunSideBySide(bands, workers, [&](int band) {
         const int top = band * rowsPerBand, bottom = std::min(H, top + rowsPerBand) - 1;
         if (top > bottom) return;
         for (const PreparedTile* t : drawn) PaintCells(bits, stride, W, *t, top, bottom);

@@ -461,7 +461,7 @@ TEST(TileDrawing, PaintingInBandsMatchesDrawingOneByOne)
     }
     // Off the picture: made ready without an image.
     const ViewState v = ViewAt(51, 6, 207.97);
-    EXPECT_TRUE(PrepareTile(Solid(256, qRgb(0, 0, 0)), {8, WrapTileColumn(8, 132 + 40), 85}, v, 640, 400).Image.isNull());
+    EXPECT_TRUE(PrepareTile(Solid(256, qRgb(0, 0, 0)), {8, 134, 85}, v, 640, 400).Image.isNull());
     EXPECT_FALSE(PrepareTile(Solid(256, qRgb(0, 0, 0)), {8, 132, 85}, v, 640, 400).Image.isNull());
     EXPECT_TRUE(PrepareTile(Solid(128, qRgb(0, 0, 0)), {8, 132, 85}, v, 640, 400).Image.isNull());
 }
@@ -476,7 +476,7 @@ TEST(TileDecoding, FilesMadeReadySideBySide)
     const int W = 640, H = 400;
     std::vector<TileIndex> tiles = WalkTiles(v, W, H, 8).Tiles;
     ASSERT_GE(tiles.size(), 6u);
-    const TileIndex offPicture{8, WrapTileColumn(8, 132 + 40), 85};
+    const TileIndex offPicture{8, 134, 85};
     tiles.push_back(offPicture);
     QStringList names;
     for (size_t i = 0; i < tiles.size(); ++i) {
