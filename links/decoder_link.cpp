@@ -415,7 +415,7 @@ void DecoderLink::DetectOrvex()
     }
     if (v >= 12 && !intake_.BinaryDataFormat)
         ToggleBinaryFormat();
-    OrvexMenuCaption = KindItem == kItemOrvex ? QStringLiteral("Orvex") : QStringLiteral("GNS5890");
+    OwnDecoderItem = KindItem == kItemOrvex ? kItemOrvex : kItemGns5890;
     BootloaderVisible = KindItem == kItemOrvex;
     StreamMode();
     Changed();
@@ -497,8 +497,7 @@ void DecoderLink::ApplyMode()
 void DecoderLink::ToggleTimeTags()
 {
     UseTimeTag = !UseTimeTag;
-    TimeTagItemCaption = UseTimeTag ? QStringLiteral("disable time tag") : QStringLiteral("enable time tag");
-    TimeTagItemImage = UseTimeTag ? 34 : 35;
+    TimeTagSwitch = SwitchedTo(UseTimeTag);
     if (port_.IsOpen()) {
         DecoderPause();
         DecoderRestart();
@@ -509,8 +508,7 @@ void DecoderLink::ToggleTimeTags()
 void DecoderLink::ToggleHeartBeat()
 {
     UseHeartBeat = !UseHeartBeat;
-    HeartBeatItemCaption = UseHeartBeat ? QStringLiteral("disable heart beat") : QStringLiteral("enable heart beat");
-    HeartBeatItemImage = UseHeartBeat ? 58 : 59;
+    HeartBeatSwitch = SwitchedTo(UseHeartBeat);
     if (port_.IsOpen()) {
         DecoderPause();
         DecoderRestart();
@@ -844,10 +842,8 @@ void DecoderLink::ToggleBeastOption(BeastOption option)
 {
     bool& mark = BeastOptionMark(option);
     mark = !mark;
-    if (option == BeastOption::TimeTags) {
-        BeastTimeTagItemCaption = mark ? QStringLiteral("disable time tag") : QStringLiteral("enable time tag");
-        BeastTimeTagItemImage = mark ? 34 : 35;
-    }
+    if (option == BeastOption::TimeTags)
+        BeastTimeTagSwitch = SwitchedTo(mark);
     SendBeastOption(option);
     Changed();
 }

@@ -3,8 +3,10 @@
 // opening and closing its port, the detection of the four decoder kinds, the
 // commands of the own decoder (mode, voltages, gain offset and the automatic
 // gain, RS232, PWM tests, reset, bootloader), the Beast settings and the I2C
-// tuner code.  Headless: the state of every menu item lives here as plain
-// fields; the menus window shows them and forwards the clicks.
+// tuner code.  Headless: the state the menu items show (which box, which
+// options are on, what is shown) lives here as plain fields; the menus
+// window derives its check marks, captions and images from them and
+// forwards the clicks.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -45,6 +47,9 @@ enum DecoderKind : int32_t { kNoDecoder = 0, kOrvexKind = 1, kRxControlKind = 2,
 enum DecoderKindItem : int { kItemOrvex = 0, kItemGns5890 = 1, kItemRxControl = 2, kItemBeast = 3 };
 // Items of "MLAT clock (TAG)".
 enum MlatClockItem : int { kClock12MHz = 0, kClock20MHz = 1, kClock1_3MHz = 2, kClockNone = 3 };
+// How a switch was last flipped by its toggle: never, to on, to off.
+enum class LastSwitch : uint8_t { Never, On, Off };
+inline LastSwitch SwitchedTo(bool on) { return on ? LastSwitch::On : LastSwitch::Off; }
 // Items of the "I2C" menu.
 enum I2cItem : int { kI2cOff = 0, kI2cFix = 1, kI2cFlex = 2 };
 
@@ -174,10 +179,9 @@ public:
     void ToggleTimeTags();
     void ToggleHeartBeat();
     void ToggleBinaryFormat();
-    QString TimeTagItemCaption = QStringLiteral("enable MLAT");
-    int TimeTagItemImage = -1;
-    QString HeartBeatItemCaption = QStringLiteral("enable heart beat");
-    int HeartBeatItemImage = -1;
+    // How each was last switched (the menus name the items by it).
+    LastSwitch TimeTagSwitch = LastSwitch::Never;
+    LastSwitch HeartBeatSwitch = LastSwitch::Never;
 
     // Voltages.
     void ReadSignalVoltage() { ReadVoltage(true); }
@@ -227,7 +231,9 @@ public:
     bool AutomaticVisible = true;     // "automatic"
     bool I2cMenuVisible = false;
     bool BootloaderVisible = true;
-    QString OrvexMenuCaption = QStringLiteral("Orvex");
+    // The box the last detection of the own decoder's protocol took it for:
+    // kItemOrvex or kItemGns5890, the kind item checked then.
+    int OwnDecoderItem = kItemOrvex;
     int FirmwareVersion = -1;
 
     // ---- Beast ----
@@ -240,8 +246,9 @@ public:
     bool BeastTimeTags = false;
     bool BeastNoCrcCheck = false;
     bool BeastSuppressDf045 = false;
-    QString BeastTimeTagItemCaption = QStringLiteral("enable MLAT");
-    int BeastTimeTagItemImage = -1;
+    // How the time-tag mark was last switched by ToggleBeastTimeTags (the
+    // settings key BeastMLAT sets the mark alone).
+    LastSwitch BeastTimeTagSwitch = LastSwitch::Never;
     void BeastControl(const QByteArray& letters);
     // Sends the option's letter for its check mark, and logs it.
     void SendBeastOption(BeastOption option);

@@ -13,8 +13,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <exception>
+#include <functional>
 #include <initializer_list>
-#include <utility>
+#include <iterator>
+#include <vector>
 
 #include "links/ui/port_setup_dialog.h"
 #include "links/decoder_link.h"
@@ -25,12 +27,33 @@ namespace {
 // The receive lamp stays lit this long after the last poll with bytes.
 constexpr int kRxLampMs = 100;
 
-void SetHint(QAction* a, const QString& hint)
+// The mode group's items, by mode number.
+const char* const kDecoderModes[5] = {"0 - OFF", "1 - reserved", "2 - all received data", "3 - only DF17",
+                                      "4 - only DF17 + CRC-ok"};
+
+// What the request items say once they have been switched: the caption and
+// the image for on and for off.  Until the first switch an item keeps the
+// caption it was built with and has no image.
+struct SwitchedLook {
+    const char* OnCaption;
+    const char* OffCaption;
+    int OnImage;
+    int OffImage;
+};
+constexpr SwitchedLook kTimeTagLook{"disable time tag", "enable time tag", 34, 35};
+constexpr SwitchedLook kHeartBeatLook{"disable heart beat", "enable heart beat", 58, 59};
+
+// The tool button that opens the port dialog: its image while the port
+// choice is usable, and while it is not.
+constexpr int kPortChoiceImage = 24;
+constexpr int kPortChoiceLockedImage = 25;
+
+void SetActionHint(QAction* a, const char* hint)
 {
-    if (hint.isEmpty())
+    if (!hint)
         return;
-    a->setToolTip(hint);
-    a->setStatusTip(hint);
+    a->setToolTip(QString::fromLatin1(hint));
+    a->setStatusTip(QString::fromLatin1(hint));
 }
 
 void SetImage(QAction* a, int image)
@@ -39,7 +62,47 @@ void SetImage(QAction* a, int image)
         a->setProperty("imageIndex", image);
 }
 
-QActionGroup* ExclusiveGroup(QObject* parent, bool optional = false)
+void ShowSwitched(QAction* a, LastSwitch last, const SwitchedLook& look)
+{
+    if (last == LastSwitch::Never)
+        return;
+    const bool on = last == LastSwitch::On;
+    a->setText(QString::fromLatin1(on ? look.OnCaption : look.OffCaption));
+    SetImage(a, on ? look.OnImage : look.OffImage);
+}
+
+// What an entry of the decoder's menus is.  A choice is a radio item: a run
+// of choices in one menu is one group, exactly one of them checked (or at
+// most one, for OptionalChoice).
+enum class DecoderEntry { Menu, Separator, Command, Switch, Choice, OptionalChoice };
+
+// One entry of the decoder's menus.  In is the menu it goes into (none: a
+// menu of its own, which the main window places); a Menu entry keeps the
+// menu it makes in MadeMenu, an item entry its action in MadeItem.
+struct DecoderMenuEntry {
+    DecoderEntry Kind;
+    QMenu** In;
+    const char* Name;   // the object name (none: the item has none)
+    QString Caption;
+    const char* Hint;
+    std::function<void()> Click = {};
+    QAction** MadeItem = nullptr;
+    QMenu** MadeMenu = nullptr;
+    // The click's name in the error log when it fails; none: the caption.
+    const char* ClickName = nullptr;
+};
+
+// The panel's push buttons.
+struct DecoderButtonEntry {
+    QPushButton** Made;
+    const char* Name;
+    const char* Caption;
+    const char* Hint;
+    std::function<void()> Click;
+    const char* ClickName;
+};
+
+QActionGroup* ExclusiveGroup(QObject* parent, bool optional)
 {
     auto* g = new QActionGroup(parent);
     g->setExclusionPolicy(optional ? QActionGroup::ExclusionPolicy::ExclusiveOptional
@@ -64,188 +127,209 @@ void DecoderMenus::Guarded(const char* name, Fn fn)
     Sync();
 }
 
-QAction* DecoderMenus::Item(QMenu* menu, const QString& caption, const QString& hint, void (DecoderLink::*click)(),
-                            bool checkable)
+void DecoderMenus::OnClick(QAction* a, const QString& name, std::function<void()> click)
 {
-    QAction* a = menu->addAction(caption);
-    SetHint(a, hint);
-    a->setCheckable(checkable);
-    if (click)
-        connect(a, &QAction::triggered, this, [this, click, caption] {
-            DecoderLink* l = &link_;
-            const QByteArray name = caption.toLatin1();
-            Guarded(name.constData(), [l, click] { (l->*click)(); });
-        });
-    return a;
+    connect(a, &QAction::triggered, this, [this, name, click] {
+        const QByteArray n = name.toLatin1();
+        Guarded(n.constData(), click);
+    });
 }
 
 DecoderMenus::DecoderMenus(DecoderLink& link, QWidget* parent) : QObject(parent), link_(link)
 {
-    // ---- "decoder" ----
-    decoderMenu = new QMenu(QStringLiteral("decoder"), parent);
-    selectPortItem = decoderMenu->addAction(QStringLiteral("select COM-port"));
-    SetHint(selectPortItem, QStringLiteral("select the COM-port for the receiver"));
-    connect(selectPortItem, &QAction::triggered, this, [this] { ShowPortSetup(); });
-    connectItem = Item(decoderMenu, QStringLiteral("connect"), QStringLiteral("connect to the receiver"), &DecoderLink::OpenPortAndDetect);
-    disconnectItem = Item(decoderMenu, QStringLiteral("disconnect"), QStringLiteral("disconnect from the receiver"),
-                       &DecoderLink::StopAndClosePort);
-    decoderMenu->addSeparator();
-    const QString kindHint = QStringLiteral("select your decoder type");
-    auto* kinds = ExclusiveGroup(this);
-    orvexItem = Item(decoderMenu, QStringLiteral("Orvex"), kindHint, &DecoderLink::ChooseOrvex, true);
-    gns5890Item = Item(decoderMenu, QStringLiteral("GNS5890"), kindHint, &DecoderLink::ChooseGns5890, true);
-    rxControlItem = Item(decoderMenu, QStringLiteral("rxControl"), kindHint, &DecoderLink::ChooseRxControl, true);
-    beastItem = Item(decoderMenu, QStringLiteral("Beast"), kindHint, &DecoderLink::ChooseBeast, true);
-    for (QAction* a : {orvexItem, gns5890Item, rxControlItem, beastItem})
-        kinds->addAction(a);
+    using E = DecoderEntry;
+    // A click that runs a link's handler.
+    DecoderLink* const target = &link_;
+    const auto on = [target](void (DecoderLink::*click)()) { return [target, click] { (target->*click)(); }; };
+    const char* const kindHint = "select your decoder type";
 
-    // ---- "MLAT clock (TAG)" ----
-    mlatClockMenu = new QMenu(QStringLiteral("MLAT clock (TAG)"), parent);
-    mlatClockMenu->menuAction()->setStatusTip(QStringLiteral("clock of the high resolution time tag"));
-    mlatClockMenu->menuAction()->setToolTip(QStringLiteral("clock of the high resolution time tag"));
-    auto* clocks = ExclusiveGroup(this);
-    clock12MHzItem = Item(mlatClockMenu, QStringLiteral("12 MHz"), QStringLiteral("this is correct for Orvex"),
-                   &DecoderLink::ChooseClock12MHz, true);
-    clock20MHzItem = Item(mlatClockMenu, QStringLiteral("20 MHz"), QString(), &DecoderLink::ChooseClock20MHz, true);
-    clock1_3MHzItem = Item(mlatClockMenu, QStringLiteral("1,3 MHz"), QString(), &DecoderLink::ChooseClock1_3MHz, true);
-    noMlatItem = Item(mlatClockMenu, QStringLiteral("do not use MLAT"), QString(), &DecoderLink::ChooseNoMlat, true);
-    for (QAction* a : {clock12MHzItem, clock20MHzItem, clock1_3MHzItem, noMlatItem})
-        clocks->addAction(a);
+    // The menus in their order, each item after its menu.
+    std::vector<DecoderMenuEntry> entries = {
+        {E::Menu, nullptr, "Decoder1", "decoder", nullptr, {}, nullptr, &decoderMenu},
+        {E::Command, &decoderMenu, "selcetCOMport1", "select COM-port", "select the COM-port for the receiver",
+         [this] { portSetupDialog->exec(); }, &selectPortItem},
+        {E::Command, &decoderMenu, "connect1", "connect", "connect to the receiver", on(&DecoderLink::OpenPortAndDetect),
+         &connectItem},
+        {E::Command, &decoderMenu, "disconnect1", "disconnect", "disconnect from the receiver",
+         on(&DecoderLink::StopAndClosePort), &disconnectItem},
+        {E::Separator, &decoderMenu, nullptr, {}, nullptr},
+        {E::Choice, &decoderMenu, "Orvex2", "Orvex", kindHint, on(&DecoderLink::ChooseOrvex), &orvexItem},
+        {E::Choice, &decoderMenu, "GNS58901", "GNS5890", kindHint, on(&DecoderLink::ChooseGns5890), &gns5890Item},
+        {E::Choice, &decoderMenu, "rxControl1", "rxControl", kindHint, on(&DecoderLink::ChooseRxControl),
+         &rxControlItem},
+        {E::Choice, &decoderMenu, "Beast1", "Beast", kindHint, on(&DecoderLink::ChooseBeast), &beastItem},
 
-    // ---- orvexMenu ----
-    orvexMenu = new QMenu(QStringLiteral("Orvex"), parent);
-    SetHint(orvexMenu->menuAction(), QStringLiteral("special settings for the Orvex decoder"));
-    refOffsetMenu = orvexMenu->addMenu(QStringLiteral("Uref-offset"));
-    SetHint(refOffsetMenu->menuAction(), QStringLiteral("set the voltage offset of the comparator of the Orvex-decoder"));
-    auto* offsets = ExclusiveGroup(this, true);
-    for (int i = 0; i < kOffsetItemCount; ++i) {
-        const QString caption = i == kOffsetOffItem ? QStringLiteral("off")
-                                                    : QString::number(kOffsetItemMv[i]) + QStringLiteral(" mV");
-        QAction* a = refOffsetMenu->addAction(caption);
-        a->setCheckable(true);
-        offsets->addAction(a);
-        connect(a, &QAction::triggered, this, [this, i] { Guarded("Uref-offset", [=, this] { link_.ChooseOffset(i); }); });
-        OffsetItems[i] = a;
+        {E::Menu, nullptr, "MlatClock1", "MLAT clock (TAG)", "clock of the high resolution time tag", {}, nullptr,
+         &mlatClockMenu},
+        {E::Choice, &mlatClockMenu, "N12MHz1", "12 MHz", "this is correct for Orvex", on(&DecoderLink::ChooseClock12MHz),
+         &clock12MHzItem},
+        {E::Choice, &mlatClockMenu, "N20MHz1", "20 MHz", nullptr, on(&DecoderLink::ChooseClock20MHz), &clock20MHzItem},
+        {E::Choice, &mlatClockMenu, "N2MHzRTL10901", "1,3 MHz", nullptr, on(&DecoderLink::ChooseClock1_3MHz),
+         &clock1_3MHzItem},
+        {E::Choice, &mlatClockMenu, "donotuseMLAT1", "do not use MLAT", nullptr, on(&DecoderLink::ChooseNoMlat),
+         &noMlatItem},
+
+        {E::Menu, nullptr, "Orvex1", "Orvex", "special settings for the Orvex decoder", {}, nullptr, &orvexMenu},
+        {E::Menu, &orvexMenu, "Urefoffset1", "Uref-offset",
+         "set the voltage offset of the comparator of the Orvex-decoder", {}, nullptr, &refOffsetMenu},
+    };
+    // "40 mV" .. "250 mV", then "off".
+    for (int i = 0; i < kOffsetItemCount; ++i)
+        entries.push_back({E::OptionalChoice, &refOffsetMenu, nullptr,
+                           i == kOffsetOffItem ? QStringLiteral("off")
+                                               : QString::number(kOffsetItemMv[i]) + QStringLiteral(" mV"),
+                           nullptr, [target, i] { target->ChooseOffset(i); }, &OffsetItems[i], nullptr, "Uref-offset"});
+    const auto speed = [target](uint8_t code) { return [target, code] { target->SetRs232Speed(code); }; };
+    const auto polarity = [target](uint8_t code) { return [target, code] { target->SetRs232Polarity(code); }; };
+    const DecoderMenuEntry more[] = {
+        {E::Separator, &refOffsetMenu, nullptr, {}, nullptr},
+        {E::Switch, &refOffsetMenu, "automatic1", "automatic", nullptr, on(&DecoderLink::ToggleAutoGain), &autoGainItem},
+        {E::Command, &orvexMenu, "TestPWM51", "test PWM 5%", "for test only", on(&DecoderLink::TestPwm5Percent),
+         &testPwm5Item},
+        {E::Command, &orvexMenu, "TestPWM501", "test PWM 50%", "for test only", on(&DecoderLink::TestPwm50Percent),
+         &testPwm50Item},
+        {E::Menu, &orvexMenu, "RS232speed1", "RS232-speed", "select the RS232 datarate", {}, nullptr, &rs232SpeedMenu},
+        {E::Choice, &rs232SpeedMenu, "N115kbit1", "115 kbit", "optimum speed for use with Korvantis", speed(0),
+         &rate115kItem, nullptr, "RS232-speed"},
+        {E::Choice, &rs232SpeedMenu, "N1Mbit1", "1 Mbit", "high speed: please read the manual !", speed(1), &rate1MItem,
+         nullptr, "RS232-speed"},
+        {E::Choice, &rs232SpeedMenu, "N19kbit1", "19.2kbit", "low speed for very very long RS232-cables", speed(2),
+         &rate19kItem, nullptr, "RS232-speed"},
+        {E::Menu, &orvexMenu, "RS232polarity1", "RS232-polarity", "RS232 signal polarity", {}, nullptr,
+         &rs232PolarityMenu},
+        {E::Choice, &rs232PolarityMenu, "withdriver1", "with driver", "normal polarity, you need RS232-driver hardware",
+         polarity(0), &withDriverItem, nullptr, "RS232-polarity"},
+        {E::Choice, &rs232PolarityMenu, "withoutdriver1", "without driver", "for use without driver hardware",
+         polarity(1), &withoutDriverItem, nullptr, "RS232-polarity"},
+        {E::Menu, &orvexMenu, "I2C1", "I2C", nullptr, {}, nullptr, &i2cMenu},
+        {E::Choice, &i2cMenu, "donotuse1", "do not use I2C", "no I2C-code send to tuner", on(&DecoderLink::ChooseNoI2c),
+         &noI2cItem},
+        {E::Choice, &i2cMenu, "C2308C8E001", "C2-30-8C-8E-00", "for BSJE3-159A", on(&DecoderLink::ChooseFixedI2cCode),
+         &fixedI2cCodeItem},
+        {E::Choice, &i2cMenu, "other1", "individual code", nullptr, on(&DecoderLink::ChooseIndividualI2cCode),
+         &individualI2cCodeItem},
+        {E::Command, &i2cMenu, "setupindovidualcode1", "setup individual code", nullptr,
+         [this] { i2cCodeWindow->exec(); }, &individualCodeItem},
+        {E::Switch, &orvexMenu, "usetimetag1", "enable MLAT", "activate the time tag at the Orvex decoder",
+         on(&DecoderLink::ToggleTimeTags), &timeTagItem},
+        {E::Switch, &orvexMenu, "enableheartbeat1", "enable heart beat", "switch heart beat on/off",
+         on(&DecoderLink::ToggleHeartBeat), &heartBeatItem},
+        {E::Switch, &orvexMenu, "closetargets1", "near targets", "use this to see aircraft at short distance",
+         on(&DecoderLink::ToggleNearTargets), &nearTargetsItem},
+        {E::Switch, &orvexMenu, "binarydataformat1", "binary data format",
+         "use of binaty data format for better performance", on(&DecoderLink::ToggleBinaryFormat), &binaryFormatItem},
+        {E::Command, &orvexMenu, "Reset1", "reset decoder", "reset the Orvex-decoder", on(&DecoderLink::ResetDecoder),
+         &resetItem},
+        {E::Command, &orvexMenu, "activateBootloader1", "activate Bootloader",
+         "Warning: this activates the decoders bootloader and disables the firmware ! RTFM !",
+         on(&DecoderLink::ActivateBootloader), &bootloaderItem},
+
+        {E::Menu, nullptr, "Beast2", "Beast", nullptr, {}, nullptr, &beastMenu},
+        {E::Switch, &beastMenu, "binaryformat1", "binary data format", "use binary data format  (better performance)",
+         on(&DecoderLink::ToggleBeastBinaryFormat), &BeastBinaryFormat},
+        {E::Switch, &beastMenu, "onlyDF11171", "only DF11/17", "only DF11 and DF17 is received",
+         on(&DecoderLink::ToggleBeastOnlyDf11And17), &BeastOnlyDf11And17},
+        {E::Switch, &beastMenu, "enabletimetag1", "enable MLAT", "activate the time tag at the Beast",
+         on(&DecoderLink::ToggleBeastTimeTags), &BeastTimeTags},
+        {E::Switch, &beastMenu, "noCRCcheck1", "no CRC check", "disable the CRC-checks of the Beast",
+         on(&DecoderLink::ToggleBeastNoCrcCheck), &BeastNoCrcCheck},
+        {E::Switch, &beastMenu, "suppressDF0451", "suppress DF0/4/5", "suppress DF0, DF4 and DF5 for better performance",
+         on(&DecoderLink::ToggleBeastSuppressDf045), &BeastSuppressDf045},
+    };
+    entries.insert(entries.end(), std::begin(more), std::end(more));
+
+    QActionGroup* group = nullptr;
+    QMenu* groupMenu = nullptr;
+    for (const DecoderMenuEntry& e : entries) {
+        if (e.Kind == E::Menu) {
+            QMenu* menu = e.In ? (*e.In)->addMenu(e.Caption) : new QMenu(e.Caption, parent);
+            menu->setObjectName(QLatin1String(e.Name));
+            SetActionHint(menu->menuAction(), e.Hint);
+            *e.MadeMenu = menu;
+            continue;
+        }
+        QMenu* in = *e.In;
+        const bool choice = e.Kind == E::Choice || e.Kind == E::OptionalChoice;
+        if (!choice || in != groupMenu)
+            group = nullptr;
+        if (e.Kind == E::Separator) {
+            in->addSeparator();
+            continue;
+        }
+        QAction* a = in->addAction(e.Caption);
+        if (e.Name)
+            a->setObjectName(QLatin1String(e.Name));
+        SetActionHint(a, e.Hint);
+        a->setCheckable(e.Kind != E::Command);
+        if (choice) {
+            if (!group) {
+                group = ExclusiveGroup(this, e.Kind == E::OptionalChoice);
+                groupMenu = in;
+            }
+            group->addAction(a);
+        }
+        OnClick(a, e.ClickName ? QString::fromLatin1(e.ClickName) : e.Caption, e.Click);
+        *e.MadeItem = a;
     }
-    refOffsetMenu->addSeparator();
-    autoGainItem = Item(refOffsetMenu, QStringLiteral("automatic"), QString(), &DecoderLink::ToggleAutoGain, true);
-    testPwm5Item = Item(orvexMenu, QStringLiteral("test PWM 5%"), QStringLiteral("for test only"), &DecoderLink::TestPwm5Percent);
-    testPwm50Item = Item(orvexMenu, QStringLiteral("test PWM 50%"), QStringLiteral("for test only"), &DecoderLink::TestPwm50Percent);
-
-    rs232SpeedMenu = orvexMenu->addMenu(QStringLiteral("RS232-speed"));
-    SetHint(rs232SpeedMenu->menuAction(), QStringLiteral("select the RS232 datarate"));
-    auto* speeds = ExclusiveGroup(this);
-    rate115kItem = rs232SpeedMenu->addAction(QStringLiteral("115 kbit"));
-    SetHint(rate115kItem, QStringLiteral("optimum speed for use with Korvantis"));
-    rate1MItem = rs232SpeedMenu->addAction(QStringLiteral("1 Mbit"));
-    SetHint(rate1MItem, QStringLiteral("high speed: please read the manual !"));
-    rate19kItem = rs232SpeedMenu->addAction(QStringLiteral("19.2kbit"));
-    SetHint(rate19kItem, QStringLiteral("low speed for very very long RS232-cables"));
-    int code = 0;
-    for (QAction* a : {rate115kItem, rate1MItem, rate19kItem}) {
-        a->setCheckable(true);
-        speeds->addAction(a);
-        const uint8_t s = static_cast<uint8_t>(code++);
-        connect(a, &QAction::triggered, this, [this, s] { Guarded("RS232-speed", [=, this] { link_.SetRs232Speed(s); }); });
-    }
-    rs232PolarityMenu = orvexMenu->addMenu(QStringLiteral("RS232-polarity"));
-    SetHint(rs232PolarityMenu->menuAction(), QStringLiteral("RS232 signal polarity"));
-    auto* pols = ExclusiveGroup(this);
-    withDriverItem = rs232PolarityMenu->addAction(QStringLiteral("with driver"));
-    SetHint(withDriverItem, QStringLiteral("normal polarity, you need RS232-driver hardware"));
-    withoutDriverItem = rs232PolarityMenu->addAction(QStringLiteral("without driver"));
-    SetHint(withoutDriverItem, QStringLiteral("for use without driver hardware"));
-    code = 0;
-    for (QAction* a : {withDriverItem, withoutDriverItem}) {
-        a->setCheckable(true);
-        pols->addAction(a);
-        const uint8_t p = static_cast<uint8_t>(code++);
-        connect(a, &QAction::triggered, this, [this, p] { Guarded("RS232-polarity", [=, this] { link_.SetRs232Polarity(p); }); });
-    }
-
-    i2cMenu = orvexMenu->addMenu(QStringLiteral("I2C"));
-    auto* i2c = ExclusiveGroup(this);
-    noI2cItem = Item(i2cMenu, QStringLiteral("do not use I2C"), QStringLiteral("no I2C-code send to tuner"),
-                     &DecoderLink::ChooseNoI2c, true);
-    fixedI2cCodeItem = Item(i2cMenu, QStringLiteral("C2-30-8C-8E-00"), QStringLiteral("for BSJE3-159A"),
-                       &DecoderLink::ChooseFixedI2cCode, true);
-    individualI2cCodeItem = Item(i2cMenu, QStringLiteral("individual code"), QString(), &DecoderLink::ChooseIndividualI2cCode, true);
-    for (QAction* a : {noI2cItem, fixedI2cCodeItem, individualI2cCodeItem})
-        i2c->addAction(a);
-    individualCodeItem = i2cMenu->addAction(QStringLiteral("setup individual code"));
-    connect(individualCodeItem, &QAction::triggered, this, [this] {
-        Guarded("setup individual code", [=, this] { i2cCodeWindow->exec(); });
-    });
-
-    timeTagItem = Item(orvexMenu, QStringLiteral("enable MLAT"), QStringLiteral("activate the time tag at the Orvex decoder"),
-                       &DecoderLink::ToggleTimeTags, true);
-    heartBeatItem = Item(orvexMenu, QStringLiteral("enable heart beat"), QStringLiteral("switch heart beat on/off"),
-                            &DecoderLink::ToggleHeartBeat, true);
-    nearTargetsItem = Item(orvexMenu, QStringLiteral("near targets"), QStringLiteral("use this to see aircraft at short distance"),
-                         &DecoderLink::ToggleNearTargets, true);
-    binaryFormatItem = Item(orvexMenu, QStringLiteral("binary data format"),
-                             QStringLiteral("use of binaty data format for better performance"),
-                             &DecoderLink::ToggleBinaryFormat, true);
-    resetItem = Item(orvexMenu, QStringLiteral("reset decoder"), QStringLiteral("reset the Orvex-decoder"),
-                  &DecoderLink::ResetDecoder);
-    bootloaderItem = Item(orvexMenu, QStringLiteral("activate Bootloader"),
-                               QStringLiteral("Warning: this activates the decoders bootloader and disables the firmware ! RTFM !"),
-                               &DecoderLink::ActivateBootloader);
-
-    // ---- beastMenu ----
-    beastMenu = new QMenu(QStringLiteral("Beast"), parent);
-    BeastBinaryFormat = Item(beastMenu, QStringLiteral("binary data format"), QStringLiteral("use binary data format  (better performance)"),
-                         &DecoderLink::ToggleBeastBinaryFormat, true);
-    BeastOnlyDf11And17 = Item(beastMenu, QStringLiteral("only DF11/17"), QStringLiteral("only DF11 and DF17 is received"),
-                       &DecoderLink::ToggleBeastOnlyDf11And17, true);
-    BeastTimeTags = Item(beastMenu, QStringLiteral("enable MLAT"), QStringLiteral("activate the time tag at the Beast"),
-                          &DecoderLink::ToggleBeastTimeTags, true);
-    BeastNoCrcCheck = Item(beastMenu, QStringLiteral("no CRC check"), QStringLiteral("disable the CRC-checks of the Beast"),
-                       &DecoderLink::ToggleBeastNoCrcCheck, true);
-    BeastSuppressDf045 = Item(beastMenu, QStringLiteral("suppress DF0/4/5"),
-                          QStringLiteral("suppress DF0, DF4 and DF5 for better performance"),
-                          &DecoderLink::ToggleBeastSuppressDf045, true);
 
     // ---- panel ----
     modeGroup = new QGroupBox(QStringLiteral("Orvex-Decoder-Mode"), parent);
+    modeGroup->setObjectName(QStringLiteral("RadioGroup1"));
     modeGroup->setToolTip(QStringLiteral("data delivered by decoder"));
     auto* radioLayout = new QVBoxLayout(modeGroup);
     modeButtonGroup_ = new QButtonGroup(this);
-    const char* const modes[5] = {"0 - OFF", "1 - reserved", "2 - all received data", "3 - only DF17",
-                                  "4 - only DF17 + CRC-ok"};
     for (int i = 0; i < 5; ++i) {
-        modeButtons[i] = new QRadioButton(QString::fromLatin1(modes[i]), modeGroup);
+        modeButtons[i] = new QRadioButton(QString::fromLatin1(kDecoderModes[i]), modeGroup);
         modeButtonGroup_->addButton(modeButtons[i], i);
         radioLayout->addWidget(modeButtons[i]);
     }
     connect(modeButtonGroup_, &QButtonGroup::idClicked, this,
             [this](int id) { Guarded("RadioGroup1", [=, this] { link_.SetMode(id); }); });
 
-    selectPortPanelButton = new QPushButton(QStringLiteral("select COM-Port"), parent);
-    selectPortPanelButton->setToolTip(QStringLiteral("select decoder-COM-port"));
-    connect(selectPortPanelButton, &QPushButton::clicked, this, [this] { ShowPortSetup(); });
-    connectPanelButton = new QPushButton(QStringLiteral("Connect"), parent);
-    connectPanelButton->setToolTip(QStringLiteral("connect to decoder"));
-    connect(connectPanelButton, &QPushButton::clicked, this, [this] { Guarded("Connect", [=, this] { link_.OpenPortAndDetect(); }); });
-    ButtonStart = new QPushButton(QStringLiteral("Start"), parent);
-    connect(ButtonStart, &QPushButton::clicked, this, [this] { Guarded("Start", [=, this] { link_.StartRxControl(); }); });
-    ButtonStop = new QPushButton(QStringLiteral("Stop"), parent);
-    connect(ButtonStop, &QPushButton::clicked, this, [this] { Guarded("Stop", [=, this] { link_.StopRxControl(); }); });
+    const DecoderButtonEntry buttons[] = {
+        {&selectPortPanelButton, "Button1", "select COM-Port", "select decoder-COM-port",
+         [this] { portSetupDialog->exec(); }, "select COM-port"},
+        {&connectPanelButton, "Button2", "Connect", "connect to decoder", on(&DecoderLink::OpenPortAndDetect), "Connect"},
+        {&ButtonStart, "ButtonStart", "Start", nullptr, on(&DecoderLink::StartRxControl), "Start"},
+        {&ButtonStop, "ButtonStop", "Stop", nullptr, on(&DecoderLink::StopRxControl), "Stop"},
+    };
+    for (const DecoderButtonEntry& b : buttons) {
+        auto* button = new QPushButton(QString::fromLatin1(b.Caption), parent);
+        button->setObjectName(QLatin1String(b.Name));
+        if (b.Hint)
+            button->setToolTip(QString::fromLatin1(b.Hint));
+        const std::function<void()> click = b.Click;
+        const char* name = b.ClickName;
+        connect(button, &QPushButton::clicked, this, [this, name, click] { Guarded(name, click); });
+        *b.Made = button;
+    }
 
-    selectPortButton = new QAction(QStringLiteral("select COM-port"), this);
-    SetHint(selectPortButton, QStringLiteral("select decoder-COM-port"));
-    connect(selectPortButton, &QAction::triggered, this, [this] { ShowPortSetup(); });
-    connectButton = new QAction(QStringLiteral("connect"), this);
-    SetHint(connectButton, QStringLiteral("connect to decoder"));
-    SetImage(connectButton, -1);
-    connect(connectButton, &QAction::triggered, this, [this] { Guarded("connect", [=, this] { link_.OpenPortAndDetect(); }); });
-
-    ComLamp = new QLabel(parent);
-    ComLamp->setToolTip(QStringLiteral("Com port connected"));
-    ComLamp->setFixedSize(14, 14);
-    RxLamp = new QLabel(parent);
-    RxLamp->setToolTip(QStringLiteral("receive data"));
-    RxLamp->setFixedSize(14, 14);
+    // ---- tool bar ----
+    const DecoderMenuEntry tools[] = {
+        {E::Command, nullptr, "ToolButton16", "select COM-port", "select decoder-COM-port",
+         [this] { portSetupDialog->exec(); }, &selectPortButton},
+        {E::Command, nullptr, "ToolButton17", "connect", "connect to decoder", on(&DecoderLink::OpenPortAndDetect),
+         &connectButton},
+    };
+    for (const DecoderMenuEntry& t : tools) {
+        auto* a = new QAction(t.Caption, this);
+        a->setObjectName(QLatin1String(t.Name));
+        SetActionHint(a, t.Hint);
+        OnClick(a, t.Caption, t.Click);
+        *t.MadeItem = a;
+    }
+    const struct {
+        QLabel** Made;
+        const char* Name;
+        const char* Hint;
+    } lamps[] = {{&ComLamp, "ComLamp", "Com port connected"}, {&RxLamp, "RxLamp", "receive data"}};
+    for (const auto& l : lamps) {
+        auto* lamp = new QLabel(parent);
+        lamp->setObjectName(QLatin1String(l.Name));
+        lamp->setToolTip(QString::fromLatin1(l.Hint));
+        lamp->setFixedSize(14, 14);
+        *l.Made = lamp;
+    }
     rxTimer_ = new QTimer(this);
     rxTimer_->setSingleShot(true);
     rxTimer_->setInterval(kRxLampMs);
@@ -260,65 +344,9 @@ DecoderMenus::DecoderMenus(DecoderLink& link, QWidget* parent) : QObject(parent)
     });
 
     portSetupDialog = new PortSetupDialog(link_.ComSettings, parent);
+    portSetupDialog->setObjectName(QStringLiteral("ComSetup"));
     i2cCodeWindow = new I2cCodeWindow(link_, parent);
-
-    // Object names as the members are called, so tests and tools can find
-    // the menus, actions and widgets by name.
-    for (const auto& [object, name] : std::initializer_list<std::pair<QObject*, const char*>>{
-              {decoderMenu, "Decoder1"},
-              {selectPortItem, "selcetCOMport1"},
-              {connectItem, "connect1"},
-              {disconnectItem, "disconnect1"},
-              {orvexItem, "Orvex2"},
-              {gns5890Item, "GNS58901"},
-              {rxControlItem, "rxControl1"},
-              {beastItem, "Beast1"},
-              {mlatClockMenu, "MlatClock1"},
-              {clock12MHzItem, "N12MHz1"},
-              {clock20MHzItem, "N20MHz1"},
-              {clock1_3MHzItem, "N2MHzRTL10901"},
-              {noMlatItem, "donotuseMLAT1"},
-              {orvexMenu, "Orvex1"},
-              {refOffsetMenu, "Urefoffset1"},
-              {autoGainItem, "automatic1"},
-              {testPwm5Item, "TestPWM51"},
-              {testPwm50Item, "TestPWM501"},
-              {rs232SpeedMenu, "RS232speed1"},
-              {rate115kItem, "N115kbit1"},
-              {rate1MItem, "N1Mbit1"},
-              {rate19kItem, "N19kbit1"},
-              {rs232PolarityMenu, "RS232polarity1"},
-              {withDriverItem, "withdriver1"},
-              {withoutDriverItem, "withoutdriver1"},
-              {i2cMenu, "I2C1"},
-              {noI2cItem, "donotuse1"},
-              {fixedI2cCodeItem, "C2308C8E001"},
-              {individualI2cCodeItem, "other1"},
-              {individualCodeItem, "setupindovidualcode1"},
-              {timeTagItem, "usetimetag1"},
-              {heartBeatItem, "enableheartbeat1"},
-              {nearTargetsItem, "closetargets1"},
-              {binaryFormatItem, "binarydataformat1"},
-              {resetItem, "Reset1"},
-              {bootloaderItem, "activateBootloader1"},
-              {beastMenu, "Beast2"},
-              {BeastBinaryFormat, "binaryformat1"},
-              {BeastOnlyDf11And17, "onlyDF11171"},
-              {BeastTimeTags, "enabletimetag1"},
-              {BeastNoCrcCheck, "noCRCcheck1"},
-              {BeastSuppressDf045, "suppressDF0451"},
-              {modeGroup, "RadioGroup1"},
-              {selectPortPanelButton, "Button1"},
-              {connectPanelButton, "Button2"},
-              {ButtonStart, "ButtonStart"},
-              {ButtonStop, "ButtonStop"},
-              {selectPortButton, "ToolButton16"},
-              {connectButton, "ToolButton17"},
-              {ComLamp, "ComLamp"},
-              {RxLamp, "RxLamp"},
-              {portSetupDialog, "ComSetup"},
-              {i2cCodeWindow, "Form7"}})
-        object->setObjectName(QLatin1String(name));
+    i2cCodeWindow->setObjectName(QStringLiteral("Form7"));
 
     link_.OnChanged = [this] { Sync(); };
     Sync();
@@ -395,7 +423,7 @@ void DecoderMenus::Sync()
 
     // Port controls.
     selectPortButton->setEnabled(l.PortControlsEnabled);
-    selectPortButton->setProperty("imageIndex", l.PortControlsEnabled ? 24 : 25);
+    selectPortButton->setProperty("imageIndex", l.PortControlsEnabled ? kPortChoiceImage : kPortChoiceLockedImage);
     selectPortButton->setProperty("indeterminate", !l.PortControlsEnabled);
     selectPortPanelButton->setEnabled(l.PortControlsEnabled);
     selectPortItem->setEnabled(l.PortControlsEnabled);
@@ -414,8 +442,10 @@ void DecoderMenus::Sync()
 
     // Visibility by kind.
     orvexMenu->menuAction()->setVisible(l.OrvexMenuVisible);
-    orvexMenu->setTitle(l.OrvexMenuCaption);
-    orvexMenu->menuAction()->setText(l.OrvexMenuCaption);
+    // The own decoder's menu is named after the box the detection took.
+    const QString orvexCaption = l.OwnDecoderItem == kItemGns5890 ? QStringLiteral("GNS5890") : QStringLiteral("Orvex");
+    orvexMenu->setTitle(orvexCaption);
+    orvexMenu->menuAction()->setText(orvexCaption);
     beastMenu->menuAction()->setVisible(l.BeastMenuVisible);
     modeGroup->setVisible(l.ModeGroupVisible);
     ButtonStart->setVisible(l.StartStopVisible);
@@ -448,11 +478,9 @@ void DecoderMenus::Sync()
     fixedI2cCodeItem->setChecked(l.I2cItemChecked == kI2cFix);
     individualI2cCodeItem->setChecked(l.I2cItemChecked == kI2cFlex);
     timeTagItem->setChecked(l.UseTimeTag);
-    timeTagItem->setText(l.TimeTagItemCaption);
-    SetImage(timeTagItem, l.TimeTagItemImage);
+    ShowSwitched(timeTagItem, l.TimeTagSwitch, kTimeTagLook);
     heartBeatItem->setChecked(l.UseHeartBeat);
-    heartBeatItem->setText(l.HeartBeatItemCaption);
-    SetImage(heartBeatItem, l.HeartBeatItemImage);
+    ShowSwitched(heartBeatItem, l.HeartBeatSwitch, kHeartBeatLook);
     heartBeatItem->setVisible(l.HeartBeatItemVisible);
     nearTargetsItem->setChecked(l.NearTargets);
     nearTargetsItem->setVisible(l.NearTargetsVisible);
@@ -464,8 +492,7 @@ void DecoderMenus::Sync()
     BeastBinaryFormat->setChecked(l.BeastBinaryFormat());
     BeastOnlyDf11And17->setChecked(l.BeastOnlyDf11And17);
     BeastTimeTags->setChecked(l.BeastTimeTags);
-    BeastTimeTags->setText(l.BeastTimeTagItemCaption);
-    SetImage(BeastTimeTags, l.BeastTimeTagItemImage);
+    ShowSwitched(BeastTimeTags, l.BeastTimeTagSwitch, kTimeTagLook);
     BeastNoCrcCheck->setChecked(l.BeastNoCrcCheck);
     BeastSuppressDf045->setChecked(l.BeastSuppressDf045);
     syncing_ = false;

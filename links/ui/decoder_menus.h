@@ -5,10 +5,13 @@
 // modeGroup, the port buttons, the Start/Stop buttons of the rxControl,
 // the two tool-bar lamps and the dialogs "Setup Com-Port" and
 // "I2C-code setup".  The main window only places them; every click goes to
-// the link, and Sync() shows the link's state.  Images are the action's
-// property "imageIndex".
+// the link, and Sync() shows the link's state: the check marks, what is
+// shown, and the captions and images that follow from it.  Images are the
+// action's property "imageIndex".
 #include <QElapsedTimer>
 #include <QObject>
+#include <QString>
+#include <functional>
 
 class DecoderLink;
 class QAction;
@@ -113,8 +116,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    QAction* Item(QMenu* menu, const QString& caption, const QString& hint, void (DecoderLink::*click)(),
-                  bool checkable = false);
+    // A click on a runs click under the guard, named name in the error log.
+    void OnClick(QAction* a, const QString& name, std::function<void()> click);
     template <class Fn>
     void Guarded(const char* name, Fn fn);
     void SetLamp(QLabel* lamp, bool lit, unsigned colour);

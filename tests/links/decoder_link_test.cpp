@@ -5,6 +5,7 @@
 #include "links/decoder_link.h"
 #include "sim/decoder_sim.h"
 #include "platform/ui/message_box.h"
+#include "tests/links/link_menus_window.h"
 #include "tests/links/link_test_support.h"
 
 namespace {
@@ -197,6 +198,7 @@ TEST_F(LinkTest, OwnDecoderDetectionByFirmwareVersion)
             l.ChooseGns5890();
         l.I2cItemChecked = c.i2cItem;
         in.BinaryDataFormat = c.binaryChecked;
+        LinkMenusWindow shown(l);
         l.OpenPortAndDetect();
         QStringList expected = QStringList{"#43-00-", "#00-"} + voltages + c.tail;
         // With binary checked the restarts carry $80.
@@ -215,7 +217,7 @@ TEST_F(LinkTest, OwnDecoderDetectionByFirmwareVersion)
         EXPECT_EQ(l.NearTargetsVisible, c.heart) << c.version;
         EXPECT_EQ(l.BinaryItemVisible, c.binaryItem) << c.version;
         EXPECT_EQ(l.I2cMenuVisible, c.i2c) << c.version;
-        EXPECT_EQ(l.OrvexMenuCaption, c.gns ? "GNS5890" : "Orvex");
+        EXPECT_EQ(shown.menus.orvexMenu->title(), c.gns ? "GNS5890" : "Orvex");
         EXPECT_EQ(l.BootloaderVisible, !c.gns);
         EXPECT_TRUE(h.memo.contains("Decoder: Orvex Version: " + QString::number(c.version)));
         EXPECT_TRUE(h.memo.contains("Mode: " + QString::number(l.ModeByte()))) << c.version;
@@ -534,22 +536,27 @@ TEST_F(LinkTest, RequestFlagsPauseAndRestart)
 {
     port.Version = 9;
     Connected();
+    LinkMenusWindow shown(link);
+    QAction* timeTag = shown.menus.timeTagItem;
+    QAction* heartBeat = shown.menus.heartBeatItem;
+    EXPECT_EQ(timeTag->text(), "enable MLAT");
+    EXPECT_EQ(heartBeat->text(), "enable heart beat");
     link.ToggleTimeTags();
     EXPECT_EQ(port.Commands(), (QStringList{"#43-00-", "#43-12-"}));
-    EXPECT_EQ(link.TimeTagItemCaption, "disable time tag");
-    EXPECT_EQ(link.TimeTagItemImage, 34);
+    EXPECT_EQ(timeTag->text(), "disable time tag");
+    EXPECT_EQ(timeTag->property("imageIndex").toInt(), 34);
     port.Lines.clear();
     link.ToggleHeartBeat();
     EXPECT_EQ(port.Commands(), (QStringList{"#43-00-", "#43-52-"}));
-    EXPECT_EQ(link.HeartBeatItemCaption, "disable heart beat");
-    EXPECT_EQ(link.HeartBeatItemImage, 58);
+    EXPECT_EQ(heartBeat->text(), "disable heart beat");
+    EXPECT_EQ(heartBeat->property("imageIndex").toInt(), 58);
     port.Lines.clear();
     link.ToggleTimeTags();
-    EXPECT_EQ(link.TimeTagItemCaption, "enable time tag");
-    EXPECT_EQ(link.TimeTagItemImage, 35);
+    EXPECT_EQ(timeTag->text(), "enable time tag");
+    EXPECT_EQ(timeTag->property("imageIndex").toInt(), 35);
     link.ToggleHeartBeat();
-    EXPECT_EQ(link.HeartBeatItemCaption, "enable heart beat");
-    EXPECT_EQ(link.HeartBeatItemImage, 59);
+    EXPECT_EQ(heartBeat->text(), "enable heart beat");
+    EXPECT_EQ(heartBeat->property("imageIndex").toInt(), 59);
     link.StopAndClosePort();
     port.Lines.clear();
     link.ToggleTimeTags();
@@ -863,6 +870,7 @@ TEST_F(LinkTest, BeastItems)
 {
     link.ChooseBeast();
     Connect();
+    LinkMenusWindow shown(link);
     struct Case {
         void (DecoderLink::*click)();
         char on, off;
@@ -888,11 +896,11 @@ TEST_F(LinkTest, BeastItems)
         }
     }
     link.ToggleBeastTimeTags();
-    EXPECT_EQ(link.BeastTimeTagItemCaption, "disable time tag");
-    EXPECT_EQ(link.BeastTimeTagItemImage, 34);
+    EXPECT_EQ(shown.menus.BeastTimeTags->text(), "disable time tag");
+    EXPECT_EQ(shown.menus.BeastTimeTags->property("imageIndex").toInt(), 34);
     link.ToggleBeastTimeTags();
-    EXPECT_EQ(link.BeastTimeTagItemCaption, "enable time tag");
-    EXPECT_EQ(link.BeastTimeTagItemImage, 35);
+    EXPECT_EQ(shown.menus.BeastTimeTags->text(), "enable time tag");
+    EXPECT_EQ(shown.menus.BeastTimeTags->property("imageIndex").toInt(), 35);
 }
 
 TEST_F(LinkTest, EveryBeastOptionOfTheTableSwitchesTheBoxSetting)
@@ -1226,17 +1234,18 @@ TEST_F(LinkTest, CheckingEnableMlatLogsTheNewCaption)
 {
     link.ChooseBeast();
     Connect();
+    LinkMenusWindow shown(link);
     logs.lines.clear();
     port.written.clear();
     link.ToggleBeastTimeTags();
     EXPECT_EQ(port.written, QByteArray("\x1a" "1E"));
-    EXPECT_EQ(link.BeastTimeTagItemCaption, "disable time tag");
+    EXPECT_EQ(shown.menus.BeastTimeTags->text(), "disable time tag");
     EXPECT_EQ(logs.lines, QStringList{"Decoder: Beast: disable time tag"});
     // With the port closed only the mark, the caption and the log line change.
     link.StopAndClosePort();
     logs.lines.clear();
     link.ToggleBeastTimeTags();
-    EXPECT_EQ(link.BeastTimeTagItemCaption, "enable time tag");
+    EXPECT_EQ(shown.menus.BeastTimeTags->text(), "enable time tag");
     EXPECT_EQ(logs.lines, QStringList{"Decoder: Beast: enable time tag"});
 }
 

@@ -12,6 +12,7 @@
 #include "platform/tty_serial_port.h"
 #include "sim/decoder_sim.h"
 #include "sim/pty.h"
+#include "tests/links/link_menus_window.h"
 #include "tests/links/link_test_support.h"
 #include "tests/test_support.h"
 
@@ -125,9 +126,10 @@ TEST_F(PtyLinkTest, Gns5890Firmware7TextFramesWithTimeTags)
     START_OR_SKIP(box);
     link.ChooseGns5890();
     link.ChooseClock20MHz();
+    LinkMenusWindow shown(link);
     link.OpenPortAndDetect();
     ASSERT_TRUE(port.IsOpen());
-    EXPECT_EQ(link.OrvexMenuCaption, "GNS5890");
+    EXPECT_EQ(shown.menus.orvexMenu->title(), "GNS5890");
     EXPECT_FALSE(link.Rs232MenusVisible);
     EXPECT_EQ(link.MlatClock(), 20000000);
     for (const QByteArray& c : box.Commands())

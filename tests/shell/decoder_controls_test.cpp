@@ -162,3 +162,36 @@ TEST_F(DecoderControlsTest, ASimulatorsPseudoTerminalTypedIntoSelectComPortIsCon
     pty.Close();
     EXPECT_TRUE(InitText().contains(WriteInitString(QStringLiteral("ComPort"), pty.SlavePath()).toLatin1() + "\r\n"));
 }
+
+// The request items are named by their last switch, not by the mark alone:
+// a settings file whose BeastMLAT line clears the mark its TagActiveBeast
+// line switched on leaves the Beast's item unchecked under "disable time tag".
+TEST_F(DecoderControlsTest, TheTimeTagItemsAfterAStartAreNamedByTheSwitchTheSettingsRan)
+{
+    {
+        auto f = Start();
+        DecoderMenus& m = MenusOf(*f);
+        EXPECT_EQ(m.timeTagItem->text(), QStringLiteral("enable MLAT"));
+        EXPECT_EQ(m.BeastTimeTags->text(), QStringLiteral("enable MLAT"));
+        EXPECT_FALSE(m.timeTagItem->property("imageIndex").isValid());
+        m.timeTagItem->trigger();
+        m.BeastTimeTags->trigger();
+        f->close();
+    }
+    QByteArray init = InitText();
+    const QByteArray beastMark = WriteInitBool(QStringLiteral("BeastMLAT"), true).toLatin1() + "\r\n";
+    ASSERT_TRUE(init.contains(beastMark));
+    init.replace(beastMark, WriteInitBool(QStringLiteral("BeastMLAT"), false).toLatin1() + "\r\n");
+    testsupport::Write(dir + QStringLiteral("initfile.txt"), init);
+
+    auto g = Start();
+    ASSERT_TRUE(g->SettingsRead());
+    DecoderMenus& m = MenusOf(*g);
+    EXPECT_TRUE(m.timeTagItem->isChecked());
+    EXPECT_EQ(m.timeTagItem->text(), QStringLiteral("disable time tag"));
+    EXPECT_EQ(m.timeTagItem->property("imageIndex").toInt(), 34);
+    EXPECT_FALSE(m.BeastTimeTags->isChecked());
+    EXPECT_EQ(m.BeastTimeTags->text(), QStringLiteral("disable time tag"));
+    EXPECT_EQ(m.BeastTimeTags->property("imageIndex").toInt(), 34);
+    g->close();
+}
