@@ -14,19 +14,20 @@
 #include "intake/aircraft_table.h"
 #include "intake/selected_aircraft.h"
 
-// What the tables call outside; the defaults do nothing.
+// What the tables call outside; every call has its answer.
 class TableEvents {
 public:
     virtual ~TableEvents() = default;
     // The padded country text of an address.
-    virtual QString CountryOfAddress(int /*address*/) { return QString(); }
+    virtual QString CountryOfAddress(int address) = 0;
     // The day report's "<" line for an aircraft that left the table (it is
     // still in its record); it may fail by throwing.
-    virtual void ReportLost(const AircraftRecord& /*a*/, const QString& /*country*/) {}
+    virtual void ReportLost(const AircraftRecord& a, const QString& country) = 0;
     // A row click: the filter window follows the address; the map is redrawn.
-    virtual void SetFilterAddress(int /*address*/) {}
-    virtual void RepaintMap() {}
-    virtual void WriteErrorLog(const QString& /*text*/) {}
+    virtual void SetFilterAddress(int address) = 0;
+    virtual void RepaintMap() = 0;
+    // A failed day report, one error-log line.
+    virtual void WriteErrorLog(const QString& text) = 0;
 };
 
 // The drop-time choices of the menu "drop Aircraft".

@@ -52,10 +52,8 @@ QByteArray DayReports::SelectLine(int address, const QString& registration, cons
 
 void DayReports::Fail(const char* who, const QString& why)
 {
-    if (!ErrorLog)
-        return;
     try {
-        ErrorLog(QLatin1String(who) + QStringLiteral(": ") + why);
+        errors_.WriteErrorLog(QLatin1String(who) + QStringLiteral(": ") + why);
     } catch (...) {
     }
 }

@@ -7,12 +7,15 @@
 // be written costs one error-log line; the caller never sees the failure.
 #include <QByteArray>
 #include <QString>
-#include <functional>
 
+#include "intake/run_logs.h"
 #include "platform/tdatetime.h"
 
 class DayReports {
 public:
+    // errors: where a failed write is told, one error-log line each.
+    explicit DayReports(RunLogs& errors) : errors_(errors) {}
+
     // The flags of the "Log-Setup" window (settings keys "LogDetected" and
     // "LogSelect").
     bool LogDetected = false;
@@ -21,8 +24,6 @@ public:
     // The folder of the reports, with a trailing "/"; ProgramDir() + "log/"
     // when empty.
     QString Folder;
-    // Where a failed write is told, one line each.
-    std::function<void(const QString&)> ErrorLog;
 
     // The "seen" report: mark ">" or "<", ident only on "<" lines.
     void ReportSeen(int address, const QString& registration, const QString& typeCode, const QString& typeText,
@@ -42,6 +43,8 @@ public:
 private:
     QString Dir() const;
     void Fail(const char* who, const QString& why);
+
+    RunLogs& errors_;
 };
 
 // An address as 6 upper-case hexadecimal digits.

@@ -9,13 +9,6 @@
 #include "platform/programdir.h"
 #include "platform/rounding.h"
 
-Airframe WatchHost::FindAirframe(int address)
-{
-    Airframe a{};
-    a.Icao24 = address;
-    return a;
-}
-
 const char* const WatchList::kHeader =
     "    Watch     Time      AA   Flight    Alt        Lat       Long  Speed  Head  Vario       Reg      Type";
 

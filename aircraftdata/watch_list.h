@@ -25,14 +25,18 @@ struct WatchEntry {
 
 constexpr int kWatchEntries = 16;
 
-// What the watch list asks outside; the defaults know nothing.
+// What the watch list asks outside; every call has its answer.
 class WatchHost {
 public:
     virtual ~WatchHost() = default;
-    virtual void Beep() {}
-    virtual Airframe FindAirframe(int address);
-    virtual QString CountryOfAddress(int /*address*/) { return QString(); }
-    virtual void WriteErrorLog(const QString& /*text*/) {}
+    // A matched ident whose entry asks for it.
+    virtual void Beep() = 0;
+    // The database entry of an address (not Known when there is none).
+    virtual Airframe FindAirframe(int address) = 0;
+    // The padded country text of an address.
+    virtual QString CountryOfAddress(int address) = 0;
+    // A watch log that cannot be written, one error-log line.
+    virtual void WriteErrorLog(const QString& text) = 0;
 };
 
 class WatchList {

@@ -123,7 +123,8 @@ struct Setup {
     bool groundRadarShown = false;
     PaintCounters paint;
     InterrogatorCounts interrogators;
-    Decoder dec{in, table, groundRadarShown, benchsupport::UnknownCountries(), paint, interrogators, info};
+    Decoder dec{in, table, groundRadarShown, benchsupport::UnknownCountries(), paint, interrogators, info,
+                benchsupport::Unprojected()};
     RunLogs quiet;
 
     Setup()

@@ -18,6 +18,10 @@ namespace {
 struct CountryEvents : TableEvents {
     CountryTable countries;   // the built-in blocks
     QString CountryOfAddress(int address) override { return countries.CountryName(address); }
+    void ReportLost(const AircraftRecord&, const QString&) override {}
+    void SetFilterAddress(int) override {}
+    void RepaintMap() override {}
+    void WriteErrorLog(const QString&) override {}
 };
 
 // A full table of n aircraft with varied values and many ties.

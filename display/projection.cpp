@@ -72,6 +72,12 @@ void ProjectPoint(GeoPoint& point, const ViewState& view)
     Pass(view).Project(point);
 }
 
+void ViewTrackProjection::Project(GeoPoint& point)
+{
+    RefreshCenterSinCos(view_);
+    ProjectPoint(point, view_);
+}
+
 void ProjectPoints(GeoPoint* points, int first, int last, const ViewState& view)
 {
     if (last < first || !points) return;

@@ -7,6 +7,7 @@
 
 #include "display/map_style.h"
 #include "display/view_state.h"
+#include "intake/track_projection.h"
 #include "platform/geo_point.h"
 
 class AircraftTable;
@@ -27,6 +28,17 @@ void ProjectPoint(GeoPoint& point, const ViewState& view);
 // Projects points[first..last] (inclusive); an empty range (last < first)
 // does nothing.
 void ProjectPoints(GeoPoint* points, int first, int last, const ViewState& view);
+
+// The decoder's new track points projected with the current view (its
+// centre's sine and cosine refreshed first).
+class ViewTrackProjection final : public TrackProjection {
+public:
+    explicit ViewTrackProjection(ViewState& view) : view_(view) {}
+    void Project(GeoPoint& point) override;
+
+private:
+    ViewState& view_;
+};
 
 // Whether the detailed borders are projected and drawn rather than the
 // world outline: there are some, and Zoom >= 20 or "Detailed maps only".

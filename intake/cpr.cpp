@@ -340,8 +340,7 @@ bool Decoder::DecodePosition(int kind, int f, int lat17, int lon17, double rc, Q
     RefreshSinCos(p);
     p.Time = Frame.Time;
     p.Altitude = a.Altitude;
-    if (ProjectPoint)
-        ProjectPoint(p);
+    projection_.Project(p);
 
     if (text) {
         *text = QStringLiteral("B:") + FormatFixed(lat, 4) + QStringLiteral("  L:") + FormatFixed(lon, 4);

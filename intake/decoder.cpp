@@ -73,12 +73,14 @@ const RawForwardOptions kNoRawForwarding;
 } // namespace
 
 Decoder::Decoder(Intake& intake, AircraftTable& planes, const bool& groundRadarShown, const CountryLookup& countries,
-                 PaintCounters& paint, InterrogatorCounts& interrogators, InfoSink& info)
+                 PaintCounters& paint, InterrogatorCounts& interrogators, InfoSink& info,
+                 TrackProjection& projection)
     : In(intake),
       Planes(planes),
       groundRadarShown_(groundRadarShown),
       countries_(countries),
       info_(info),
+      projection_(projection),
       paint_(paint),
       interrogators_(interrogators),
       filter_(&kNoFilter),

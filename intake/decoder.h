@@ -17,6 +17,7 @@
 #include "intake/paint_counters.h"
 #include "intake/receiver.h"
 #include "intake/run_logs.h"
+#include "intake/track_projection.h"
 #include "platform/datetime_cache.h"
 #include "platform/info_sink.h"
 #include "platform/listener_list.h"
@@ -81,9 +82,10 @@ public:
     // in the decoded-data list and the main log.  paint: the map's paint
     // counters (the decoder asks for a repaint when one is due and lists only
     // the highlighted aircraft).  interrogators: the counts it adds to.
-    // info: where the compression of a track is noted.
+    // info: where the compression of a track is noted.  projection: puts
+    // each new track point on the map.
     Decoder(Intake& intake, AircraftTable& planes, const bool& groundRadarShown, const CountryLookup& countries,
-            PaintCounters& paint, InterrogatorCounts& interrogators, InfoSink& info);
+            PaintCounters& paint, InterrogatorCounts& interrogators, InfoSink& info, TrackProjection& projection);
 
     // Takes and decodes every frame in the ring.
     void Decode();
@@ -113,9 +115,6 @@ public:
     // The receiver's place and the single-frame options; without one the
     // reference is 0 N 0 E and both options are off.
     ReceiverLocation* Receiver = nullptr;
-    // Puts a new track point on the map (X, Y, Visible); set by whoever owns
-    // the map.  Unset, the point keeps X and Y as they were.
-    std::function<void(GeoPoint& point)> ProjectPoint;
     AirportGrid* Airports = nullptr;
 
     // ---- one frame at a time (the pass does this for every frame; tests
@@ -202,6 +201,7 @@ private:
     const CountryLookup& countries_;
     ListenerList<DecodeEvents> listeners_;
     InfoSink& info_;
+    TrackProjection& projection_;
     PaintCounters& paint_;
     InterrogatorCounts& interrogators_;
     const FrameFilterOptions* filter_;

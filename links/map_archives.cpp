@@ -36,16 +36,14 @@ bool MapArchiveDownload::DownloadMaps(const QString& archive, const QString& reg
     const QString folder = ResolvePathNoCase(dir + QStringLiteral("maps/") + region + QLatin1Char('/'));
     const QString local = folder + archive;
     running_ = true;
-    if (Busy)
-        Busy(true);
+    emit busyChanged(true);
     const bool started = FetchIfMissing(downloader_, MapArchiveUrl(endpoints_, archive), local,
                                         [this, local, folder, region](const DownloadOutcome& o) {
                                             Unpack(local, folder, region, o);
                                         });
     if (!started) {
         running_ = false;
-        if (Busy)
-            Busy(false);
+        emit busyChanged(false);
         Line(QStringLiteral("## a download is under way"));
     }
     return started;
@@ -86,8 +84,6 @@ void MapArchiveDownload::Unpacked(const QString& local, const QString& region, c
 void MapArchiveDownload::End()
 {
     running_ = false;
-    if (Busy)
-        Busy(false);
-    if (CheckContinents)
-        CheckContinents();
+    emit busyChanged(false);
+    emit ended();
 }

@@ -2,8 +2,8 @@
 // The map archives of the seven continents on the download server, and the
 // download that fetches one, unpacks it into its region folder below "maps/"
 // and lets the region items find the new files.
+#include <QObject>
 #include <QString>
-#include <functional>
 #include <vector>
 
 #include "links/downloader.h"
@@ -19,16 +19,11 @@ struct MapContinent {
 };
 const std::vector<MapContinent>& MapContinents();
 
-class MapArchiveDownload {
+class MapArchiveDownload : public QObject {
+    Q_OBJECT
 public:
     // info: where the download's outcome is told.
     MapArchiveDownload(Downloader& downloader, const Endpoints& endpoints, InfoSink& info);
-
-    // Sets the region items' enabled state from the folders (after every
-    // download, failed or not).
-    std::function<void()> CheckContinents;
-    // True while the download runs (the hourglass), false at its end.
-    std::function<void(bool)> Busy;
     // The program folder, "/" at the end (ProgramDir() when empty).
     QString ProgramFolder;
     // The limits of the extraction.
@@ -43,6 +38,13 @@ public:
     // another download runs.
     bool DownloadMaps(const QString& archive, const QString& region);
     bool Running() const { return running_; }
+
+signals:
+    // True while the download runs (the hourglass), false at its end.
+    void busyChanged(bool on);
+    // A download ended, failed or not: the region folders may hold other
+    // files now (after busyChanged(false)).
+    void ended();
 
 private:
     void Unpack(const QString& local, const QString& folder, const QString& region, const DownloadOutcome& fetched);

@@ -116,8 +116,6 @@ public:
     RunLogs* Logs = nullptr;
     // The main loop's timer: the client is one of its sources.
     MainTimer* Timer = nullptr;
-    // The time-tag menu item "do not use MLAT" (the RTL1090 preset).
-    std::function<void()> ChooseNoMlat;
 
 signals:
     // A tool button, menu check mark or active state changed.

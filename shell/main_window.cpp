@@ -78,7 +78,7 @@ QString SettingsFileName()
 ProgramCore::ProgramCore(int capacity, TimerSwitch& windowTimer, InfoSink& info)
     : planes(std::make_unique<AircraftTable>(capacity, database, countries)),
       intake(info),
-      decoder(intake, *planes, layers.GroundRadar, countries, view.Paint, interrogators, info),
+      decoder(intake, *planes, layers.GroundRadar, countries, view.Paint, interrogators, info, trackProjection),
       logs(info),
       loop(MainLoopStats{intake.FrameCount, intake.LocalFrameCount, intake.BadFrameCount, intake.TimeTagSeen,
                          decoder.HeartBeatSeen, view.Paint.HighlightCount, view.Paint.PaintTicks, intake.AgcAutoOn,
@@ -95,11 +95,6 @@ ProgramCore::ProgramCore(int capacity, TimerSwitch& windowTimer, InfoSink& info)
     intake.DrainRing = [this] { decoder.Decode(); };
     decoder.Logs = &logs;
     decoder.Receiver = &receiver;
-    // New track points are projected onto the map as they come.
-    decoder.ProjectPoint = [this](GeoPoint& p) {
-        RefreshCenterSinCos(view);
-        ProjectPoint(p, view);
-    };
     decoder.Airports = &airportGrid;
     logs.Listing = &intake.Listing;
     intake.Listing.DecodedListVisible = false;
@@ -135,8 +130,7 @@ void MainWindow::AddFeatures()
     c.decoder.AddListener(map.DecodeListener());
     auto& mapData = Add<MapDataFeature>(map, c.airportGrid, info_);
     mapData.LoadAllAtFirstStart = ShippedDataInstallOn();
-    auto& viewMenus = Add<ViewMenusFeature>(map, tables.Tables(), c.receiver, c.view, c.textOptions);
-    viewMenus.LoadTowns = [&mapData, &map] { mapData.LoadTownsOver(map.Display().Layers.TownThreshold); };
+    auto& viewMenus = Add<ViewMenusFeature>(map, tables.Tables(), c.receiver, c.view, c.textOptions, mapData);
     // The RAW-data client fed from the default host loads the maps around
     // it, then shows Prague.
     QObject::connect(&network.Links(), &NetworkLinks::defaultPeerStarted, &mapData, [&mapData] {
@@ -165,23 +159,10 @@ void MainWindow::AddFeatures()
     c.decoder.AddListener(reports.DecodeListener());
     c.planes->AddListener(reports.AircraftListener());
     QObject::connect(&navigation, &NavigationFeature::aircraftPicked, &reports, &ReportsFeature::ReportSelect);
-    auto& mapDownload = Add<MapDownloadFeature>(c.downloader, c.endpoints, info_);
-    mapDownload.CheckContinents = [&mapData] {
-        mapData.Regions().CheckContinents();
-        mapData.ShowRegions();
-    };
-    auto& background =
-        Add<BackgroundFeature>(map, viewMenus, mapTools, c.downloader, c.endpoints, c.switches, info_);
+    Add<MapDownloadFeature>(c.downloader, c.endpoints, info_, mapData.Regions());
     // The picture button builds the terrain picture when "SRTM" is chosen.
     auto& terrain = Add<TerrainFeature>(map, c.downloader, c.endpoints, info_);
-    terrain.Builder().PictureMade = [&viewMenus, &map] {
-        viewMenus.PictureMade(true);
-        map.Repaint(false, true);
-    };
-    terrain.Builder().Progress = [&background](int percent) { background.SetProgress(percent); };
-    background.BuildTerrain = [&terrain](std::function<void()> finished) { terrain.Builder().Start(std::move(finished)); };
-    background.CleanUpTerrain = [&terrain] { terrain.Builder().CleanUp(); };
-    background.CancelTerrain = [&terrain] { terrain.Builder().Cancel(); };
+    Add<BackgroundFeature>(map, viewMenus, mapTools, terrain.Builder(), c.downloader, c.endpoints, c.switches, info_);
     auto& web = Add<WebLinksFeature>(c.endpoints, info_);
     auto& manager = Add<AircraftManagerFeature>(aircraftData, c.downloader, c.endpoints, c.htmlPath, web, info_);
     c.planes->AddListener(manager.AircraftListener());

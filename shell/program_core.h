@@ -7,6 +7,7 @@
 #include "aircraftdata/aircraft_database.h"
 #include "aircraftdata/country_table.h"
 #include "display/map_style.h"
+#include "display/projection.h"
 #include "display/view_state.h"
 #include "intake/aircraft_table.h"
 #include "intake/decoder.h"
@@ -52,6 +53,8 @@ struct ProgramCore {
     // All-call replies by interrogator code: counted by the decoder, ranked
     // by the interrogator menu.
     InterrogatorCounts interrogators;
+    // New track points are projected onto the map as they come.
+    ViewTrackProjection trackProjection{view};
     Decoder decoder;
     // The run logs and the decoded-data list's collector; the error log's
     // one writer.

@@ -5,6 +5,7 @@
 
 #include "intake/airframe_lookup.h"
 #include "intake/country_lookup.h"
+#include "intake/track_projection.h"
 
 namespace testsupport {
 
@@ -33,6 +34,18 @@ inline const NoAirframes& UnknownAirframes()
 inline const NoCountries& UnknownCountries()
 {
     static const NoCountries none;
+    return none;
+}
+
+// Track points left where they are, for decoders without a map.
+class NoProjection final : public TrackProjection {
+public:
+    void Project(GeoPoint& /*point*/) override {}
+};
+
+inline NoProjection& Unprojected()
+{
+    static NoProjection none;
     return none;
 }
 

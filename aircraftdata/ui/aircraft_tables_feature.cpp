@@ -24,7 +24,7 @@ AircraftTablesFeature::AircraftTablesFeature(AircraftTable& planes, Decoder& dec
       loop_(loop),
       countries_(countries),
       map_(map),
-      tables_(planes, paint.HighlightCount, paint.HighlightPlane, selection, *this, texts)
+      tables_(planes, paint.HighlightCount, paint.HighlightPlane, selection, eventsPart_, texts)
 {
 }
 
@@ -205,7 +205,7 @@ void AircraftTablesFeature::FillTable()
     tables_.FillTableAfterPass();
 }
 
-// ---- TableEvents ----
+// ---- what the tables call outside ----
 
 QString AircraftTablesFeature::CountryOfAddress(int address)
 {

@@ -20,7 +20,7 @@ class Decoder;
 class QAction;
 class QToolButton;
 
-class AircraftTablesFeature : public QObject, public Feature, public TableEvents {
+class AircraftTablesFeature : public QObject, public Feature {
     Q_OBJECT
 public:
     // selection: the program's selected aircraft, which a row click sets;
@@ -56,13 +56,6 @@ public:
     bool TableFormVisible();
     void FillTable();
 
-    // TableEvents
-    QString CountryOfAddress(int address) override;
-    void ReportLost(const AircraftRecord& a, const QString& country) override;
-    void SetFilterAddress(int address) override;
-    void RepaintMap() override;
-    void WriteErrorLog(const QString& text) override;
-
 signals:
     // A row click chose the address for the filter window.
     void filterAddressChosen(int address);
@@ -79,6 +72,29 @@ private:
         AircraftTablesFeature& f_;
     };
     LoopPart loopPart_{*this};
+    // What the tables call outside.
+    class EventsPart : public TableEvents {
+    public:
+        explicit EventsPart(AircraftTablesFeature& f) : f_(f) {}
+        QString CountryOfAddress(int address) override { return f_.CountryOfAddress(address); }
+        void ReportLost(const AircraftRecord& a, const QString& country) override { f_.ReportLost(a, country); }
+        void SetFilterAddress(int address) override { f_.SetFilterAddress(address); }
+        void RepaintMap() override { f_.RepaintMap(); }
+        void WriteErrorLog(const QString& text) override { f_.WriteErrorLog(text); }
+
+    private:
+        AircraftTablesFeature& f_;
+    };
+    EventsPart eventsPart_{*this};
+
+    QString CountryOfAddress(int address);
+    // The day report's "<" line, told to the aircraft table's listeners.
+    void ReportLost(const AircraftRecord& a, const QString& country);
+    // A row click: the filter window follows the address; the map is redrawn.
+    void SetFilterAddress(int address);
+    void RepaintMap();
+    // A line for the error log (once the window is built).
+    void WriteErrorLog(const QString& text);
 
     void HeaderClicked(TableKind kind, int column);
     void RowClicked(TableKind kind, int row);

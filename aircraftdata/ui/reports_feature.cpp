@@ -21,11 +21,15 @@ namespace {
 const char* const kIffItemNames[kIffMenuItems] = {"N11", "N12", "N21", "N31", "N41"};
 } // namespace
 
-ReportsFeature::ReportsFeature(const InterrogatorCounts& interrogators, ViewState& view, const RunLogFiles& logs,
+ReportsFeature::ReportsFeature(const InterrogatorCounts& interrogators, ViewState& view, RunLogFiles& logs,
                                GroundRadarSwitch& groundRadar, std::function<void(bool, bool)> repaint)
-    : interrogators_(interrogators), view_(view), logs_(logs), groundRadar_(groundRadar), repaint_(std::move(repaint))
+    : interrogators_(interrogators),
+      view_(view),
+      logs_(logs),
+      groundRadar_(groundRadar),
+      repaint_(std::move(repaint)),
+      reports_(logs)
 {
-    reports_.ErrorLog = [this](const QString& text) { LogError(text); };
 }
 
 ReportsFeature::~ReportsFeature()

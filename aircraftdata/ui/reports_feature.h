@@ -28,7 +28,7 @@ public:
     // interrogators: the decoder's counts the menu ranks; groundRadar: the
     // layer a choice of an interrogator switches on; repaint redraws the map
     // at once (reproject, redraw).
-    ReportsFeature(const InterrogatorCounts& interrogators, ViewState& view, const RunLogFiles& logs, GroundRadarSwitch& groundRadar,
+    ReportsFeature(const InterrogatorCounts& interrogators, ViewState& view, RunLogFiles& logs, GroundRadarSwitch& groundRadar,
                    std::function<void(bool, bool)> repaint);
     ~ReportsFeature() override;
 

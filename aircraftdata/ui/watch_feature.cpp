@@ -26,7 +26,7 @@ WatchFeature::WatchFeature(AircraftTable& planes, Decoder& decoder, HeaderDateFo
     : planes_(planes),
       database_(database),
       countries_(countries),
-      watch_(planes, *this, texts),
+      watch_(planes, hostPart_, texts),
       filter_(filterOptions_.Address, texts)
 {
     decoder.FollowFilter(filterOptions_);

@@ -24,7 +24,7 @@ class QToolButton;
 class ToolWindow;
 class WatchListWindow;
 
-class WatchFeature : public QObject, public Feature, public WatchHost {
+class WatchFeature : public QObject, public Feature {
     Q_OBJECT
 public:
     // texts: how the watch log and the filter window write positions and
@@ -72,13 +72,20 @@ public:
     void ShowFiltered(int slot, const QString& text, const RawFrame& frame);
     // A new aircraft.
     void CheckNewPlane(int address, int slot);
-    // WatchHost
-    void Beep() override;
-    Airframe FindAirframe(int address) override;
-    QString CountryOfAddress(int address) override;
-    void WriteErrorLog(const QString& text) override;
 
 private:
+    // The watch list's questions.
+    class HostPart : public WatchHost {
+    public:
+        explicit HostPart(WatchFeature& f) : f_(f) {}
+        void Beep() override { f_.Beep(); }
+        Airframe FindAirframe(int address) override { return f_.FindAirframe(address); }
+        QString CountryOfAddress(int address) override { return f_.CountryOfAddress(address); }
+        void WriteErrorLog(const QString& text) override { f_.WriteErrorLog(text); }
+
+    private:
+        WatchFeature& f_;
+    };
     class LoopPart : public WatchService {
     public:
         explicit LoopPart(WatchFeature& f) : f_(f) {}
@@ -107,7 +114,13 @@ private:
     LoopPart loopPart_{*this};
     DecodePart decodePart_{*this};
     AircraftPart aircraftPart_{*this};
+    HostPart hostPart_{*this};
 
+    void Beep();
+    Airframe FindAirframe(int address);
+    QString CountryOfAddress(int address);
+    // A line for the error log (once the window is built).
+    void WriteErrorLog(const QString& text);
     void FilterShown(bool shown);
     void CloseLogs();
     void RefreshWatchWindow();

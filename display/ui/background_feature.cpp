@@ -18,6 +18,7 @@
 #include "display/projection.h"
 #include "display/ui/map_feature.h"
 #include "display/ui/map_tools_feature.h"
+#include "display/ui/terrain_build.h"
 #include "display/ui/tile_notice_window.h"
 #include "display/ui/view_menus_feature.h"
 #include "links/downloader.h"
@@ -76,13 +77,23 @@ struct BackgroundFeature::TileBuild {
 };
 
 BackgroundFeature::BackgroundFeature(MapFeature& map, ViewMenusFeature& menus, MapToolsFeature& tools,
-                                     Downloader& downloader, Endpoints& endpoints, CommandLineFlags& switches,
-                                     InfoSink& info)
-    : map_(map), menus_(menus), downloader_(downloader), endpoints_(endpoints), switches_(switches), info_(info)
+                                     TerrainBuild& terrain, Downloader& downloader, Endpoints& endpoints,
+                                     CommandLineFlags& switches, InfoSink& info)
+    : map_(map),
+      menus_(menus),
+      terrain_(terrain),
+      downloader_(downloader),
+      endpoints_(endpoints),
+      switches_(switches),
+      info_(info)
 {
     ShowNotice = [this] {
         if (notice_) notice_->exec();
     };
+    // The terrain build's progress on the bar; its picture, which it shows
+    // on the map itself, checks its View item.
+    connect(&terrain_, &TerrainBuild::progressChanged, this, [this](int percent) { SetProgress(percent); });
+    connect(&terrain_, &TerrainBuild::pictureMade, this, [this] { menus_.PictureMade(true); });
     // "PostOSM": the border point, then the background picture.
     connect(&tools, &MapToolsFeature::backgroundWanted, this, [this] { MakePicture(); });
 }
@@ -222,8 +233,8 @@ void BackgroundFeature::CancelDownloads()
     if (build_) {
         info_.AddInfoLine(QStringLiteral("OSM: picture cancelled, the old picture stays"));
         FinishTileBuild(false);
-    } else if (building_ && CancelTerrain) {
-        CancelTerrain();   // its end restores the button and the bar
+    } else if (building_) {
+        terrain_.Cancel();   // its end restores the button and the bar
     }
     // The owner of the transfer reports it ("## download cancelled").
     if (downloader_.Busy()) downloader_.Cancel();
@@ -252,28 +263,24 @@ void BackgroundFeature::MakePicture()
         }
         RefreshProgress();
         if (map_.Display().Layers.Source == PictureSource::Terrain) {
-            if (!BuildTerrain) {
-                EndBuild(false);
-                return;
-            }
             std::weak_ptr<bool> alive = alive_;
             auto done = std::make_shared<bool>(false);
-            BuildTerrain([this, alive, done] {
+            terrain_.Start([this, alive, done] {
                 if (alive.expired() || *done) return;
                 *done = true;
-                EndBuild(map_.Display().Bitmaps.TerrainPresent);
+                EndBuild();
             });
         } else {
             StartTileBuild();
         }
     } catch (...) {
         build_.reset();
-        EndBuild(false);
+        EndBuild();
         throw;
     }
 }
 
-void BackgroundFeature::EndBuild(bool made)
+void BackgroundFeature::EndBuild()
 {
     build_.reset();
     StopTileFetches();
@@ -287,7 +294,6 @@ void BackgroundFeature::EndBuild(bool made)
     building_ = false;
     RefreshProgress();
     UpdateEnabled();
-    if (BuildDone) BuildDone(made);
 }
 
 // ---- the tile build ----------------------------------------------------------
@@ -533,7 +539,7 @@ void BackgroundFeature::FinishTileBuild(bool ok)
         menus_.PictureMade(false);
         map_.Repaint(false, true);
     }
-    EndBuild(ok);
+    EndBuild();
 }
 
 // ---- clean-up ------------------------------------------------------------------
@@ -555,5 +561,5 @@ void BackgroundFeature::CleanUpSrtm()
     struct Restore {
         ~Restore() { QApplication::restoreOverrideCursor(); }
     } restore;
-    if (CleanUpTerrain) CleanUpTerrain();
+    terrain_.CleanUp();
 }

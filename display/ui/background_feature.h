@@ -26,7 +26,6 @@
 #include <vector>
 
 #include "display/map_style.h"
-#include "platform/info_sink.h"
 #include "display/tile_background.h"
 #include "display/view_state.h"
 #include "platform/info_sink.h"
@@ -38,6 +37,7 @@ class MapToolsFeature;
 class QAction;
 class QProgressBar;
 class QToolButton;
+class TerrainBuild;
 class TileNoticeWindow;
 class ViewMenusFeature;
 struct CommandLineFlags;
@@ -47,8 +47,10 @@ struct Endpoints;
 class BackgroundFeature : public QObject, public Feature {
     Q_OBJECT
 public:
-    BackgroundFeature(MapFeature& map, ViewMenusFeature& menus, MapToolsFeature& tools, Downloader& downloader,
-                      Endpoints& endpoints, CommandLineFlags& switches, InfoSink& info);
+    // terrain: builds the terrain picture when the source "SRTM" is chosen;
+    // its progress shows on the progress bar, its picture on the map.
+    BackgroundFeature(MapFeature& map, ViewMenusFeature& menus, MapToolsFeature& tools, TerrainBuild& terrain,
+                      Downloader& downloader, Endpoints& endpoints, CommandLineFlags& switches, InfoSink& info);
     ~BackgroundFeature() override;
 
     void Build(MainFrame& frame) override;
@@ -74,21 +76,10 @@ public:
     static constexpr int kParallelTiles = 4;
     int TileDeadlineMs = 20000;
 
-    // Set by the owner of the terrain builder: builds the terrain picture
-    // and calls finished at its end, also when it failed (finished restores
-    // the button, the cursor and the progress bar).  Unset: "SRTM" builds
-    // nothing.
-    std::function<void(std::function<void()> finished)> BuildTerrain;
-    // Ends the terrain build under way (the cancel button).
-    std::function<void()> CancelTerrain;
-    // Deletes the damaged terrain files ("cleanup srtm").
-    std::function<void()> CleanUpTerrain;
     // Shows the notice before the first OpenStreetMap download of a build
     // and returns when it is closed; by default the window "wait4osm",
     // modal.  Tests put their own here.
     std::function<void()> ShowNotice;
-    // Told at the end of every build whether it made a picture.
-    std::function<void(bool made)> BuildDone;
 
     // The tiles found missing (404) in this run, by cache name.
     const QSet<QString>& MissingTiles() const { return missing_; }
@@ -107,7 +98,7 @@ private:
     void Fetched(size_t tile, const DownloadOutcome& outcome);
     void Ready(size_t tile, QImage image);
     void FinishTileBuild(bool ok);
-    void EndBuild(bool made);
+    void EndBuild();
     void StopTileFetches();
     void KeepItemLast();
     // Shows or hides the progress bar and its button for what runs now.
@@ -116,6 +107,7 @@ private:
 
     MapFeature& map_;
     ViewMenusFeature& menus_;
+    TerrainBuild& terrain_;
     Downloader& downloader_;
     Endpoints& endpoints_;
     CommandLineFlags& switches_;

@@ -50,7 +50,7 @@ void TerrainBuild::SetProgress(int value)
 {
     if (value == lastProgress_) return;
     lastProgress_ = value;
-    if (Progress) Progress(value);
+    emit progressChanged(value);
 }
 
 QSize TerrainBuild::PictureSize() const
@@ -367,12 +367,9 @@ void TerrainBuild::AfterTiles()
     b.TerrainView.OffsetY = RoundToInt(centre.Y * view.Zoom / now.Zoom);
     b.TerrainPresent = true;
     SetProgress(100);
-    if (PictureMade) {
-        PictureMade();
-    } else {
-        display_.Layers.TerrainPicture = true;
-        display_.Layers.TilePicture = false;
-        display_.Repaint(false, true);
-    }
+    display_.Layers.TerrainPicture = true;
+    display_.Layers.TilePicture = false;
+    display_.Repaint(false, true);
+    emit pictureMade();
     Finish(true);
 }

@@ -16,7 +16,8 @@
 // build and only when something must be fetched.  A land-mass file that is
 // not exactly 43560 bytes is deleted (the master is fetched again).
 //
-// Headless apart from QObject: the host's parts come in as hooks.
+// Headless apart from QObject: it tells its progress and its finished
+// picture through signals.
 #include <QElapsedTimer>
 #include <QImage>
 #include <QObject>
@@ -67,18 +68,20 @@ public:
     // build is under way (answers -1 then).
     int CleanUp();
 
-    // ---- the host's parts ----
-    // The progress bar, 0..100: 0-50 while stitching, 50-100 while resampling.
-    std::function<void(int)> Progress;
     // The size of the map image; by default that of the map bitmap.
     std::function<QSize()> ImageSize;
-    // The picture is in place: the View items ("SRTM-Background" checked,
-    // "Background picture" unchecked) and the repaint (false, true).  By
-    // default the display's layer switches are set and it repaints.
-    std::function<void()> PictureMade;
     // How long a fetch waits for the downloader when another transfer holds
     // it, milliseconds.
     int BusyWaitMs = 60000;
+
+signals:
+    // The build's progress, 0..100: 0-50 while stitching, 50-100 while
+    // resampling; each value once.
+    void progressChanged(int percent);
+    // The picture is in place, the display's layer switches show it (the
+    // terrain picture on, the tile picture off) and the display has been
+    // redrawn (false, true) over it; the listener sets the View items.
+    void pictureMade();
 
 private:
     QString Dir() const;

@@ -5,14 +5,6 @@
 TerrainFeature::TerrainFeature(MapFeature& map, Downloader& downloader, const Endpoints& endpoints, InfoSink& info)
     : map_(map), build_(std::make_unique<TerrainBuild>(map.Display(), downloader, endpoints, info))
 {
-    // By default the finished picture is shown through the map (the View
-    // items' marks are the menus' to set: see PictureMade).
-    build_->PictureMade = [this] {
-        SituationDisplay& d = map_.Display();
-        d.Layers.TerrainPicture = true;
-        d.Layers.TilePicture = false;
-        map_.Repaint(false, true);
-    };
 }
 
 TerrainFeature::~TerrainFeature() = default;

@@ -1,9 +1,10 @@
 #pragma once
 // The terrain background's place in the main window: owns the terrain
 // build, whose info lines go to the info list.  It has no menu item or
-// button of its own: the picture button and the clean-up item belong to the
-// tile background, which calls Builder().Start and Builder().CleanUp when
-// the source "SRTM" is chosen.
+// button of its own: the picture button, the progress bar and the clean-up
+// item belong to the background feature, which takes the builder, starts,
+// cancels and cleans up through it when the source "SRTM" is chosen and
+// shows the picture it makes.
 #include <memory>
 
 #include "display/ui/terrain_build.h"

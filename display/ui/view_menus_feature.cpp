@@ -69,8 +69,8 @@ std::function<void()> Then(std::function<void()> first, std::function<void()> se
 } // namespace
 
 ViewMenusFeature::ViewMenusFeature(MapFeature& map, AircraftLifetime& lifetime, ReceiverLocation& receiver,
-                                   ViewState& view, TextOptions& texts)
-    : map_(map), lifetime_(lifetime), receiver_(receiver), view_(view), texts_(texts)
+                                   ViewState& view, TextOptions& texts, TownReload& towns)
+    : map_(map), lifetime_(lifetime), receiver_(receiver), view_(view), texts_(texts), towns_(towns)
 {
     ChooseColour = [this](uint32_t& colour) { return DefaultColourChooser(colour); };
 }
@@ -80,6 +80,11 @@ ViewMenusFeature::~ViewMenusFeature() = default;
 MapLayers& ViewMenusFeature::Layers()
 {
     return map_.Display().Layers;
+}
+
+void ViewMenusFeature::LoadTowns()
+{
+    towns_.LoadTownsOver(Layers().TownThreshold);
 }
 
 MapColours& ViewMenusFeature::Colours()
@@ -394,10 +399,7 @@ void ViewMenusFeature::BuildConfig(MainFrame& frame)
         Item("maximumrange1")->setChecked(true);
         Layers().MaximumRange = true;
     };
-    const auto loadTowns = [this] {
-        if (LoadTowns)
-            LoadTowns();
-    };
+    const auto loadTowns = [this] { LoadTowns(); };
     const auto heading = [this](bool heading180) {
         return [this, heading180] {
             texts_.Heading180 = heading180;
@@ -716,8 +718,7 @@ void ViewMenusFeature::AddSteps(ProgramSteps& steps)
     // After the settings file: the towns with the threshold it chose, the
     // swatches of the colours it set, and a map that shows its choices.
     steps.OnStart(StartStep::TownsAndColours, [this] {
-        if (LoadTowns)
-            LoadTowns();
+        LoadTowns();
         UpdateAllMenuColors();
         map_.Repaint(true, true);
     });

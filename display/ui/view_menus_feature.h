@@ -18,6 +18,7 @@
 
 #include "aircraftdata/aircraft_lifetime.h"
 #include "display/ui/ground_radar_switch.h"
+#include "display/ui/town_reload.h"
 #include "intake/text_helpers.h"
 #include "platform/settings_file.h"
 #include "platform/ui/feature.h"
@@ -36,8 +37,11 @@ class ViewMenusFeature : public QObject, public Feature, public GroundRadarSwitc
     Q_OBJECT
 public:
     // texts: the coordinate format and heading range the Config menu sets.
+    // towns: loads the town table again with the threshold the Towns items
+    // chose (MapLayers::TownThreshold), after those items and once after the
+    // settings file at start-up.
     ViewMenusFeature(MapFeature& map, AircraftLifetime& lifetime, ReceiverLocation& receiver, ViewState& view,
-                     TextOptions& texts);
+                     TextOptions& texts, TownReload& towns);
     ~ViewMenusFeature() override;
 
     void Build(MainFrame& frame) override;
@@ -48,10 +52,6 @@ public:
     // colour dialog "ColorDialog1", which starts from the last colour chosen
     // in it; tests put their own chooser here.
     std::function<bool(uint32_t& colour)> ChooseColour;
-    // Loads the town table again with the threshold the Towns items chose
-    // (MapLayers::TownThreshold): run by those items and once after the
-    // settings file at start-up.  Set by whoever owns the town loader.
-    std::function<void()> LoadTowns;
 
     // A 10 x 10 swatch for the item (made when it has none) whose pixels
     // 1..8 in both directions are filled with the colour.
@@ -111,12 +111,14 @@ private:
     // A row of a toggle item, written always or when checked.
     void AddCheckRow(InitFile& t, const char* key, const char* item, InitFile::Rule rule = InitFile::Always);
     bool DefaultColourChooser(uint32_t& colour);
+    void LoadTowns();
 
     MapFeature& map_;
     AircraftLifetime& lifetime_;
     ReceiverLocation& receiver_;
     ViewState& view_;
     TextOptions& texts_;
+    TownReload& towns_;
     MainFrame* frame_ = nullptr;
     QColorDialog* dialog_ = nullptr;
     QMenu* sourceMenu_ = nullptr;

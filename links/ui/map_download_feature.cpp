@@ -4,9 +4,21 @@
 #include <QApplication>
 #include <QMenu>
 
-MapDownloadFeature::MapDownloadFeature(Downloader& downloader, const Endpoints& endpoints, InfoSink& info)
-    : download_(downloader, endpoints, info)
+MapDownloadFeature::MapDownloadFeature(Downloader& downloader, const Endpoints& endpoints, InfoSink& info,
+                                       MapRegions& regions)
+    : regions_(regions), download_(downloader, endpoints, info)
 {
+    connect(&download_, &MapArchiveDownload::ended, this, [this] { regions_.CheckContinents(); });
+    // The hourglass while the archive comes; the program goes on meanwhile.
+    connect(&download_, &MapArchiveDownload::busyChanged, this, [this](bool on) {
+        if (on && !cursorSet_) {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            cursorSet_ = true;
+        } else if (!on && cursorSet_) {
+            QApplication::restoreOverrideCursor();
+            cursorSet_ = false;
+        }
+    });
 }
 
 MapDownloadFeature::~MapDownloadFeature()
@@ -17,21 +29,6 @@ MapDownloadFeature::~MapDownloadFeature()
 
 void MapDownloadFeature::Build(MainFrame& frame)
 {
-    download_.CheckContinents = [this] {
-        if (CheckContinents)
-            CheckContinents();
-    };
-    // The hourglass while the archive comes; the program goes on meanwhile.
-    download_.Busy = [this](bool on) {
-        if (on && !cursorSet_) {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            cursorSet_ = true;
-        } else if (!on && cursorSet_) {
-            QApplication::restoreOverrideCursor();
-            cursorSet_ = false;
-        }
-    };
-
     QMenu* load = frame.Menu("loadMaps1", "load Maps");
     menu_ = load->addMenu(QStringLiteral("download maps from internet"));
     menu_->setObjectName(QStringLiteral("downloadmaps1"));

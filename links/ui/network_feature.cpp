@@ -64,10 +64,6 @@ NetworkFeature::NetworkFeature(Intake& intake, Decoder& decoder, const AircraftT
     NetworkLinks& n = *links_;
     n.Logs = &logs;
     n.Timer = &timer;
-    n.ChooseNoMlat = [this] {
-        decoderLink_.ChooseNoMlat();
-        decoderLink_.Changed();
-    };
 }
 
 NetworkFeature::~NetworkFeature() = default;
@@ -137,7 +133,13 @@ void NetworkFeature::RawClientStartStop()
 void NetworkFeature::ShowNetworkSetup()
 {
     // A new window on every click; it deletes itself when closed.
-    auto* w = new NetworkSetupWindow(*links_, &frame_->Window());
+    auto* w = new NetworkSetupWindow(
+        *links_,
+        [this] {
+            decoderLink_.ChooseNoMlat();
+            decoderLink_.Changed();
+        },
+        &frame_->Window());
     w->show();
 }
 

@@ -30,8 +30,8 @@ void Report(const QString& what)
 
 }  // namespace
 
-NetworkSetupWindow::NetworkSetupWindow(NetworkLinks& links, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), links_(links)
+NetworkSetupWindow::NetworkSetupWindow(NetworkLinks& links, std::function<void()> chooseNoMlat, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), links_(links), chooseNoMlat_(std::move(chooseNoMlat))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Network setup"));
@@ -286,8 +286,7 @@ void NetworkSetupWindow::UseRtl1090Preset()
     // Refused, the preset changes nothing, the time-tag clock included.
     if (!ClientPortMayBecome(31001))
         return;
-    if (links_.ChooseNoMlat)
-        links_.ChooseNoMlat();
+    chooseNoMlat_();
     SelectFormats({0, 1});
 }
 

@@ -18,7 +18,9 @@ class NetworkSetupWindow : public QWidget {
     Q_OBJECT
 public:
     // A new window on every call; it deletes itself when closed.
-    explicit NetworkSetupWindow(NetworkLinks& links, QWidget* parent = nullptr);
+    // chooseNoMlat: the decoder link's time-tag item "do not use MLAT",
+    // which the RTL1090 preset chooses.
+    NetworkSetupWindow(NetworkLinks& links, std::function<void()> chooseNoMlat, QWidget* parent = nullptr);
 
     // Text of the message shown when a port or host of an active socket
     // would change.
@@ -72,6 +74,7 @@ private:
     void SelectFormats(std::initializer_list<int> order);
 
     NetworkLinks& links_;
+    std::function<void()> chooseNoMlat_;
     QButtonGroup* formatGroup_ = nullptr;
     bool creating_ = false;
 };

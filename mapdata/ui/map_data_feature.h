@@ -8,6 +8,7 @@
 #include <array>
 #include <memory>
 
+#include "display/ui/town_reload.h"
 #include "intake/airport_grid.h"
 #include "mapdata/map_regions.h"
 #include "mapdata/outlines.h"
@@ -19,7 +20,7 @@ class MapFeature;
 class QAction;
 class QMenu;
 
-class MapDataFeature : public QObject, public Feature, public MapDataHost {
+class MapDataFeature : public QObject, public Feature, public MapDataHost, public TownReload {
     Q_OBJECT
 public:
     // info: the info list, where the loaders tell what they loaded.
@@ -35,7 +36,7 @@ public:
     void LoadDataFiles();
     void LoadTowns();
     // The towns of at least this many millions (the Towns items of Config).
-    void LoadTownsOver(double millions);
+    void LoadTownsOver(double millions) override;
 
     // A region's handler, by its index in kMapRegions (also for the RAW-data
     // client's default peer); a loaded region is left as it is.

@@ -30,7 +30,6 @@ protected:
         dir = tmp.path() + QStringLiteral("/log/");
         QDir().mkpath(dir);
         r.Folder = dir;
-        r.ErrorLog = [this](const QString& t) { errors << t; };
     }
     ~DayReportsTest() override { SetLineWriter(nullptr); }
 
@@ -38,8 +37,10 @@ protected:
     QString dir;
     FakeClock clock;
     ScopedClock scoped;
-    DayReports r;
-    QStringList errors;
+    // The error log the reports write their failures to.
+    testsupport::RecordingLogs logs;
+    DayReports r{logs};
+    QStringList& errors = logs.errors;
 };
 
 TEST_F(DayReportsTest, SeenLinesAreTheGoldenOnes)
@@ -340,6 +341,9 @@ struct ReportingEvents : TableEvents {
     DayReports& r;
     QStringList errors;
     explicit ReportingEvents(DayReports& reports) : r(reports) {}
+    QString CountryOfAddress(int) override { return QString(); }
+    void SetFilterAddress(int) override {}
+    void RepaintMap() override {}
     void ReportLost(const AircraftRecord& a, const QString& country) override
     {
         r.ReportSeen(a.Icao24, "#" + country, "", "", "<", a.Ident.Str());

@@ -22,7 +22,8 @@ struct CountingHost : WatchHost {
     void Beep() override { ++beeps; }
     Airframe FindAirframe(int address) override
     {
-        Airframe a = WatchHost::FindAirframe(address);
+        Airframe a{};
+        a.Icao24 = address;
         if (address == 0x3C6441) {
             a.Known = 1;
             a.Registration.Set(QStringLiteral("D-AIBA"));

@@ -62,7 +62,8 @@ protected:
         dl.AnswerTimeoutMs = 3000;
         dl.StallTimeoutMs = 1000;
         build = std::make_unique<TerrainBuild>(*display, dl, endpoints, info, program);
-        build->Progress = [this](int p) { progress.push_back(p); };
+        QObject::connect(build.get(), &TerrainBuild::progressChanged, build.get(),
+                         [this](int p) { progress.push_back(p); });
     }
 
     static QRgb TileColour(int lon, int lat)
@@ -390,13 +391,17 @@ TEST_F(TerrainBuildTest, APanDuringTheBuildGetsThePictureOfTheFetchedAreaShifted
         QDir(program + QStringLiteral("srtm/tile")).removeRecursively();
         lines.clear();
         bool panned = false;
-        build->Progress = [&](int p) {
-            if (!panned && p >= 10 && p < 50) {
-                panned = true;
-                view.SetCenter(view.CenterLat + c.dLat * kRadiansPerDegree, view.CenterLon + c.dLon * kRadiansPerDegree);
-            }
-        };
-        ASSERT_TRUE(Run());
+        const QMetaObject::Connection pan =
+            QObject::connect(build.get(), &TerrainBuild::progressChanged, build.get(), [&](int p) {
+                if (!panned && p >= 10 && p < 50) {
+                    panned = true;
+                    view.SetCenter(view.CenterLat + c.dLat * kRadiansPerDegree,
+                                   view.CenterLon + c.dLon * kRadiansPerDegree);
+                }
+            });
+        const bool ran = Run();
+        QObject::disconnect(pan);
+        ASSERT_TRUE(ran);
         ASSERT_TRUE(panned);
         const MapBitmaps& b = display->Bitmaps;
         if (!c.made) {

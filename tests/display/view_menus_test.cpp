@@ -17,11 +17,27 @@
 #include "display/ui/map_feature.h"
 #include "display/ui/view_menus_feature.h"
 #include "intake/text_helpers.h"
+#include "mapdata/places.h"
 #include "platform/canvas.h"
 #include "platform/settings_file.h"
 #include "shell/main_window.h"
+#include "tests/test_support.h"
 
 namespace {
+
+// Four towns of 0.2, 0.5, 2 and 5 million people.
+void WriteTowns(const QString& dir)
+{
+    testsupport::Write(dir + QStringLiteral("extra/citys.txt"),
+                       "A10 50 0 0.2\tSmall\r\nA11 50 0 0.5\tMiddle\r\nB12 50 0 2\tLarge\r\nC13 50 0 5\tHuge\r\n%\r\n");
+}
+
+QStringList TownNames(const TownTable& towns)
+{
+    QStringList names;
+    for (int i = 0; i < towns.Count(); ++i) names << towns[i].Name.Str();
+    return names;
+}
 
 class ViewMenusTest : public ShellFixture {
 protected:
@@ -657,23 +673,29 @@ TEST_F(ViewMenusTest, AnotherTileSourceMakesTheTilePictureAbsent)
 
 TEST_F(ViewMenusTest, TownThresholdLoadsTheTownsAgain)
 {
-    std::vector<double> loads;
-    menus->LoadTowns = [&] { loads.push_back(L().TownThreshold); };
+    WriteTowns(dir);
     const struct {
         const char* name;
         double millions;
-    } items[] = {{"N5000001", 0.3}, {"N1Million1", 1.0}, {"N3Million1", 3.0}, {"N1000001", 0.1}};
+        QStringList towns;   // the town table after the click
+    } items[] = {{"N5000001", 0.3, {"Middle", "Large", "Huge"}},
+                 {"N1Million1", 1.0, {"Large", "Huge"}},
+                 {"N3Million1", 3.0, {"Huge"}},
+                 {"N1000001", 0.1, {"Small", "Middle", "Large", "Huge"}}};
     for (const auto& it : items) {
+        SCOPED_TRACE(it.name);
         const int passes = Passes();
+        const QString loaded = QString::number(it.towns.size()) + QStringLiteral(" Towns loaded");
+        const qsizetype before = InfoText(*w).split(QLatin1Char('\n')).count(loaded);
         w->StatusPanel(0)->setText(QStringLiteral("-"));
         A(it.name)->trigger();
         EXPECT_DOUBLE_EQ(L().TownThreshold, it.millions);
-        ASSERT_FALSE(loads.empty());
-        EXPECT_DOUBLE_EQ(loads.back(), it.millions);   // loaded with the new threshold
+        // Loaded again with the new threshold, once.
+        EXPECT_EQ(TownNames(map->Display().Tables.Towns), it.towns);
+        EXPECT_EQ(InfoText(*w).split(QLatin1Char('\n')).count(loaded), before + 1) << InfoText(*w).toStdString();
         EXPECT_EQ(Passes(), passes + 1);
         EXPECT_NE(CenterPanel(), QStringLiteral("-"));
     }
-    EXPECT_EQ(loads.size(), 4u);
     A("lastposition1")->trigger();
     EXPECT_EQ(L().Startup, StartupPosition::Last);
     A("defaultposition1")->trigger();
@@ -1085,15 +1107,18 @@ TEST_F(ViewMenusTest, StartUpLoadsTheTownsWithTheThresholdRead)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write((WriteInitBool(QStringLiteral("Town_3M"), true) + QStringLiteral("\r\n#end of ini-file\r\n")).toLatin1());
     f.close();
-    // The hook is set before the start-up runs.
+    WriteTowns(dir);
     auto g = std::make_unique<MainWindow>(256, QStringLiteral("small"));
-    std::vector<double> loads;
-    ViewMenusFeature* m = g->Find<ViewMenusFeature>();
-    m->LoadTowns = [&] { loads.push_back(g->Find<MapFeature>()->Display().Layers.TownThreshold); };
     g->Arguments = QStringList{QStringLiteral("korvantis")};
     g->RunStartup();
-    ASSERT_EQ(loads.size(), 1u);
-    EXPECT_DOUBLE_EQ(loads[0], 3.0);
+    // The towns of the threshold read, loaded after the settings file.
+    EXPECT_EQ(TownNames(g->Find<MapFeature>()->Display().Tables.Towns), QStringList{"Huge"});
+    const QStringList info = InfoText(*g).split(QLatin1Char('\n'));
+    QStringList loads;
+    for (const QString& l : info)
+        if (l.endsWith(QStringLiteral(" Towns loaded"))) loads << l;
+    ASSERT_FALSE(loads.empty()) << InfoText(*g).toStdString();
+    EXPECT_EQ(loads.back(), QStringLiteral("1 Towns loaded")) << InfoText(*g).toStdString();
     EXPECT_TRUE(Child<QAction>(*g, "N3Million1")->isChecked());
 }
 

@@ -105,7 +105,9 @@ inline Outcome Run(const uint8_t* data, size_t size, int source)
     const bool groundRadarShown = opts & 0x08;
     PaintCounters paint;
     InterrogatorCounts interrogators;
-    Decoder dec(in, table, groundRadarShown, testsupport::UnknownCountries(), paint, interrogators, info);
+    ViewState view;
+    ViewTrackProjection projection{view};
+    Decoder dec(in, table, groundRadarShown, testsupport::UnknownCountries(), paint, interrogators, info, projection);
     const RawForwardOptions rawForward{true, false};
     dec.FollowRawForwarding(rawForward);
     FrameFilterOptions filter;
@@ -116,13 +118,8 @@ inline Outcome Run(const uint8_t* data, size_t size, int source)
     dec.Logs = &logs;
     CountingEvents events;
     dec.AddListener(events);
-    ViewState view;
     ReceiverLocation receiver;
     dec.Receiver = &receiver;
-    dec.ProjectPoint = [&](GeoPoint& p) {
-        RefreshCenterSinCos(view);
-        ProjectPoint(p, view);
-    };
     // Bad frames found by the decoder; the rest of the bad frames are the
     // splitting's rejections.
     long decodedBad = 0;

@@ -148,8 +148,9 @@ protected:
     FrameFilterOptions filterOptions;     // the filter window's
     StatusWindowOptions statusOptions;    // the status window's
     RawForwardOptions rawForward;         // the network links'
-    Decoder dec{in, table, groundRadarShown, ev, paintCounters, interrogators, info};
     ViewState view;
+    ViewTrackProjection projection{view};
+    Decoder dec{in, table, groundRadarShown, ev, paintCounters, interrogators, info, projection};
     ReceiverLocation receiver;
     std::unique_ptr<AirportGrid> map = std::make_unique<AirportGrid>();
     RecordingLogs logs;
@@ -164,10 +165,6 @@ protected:
         dec.AddListener(ev);
         dec.Logs = &logs;
         dec.Receiver = &receiver;
-        dec.ProjectPoint = [this](GeoPoint& p) {
-            RefreshCenterSinCos(view);
-            ProjectPoint(p, view);
-        };
         dec.Airports = map.get();
     }
 

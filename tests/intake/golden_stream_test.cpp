@@ -200,7 +200,7 @@ QStringList RunGoldenStream()
         bool groundRadarShown = true;
         PaintCounters paint;
         InterrogatorCounts interrogators;
-        Decoder dec(in, table, groundRadarShown, countries, paint, interrogators, info);
+        Decoder dec(in, table, groundRadarShown, countries, paint, interrogators, info, testsupport::Unprojected());
         const RawForwardOptions rawForward{true, false};
         dec.FollowRawForwarding(rawForward);
         ReceiverLocation receiver;

@@ -169,7 +169,8 @@ TEST_F(PtyLinkTest, OwnDecoderCommandsThroughTheMenus)
     EXPECT_EQ(box.I2cCode(), QByteArray("\xC2\x30"));
     EXPECT_EQ(host.memo, QStringList{"I2C: ACK-error"});
     link.ToggleHeartBeat();
-    EXPECT_EQ(box.ModeByte(), 0x42);
+    // The restart is a command the box takes on its own thread.
+    EXPECT_TRUE(testsupport::WaitFor([&] { return box.ModeByte() == 0x42; }, 5000)) << int(box.ModeByte());
 }
 
 TEST_F(PtyLinkTest, RxControlDetectStartStreamAndStop)

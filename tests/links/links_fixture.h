@@ -83,7 +83,8 @@ struct Station {
     Station()
         : intake(info),
           planes(256, testsupport::UnknownAirframes(), testsupport::UnknownCountries()),
-          decoder(intake, planes, groundRadarShown, testsupport::UnknownCountries(), paint, interrogators, info),
+          decoder(intake, planes, groundRadarShown, testsupport::UnknownCountries(), paint, interrogators, info,
+                  testsupport::Unprojected()),
           events(linksPtr)
     {
         planes.AddListener(events);

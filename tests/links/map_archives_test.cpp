@@ -27,11 +27,11 @@ protected:
         endpoints.SetAll(server.BaseUrl());
         dl.StallTimeoutMs = 400;
         maps.ProgramFolder = dir;
-        maps.CheckContinents = [this] {
+        QObject::connect(&maps, &MapArchiveDownload::ended, &maps, [this] {
             ++checks;
             westAtCheck = QFile::exists(dir + "maps/europe/west/westpts.txt");
-        };
-        maps.Busy = [this](bool b) { busy << b; };
+        });
+        QObject::connect(&maps, &MapArchiveDownload::busyChanged, &maps, [this](bool b) { busy << b; });
     }
     bool Run(const char* archive, const char* region)
     {

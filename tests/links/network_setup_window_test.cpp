@@ -33,12 +33,16 @@ struct FormFixture : ::testing::Test {
             boxes << text;
             return MsgButton::Ok;
         });
-        links.ChooseNoMlat = [this] { ++mlatOff; };
         links.ServerSocket.Port = 30003;
         links.RawServerSocket.Port = 7777;
     }
     void TearDown() override { SetMessageBoxHandler(old); }
-    std::unique_ptr<NetworkSetupWindow> Form() { return std::make_unique<NetworkSetupWindow>(links); }
+    std::unique_ptr<NetworkSetupWindow> Form() { return std::make_unique<NetworkSetupWindow>(links, NoMlat()); }
+    // The decoder link's "do not use MLAT", counted.
+    std::function<void()> NoMlat()
+    {
+        return [this] { ++mlatOff; };
+    }
 };
 
 }  // namespace
@@ -197,8 +201,8 @@ TEST_F(FormFixture, Presets)
 
 TEST_F(FormFixture, EveryOpeningIsANewWindowAndCloseEndsIt)
 {
-    QPointer<NetworkSetupWindow> a = new NetworkSetupWindow(links);
-    QPointer<NetworkSetupWindow> b = new NetworkSetupWindow(links);
+    QPointer<NetworkSetupWindow> a = new NetworkSetupWindow(links, NoMlat());
+    QPointer<NetworkSetupWindow> b = new NetworkSetupWindow(links, NoMlat());
     a->show();
     b->show();
     EXPECT_NE(a.data(), b.data());

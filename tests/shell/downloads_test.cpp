@@ -62,6 +62,11 @@ protected:
         w.reset();
         ShellFixture::TearDown();
     }
+    MapDownloadFeature& Maps() { return *w->Find<MapDownloadFeature>(); }
+    // A map download started by its item has ended.
+    bool MapDownloadEnded() { return !Maps().Download().Running(); }
+    // The enabled state of a region item of "load Maps".
+    bool RegionEnabled(const char* item) { return Child<QAction>(*w, item)->isEnabled(); }
     QString InfoMemo() { return Child<QPlainTextEdit>(*manager->Window(), "InfoMemo")->toPlainText(); }
     void Click(const char* name) { Child<QPushButton>(*manager->Window(), name)->click(); }
     int Aircraft() { return w->Find<AircraftDataFeature>()->Database().AirframeCount; }
@@ -113,27 +118,31 @@ TEST_F(DownloadsShellTest, ContinentArchiveDownloadsUnpacksAndItsRegionIsChecked
     MapDownloadFeature* maps = w->Find<MapDownloadFeature>();
     ASSERT_NE(maps, nullptr);
     EXPECT_TRUE(maps->DownloadMenu()->isEnabled());
-    bool westThere = false;
-    int checks = 0;
-    maps->CheckContinents = [&] {
-        ++checks;
-        westThere = QFile::exists(dir + "maps/europe/west/westpts.txt");
-    };
+    EXPECT_FALSE(RegionEnabled("Europewest1"));
+    EXPECT_FALSE(RegionEnabled("EuropeUK1"));
     server.SetBody("/img/maps/europe.zip", sim::ZipBytes({{"west/westpts.txt", "w\r\n", false, false},
                                                           {"uk/ukpts.txt", "u\r\n", false, false}}));
     Child(*w, "Europe2")->trigger();
-    ASSERT_TRUE(WaitFor([&] { return checks == 1; }, 5000));
-    EXPECT_TRUE(westThere);
+    ASSERT_TRUE(WaitFor([&] { return MapDownloadEnded(); }, 5000));
+    EXPECT_TRUE(QFile::exists(dir + "maps/europe/west/westpts.txt"));
+    // The regions whose folders now hold maps can be loaded.
+    EXPECT_TRUE(RegionEnabled("Europewest1"));
+    EXPECT_TRUE(RegionEnabled("EuropeUK1"));
+    EXPECT_FALSE(Child<QAction>(*w, "Europewest1")->isChecked());
+    EXPECT_FALSE(RegionEnabled("EuropeNorth1"));
     EXPECT_TRUE(InfoText(*w).contains("2 files downloaded for europe"));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(DownloadsShellTest, FailedMapDownloadIsReportedAndLogged)
 {
-    int checks = 0;
-    w->Find<MapDownloadFeature>()->CheckContinents = [&] { ++checks; };
+    // Maps put into the folder meanwhile: the folders are looked at again
+    // after a failed download too.
+    Write(dir + "maps/gus/guspts.txt", "g\r\n");
+    EXPECT_FALSE(RegionEnabled("Russia1"));
     Child(*w, "Gus2")->trigger();
-    ASSERT_TRUE(WaitFor([&] { return checks == 1; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return MapDownloadEnded(); }, 5000));
+    EXPECT_TRUE(RegionEnabled("Russia1"));
     EXPECT_TRUE(InfoText(*w).contains("## download failed"));
     EXPECT_EQ(server.Requests(), QStringList{"/img/maps/gus.zip"});
     ASSERT_TRUE(w->close());
@@ -155,8 +164,6 @@ TEST_F(DownloadsShellTest, IntakeGoesOnWhileADownloadStalls)
     w->Core().downloader.StallTimeoutMs = 1500;
     server.SetBody("/img/maps/asia.zip", QByteArray(50000, 'z'));
     server.Stall("/img/maps/asia.zip", 100);
-    int checks = 0;
-    w->Find<MapDownloadFeature>()->CheckContinents = [&] { ++checks; };
     Child(*w, "Asia2")->trigger();
     ASSERT_TRUE(WaitFor([&] { return server.RequestCount("/img/maps/asia.zip") == 1; }));
     // Frames sent while the transfer hangs are read and decoded.
@@ -165,10 +172,10 @@ TEST_F(DownloadsShellTest, IntakeGoesOnWhileADownloadStalls)
         peer.SendFrames(5);
         testsupport::Spin(50);
     }
-    EXPECT_EQ(checks, 0) << "the download ended before the frames were checked";
+    EXPECT_FALSE(MapDownloadEnded()) << "the download ended before the frames were checked";
     EXPECT_TRUE(WaitFor([&] { return w->Core().intake.FrameCount >= before + 45; }, 3000))
         << w->Core().intake.FrameCount - before << " frames";
-    ASSERT_TRUE(WaitFor([&] { return checks == 1; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return MapDownloadEnded(); }, 5000));
     EXPECT_TRUE(InfoText(*w).contains("## transfer stalled"));
     net.RawClientStartStop();
 }
@@ -179,19 +186,19 @@ TEST_F(DownloadsShellTest, TricklingServerHitsTheDeadlineAndTheNextDownloadIsTak
     w->Core().downloader.DeadlineMs = 1000;
     server.SetBody("/img/maps/europe.zip", QByteArray(5000, 'z'));
     server.Trickle("/img/maps/europe.zip", 100);
-    int checks = 0;
-    w->Find<MapDownloadFeature>()->CheckContinents = [&] { ++checks; };
     QElapsedTimer t;
     t.start();
     Child(*w, "Europe2")->trigger();
-    ASSERT_TRUE(WaitFor([&] { return checks == 1; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return MapDownloadEnded(); }, 5000));
     EXPECT_LT(t.elapsed(), 4000);
     EXPECT_TRUE(InfoText(*w).contains("## download not done within 1 s")) << InfoText(*w).toStdString();
     EXPECT_FALSE(QFile::exists(dir + "maps/europe/europe.zip.part"));
     // The downloader is free for the next one.
     server.SetBody("/img/maps/africa.zip", sim::ZipBytes({{"a.txt", "a", false, false}}));
+    EXPECT_FALSE(RegionEnabled("Afrika1"));
     Child(*w, "Africa1")->trigger();
-    ASSERT_TRUE(WaitFor([&] { return checks == 2; }, 5000));
+    ASSERT_FALSE(MapDownloadEnded());
+    ASSERT_TRUE(WaitFor([&] { return MapDownloadEnded(); }, 5000));
     EXPECT_TRUE(InfoText(*w).contains("1 files downloaded for africa")) << InfoText(*w).toStdString();
 }
 
@@ -226,13 +233,11 @@ TEST_F(DownloadsShellTest, TheProgressBarsCancelEndsADownload)
     // A map archive: the info list says so.
     server.SetBody("/img/maps/asia.zip", QByteArray(50000, 'z'));
     server.Stall("/img/maps/asia.zip", 100);
-    int checks = 0;
-    w->Find<MapDownloadFeature>()->CheckContinents = [&] { ++checks; };
     Child(*w, "Asia2")->trigger();
     ASSERT_TRUE(WaitFor([&] { return server.RequestCount("/img/maps/asia.zip") == 1; }));
     ASSERT_TRUE(WaitFor([&] { return !cancel->isHidden(); }));
     cancel->click();
-    ASSERT_TRUE(WaitFor([&] { return checks == 1; }, 3000));
+    ASSERT_TRUE(WaitFor([&] { return MapDownloadEnded(); }, 3000));
     EXPECT_TRUE(InfoText(*w).contains("## download failed\n## download cancelled")) << InfoText(*w).toStdString();
     EXPECT_FALSE(QFile::exists(dir + "maps/asia/asia.zip.part"));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -248,14 +253,12 @@ TEST_F(DownloadsShellTest, RedirectFailuresSayWhatHappenedInTheInfoList)
         {"/img/maps/gus.zip", "## too many redirects"},
         {"file:///etc/hostname", "## redirect to file:// refused"},
     };
-    int checks = 0;
-    w->Find<MapDownloadFeature>()->CheckContinents = [&] { ++checks; };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.target);
         server.Redirect("/img/maps/gus.zip", QString::fromLatin1(c.target));
-        const int before = checks;
         Child(*w, "Gus2")->trigger();
-        ASSERT_TRUE(WaitFor([&] { return checks > before; }, 5000));
+        ASSERT_FALSE(MapDownloadEnded());
+        ASSERT_TRUE(WaitFor([&] { return MapDownloadEnded(); }, 5000));
         const QStringList lines = InfoText(*w).split(QLatin1Char('\n'));
         EXPECT_EQ(lines.count(QString::fromLatin1(c.line)), 1) << InfoText(*w).toStdString();
         EXPECT_FALSE(InfoText(*w).contains("HTTP status"));
@@ -274,21 +277,21 @@ TEST_F(DownloadsShellTest, IntakeGoesOnWhileAnArchiveIsUnpacked)
 
     // A small archive that takes a while to unpack.
     server.SetBody("/img/maps/asia.zip", sim::ZipBytes({{"west/big.bin", QByteArray(96 * 1024 * 1024, 'z'), false, false}}));
-    MapDownloadFeature* maps = w->Find<MapDownloadFeature>();
-    int checks = 0;
-    maps->CheckContinents = [&] { ++checks; };
+    EXPECT_FALSE(RegionEnabled("Asiawest1"));
     Child(*w, "Asia2")->trigger();
     ASSERT_TRUE(WaitFor([&] { return server.RequestCount("/img/maps/asia.zip") == 1 && !w->Core().downloader.Busy(); }));
     // Frames sent while it unpacks are read and decoded meanwhile.
     bool decodedWhileUnpacking = false;
-    while (checks == 0 && !decodedWhileUnpacking) {
+    while (!MapDownloadEnded() && !decodedWhileUnpacking) {
         const int before = w->Core().intake.FrameCount;
         peer.SendFrames(5);
         testsupport::Spin(30);
-        decodedWhileUnpacking = w->Core().intake.FrameCount > before && checks == 0 && maps->Download().Running();
+        decodedWhileUnpacking = w->Core().intake.FrameCount > before && !MapDownloadEnded();
     }
     EXPECT_TRUE(decodedWhileUnpacking);
-    ASSERT_TRUE(WaitFor([&] { return checks == 1; }, 30000));
+    ASSERT_TRUE(WaitFor([&] { return MapDownloadEnded(); }, 30000));
+    // Its folder holds no map files: the region stays as it was.
+    EXPECT_FALSE(RegionEnabled("Asiawest1"));
     EXPECT_TRUE(InfoText(*w).contains("1 files downloaded for asia")) << InfoText(*w).toStdString();
     QFile::remove(dir + "maps/asia/west/big.bin");
     net.RawClientStartStop();
@@ -402,14 +405,12 @@ TEST_F(DownloadsShellTest, OneDownloadAtATimeAcrossMapsAndDatabase)
 {
     server.SetBody("/img/maps/europe.zip", QByteArray(50000, 'z'));
     server.Stall("/img/maps/europe.zip", 100);
-    int checks = 0;
-    w->Find<MapDownloadFeature>()->CheckContinents = [&] { ++checks; };
     Child(*w, "Europe2")->trigger();
     Click("BitBtn1");
     EXPECT_TRUE(InfoMemo().contains("## a download is under way"));
     Child(*w, "Africa1")->trigger();
     EXPECT_TRUE(InfoText(*w).contains("## a download is under way"));
-    ASSERT_TRUE(WaitFor([&] { return checks == 1; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return MapDownloadEnded(); }, 5000));
     EXPECT_EQ(server.Requests(), QStringList{"/img/maps/europe.zip"});
 }
 

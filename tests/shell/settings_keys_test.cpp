@@ -326,7 +326,7 @@ TEST_F(SettingsKeys, TheClientHostEditRefusesWhatTheFileCannotHold)
     auto f = Start();
     NetworkLinks& links = NetOf(*f);
     const QString host = links.ClientSocket.Host;
-    NetworkSetupWindow w(links);
+    NetworkSetupWindow w(links, [] {});
     w.RawClientUrlEdit->setText(QStringLiteral("a=b"));
     EXPECT_EQ(boxes, QStringList{InitTextRefusal()});
     EXPECT_EQ(links.ClientSocket.Host, host);

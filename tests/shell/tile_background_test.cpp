@@ -574,16 +574,18 @@ TEST_F(TileBackgroundTest, CleanUpAtStartAndFromTheMenu)
     EXPECT_TRUE(QFile::exists(dir + "osm/8_1_1.png"));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
-    int terrain = 0;
-    bg->CleanUpTerrain = [&] {
-        EXPECT_NE(QApplication::overrideCursor(), nullptr);
-        ++terrain;
-    };
+    // The terrain cache: the tile that is no picture and the master go,
+    // the good tile stays.
+    WriteFile(TerrainTileFile(dir, 8, 47), SolidJpeg(qRgb(10, 120, 30)));
+    WriteFile(TerrainTileFile(dir, 9, 47), QByteArray(4096, 'x'));
+    WriteFile(TerrainMasterFile(dir), QByteArray(kLandMassBytes, '\1'));
     QAction* srtm = Child<QAction>(*w, "cleanupsrtm1");
     EXPECT_EQ(srtm->text(), QStringLiteral("cleanup srtm"));
     EXPECT_EQ(srtm->statusTip(), QStringLiteral("erase faulty SRTM-data from local harddrive"));
     srtm->trigger();
-    EXPECT_EQ(terrain, 1);
+    EXPECT_TRUE(QFile::exists(TerrainTileFile(dir, 8, 47)));
+    EXPECT_FALSE(QFile::exists(TerrainTileFile(dir, 9, 47)));
+    EXPECT_FALSE(QFile::exists(TerrainMasterFile(dir)));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
@@ -618,36 +620,47 @@ TEST_F(TileBackgroundTest, ButtonAndItemFollowTheZoom)
     EXPECT_TRUE(Restored());
 }
 
-TEST_F(TileBackgroundTest, TerrainIsBuiltThroughItsHook)
+TEST_F(TileBackgroundTest, TerrainIsBuiltByTheTerrainBuilder)
 {
     Open();
+    sim::ServeTerrain(server);
     map->Display().Layers.Source = PictureSource::Terrain;
-    // Without a terrain builder nothing happens.
-    bg->BuildTerrain = nullptr;
-    bg->MakePicture();
-    EXPECT_TRUE(Restored());
-    EXPECT_TRUE(server.Requests().isEmpty());
+    QAction* srtmItem = Child<QAction>(*w, "SRTMBackground1");
+    QAction* osmItem = Child<QAction>(*w, "OSMbackground1");
+    osmItem->setChecked(true);
+    QProgressBar* bar = bg->ProgressBar();
 
-    int calls = 0;
-    std::function<void()> finished;
-    bg->BuildTerrain = [&](std::function<void()> done) {
-        ++calls;
-        EXPECT_FALSE(bg->ProgressBar()->isHidden());
-        EXPECT_EQ(bg->ProgressBar()->value(), 0);
-        finished = std::move(done);
-    };
+    // Cancelled before its first answer: no picture, the controls restored.
     bg->MakePicture();
     EXPECT_TRUE(bg->Building());
-    bg->SetProgress(40);
-    EXPECT_EQ(bg->ProgressBar()->value(), 40);
+    EXPECT_FALSE(bar->isHidden());
+    EXPECT_EQ(bar->value(), 0);
+    bg->CancelButton()->click();
+    EXPECT_TRUE(Restored());
+    EXPECT_TRUE(InfoText(*w).contains(QStringLiteral("SRTM: picture cancelled"))) << InfoText(*w).toStdString();
+    EXPECT_FALSE(Bitmaps().TerrainPresent);
+    EXPECT_FALSE(srtmItem->isChecked());
+
+    // Built to its end: the bar runs up to 100, the picture is shown with
+    // its View item checked and the other one cleared.
+    std::vector<int> shown;
+    QObject::connect(bar, &QProgressBar::valueChanged, bar, [&](int v) { shown.push_back(v); });
     bg->MakePicture();
-    EXPECT_EQ(calls, 1);
-    ASSERT_TRUE(finished);
-    finished();
+    EXPECT_TRUE(bg->Building());
+    EXPECT_EQ(bar->value(), 0);
+    bg->MakePicture();   // one build at a time: the one under way goes on
+    EXPECT_TRUE(bg->Building());
+    ASSERT_TRUE(WaitFor([this] { return !bg->Building(); }, 30000));
     EXPECT_TRUE(Restored());
-    finished();   // a second call changes nothing
-    EXPECT_TRUE(Restored());
-    EXPECT_TRUE(server.Requests().isEmpty());
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), 100);
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+    EXPECT_GT(shown.size(), 2u);
+    EXPECT_TRUE(Bitmaps().TerrainPresent);
+    EXPECT_TRUE(srtmItem->isChecked());
+    EXPECT_FALSE(osmItem->isChecked());
+    EXPECT_TRUE(map->Display().Layers.TerrainPicture);
+    EXPECT_FALSE(map->Display().Layers.TilePicture);
 }
 
 TEST_F(TileBackgroundTest, PostOsmBuildsTheBackground)

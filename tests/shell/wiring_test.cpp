@@ -469,4 +469,26 @@ TEST_F(WiringTest, TheNetworkSetupWindowIsNewOnEveryClick)
     f->close();
 }
 
+// The RTL1090 preset of the network setup window also turns the decoder's
+// time-tag clock off, and the time-tag menu shows it.
+TEST_F(WiringTest, TheRtl1090PresetTurnsTheMlatClockOff)
+{
+    auto f = Start();
+    LinkOf(*f).ChooseClock12MHz();
+    LinkOf(*f).Changed();
+    ASSERT_NE(LinkOf(*f).MlatClock(), 0);
+    ASSERT_FALSE(Child<QAction>(*f, "donotuseMLAT1")->isChecked());
+    Child<QAction>(*f, "Networksetting1")->trigger();
+    QPushButton* rtl = nullptr;
+    for (QWidget* w : f->findChildren<QWidget*>())
+        if (w->windowTitle() == QStringLiteral("Network setup") && w->isVisible())
+            rtl = w->findChild<QPushButton*>(QStringLiteral("rtlButton"));
+    ASSERT_NE(rtl, nullptr);
+    rtl->click();
+    EXPECT_EQ(LinkOf(*f).MlatClock(), 0);
+    EXPECT_TRUE(Child<QAction>(*f, "donotuseMLAT1")->isChecked());
+    EXPECT_EQ(NetOf(*f).ClientSocket.Port, 31001);
+    f->close();
+}
+
 } // namespace

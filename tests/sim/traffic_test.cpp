@@ -147,7 +147,8 @@ protected:
     bool groundRadarShown = false;
     PaintCounters paint;
     InterrogatorCounts interrogators;
-    Decoder dec{in, table, groundRadarShown, testsupport::UnknownCountries(), paint, interrogators, info};
+    Decoder dec{in, table, groundRadarShown, testsupport::UnknownCountries(), paint, interrogators, info,
+                testsupport::Unprojected()};
     ReceiverLocation receiver;
     FakeSerialPort port;
 };

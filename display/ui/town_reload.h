@@ -1,0 +1,10 @@
+#pragma once
+// Loads the town table again, with the towns of at least this many
+// millions; answered by the owner of the town loader.
+class TownReload {
+public:
+    virtual void LoadTownsOver(double millions) = 0;
+
+protected:
+    ~TownReload() = default;
+};
