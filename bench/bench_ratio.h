@@ -15,13 +15,21 @@ public:
     // (above 1: the subject is faster).
     void AddPair(std::string subject, std::string baseline, std::string label)
     {
-        pairs_.push_back({std::move(subject), std::move(baseline), std::move(label)});
+        pairs_.push_back({std::move(subject), std::move(baseline), std::move(label), false});
+    }
+    // The same by wall-clock time (for benchmarks whose work is spread over
+    // threads, where the calling thread's CPU time tells little).
+    void AddWallPair(std::string subject, std::string baseline, std::string label)
+    {
+        pairs_.push_back({std::move(subject), std::move(baseline), std::move(label), true});
     }
 
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& r : runs)
+        for (const Run& r : runs) {
             cpu_[r.benchmark_name()] = r.GetAdjustedCPUTime();
+            wall_[r.benchmark_name()] = r.GetAdjustedRealTime();
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 
@@ -29,20 +37,22 @@ public:
     {
         ConsoleReporter::Finalize();
         for (const Pair& p : pairs_) {
-            auto s = cpu_.find(p.subject);
-            auto b = cpu_.find(p.baseline);
-            if (s != cpu_.end() && b != cpu_.end() && s->second > 0)
-                std::printf("ratio %-50s %10.2f  (%s vs %s)\n", p.label.c_str(), b->second / s->second,
-                            p.subject.c_str(), p.baseline.c_str());
+            const std::map<std::string, double>& times = p.wall ? wall_ : cpu_;
+            auto s = times.find(p.subject);
+            auto b = times.find(p.baseline);
+            if (s != times.end() && b != times.end() && s->second > 0)
+                std::printf("ratio %-50s %10.2f  (%s vs %s%s)\n", p.label.c_str(), b->second / s->second,
+                            p.subject.c_str(), p.baseline.c_str(), p.wall ? ", wall-clock" : "");
         }
     }
 
 private:
     struct Pair {
         std::string subject, baseline, label;
+        bool wall;
     };
     std::vector<Pair> pairs_;
-    std::map<std::string, double> cpu_;
+    std::map<std::string, double> cpu_, wall_;
 };
 
 // Runs every benchmark of the file, then prints the ratios of the pairs

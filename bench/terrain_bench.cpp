@@ -1,7 +1,8 @@
 // The terrain picture's resampling at 1920 x 1080 from a stitched bitmap of
 // 6 x 4 degrees at 600 pixels a degree (3600 x 2400), the largest density:
-// the fast path against the same picture made with one PixelToGeo per pixel
-// (PlainBaseline), and the stitching of one tile decoded from JPEG.
+// the fast path (its bands of rows side by side: wall-clock time and the CPU
+// time of the whole process) against the same picture made with one
+// PixelToGeo per pixel on one thread (PlainBaseline), and the stitching of one tile decoded from JPEG.
 #include <QBuffer>
 #include <QGuiApplication>
 #include <cmath>
@@ -46,7 +47,7 @@ void Resample(benchmark::State& state)
         benchmark::DoNotOptimize(p.constBits());
     }
 }
-BENCHMARK(Resample)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(Resample)->Unit(benchmark::kMillisecond)->MinTime(0.5)->MeasureProcessCPUTime()->UseRealTime();
 
 void PlainBaseline(benchmark::State& state)
 {
@@ -83,7 +84,10 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     return RunRatioBenchmarks(argc, argv, [](RatioReporter& reporter) {
-        reporter.AddPair("Resample/min_time:0.500", "PlainBaseline/min_time:0.500",
-                         "terrain resampling 1920x1080: PixelToGeo per pixel / fast path");
+        const std::string fast = "Resample/min_time:0.500/process_time/real_time";
+        reporter.AddWallPair(fast, "PlainBaseline/min_time:0.500",
+                             "terrain resampling 1920x1080: PixelToGeo per pixel / fast path");
+        reporter.AddPair(fast, "PlainBaseline/min_time:0.500",
+                         "the same by CPU time of the whole process (the fast path's rows run side by side)");
     });
 }

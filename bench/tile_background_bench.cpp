@@ -5,11 +5,16 @@
 //
 // - BuildFromCache/<lat>/<format>: latitude 51 or 70 at the start-up zoom
 //   (tile zoom 8), format 0 = PNG (OpenStreetMap), 1 = JPEG (MapQuest).
-// - DrawOnly/<lat>: the reprojection alone, tiles decoded beforehand.
+//   Wall-clock time and the CPU time of the whole process (its work runs on
+//   worker threads too).
+// - BuildOneByOne/51/<format>: the same build made the simple way (each
+//   tile filtered and drawn one after the other on the calling thread).
+// - DrawOnly/<lat>: the reprojection alone, one tile after the other on the
+//   calling thread, tiles decoded beforehand.
 // - Repaint/<background>: repaint (false, true) of a 1920 x 1080 map with
 //   the grid, 0 = no picture, 1 = the tile picture present and shown.
-// Baselines in the same run: the reprojection alone (DrawOnly) for the
-// build, clearing and copying one 1920 x 1080 picture (ClearAndCopyBaseline)
+// Baselines in the same run: the simple build and the reprojection alone
+// (DrawOnly) for the build, clearing and copying one 1920 x 1080 picture (ClearAndCopyBaseline)
 // for the reprojection, Repaint/0 for the painting.
 #include <QBuffer>
 #include <QDir>
@@ -103,8 +108,47 @@ void BuildFromCache(benchmark::State& state)
         picture.fill(Qt::white);
         const TileWalk walk = WalkTiles(v, kW, kH, TileZoom(v.Zoom));
         tiles = walk.Tiles.size();
-        // As the program does: the cached files decoded 32 at a time side
-        // by side, then filtered and drawn one by one.
+        // As the program does: the cached files decoded, filtered and made
+        // ready 32 at a time side by side, then drawn in bands side by side.
+        for (size_t first = 0; first < walk.Tiles.size(); first += 32) {
+            QStringList names;
+            std::vector<TileIndex> batch;
+            for (size_t i = first; i < std::min(walk.Tiles.size(), first + 32); ++i) {
+                names << cache.Name(walk.Tiles[i], f);
+                batch.push_back(walk.Tiles[i]);
+            }
+            std::vector<PreparedTile> ready = PrepareTileFiles(names, batch, f, PictureFilter::Pale, v, kW, kH);
+            std::vector<const PreparedTile*> order;
+            for (size_t j = 0; j < ready.size(); ++j) {
+                if (!ready[j].Decoded) ready[j] = PrepareTile(FallbackTile(PictureFilter::Pale), batch[j], v, kW, kH);
+                order.push_back(&ready[j]);
+            }
+            PaintTiles(picture, order);
+        }
+        benchmark::DoNotOptimize(picture.constBits());
+    }
+    state.counters["tiles"] = static_cast<double>(tiles);
+}
+BENCHMARK(BuildFromCache)
+    ->Args({51, 0})
+    ->Args({51, 1})
+    ->Args({70, 0})
+    ->Args({70, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+// Baseline: the same build the simple way, each batch decoded side by side,
+// then every tile filtered and drawn one after the other on this thread.
+void BuildOneByOne(benchmark::State& state)
+{
+    Cache& cache = TheCache();
+    const ViewState v = ViewAt(static_cast<double>(state.range(0)));
+    const TileFormat f = state.range(1) ? TileFormat::Jpeg : TileFormat::Png;
+    for (auto _ : state) {
+        QImage picture(kW, kH, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        const TileWalk walk = WalkTiles(v, kW, kH, TileZoom(v.Zoom));
         for (size_t first = 0; first < walk.Tiles.size(); first += 32) {
             QStringList names;
             for (size_t i = first; i < std::min(walk.Tiles.size(), first + 32); ++i)
@@ -119,9 +163,8 @@ void BuildFromCache(benchmark::State& state)
         }
         benchmark::DoNotOptimize(picture.constBits());
     }
-    state.counters["tiles"] = static_cast<double>(tiles);
 }
-BENCHMARK(BuildFromCache)->Args({51, 0})->Args({51, 1})->Args({70, 0})->Args({70, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BuildOneByOne)->Args({51, 0})->Args({51, 1})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 void DrawOnly(benchmark::State& state)
 {
@@ -197,8 +240,14 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     return RunRatioBenchmarks(argc, argv, [](RatioReporter& reporter) {
-        reporter.AddPair("BuildFromCache/51/0", "DrawOnly/51", "build 51N from PNG against its reprojection alone");
-        reporter.AddPair("BuildFromCache/51/1", "DrawOnly/51", "build 51N from JPEG against its reprojection alone");
+        for (const char* f : {"0", "1"}) {
+            const std::string format = f[0] == '0' ? "PNG" : "JPEG";
+            const std::string build = std::string("BuildFromCache/51/") + f + "/process_time/real_time";
+            const std::string plain = std::string("BuildOneByOne/51/") + f + "/process_time/real_time";
+            reporter.AddWallPair(build, plain, "build 51N from " + format + " against the simple build (one by one)");
+            reporter.AddPair(build, plain, "the same by CPU time of the whole process, " + format);
+            reporter.AddWallPair(build, "DrawOnly/51", "build 51N from " + format + " against the reprojection alone");
+        }
         reporter.AddPair("DrawOnly/51", "ClearAndCopyBaseline", "reprojection 51N against clearing and copying the picture");
         reporter.AddPair("Repaint/1/min_time:0.200", "Repaint/0/min_time:0.200",
                          "repaint with the tile picture (without / with)");

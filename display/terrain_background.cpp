@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -15,6 +16,7 @@
 #include "platform/canvas.h"
 #include "platform/file_replace.h"
 #include "platform/rounding.h"
+#include "platform/side_by_side.h"
 
 namespace {
 
@@ -33,10 +35,17 @@ inline QRgb FilterPixel(PictureFilter filter, QRgb rgb)
 // The stitched pixel for a position in degrees, or the fill colour when it
 // lies outside the stitched bitmap.
 struct StitchedSampler {
-    const QImage& stitched;
+    StitchedSampler(const QImage& stitched, const TerrainArea& area, QRgb fill, PictureFilter filter)
+        : area(area), fill(fill), filter(filter), bits(stitched.constBits()), stride(stitched.bytesPerLine()),
+          width(stitched.width()), height(stitched.height())
+    {
+    }
     const TerrainArea& area;
     QRgb fill;   // filtered
     PictureFilter filter;
+    const uchar* bits;
+    qsizetype stride;
+    int width, height;
 
     QRgb At(double lonDeg, double latDeg) const
     {
@@ -46,9 +55,9 @@ struct StitchedSampler {
         const double v = latDeg - area.South;
         // round() halves to even, as lrint does in the default rounding mode.
         const long ix = std::lrint(area.PxLon * u);
-        const long iy = stitched.height() - std::lrint(area.PxLat * v);
-        if (ix < 0 || iy < 0 || ix >= stitched.width() || iy >= stitched.height()) return fill;
-        const QRgb* line = reinterpret_cast<const QRgb*>(stitched.constScanLine(static_cast<int>(iy)));
+        const long iy = height - std::lrint(area.PxLat * v);
+        if (ix < 0 || iy < 0 || ix >= width || iy >= height) return fill;
+        const QRgb* line = reinterpret_cast<const QRgb*>(bits + iy * stride);
         return FilterPixel(filter, line[ix]);
     }
 };
@@ -305,9 +314,10 @@ QImage ResampleTerrain(const QImage& stitched, const TerrainArea& area, const Vi
     const double cosB = std::cos(b), sinB = std::sin(b);
     const double cosC = std::cos(view.CenterLon), sinC = std::sin(view.CenterLon);
     const double halfW = width / 2.0, halfH = height / 2.0;
-    int shown = -1;
-    for (int y = 0; y < height; ++y) {
-        QRgb* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+    uchar* bits = picture.bits();
+    const qsizetype stride = picture.bytesPerLine();
+    auto row = [&](int y) {
+        QRgb* line = reinterpret_cast<QRgb*>(bits + y * stride);
         const double dy = y - halfH;
         const double v0 = dy * k;
         for (int x = 0; x < width; ++x) {
@@ -328,11 +338,27 @@ QImage ResampleTerrain(const QImage& stitched, const TerrainArea& area, const Vi
             const double lon = std::atan2(gy, gx);
             line[x] = sample.At(lon * kDegPerRad, lat * kDegPerRad);
         }
-        if (progress) {
-            const int now = static_cast<int>(RoundHalfEven(100.0 * (y + 1) / height));
-            if (now != shown) progress(shown = now);
-        }
-    }
+    };
+    // Bands of rows side by side; the progress is told on this thread, by
+    // the rows done so far on all of them.
+    constexpr int kRowsPerBand = 8;
+    const int bands = (height + kRowsPerBand - 1) / kRowsPerBand;
+    std::atomic<int> rowsDone{0};
+    int shown = -1;
+    auto tell = [&] {
+        if (!progress) return;
+        const int now = static_cast<int>(RoundHalfEven(100.0 * rowsDone.load() / height));
+        if (now > shown) progress(shown = now);
+    };
+    RunSideBySide(
+        bands, SideBySideWorkers(),
+        [&](int band) {
+            const int top = band * kRowsPerBand, end = std::min(height, top + kRowsPerBand);
+            for (int y = top; y < end; ++y) row(y);
+            rowsDone += end - top;
+        },
+        tell);
+    tell();
     return picture;
 }
 

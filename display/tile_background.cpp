@@ -12,9 +12,14 @@
 #include <thread>
 #include <unordered_set>
 
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 #include "display/picture_filter.h"
 #include "display/projection.h"
 #include "platform/rounding.h"
+#include "platform/side_by_side.h"
 
 namespace {
 
@@ -35,11 +40,6 @@ struct ViewProjection {
     }
     double centerLon, sinC, cosC, scale, minCos;
 };
-
-inline int RoundPixel(double x)
-{
-    return static_cast<int>(std::lrint(x));
-}
 
 GeoPoint Corner(double lat, double lon, const ViewState& view)
 {
@@ -269,20 +269,26 @@ QImage DecodeTileFile(const QString& fileName, TileFormat format)
 std::vector<QImage> DecodeTileFiles(const QStringList& fileNames, TileFormat format)
 {
     std::vector<QImage> out(static_cast<size_t>(fileNames.size()));
-    const int count = static_cast<int>(fileNames.size());
-    const int workers = std::min(count, static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)));
-    if (workers <= 1) {
-        for (int i = 0; i < count; ++i) out[i] = DecodeTileFile(fileNames[i], format);
-        return out;
-    }
-    std::atomic<int> next{0};
-    auto work = [&] {
-        for (int i = next++; i < count; i = next++) out[i] = DecodeTileFile(fileNames[i], format);
-    };
-    std::vector<std::thread> threads;
-    for (int t = 1; t < workers; ++t) threads.emplace_back(work);
-    work();
-    for (std::thread& t : threads) t.join();
+    RunSideBySide(static_cast<int>(fileNames.size()), SideBySideWorkers(),
+                      [&](int i) { out[static_cast<size_t>(i)] = DecodeTileFile(fileNames[i], format); });
+    return out;
+}
+
+std::vector<PreparedTile> PrepareTileFiles(const QStringList& fileNames, const std::vector<TileIndex>& tiles,
+                                           TileFormat format, PictureFilter filter, const ViewState& view, int width,
+                                           int height)
+{
+    const int count = static_cast<int>(std::min<size_t>(static_cast<size_t>(fileNames.size()), tiles.size()));
+    std::vector<PreparedTile> out(static_cast<size_t>(count));
+    ViewState v = view;
+    RefreshCenterSinCos(v);
+    RunSideBySide(count, SideBySideWorkers(), [&](int i) {
+        QImage image = DecodeTileFile(fileNames[i], format);
+        if (image.isNull()) return;
+        FilterPicture(image, filter);
+        out[static_cast<size_t>(i)] = PrepareTile(std::move(image), tiles[static_cast<size_t>(i)], v, width, height);
+        out[static_cast<size_t>(i)].Decoded = true;
+    });
     return out;
 }
 
@@ -298,19 +304,68 @@ QImage FallbackTile(PictureFilter filter)
 
 // ---- drawing ----------------------------------------------------------------
 
-void DrawTile(QImage& picture, const QImage& tile, const TileIndex& index, const ViewState& view)
+namespace {
+
+constexpr int kTileGrid = kTileSize + 1;   // the cells' corners a side
+constexpr int kHiddenCorner = INT32_MIN;
+
+// Rounded to the nearest whole pixel, halves to even: what std::lrint does
+// in the default rounding mode, without the call.
+inline int RoundToPixel(double x)
 {
-    if (picture.isNull() || picture.format() != QImage::Format_RGB32 || tile.size() != QSize(kTileSize, kTileSize) ||
-        tile.format() != QImage::Format_RGB32 || !(view.Zoom > 0))
-        return;
+#if defined(__SSE2__) && defined(__x86_64__)
+    return static_cast<int>(_mm_cvtsd_si64(_mm_set_sd(x)));
+#else
+    return static_cast<int>(std::lrint(x));
+#endif
+}
+
+// The cells of one tile into the rows top..bottom of the picture.
+void PaintCells(uchar* bits, qsizetype stride, int W, const PreparedTile& t, int top, int bottom)
+{
     constexpr int N = kTileSize;
-    constexpr int G = N + 1;   // the cells' corners
+    constexpr int G = kTileGrid;
+    for (int i = 0; i < N; ++i) {
+        if (t.RowBottom[i] < top || t.RowTop[i] > bottom) continue;
+        const auto* src = reinterpret_cast<const uint32_t*>(t.Image.constScanLine(N - 1 - i));
+        const int* x1s = &t.X[i * G];
+        const int* y1s = &t.Y[i * G];
+        const int* x2s = &t.X[(i + 1) * G];
+        const int* y2s = &t.Y[(i + 1) * G];
+        for (int k = 0; k < N; ++k) {
+            const int x1 = x1s[k], x2 = x2s[k + 1];
+            if (x1 == kHiddenCorner || x2 == kHiddenCorner) continue;
+            const int y1 = y1s[k], y2 = y2s[k + 1];
+            if (x2 < x1 || y1 < y2) continue;
+            const int xa = std::max(x1, 0), xb = std::min(x2, W - 1);
+            const int ya = std::max(y2, top), yb = std::min(y1, bottom);
+            if (xa > xb || ya > yb) continue;
+            const uint32_t colour = src[k];
+            for (int y = ya; y <= yb; ++y) {
+                auto* line = reinterpret_cast<uint32_t*>(bits + y * stride);
+                for (int x = xa; x <= xb; ++x) line[x] = colour;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+PreparedTile PrepareTile(QImage tile, const TileIndex& index, const ViewState& view, int width, int height)
+{
+    PreparedTile t;
+    t.Width = width;
+    t.Height = height;
+    if (width <= 0 || height <= 0 || tile.size() != QSize(kTileSize, kTileSize) ||
+        tile.format() != QImage::Format_RGB32 || !(view.Zoom > 0))
+        return t;
+    constexpr int N = kTileSize;
+    constexpr int G = kTileGrid;
     const ViewProjection pv(view);
     const TileEdges e = EdgesOfTile(index);
     const double dLat = (e.North - e.South) / (N - 1);
     const double dLon = (e.East - e.West) / (N - 1);
-    const int W = picture.width(), H = picture.height();
-    const int cx = W / 2, cy = H / 2;
+    const int cx = width / 2, cy = height / 2;
 
     double sinLat[G], cosLat[G], sinDl[G], cosDl[G];
     for (int i = 0; i < G; ++i) {
@@ -321,24 +376,38 @@ void DrawTile(QImage& picture, const QImage& tile, const TileIndex& index, const
         sinDl[i] = std::sin(dl);
         cosDl[i] = std::cos(dl);
     }
-    // The cells' corners in picture pixels; kHidden where not drawable.
-    constexpr int kHidden = INT32_MIN;
-    static thread_local std::vector<int> gx, gy;
-    gx.resize(G * G);
-    gy.resize(G * G);
+    // The cells' corners in picture pixels; kHiddenCorner where not drawable.
+    t.X.resize(G * G);
+    t.Y.resize(G * G);
+    int rowMin[G], rowMax[G];
     for (int i = 0; i < G; ++i) {
         const double a = sinLat[i] * pv.sinC, b = cosLat[i] * pv.cosC;
         const double sc = sinLat[i] * pv.cosC, cs = cosLat[i] * pv.sinC;
-        int* rx = &gx[i * G];
-        int* ry = &gy[i * G];
+        const double cl = cosLat[i];
+        int* rx = &t.X[i * G];
+        int* ry = &t.Y[i * G];
+        int lo = INT32_MAX, hi = INT32_MIN;
         for (int k = 0; k < G; ++k) {
+            const int y = cy - RoundToPixel((sc - cs * cosDl[k]) * pv.scale);
             if (a + b * cosDl[k] >= pv.minCos) {
-                rx[k] = cx + RoundPixel(sinDl[k] * cosLat[i] * pv.scale);
-                ry[k] = cy - RoundPixel((sc - cs * cosDl[k]) * pv.scale);
+                rx[k] = cx + RoundToPixel(sinDl[k] * cl * pv.scale);
+                lo = std::min(lo, y);
+                hi = std::max(hi, y);
             } else {
-                rx[k] = kHidden;
+                rx[k] = kHiddenCorner;
             }
+            ry[k] = y;
         }
+        rowMin[i] = lo;
+        rowMax[i] = hi;
+    }
+    // The rows of the picture each row of cells can reach: from its upper
+    // corners' (the next grid row's) to its lower ones'.
+    t.RowTop.resize(N);
+    t.RowBottom.resize(N);
+    for (int i = 0; i < N; ++i) {
+        t.RowTop[i] = std::min(rowMin[i], rowMin[i + 1]);
+        t.RowBottom[i] = std::max(rowMax[i], rowMax[i + 1]);
     }
     // Nothing on the picture: the grid's outline is wholly off one side.
     // On the near side x grows with the longitude and y falls with the
@@ -348,14 +417,14 @@ void DrawTile(QImage& picture, const QImage& tile, const TileIndex& index, const
         int minX = INT32_MAX, maxX = INT32_MIN, minY = INT32_MAX, maxY = INT32_MIN;
         bool hidden = false;
         auto take = [&](int idx) {
-            if (gx[idx] == kHidden) {
+            if (t.X[idx] == kHiddenCorner) {
                 hidden = true;
                 return;
             }
-            minX = std::min(minX, gx[idx]);
-            maxX = std::max(maxX, gx[idx]);
-            minY = std::min(minY, gy[idx]);
-            maxY = std::max(maxY, gy[idx]);
+            minX = std::min(minX, t.X[idx]);
+            maxX = std::max(maxX, t.X[idx]);
+            minY = std::min(minY, t.Y[idx]);
+            maxY = std::max(maxY, t.Y[idx]);
         };
         for (int j = 0; j < G; ++j) {
             take(j);
@@ -363,32 +432,48 @@ void DrawTile(QImage& picture, const QImage& tile, const TileIndex& index, const
             take(j * G);
             take(j * G + G - 1);
         }
-        if (!hidden && (maxX < 0 || minX >= W || maxY < 0 || minY >= H)) return;
-    }
-
-    uchar* bits = picture.bits();
-    const qsizetype stride = picture.bytesPerLine();
-    for (int i = 0; i < N; ++i) {
-        const auto* src = reinterpret_cast<const uint32_t*>(tile.constScanLine(N - 1 - i));
-        const int* x1s = &gx[i * G];
-        const int* y1s = &gy[i * G];
-        const int* x2s = &gx[(i + 1) * G];
-        const int* y2s = &gy[(i + 1) * G];
-        for (int k = 0; k < N; ++k) {
-            const int x1 = x1s[k], x2 = x2s[k + 1];
-            if (x1 == kHidden || x2 == kHidden) continue;
-            const int y1 = y1s[k], y2 = y2s[k + 1];
-            if (x2 < x1 || y1 < y2) continue;
-            const int xa = std::max(x1, 0), xb = std::min(x2, W - 1);
-            const int ya = std::max(y2, 0), yb = std::min(y1, H - 1);
-            if (xa > xb || ya > yb) continue;
-            const uint32_t colour = src[k];
-            for (int y = ya; y <= yb; ++y) {
-                auto* line = reinterpret_cast<uint32_t*>(bits + y * stride);
-                for (int x = xa; x <= xb; ++x) line[x] = colour;
-            }
+        if (!hidden && (maxX < 0 || minX >= width || maxY < 0 || minY >= height)) {
+            t.X.clear();
+            t.Y.clear();
+            t.RowTop.clear();
+            t.RowBottom.clear();
+            return t;
         }
     }
+    t.Image = std::move(tile);
+    return t;
+}
+
+void PaintTiles(QImage& picture, const std::vector<const PreparedTile*>& tiles)
+{
+    if (picture.isNull() || picture.format() != QImage::Format_RGB32) return;
+    const int W = picture.width(), H = picture.height();
+    std::vector<const PreparedTile*> drawn;
+    drawn.reserve(tiles.size());
+    for (const PreparedTile* t : tiles)
+        if (t && !t->Image.isNull() && t->Width == W && t->Height == H) drawn.push_back(t);
+    if (drawn.empty()) return;
+    uchar* bits = picture.bits();
+    const qsizetype stride = picture.bytesPerLine();
+    // Bands of rows side by side: each band takes the tiles in their order,
+    // so every pixel ends as it would drawing them one after the other.
+    constexpr int kTilesPerThread = 4;
+    const int workers = std::min(SideBySideWorkers(), static_cast<int>(drawn.size() + kTilesPerThread - 1) / kTilesPerThread);
+    const int bands = std::max(1, workers) * 4;
+    const int rowsPerBand = (H + bands - 1) / bands;
+    RunSideBySide(bands, workers, [&](int band) {
+        const int top = band * rowsPerBand, bottom = std::min(H, top + rowsPerBand) - 1;
+        if (top > bottom) return;
+        for (const PreparedTile* t : drawn) PaintCells(bits, stride, W, *t, top, bottom);
+    });
+}
+
+void DrawTile(QImage& picture, const QImage& tile, const TileIndex& index, const ViewState& view)
+{
+    if (picture.isNull() || picture.format() != QImage::Format_RGB32) return;
+    const PreparedTile t = PrepareTile(tile, index, view, picture.width(), picture.height());
+    if (t.Image.isNull()) return;
+    PaintCells(picture.bits(), picture.bytesPerLine(), picture.width(), t, 0, picture.height() - 1);
 }
 
 // ---- clean-up ---------------------------------------------------------------

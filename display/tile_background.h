@@ -105,14 +105,37 @@ std::vector<QImage> DecodeTileFiles(const QStringList& fileNames, TileFormat for
 QImage FallbackTile(PictureFilter filter);
 
 // ---- drawing ----------------------------------------------------------------
-// Draws one 256 x 256 RGB32 tile (already filtered) into picture (RGB32),
-// whose centre is the view's centre: each tile pixel (k, 255 - i) fills the
-// pixels from the projection of the south-west corner of its cell
+// Each tile pixel (k, 255 - i) of a 256 x 256 RGB32 tile (already filtered)
+// fills the pixels of the picture (RGB32, its centre the view's centre)
+// from the projection of the south-west corner of its cell
 // (south + i dLat, west + k dLon) to that of the next cell's, with
 // dLat = (north - south) / 255 and dLon = (east - west) / 255.  A cell with a
 // corner that is not drawable is left out; everything is clipped to the
-// picture.
+// picture.  Tiles drawn later cover earlier ones where they meet.
+
+// A tile made ready for a picture of Width x Height: its image and the
+// projected corners of its cells.  Making it touches no picture, so tiles
+// can be made ready side by side on worker threads.
+struct PreparedTile {
+    QImage Image;                // null: nothing of the tile lands on the picture
+    bool Decoded = false;        // made from a cache file that was a tile
+    int Width = 0, Height = 0;
+    std::vector<int> X, Y;       // (kTileSize + 1)^2 corners, row by row from the south
+    std::vector<int> RowTop, RowBottom;   // the picture rows each row of cells can reach
+};
+PreparedTile PrepareTile(QImage tile, const TileIndex& index, const ViewState& view, int width, int height);
+// Draws the tiles into the picture in their order, exactly as one DrawTile
+// after the other would; bands of rows are drawn side by side on worker
+// threads.  Tiles made for another picture size are left out.
+void PaintTiles(QImage& picture, const std::vector<const PreparedTile*>& tiles);
+// One tile at once (PrepareTile, then painting).
 void DrawTile(QImage& picture, const QImage& tile, const TileIndex& index, const ViewState& view);
+// Cache files decoded (as DecodeTileFiles), filtered and made ready for a
+// picture of width x height side by side on worker threads, one answer per
+// file in order; Decoded false where the file is no tile.
+std::vector<PreparedTile> PrepareTileFiles(const QStringList& fileNames, const std::vector<TileIndex>& tiles,
+                                           TileFormat format, PictureFilter filter, const ViewState& view, int width,
+                                           int height);
 
 // ---- clean-up ---------------------------------------------------------------
 // Deletes every "*.png" of the folder that does not decode as

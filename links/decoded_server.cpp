@@ -27,12 +27,14 @@ constexpr DigitPairs kDigitPairs;
 
 // Appends to a line buffer; never writes past kServerLineMax.  Every field
 // of a line is short: the copies are made in fixed-size pieces rather than
-// through a general copy.
+// through a general copy, and where there is room for the longest a field
+// can be, it is written without a check per character.
 struct LineWriter {
     char* p;
     char* end;
     explicit LineWriter(char* out) : p(out), end(out + kServerLineMax) {}
 
+    bool Room(size_t n) const { return static_cast<size_t>(end - p) >= n; }
     void Char(char c)
     {
         if (p < end) *p++ = c;
@@ -59,8 +61,48 @@ struct LineWriter {
     }
     // A string literal, without its closing NUL.
     template <size_t N>
-    void Literal(const char (&s)[N]) { Text(s, N - 1); }
+    void Literal(const char (&s)[N])
+    {
+        if (Room(N - 1)) {
+            std::memcpy(p, s, N - 1);
+            p += N - 1;
+        } else {
+            Text(s, N - 1);
+        }
+    }
+    // The decimal digits of u < 10^8; room for 8 characters.
+    void Digits8(uint32_t u)
+    {
+        const int n = u < 10 ? 1 : u < 100 ? 2 : u < 1000 ? 3 : u < 10000 ? 4 : u < 100000 ? 5 : u < 1000000 ? 6 : u < 10000000 ? 7 : 8;
+        char* q = p + n;
+        while (u >= 100) {
+            const unsigned k = u % 100;
+            u /= 100;
+            q -= 2;
+            std::memcpy(q, &kDigitPairs.d[2 * k], 2);
+        }
+        if (u >= 10) {
+            q -= 2;
+            std::memcpy(q, &kDigitPairs.d[2 * u], 2);
+        } else {
+            *--q = static_cast<char>('0' + u);
+        }
+        p += n;
+    }
     void Int(long long v)
+    {
+        if (v >= 0 && v < 100000000 && Room(8)) {
+            Digits8(static_cast<uint32_t>(v));
+            return;
+        }
+        if (v < 0 && v > -100000000 && Room(9)) {
+            *p++ = '-';
+            Digits8(static_cast<uint32_t>(-v));
+            return;
+        }
+        LongInt(v);
+    }
+    void LongInt(long long v)
     {
         char buf[24];
         char* q = buf + sizeof buf;
@@ -82,6 +124,20 @@ struct LineWriter {
         if (v < 0)
             *--q = '-';
         Text(q, static_cast<size_t>(buf + sizeof buf - q));
+    }
+    // Six hexadecimal digits, upper case.
+    void Hex6(uint32_t v)
+    {
+        if (!Room(6)) {
+            for (int shift = 20; shift >= 0; shift -= 4)
+                Char(kHexDigits[(v >> shift) & 15]);
+            return;
+        }
+        for (int i = 5; i >= 0; --i) {
+            p[i] = kHexDigits[v & 15];
+            v >>= 4;
+        }
+        p += 6;
     }
     // Fixed point, "." as the decimal point, whatever the locale: the
     // decimal text of v rounded to four places, as std::to_chars makes it.
@@ -191,13 +247,14 @@ void WriteHead(LineWriter& w, const char (&kind)[N], int type, int slot, const A
     w.Char(',');
     w.Int(type);
     w.Literal(",0,");
+    char* const slotText = w.p;
     w.Int(slot);
+    const size_t slotLength = static_cast<size_t>(w.p - slotText);
     w.Char(',');
-    const uint32_t icao = static_cast<uint32_t>(a.Icao24) & 0xFFFFFF;
-    for (int shift = 20; shift >= 0; shift -= 4)
-        w.Char(kHexDigits[(icao >> shift) & 15]);
+    w.Hex6(static_cast<uint32_t>(a.Icao24) & 0xFFFFFF);
     w.Char(',');
-    w.Int(slot);
+    // The slot once more, as written above.
+    w.Text(slotText, slotLength);
     w.Char(',');
     WriteTime(w, t1, times);
     w.Char(',');

@@ -62,13 +62,16 @@ struct BackgroundFeature::TileBuild {
     size_t Scan = 0;           // the next tile to look for in the cache or fetch
     QImage Picture;            // the new picture
     QImage Fallback;
-    // Each tile's image once it is had (the fallback when it cannot be).
+    // Each tile's image once it is had (the fallback when it cannot be),
+    // made ready for drawing where it came from the cache.
     std::vector<QImage> Images;
+    std::vector<PreparedTile> Prepared;
     std::vector<bool> Have;
     std::vector<bool> Looked;  // its cache file was tried
-    // Cached tiles decoded ahead, a batch at a time; Ahead[i] set when tile
-    // i was tried (its image null when the file was no tile).
-    std::vector<QImage> Decoded;
+    // Cached tiles decoded, filtered and made ready ahead, a batch at a
+    // time; Ahead[i] set when tile i was tried (Decoded false when the file
+    // was no tile).
+    std::vector<PreparedTile> Decoded;
     std::vector<bool> Ahead;
     std::vector<int> Slot;     // the fetcher of each tile being fetched, -1 for none
 };
@@ -313,6 +316,7 @@ void BackgroundFeature::StartTileBuild()
     b.Fallback = FallbackTile(b.Filter);
     const size_t n = b.Tiles.size();
     b.Images.resize(n);
+    b.Prepared.resize(n);
     b.Have.assign(n, false);
     b.Looked.assign(n, false);
     b.Decoded.resize(n);
@@ -337,12 +341,24 @@ void BackgroundFeature::Continue()
             TileBuild& b = *build_;
             const size_t n = b.Tiles.size();
             // Everything had so far, in walk order.
-            while (b.Next < n && b.Have[b.Next]) {
-                QImage tile = std::move(b.Images[b.Next]);
-                b.Images[b.Next] = QImage();
-                if (tile.cacheKey() != b.Fallback.cacheKey()) FilterPicture(tile, b.Filter);
-                DrawTile(b.Picture, tile, b.Tiles[b.Next], b.View);
-                ++b.Next;
+            {
+                const int w = b.Picture.width(), h = b.Picture.height();
+                std::vector<PreparedTile> ready;
+                while (b.Next < n && b.Have[b.Next]) {
+                    PreparedTile t = std::move(b.Prepared[b.Next]);
+                    b.Prepared[b.Next] = PreparedTile();
+                    if (!t.Decoded) {
+                        QImage tile = std::move(b.Images[b.Next]);
+                        b.Images[b.Next] = QImage();
+                        if (tile.cacheKey() != b.Fallback.cacheKey()) FilterPicture(tile, b.Filter);
+                        t = PrepareTile(std::move(tile), b.Tiles[b.Next], b.View, w, h);
+                    }
+                    ready.push_back(std::move(t));
+                    ++b.Next;
+                }
+                std::vector<const PreparedTile*> order;
+                for (const PreparedTile& t : ready) order.push_back(&t);
+                PaintTiles(b.Picture, order);
             }
             if (n > 0) SetProgress(static_cast<int>(b.Next * 100 / n));
             if (b.Next >= n) {
@@ -362,11 +378,12 @@ void BackgroundFeature::Continue()
                 }
                 if (QFileInfo(file).isFile()) {
                     DecodeAhead(i);
-                    QImage tile = std::move(b.Decoded[i]);
-                    b.Decoded[i] = QImage();
-                    if (!tile.isNull()) {
+                    PreparedTile tile = std::move(b.Decoded[i]);
+                    b.Decoded[i] = PreparedTile();
+                    if (tile.Decoded) {
                         ++b.Scan;
-                        Ready(i, std::move(tile));
+                        b.Prepared[i] = std::move(tile);
+                        b.Have[i] = true;
                         continue;
                     }
                     // A damaged cache file: away with it, and fetched again once.
@@ -418,7 +435,10 @@ void BackgroundFeature::DecodeAhead(size_t from)
         files << ProgramDir() + name;
         which.push_back(i);
     }
-    std::vector<QImage> images = DecodeTileFiles(files, TileFormatOf(b.Source));
+    std::vector<TileIndex> tiles;
+    for (size_t i : which) tiles.push_back(b.Tiles[i]);
+    std::vector<PreparedTile> images = PrepareTileFiles(files, tiles, TileFormatOf(b.Source), b.Filter, b.View,
+                                                        b.Picture.width(), b.Picture.height());
     for (size_t j = 0; j < which.size(); ++j) {
         b.Decoded[which[j]] = std::move(images[j]);
         b.Ahead[which[j]] = true;

@@ -366,3 +366,143 @@ TEST(TileDrawing, StaysInsideThePictureAndLeavesHiddenCellsOut)
     for (int y = 0; y < 400; ++y)
         for (int x = 0; x < 600; ++x) ASSERT_EQ(big.pixel(x, y), qRgb(255, 255, 255));
 }
+
+namespace {
+
+// A tile whose every pixel differs from its neighbours and from the other
+// tiles' (blue from the tile's number).
+QImage NumberedTile(const TileIndex& t)
+{
+    QImage img(kTileSize, kTileSize, QImage::Format_RGB32);
+    for (int y = 0; y < kTileSize; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < kTileSize; ++x) line[x] = qRgb(x, y, (t.X * 31 + t.Y * 17) & 0xFF);
+    }
+    return img;
+}
+
+uint64_t PixelHash(const QImage& p)
+{
+    uint64_t h = 1469598103934665603ull;   // FNV-1a over the rows' bytes
+    for (int y = 0; y < p.height(); ++y) {
+        const uchar* line = p.constScanLine(y);
+        for (int i = 0; i < p.width() * 4; ++i) {
+            h ^= line[i];
+            h *= 1099511628211ull;
+        }
+    }
+    return h;
+}
+
+// Views across the latitudes and zooms, the date line, a centre beyond
+// 85 N, a view wider than the drawable disc and a deep zoom, with the
+// pictures their tiles gave drawn one after the other when the drawing
+// was first written.
+struct RecordedPicture {
+    double lat, lon, zoom;
+    int w, h;
+    uint64_t hash;
+};
+constexpr RecordedPicture kRecordedPictures[] = {
+    {51, 6, 207.97, 640, 400, 0x333ce862af451b52ull},   {70, 6, 60, 640, 400, 0x00d6485a8f9ed0a0ull},
+    {-72, 6, 1500, 500, 300, 0x4d0d01516f4babdcull},    {0, 179.5, 207.97, 400, 300, 0xd397f322317dc6acull},
+    {80, 6, 207.97, 500, 300, 0x8ddc7e70e91369dbull},   {51, 6, 20, 900, 700, 0xc0e5760385958173ull},
+    {51, 6, 3000, 333, 211, 0xa7b76436334b30f2ull},
+};
+
+}  // namespace
+
+// Drawn one by one or made ready and painted in bands side by side, the
+// tiles of a view give the very pixels recorded for it.
+TEST(TileDrawing, PicturesStayAsRecorded)
+{
+    for (const RecordedPicture& c : kRecordedPictures) {
+        const ViewState v = ViewAt(c.lat, c.lon, c.zoom);
+        const std::vector<TileIndex> tiles = WalkTiles(v, c.w, c.h, TileZoom(c.zoom)).Tiles;
+        QImage oneByOne(c.w, c.h, QImage::Format_RGB32);
+        oneByOne.fill(qRgb(255, 0, 255));
+        QImage inBands = oneByOne.copy();
+        std::vector<PreparedTile> ready;
+        for (const TileIndex& t : tiles) {
+            DrawTile(oneByOne, NumberedTile(t), t, v);
+            ready.push_back(PrepareTile(NumberedTile(t), t, v, c.w, c.h));
+        }
+        std::vector<const PreparedTile*> order;
+        for (const PreparedTile& t : ready) order.push_back(&t);
+        PaintTiles(inBands, order);
+        EXPECT_EQ(PixelHash(oneByOne), c.hash) << "latitude " << c.lat << " zoom " << c.zoom;
+        EXPECT_EQ(PixelHash(inBands), c.hash) << "latitude " << c.lat << " zoom " << c.zoom;
+    }
+}
+
+// A full-window picture: painting the tiles in bands side by side, several
+// batches one after the other, leaves every pixel as drawing them one by
+// one does; tiles made for another size, or off the picture, draw nothing.
+TEST(TileDrawing, PaintingInBandsMatchesDrawingOneByOne)
+{
+    for (double lat : {51.0, 70.0}) {
+        const ViewState v = ViewAt(lat, 6, 207.97);
+        const int W = 1920, H = 1080;
+        const std::vector<TileIndex> tiles = WalkTiles(v, W, H, TileZoom(v.Zoom)).Tiles;
+        QImage oneByOne(W, H, QImage::Format_RGB32);
+        oneByOne.fill(qRgb(255, 0, 255));
+        QImage inBands = oneByOne.copy();
+        for (const TileIndex& t : tiles) DrawTile(oneByOne, NumberedTile(t), t, v);
+        for (size_t first = 0; first < tiles.size(); first += 7) {
+            std::vector<PreparedTile> ready;
+            for (size_t i = first; i < std::min(tiles.size(), first + 7); ++i)
+                ready.push_back(PrepareTile(NumberedTile(tiles[i]), tiles[i], v, W, H));
+            const PreparedTile otherSize = PrepareTile(Solid(256, qRgb(0, 0, 0)), tiles[first], v, W / 2, H / 2);
+            std::vector<const PreparedTile*> order{&otherSize, nullptr};
+            for (const PreparedTile& t : ready) order.push_back(&t);
+            PaintTiles(inBands, order);
+        }
+        ASSERT_TRUE(inBands == oneByOne) << "latitude " << lat;
+    }
+    // Off the picture: made ready without an image.
+    const ViewState v = ViewAt(51, 6, 207.97);
+    EXPECT_TRUE(PrepareTile(Solid(256, qRgb(0, 0, 0)), {8, 134, 85}, v, 640, 400).Image.isNull());
+    EXPECT_FALSE(PrepareTile(Solid(256, qRgb(0, 0, 0)), {8, 132, 85}, v, 640, 400).Image.isNull());
+    EXPECT_TRUE(PrepareTile(Solid(128, qRgb(0, 0, 0)), {8, 132, 85}, v, 640, 400).Image.isNull());
+}
+
+// Cache files made ready side by side: decoded, filtered and projected as
+// one by one; a file that is no tile is told apart from a tile off the
+// picture.
+TEST(TileDecoding, FilesMadeReadySideBySide)
+{
+    QTemporaryDir tmp;
+    const ViewState v = ViewAt(51, 6, 207.97);
+    const int W = 640, H = 400;
+    std::vector<TileIndex> tiles = WalkTiles(v, W, H, 8).Tiles;
+    ASSERT_GE(tiles.size(), 6u);
+    const TileIndex offPicture{8, 134, 85};
+    tiles.push_back(offPicture);
+    QStringList names;
+    for (size_t i = 0; i < tiles.size(); ++i) {
+        names << tmp.path() + QStringLiteral("/%1.png").arg(i);
+        WriteFile(names.back(), i == 2 ? QByteArray("junk") : Encode(NumberedTile(tiles[i]), "PNG"));
+    }
+    const std::vector<PreparedTile> ready =
+        PrepareTileFiles(names, tiles, TileFormat::Png, PictureFilter::Gray, v, W, H);
+    ASSERT_EQ(ready.size(), tiles.size());
+    QImage expected(W, H, QImage::Format_RGB32), painted(W, H, QImage::Format_RGB32);
+    expected.fill(qRgb(255, 0, 255));
+    painted.fill(qRgb(255, 0, 255));
+    std::vector<const PreparedTile*> order;
+    for (size_t i = 0; i < tiles.size(); ++i) {
+        EXPECT_EQ(ready[i].Decoded, i != 2) << i;
+        if (i == 2) {
+            EXPECT_TRUE(ready[i].Image.isNull());
+            continue;
+        }
+        QImage tile = DecodeTileFile(names[static_cast<int>(i)], TileFormat::Png);
+        FilterPicture(tile, PictureFilter::Gray);
+        DrawTile(expected, tile, tiles[i], v);
+        order.push_back(&ready[i]);
+    }
+    EXPECT_TRUE(ready.back().Image.isNull());
+    PaintTiles(painted, order);
+    EXPECT_TRUE(painted == expected);
+    EXPECT_NE(painted.pixel(W / 2, H / 2), qRgb(255, 0, 255));
+}

@@ -23,6 +23,7 @@
 #include "display/ui/background_feature.h"
 #include "display/ui/map_feature.h"
 #include "display/ui/tile_notice_window.h"
+#include "platform/canvas.h"
 #include "sim/http_server.h"
 #include "sim/terrain_tiles.h"
 #include "tests/links/web_test_support.h"
@@ -753,4 +754,41 @@ TEST_F(TileBackgroundTest, TheCleanUpItemsFollowThePictureSources)
         names << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
     EXPECT_EQ(names, (QStringList{"SRTM1", "MapQuestOSM1", "MapQuestAerial1", "OpenStreetMap1", "-", "cleanuposm1",
                                   "cleanupsrtm1"}));
+}
+
+// The picture built from the cache (tiles decoded, filtered and made ready
+// side by side, drawn in bands side by side) is pixel for pixel the one the
+// cached tiles give drawn one after the other, the fetched build's too.
+TEST_F(TileBackgroundTest, PictureFromTheCacheIsTheTilesDrawnOneByOne)
+{
+    Open();
+    map->Display().MakeBitmaps(900, 600);
+    tiles = WalkTiles(View(), 900, 600, TileZoom(View().Zoom)).Tiles;
+    ASSERT_GE(tiles.size(), 9u);
+    for (const TileIndex& t : tiles) {
+        QImage img(kTileSize, kTileSize, QImage::Format_RGB32);
+        for (int y = 0; y < kTileSize; ++y)
+            for (int x = 0; x < kTileSize; ++x) img.setPixel(x, y, qRgb(x, y, (t.X * 31 + t.Y * 17) & 0xFF));
+        server.SetBody(Path(PictureSource::MapQuestOsm, t), Encode(img, "JPG"));
+    }
+    // One tile the server does not have: the red square in its place.
+    server.NotFound(Path(PictureSource::MapQuestOsm, tiles[3]));
+    Child<QAction>(*w, "OSMbackground1")->setChecked(false);
+    ASSERT_TRUE(BuildPicture());
+    const QImage fetched = Bitmaps().Tiles.copy();
+    ASSERT_TRUE(BuildPicture());
+    const QImage cached = Bitmaps().Tiles.copy();
+
+    QImage expected(900, 600, QImage::Format_RGB32);
+    expected.fill(ArgbFromBgr(map->Display().Colours.Back));
+    for (const TileIndex& t : tiles) {
+        QImage tile = DecodeTileFile(Cache(PictureSource::MapQuestOsm, t), TileFormat::Jpeg);
+        if (tile.isNull()) tile = FallbackTile(PictureFilter::Pale);
+        else FilterPicture(tile, PictureFilter::Pale);
+        DrawTile(expected, tile, t, View());
+    }
+    ASSERT_EQ(cached.size(), expected.size());
+    EXPECT_TRUE(cached == expected);
+    EXPECT_TRUE(fetched == expected);
+    EXPECT_EQ(cached.pixel(450, 300), expected.pixel(450, 300));
 }
