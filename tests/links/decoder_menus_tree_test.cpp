@@ -28,6 +28,9 @@
 #include "tests/links/link_test_support.h"
 #include "tests/qt_printers.h"
 
+using namespace korvantis::links;
+using namespace korvantis::links::ui;
+
 namespace {
 
 const char kMenusTreeFile[] = KV_FIXTURES "/links/decoder_menus_tree.txt";
