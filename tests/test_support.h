@@ -18,6 +18,7 @@
 #include <QStringList>
 #include <QTcpServer>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <ostream>
@@ -228,6 +229,26 @@ inline void Write(const QString& name, const QByteArray& bytes)
     QFile f(name);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
         ADD_FAILURE() << "cannot write " << name.toStdString();
+}
+
+// Compares text with a recorded file line by line, naming the first line
+// that differs.  With KORVANTIS_RECORD_GOLDEN set it writes the file
+// instead and skips the test.
+inline void ExpectSameAsRecorded(const QByteArray& text, const char* file)
+{
+    if (qEnvironmentVariableIsSet("KORVANTIS_RECORD_GOLDEN")) {
+        QFile f(QString::fromLatin1(file));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+        GTEST_SKIP() << "recorded " << file;
+    }
+    QFile f(QString::fromLatin1(file));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << file;
+    const QList<QByteArray> want = f.readAll().split('\n');
+    const QList<QByteArray> got = text.split('\n');
+    for (qsizetype i = 0; i < std::min(want.size(), got.size()); ++i)
+        ASSERT_EQ(want[i].toStdString(), got[i].toStdString()) << "first difference at line " << i + 1;
+    EXPECT_EQ(want.size(), got.size());
 }
 
 } // namespace testsupport

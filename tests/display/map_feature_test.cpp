@@ -156,7 +156,8 @@ protected:
     }
 };
 
-class LoopPaintings : public ShellFixture {
+// The window with the program's clock standing still until a test moves it.
+class ClockedShellFixture : public ShellFixture {
 protected:
     void SetUp() override
     {
@@ -168,6 +169,11 @@ protected:
         SetClock(nullptr);
         ShellFixture::TearDown();
     }
+    FakeClock clock{46000.5};
+};
+
+class LoopPaintings : public ClockedShellFixture {
+protected:
     // The aircraft's next position, as the decoder adds it to the track.
     static void MoveTo(AircraftRecord& a, double lat, double lon, const ViewState& view)
     {
@@ -181,7 +187,6 @@ protected:
         RefreshSinCos(p);
         ProjectPoint(p, view);
     }
-    FakeClock clock{46000.5};
 };
 
 TEST_F(LoopPaintings, NothingIsPaintedWhileNothingChangedAndEveryChangeIsPainted)
@@ -256,20 +261,7 @@ TEST_F(LoopPaintings, NothingIsPaintedWhileNothingChangedAndEveryChangeIsPainted
     EXPECT_EQ(d.Paintings, painted + 1);
 }
 
-class RangeDiagramOnTheMap : public ShellFixture {
-protected:
-    void SetUp() override
-    {
-        ShellFixture::SetUp();
-        SetClock(&clock);
-    }
-    void TearDown() override
-    {
-        SetClock(nullptr);
-        ShellFixture::TearDown();
-    }
-    FakeClock clock{46000.5};
-};
+class RangeDiagramOnTheMap : public ClockedShellFixture {};
 
 TEST_F(RangeDiagramOnTheMap, GrowsOnTheMapWhileAircraftOnlyRepaintsGoOn)
 {

@@ -31,6 +31,7 @@
 #include "sim/frame_builder.h"
 #include "tests/no_lookups.h"
 #include "tests/recording_info_sink.h"
+#include "tests/test_support.h"
 
 using namespace korvantis::platform;
 using namespace korvantis::intake;
@@ -254,19 +255,7 @@ TEST(GoldenStream, DecodedOutputOfEveryFormatIsUnchanged)
 {
     const QStringList lines = RunGoldenStream();
     const QByteArray text = lines.join(QLatin1Char('\n')).toLatin1() + '\n';
-    if (qEnvironmentVariableIsSet("KORVANTIS_RECORD_GOLDEN")) {
-        QFile f(QString::fromLatin1(kGoldenFile));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(text);
-        GTEST_SKIP() << "recorded " << kGoldenFile;
-    }
-    QFile f(QString::fromLatin1(kGoldenFile));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << kGoldenFile;
-    const QList<QByteArray> want = f.readAll().split('\n');
-    const QList<QByteArray> got = text.split('\n');
-    for (qsizetype i = 0; i < std::min(want.size(), got.size()); ++i)
-        ASSERT_EQ(want[i].toStdString(), got[i].toStdString()) << "first difference at line " << i + 1;
-    EXPECT_EQ(want.size(), got.size());
+    testsupport::ExpectSameAsRecorded(text, kGoldenFile);
 }
 
 }  // namespace

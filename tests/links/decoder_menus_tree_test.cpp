@@ -27,6 +27,7 @@
 #include "links/ui/port_setup_dialog.h"
 #include "tests/links/link_test_support.h"
 #include "tests/qt_printers.h"
+#include "tests/test_support.h"
 
 using namespace korvantis::links;
 using namespace korvantis::links::ui;
@@ -196,19 +197,7 @@ TEST_F(DecoderMenusTree, AsBuiltAndAfterADetectionItIsTheRecordedTree)
     lines << Tree();
 
     const QByteArray text = lines.join(QLatin1Char('\n')).toUtf8() + '\n';
-    if (qEnvironmentVariableIsSet("KORVANTIS_RECORD_GOLDEN")) {
-        QFile f(QString::fromLatin1(kMenusTreeFile));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(text);
-        GTEST_SKIP() << "recorded " << kMenusTreeFile;
-    }
-    QFile f(QString::fromLatin1(kMenusTreeFile));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << kMenusTreeFile;
-    const QList<QByteArray> want = f.readAll().split('\n');
-    const QList<QByteArray> got = text.split('\n');
-    for (qsizetype i = 0; i < std::min(want.size(), got.size()); ++i)
-        ASSERT_EQ(want[i].toStdString(), got[i].toStdString()) << "first difference at line " << i + 1;
-    EXPECT_EQ(want.size(), got.size());
+    testsupport::ExpectSameAsRecorded(text, kMenusTreeFile);
 }
 
 }  // namespace
