@@ -8,6 +8,8 @@
 #include "platform/text_lines.h"
 #include "platform/numtext.h"
 
+namespace korvantis::aircraftdata {
+
 const char* const AircraftDatabase::kMainFile = "extra/icao24plus.txt";
 const char* const AircraftDatabase::kAdditionsFile = "extra/icao24plus1.txt";
 
@@ -157,3 +159,5 @@ void AircraftDatabase::FindEntry(int address, Airframe& entry) const
     std::memset(&entry, 0, sizeof entry);
     entry.Icao24 = address;
 }
+
+}  // namespace korvantis::aircraftdata

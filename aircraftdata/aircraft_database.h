@@ -11,6 +11,9 @@
 #include "aircraftdata/data_file_host.h"
 #include "intake/airframe.h"
 #include "intake/airframe_lookup.h"
+#include "aircraftdata/layer.h"
+
+namespace korvantis::aircraftdata {
 
 class AircraftDatabase : public AirframeLookup {
 public:
@@ -65,3 +68,5 @@ private:
     void ComputeSortedEnd();
     int capacity_;
 };
+
+}  // namespace korvantis::aircraftdata

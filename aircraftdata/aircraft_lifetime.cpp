@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <exception>
 
+namespace korvantis::aircraftdata {
+
 const DropChoice kDropChoices[kDropChoiceCount] = {
     {"after20s1", "after 20 s", 20, "AircraftDrop20s"},
     {"after1min1", "after 1 min", 60, "AircraftDrop1min"},
@@ -207,3 +209,5 @@ bool AircraftLifetime::RowClicked(TableKind kind, int row)
     events_.RepaintMap();
     return true;
 }
+
+}  // namespace korvantis::aircraftdata

@@ -13,6 +13,9 @@
 #include "aircraftdata/table_rows.h"
 #include "intake/aircraft_table.h"
 #include "intake/selected_aircraft.h"
+#include "aircraftdata/layer.h"
+
+namespace korvantis::aircraftdata {
 
 // What the tables call outside; every call has its answer.
 class TableEvents {
@@ -117,3 +120,5 @@ private:
     AircraftTableModel mainModel_;
     AircraftTableModel bigModel_;
 };
+
+}  // namespace korvantis::aircraftdata

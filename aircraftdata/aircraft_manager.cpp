@@ -9,6 +9,8 @@
 #include "platform/programdir.h"
 #include "platform/text_lines.h"
 
+namespace korvantis::aircraftdata {
+
 const char* const AircraftManagerFiles::kUnknownFile = "extra/airframesunknown.txt";
 const char* const AircraftManagerFiles::kUnknownTemp = "extra/airframesunknown.tmp";
 const char* const AircraftManagerFiles::kKnownFile = "extra/icao24plus1.txt";
@@ -541,3 +543,5 @@ bool AircraftManagerFiles::ImportNextPage(bool silent)
     RemoveUnknown(QString::fromLatin1(QByteArray::number(r.Icao24, 16).toUpper().rightJustified(6, '0')));
     return true;
 }
+
+}  // namespace korvantis::aircraftdata

@@ -13,6 +13,9 @@
 #include <functional>
 
 #include "platform/info_sink.h"
+#include "aircraftdata/layer.h"
+
+namespace korvantis::aircraftdata {
 
 // One saved page, read.
 struct PageResult {
@@ -127,3 +130,5 @@ private:
     QSet<QString> skipped_;
     UnknownIndex unknown_;
 };
+
+}  // namespace korvantis::aircraftdata

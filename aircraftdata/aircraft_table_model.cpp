@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace korvantis::aircraftdata {
+
 namespace {
 
 // A cell is shown without the blanks that pad it (the country texts): they
@@ -135,3 +137,5 @@ void AircraftTableModel::SetRowsInOrder(const std::vector<TableRowValues>& sourc
         for (const Run& r : runs_[static_cast<size_t>(c)])
             emit dataChanged(index(r.first, c), index(r.last, c), {Qt::DisplayRole});
 }
+
+}  // namespace korvantis::aircraftdata

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "aircraftdata/table_rows.h"
+#include "aircraftdata/layer.h"
+
+namespace korvantis::aircraftdata {
 
 class AircraftTableModel : public QAbstractTableModel {
     Q_OBJECT
@@ -53,3 +56,5 @@ private:
     int changedCells_ = 0;
     int changeSignals_ = 0;
 };
+
+}  // namespace korvantis::aircraftdata

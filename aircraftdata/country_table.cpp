@@ -7,6 +7,8 @@
 
 #include "platform/text_lines.h"
 
+namespace korvantis::aircraftdata {
+
 const char* const CountryTable::kFile = "extra/state_icao24.txt";
 
 namespace {
@@ -180,3 +182,5 @@ bool InstallCountryFile(const QString& programDir)
         out.remove();
     return ok;
 }
+
+}  // namespace korvantis::aircraftdata

@@ -9,6 +9,9 @@
 #include "aircraftdata/data_file_host.h"
 #include "intake/country_lookup.h"
 #include "platform/fixed_text.h"
+#include "aircraftdata/layer.h"
+
+namespace korvantis::aircraftdata {
 
 struct CountryBlock {
     int First;
@@ -57,3 +60,5 @@ private:
 // extra/ at start when none is there; a file already there is never
 // touched.  Answers true when it wrote the file.
 bool InstallCountryFile(const QString& programDir);
+
+}  // namespace korvantis::aircraftdata

@@ -4,9 +4,13 @@
 
 #include "platform/programdir.h"
 
+namespace korvantis::aircraftdata {
+
 QString LocateDataFile(const QString& relativeName)
 {
     if (QFileInfo::exists(relativeName))
         return relativeName;
     return ProgramDir() + relativeName;
 }
+
+}  // namespace korvantis::aircraftdata

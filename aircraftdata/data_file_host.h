@@ -5,6 +5,9 @@
 #include <QString>
 
 #include "platform/info_sink.h"
+#include "aircraftdata/layer.h"
+
+namespace korvantis::aircraftdata {
 
 class DataFileHost {
 public:
@@ -20,3 +23,5 @@ public:
 // such a file exists below the current folder, else the name below the
 // program folder.
 QString LocateDataFile(const QString& relativeName);
+
+}  // namespace korvantis::aircraftdata

@@ -7,6 +7,8 @@
 #include "intake/text_helpers.h"
 #include "platform/programdir.h"
 
+namespace korvantis::aircraftdata {
+
 QString AddressHex(int address)
 {
     return QStringLiteral("%1").arg(static_cast<uint>(address) & 0xFFFFFFu, 6, 16, QLatin1Char('0')).toUpper();
@@ -113,3 +115,5 @@ void DayReports::ReportSelect(int address, const QString& registration, const QS
         Fail("reportselect", QStringLiteral("unknown error"));
     }
 }
+
+}  // namespace korvantis::aircraftdata

@@ -10,6 +10,9 @@
 
 #include "intake/run_logs.h"
 #include "platform/tdatetime.h"
+#include "aircraftdata/layer.h"
+
+namespace korvantis::aircraftdata {
 
 class DayReports {
 public:
@@ -49,3 +52,5 @@ private:
 
 // An address as 6 upper-case hexadecimal digits.
 QString AddressHex(int address);
+
+}  // namespace korvantis::aircraftdata

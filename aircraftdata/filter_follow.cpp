@@ -11,6 +11,8 @@
 #include "platform/programdir.h"
 #include "platform/rounding.h"
 
+namespace korvantis::aircraftdata {
+
 FilterFollow::FilterFollow(int& address, const TextOptions& texts) : address_(address), texts_(texts) {}
 
 FilterFollow::~FilterFollow()
@@ -153,3 +155,5 @@ bool FilterFollow::LogFrame(const RawFrame& frame, const QString& decoded, QStri
     file_.reset();
     return false;
 }
+
+}  // namespace korvantis::aircraftdata

@@ -13,6 +13,9 @@
 #include "intake/frames.h"
 #include "intake/text_helpers.h"
 #include "platform/tdatetime.h"
+#include "aircraftdata/layer.h"
+
+namespace korvantis::aircraftdata {
 
 class FilterFollow {
 public:
@@ -66,3 +69,5 @@ private:
     std::unique_ptr<QFile> file_;
     QString name_;
 };
+
+}  // namespace korvantis::aircraftdata

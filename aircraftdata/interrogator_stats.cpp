@@ -3,6 +3,8 @@
 #include "intake/text_helpers.h"
 #include "platform/file_replace.h"
 
+namespace korvantis::aircraftdata {
+
 IffRanking RankInterrogators(const int (&counts)[kIffCodes])
 {
     IffRanking codes = {0, 1, 2, 3, 4};
@@ -39,3 +41,5 @@ bool SaveInterrogatorStats(const QString& path, const int (&counts)[kIffCodes], 
         *error = path + QStringLiteral(" (") + r.Reason + QLatin1Char(')');
     return r.Ok();
 }
+
+}  // namespace korvantis::aircraftdata

@@ -8,6 +8,9 @@
 #include <array>
 
 #include "intake/decoder.h"
+#include "aircraftdata/layer.h"
+
+namespace korvantis::aircraftdata {
 
 constexpr int kIffMenuItems = 5;
 using IffRanking = std::array<int, kIffMenuItems>;
@@ -24,3 +27,5 @@ QByteArray InterrogatorStatsText(const int (&counts)[kIffCodes]);
 // Writes it anew at path; answers false with error set when the file could
 // not be written (an old file is then left as it was).
 bool SaveInterrogatorStats(const QString& path, const int (&counts)[kIffCodes], QString* error = nullptr);
+
+}  // namespace korvantis::aircraftdata

@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+namespace korvantis::aircraftdata {
+
 namespace {
 LineWriter& Writer()
 {
@@ -92,3 +94,5 @@ bool AppendLines(const QString& path, const QByteArray& header, const QByteArray
     }
     return fail(why);
 }
+
+}  // namespace korvantis::aircraftdata

@@ -9,7 +9,11 @@
 #include <QString>
 #include <functional>
 
+#include "aircraftdata/layer.h"
+
 class QFile;
+
+namespace korvantis::aircraftdata {
 
 // Appends lines to the file at path, creating it when missing; a file that
 // is new or empty gets header in front.  Answers false with error set (the
@@ -26,3 +30,5 @@ bool WriteWholeLines(QFile& file, const QByteArray& bytes, QString* why);
 // plain write back.
 using LineWriter = std::function<qint64(QFile& file, const QByteArray& bytes)>;
 void SetLineWriter(LineWriter writer);
+
+}  // namespace korvantis::aircraftdata

@@ -10,6 +10,8 @@
 #include "intake/text_helpers.h"
 #include "platform/rounding.h"
 
+namespace korvantis::aircraftdata {
+
 namespace {
 
 struct ColumnDef {
@@ -510,3 +512,5 @@ void SortRows(std::vector<TableRowValues>& rows, int key, bool reverse)
         sorted.push_back(std::move(rows[static_cast<size_t>(i)]));
     rows.swap(sorted);
 }
+
+}  // namespace korvantis::aircraftdata

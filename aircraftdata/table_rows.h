@@ -10,6 +10,9 @@
 
 #include "intake/aircraft.h"
 #include "intake/text_helpers.h"
+#include "aircraftdata/layer.h"
+
+namespace korvantis::aircraftdata {
 
 // Sort keys, one numbering for both tables.  A stored number that is no key
 // (the big table's columns without a value to sort by store their own
@@ -111,3 +114,5 @@ void SortRows(std::vector<TableRowValues>& rows, int sortKey, bool reverse);
 // The same order as positions into rows, which stay as they are: order[i]
 // is the row shown i-th.  The keys are taken from the rows once.
 void SortOrder(const std::vector<TableRowValues>& rows, int sortKey, bool reverse, std::vector<int>& order);
+
+}  // namespace korvantis::aircraftdata

@@ -9,6 +9,8 @@
 #include "platform/programdir.h"
 #include "platform/rounding.h"
 
+namespace korvantis::aircraftdata {
+
 const char* const WatchList::kHeader =
     "    Watch     Time      AA   Flight    Alt        Lat       Long  Speed  Head  Vario       Reg      Type";
 
@@ -277,3 +279,5 @@ void WatchList::ReportLogFailure(const QString& text)
     logFailing_ = true;
     host_.WriteErrorLog(text);
 }
+
+}  // namespace korvantis::aircraftdata

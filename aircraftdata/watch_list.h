@@ -13,6 +13,9 @@
 #include "intake/aircraft_table.h"
 #include "intake/text_helpers.h"
 #include "platform/tdatetime.h"
+#include "aircraftdata/layer.h"
+
+namespace korvantis::aircraftdata {
 
 struct WatchEntry {
     int32_t Icao24 = 0;      // 0 none
@@ -109,3 +112,5 @@ private:
     // The last write of the log failed and was reported.
     bool logFailing_ = false;
 };
+
+}  // namespace korvantis::aircraftdata

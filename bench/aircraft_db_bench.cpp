@@ -11,6 +11,9 @@
 #include "bench/bench_ratio.h"
 #include "platform/programdir.h"
 
+using namespace korvantis::platform;
+using namespace korvantis::aircraftdata;
+
 namespace {
 
 struct NoHost : InfoSink, DataFileHost {

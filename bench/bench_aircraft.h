@@ -12,6 +12,10 @@
 #include "intake/aircraft_table.h"
 #include "platform/tdatetime.h"
 
+using namespace korvantis::platform;
+using namespace korvantis::intake;
+using namespace korvantis::display;
+
 // Fills slots 0..n-1; times, the table's top index and the rest are the
 // caller's.
 inline void FillBenchAircraft(AircraftTable& planes, int n, bool worstCase = false)

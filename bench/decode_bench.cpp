@@ -16,6 +16,9 @@
 #include "sim/frame_builder.h"
 #include "bench/no_lookups.h"
 
+using namespace korvantis::intake;
+namespace sim = korvantis::sim;
+
 // AddressSanitizer replaces the allocator itself; clang says so only
 // through __has_feature.
 #if defined(__SANITIZE_ADDRESS__)

@@ -14,6 +14,9 @@
 #include "display/zoom.h"
 #include "intake/receiver.h"
 
+using namespace korvantis::intake;
+using namespace korvantis::display;
+
 namespace {
 
 constexpr double kDeg = 0.017453292519943295;

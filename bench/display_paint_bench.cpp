@@ -36,6 +36,10 @@
 #include "platform/tdatetime.h"
 #include "bench/no_lookups.h"
 
+using namespace korvantis::platform;
+using namespace korvantis::intake;
+using namespace korvantis::display;
+
 namespace {
 
 // The info list's lines are not looked at here.

@@ -8,6 +8,8 @@
 #include "intake/intake.h"
 #include "bench/no_lookups.h"
 
+using namespace korvantis::intake;
+
 namespace {
 
 // The info list's lines are not looked at here.

@@ -23,6 +23,13 @@
 #include "sim/fake_serial_port.h"
 #include "sim/frame_builder.h"
 
+using namespace korvantis::platform;
+using namespace korvantis::platform::ui;
+using namespace korvantis::links;
+using namespace korvantis::links::ui;
+using namespace korvantis::shell;
+namespace sim = korvantis::sim;
+
 namespace {
 
 std::vector<sim::Frame> Frames(int n)
@@ -66,7 +73,7 @@ QByteArray FullRead()
 struct Window {
     QTemporaryDir dir;
     std::unique_ptr<MainWindow> form;
-    FakeSerialPort* port = nullptr;
+    sim::FakeSerialPort* port = nullptr;
 
     explicit Window(bool binary)
     {
@@ -75,7 +82,7 @@ struct Window {
         form = std::make_unique<MainWindow>(16384, QStringLiteral("big"));
         form->Arguments = {QStringLiteral("korvantis")};
         form->RunStartup();
-        port = new FakeSerialPort;
+        port = new sim::FakeSerialPort;
         port->open = true;
         form->Find<DecoderFeature>()->ReplacePort(std::unique_ptr<SerialPort>(port));
         form->Core().intake.DetectedDecoder = 3;

@@ -15,6 +15,9 @@
 #include "mapdata/places.h"
 #include "platform/programdir.h"
 
+using namespace korvantis::platform;
+using namespace korvantis::mapdata;
+
 namespace {
 
 struct NoHost : InfoSink, MapDataHost {

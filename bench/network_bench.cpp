@@ -27,6 +27,9 @@
 #include "links/raw_server.h"
 #include "bench/no_lookups.h"
 
+using namespace korvantis::intake;
+using namespace korvantis::links;
+
 namespace {
 
 // The info list's lines are not looked at here.

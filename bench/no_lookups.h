@@ -7,6 +7,8 @@
 #include "intake/country_lookup.h"
 #include "intake/track_projection.h"
 
+using namespace korvantis::intake;
+
 namespace benchsupport {
 
 class NoAirframes final : public AirframeLookup {

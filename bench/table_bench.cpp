@@ -13,6 +13,10 @@
 #include "intake/aircraft_table.h"
 #include "bench/no_lookups.h"
 
+using namespace korvantis::intake;
+using namespace korvantis::aircraftdata;
+using namespace korvantis::aircraftdata::ui;
+
 namespace {
 
 struct CountryEvents : TableEvents {

@@ -10,6 +10,8 @@
 #include "bench/bench_ratio.h"
 #include "display/terrain_background.h"
 
+using namespace korvantis::display;
+
 namespace {
 
 constexpr double kDeg = M_PI / 180.0;

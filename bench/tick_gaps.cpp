@@ -56,6 +56,17 @@
 #include "sim/pty.h"
 #include "sim/traffic.h"
 
+using namespace korvantis::platform;
+using namespace korvantis::platform::ui;
+using namespace korvantis::intake;
+using namespace korvantis::intake::ui;
+using namespace korvantis::display;
+using namespace korvantis::display::ui;
+using namespace korvantis::links;
+using namespace korvantis::links::ui;
+using namespace korvantis::shell;
+namespace sim = korvantis::sim;
+
 namespace {
 
 constexpr int kBaud = 3000000;

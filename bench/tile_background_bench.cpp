@@ -35,6 +35,9 @@
 #include "intake/receiver.h"
 #include "bench/no_lookups.h"
 
+using namespace korvantis::intake;
+using namespace korvantis::display;
+
 namespace {
 
 // The info list's lines are not looked at here.

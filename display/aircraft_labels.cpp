@@ -5,6 +5,8 @@
 #include "intake/text_helpers.h"
 #include "platform/rounding.h"
 
+namespace korvantis::display {
+
 QString AltitudeText(const AircraftRecord& a, int shown, bool feetBelowTransition, int transAlt)
 {
     if (a.Airborne == 0) return QStringLiteral("ground");
@@ -87,3 +89,5 @@ std::vector<InfoRow> InfoBoxRows(const AircraftRecord& a, int slot, const QStrin
     if (a.ModeA != 0) rows.push_back({QStringLiteral("Squawk."), a.ModeAText.Str()});
     return rows;
 }
+
+}  // namespace korvantis::display

@@ -5,6 +5,9 @@
 
 #include "intake/aircraft.h"
 #include "intake/text_helpers.h"
+#include "display/layer.h"
+
+namespace korvantis::display {
 
 // "F" + flight level; in the 3/4-line label plain feet up to the
 // transition altitude; "ground" on the ground.
@@ -33,3 +36,5 @@ struct InfoRow {
 // The info box rows of the selected aircraft, the ones left out omitted;
 // texts: how the position and the heading are written.
 std::vector<InfoRow> InfoBoxRows(const AircraftRecord& a, int slot, const QString& country, const TextOptions& texts);
+
+}  // namespace korvantis::display

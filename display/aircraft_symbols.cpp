@@ -8,6 +8,8 @@
 
 #include "platform/rounding.h"
 
+namespace korvantis::display {
+
 namespace {
 
 const SymbolClassShape kShapes[kSymbolClasses] = {
@@ -126,3 +128,5 @@ const AircraftImages& TheAircraftImages()
     static const AircraftImages images;
     return images;
 }
+
+}  // namespace korvantis::display

@@ -6,6 +6,10 @@
 #include <QImage>
 #include <array>
 
+#include "display/layer.h"
+
+namespace korvantis::display {
+
 constexpr int kSymbolClasses = 4;
 constexpr int kSymbolTurns = 36;
 
@@ -34,3 +38,5 @@ private:
 
 // The program's one set, made at first use.
 const AircraftImages& TheAircraftImages();
+
+}  // namespace korvantis::display

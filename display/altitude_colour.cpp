@@ -5,6 +5,8 @@
 
 #include "platform/rounding.h"
 
+namespace korvantis::display {
+
 namespace {
 
 uint32_t ComputeAltitudeColour(int32_t a)
@@ -32,3 +34,5 @@ const uint32_t* AltitudeRamp()
     }();
     return ramp->data();
 }
+
+}  // namespace korvantis::display

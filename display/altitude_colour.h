@@ -3,6 +3,10 @@
 // green at 20000 ft, blue at 40000 ft; $00BBGGRR.
 #include <cstdint>
 
+#include "display/layer.h"
+
+namespace korvantis::display {
+
 // The ramp from 0 to 40000 ft, one entry a foot, made at first use.
 const uint32_t* AltitudeRamp();
 
@@ -13,3 +17,5 @@ inline uint32_t AltitudeColour(int32_t feet)
     static const uint32_t* const ramp = AltitudeRamp();
     return ramp[feet];
 }
+
+}  // namespace korvantis::display

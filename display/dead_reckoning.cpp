@@ -9,6 +9,8 @@
 #include "intake/receiver.h"
 #include "platform/rounding.h"
 
+namespace korvantis::display {
+
 namespace {
 
 constexpr double kKmPerDegree = 111.0;
@@ -153,3 +155,5 @@ void NewReceiverPosition(ReceiverLocation& receiver, RangeDiagram& ranges, doubl
             ranges.RangeMin[s][b] = RangeCell{kRangeMinStartKm, p};
         }
 }
+
+}  // namespace korvantis::display

@@ -6,10 +6,15 @@
 #include "display/view_state.h"
 #include "platform/geo_point.h"
 #include "platform/tdatetime.h"
+#include "display/layer.h"
 
+namespace korvantis::intake {
 class AircraftTable;
 struct AircraftRecord;
 struct ReceiverLocation;
+}  // namespace korvantis::intake
+
+namespace korvantis::display {
 
 constexpr int kRangeSectors = 72;   // 5 degrees each, clockwise from north
 constexpr int kRangeBands = 4;      // 0..3 x 10,000 ft
@@ -59,3 +64,5 @@ int RangeBand(int altitudeFt);
 // NewReceiverPosition: the receiver moves to (lat, lon) in radians, and both
 // range tables start again from it (0 km / 200 km).  Nothing is projected.
 void NewReceiverPosition(ReceiverLocation& receiver, RangeDiagram& ranges, double latRad, double lonRad);
+
+}  // namespace korvantis::display

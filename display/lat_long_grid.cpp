@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace korvantis::display {
+
 namespace {
 
 struct DegreeTable {
@@ -60,3 +62,5 @@ void MakeLatLong(LatLongGrid& grid, double zoom)
     }
     grid.Count = n;
 }
+
+}  // namespace korvantis::display

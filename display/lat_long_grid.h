@@ -3,6 +3,9 @@
 #include <memory>
 
 #include "platform/geo_point.h"
+#include "display/layer.h"
+
+namespace korvantis::display {
 
 struct LatLongGrid {
     static constexpr int kCapacity = 200001;   // indices 0..200000
@@ -17,3 +20,5 @@ struct LatLongGrid {
 // both cases, each line between two pen-up points, every point with its
 // sine and cosine.
 void MakeLatLong(LatLongGrid& grid, double zoom);
+
+}  // namespace korvantis::display

@@ -4,6 +4,8 @@
 
 #include "platform/rounding.h"
 
+namespace korvantis::display {
+
 void ResizeBitmaps(MapBitmaps& bitmaps, ViewState& view, int width, int height, int imageWidth)
 {
     width = std::max(width, 1);
@@ -31,3 +33,5 @@ void MakeBitmaps(MapBitmaps& bitmaps, ViewState& view, int width, int height, in
     bitmaps.Terrain.fill(Qt::white);
     bitmaps.TerrainPresent = false;
 }
+
+}  // namespace korvantis::display

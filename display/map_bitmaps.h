@@ -6,6 +6,9 @@
 
 #include "display/view_state.h"
 #include "platform/canvas.h"
+#include "display/layer.h"
+
+namespace korvantis::display {
 
 // What a background picture was made for: its centre and zoom, the track
 // bar position and the main window's bounds when its view was saved, and the
@@ -42,3 +45,5 @@ void MakeBitmaps(MapBitmaps& bitmaps, ViewState& view, int width, int height, in
 // present flags and their records stay.  A picture keeps its own size and
 // is drawn about the map's centre at its own scale until it is built again.
 void ResizeBitmaps(MapBitmaps& bitmaps, ViewState& view, int width, int height, int imageWidth);
+
+}  // namespace korvantis::display

@@ -12,6 +12,8 @@
 #include "intake/text_helpers.h"
 #include "platform/rounding.h"
 
+namespace korvantis::display {
+
 namespace {
 
 constexpr double kDegToRad = std::numbers::pi / 180.0;
@@ -373,3 +375,5 @@ int FindAirport(const MapTables& tables, AirportLabel choice, const QString& tex
     }
     return -1;
 }
+
+}  // namespace korvantis::display

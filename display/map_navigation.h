@@ -9,6 +9,9 @@
 #include <QStringList>
 
 #include "display/map_style.h"
+#include "display/layer.h"
+
+namespace korvantis::display {
 
 class SituationDisplay;
 struct Airport;
@@ -118,3 +121,5 @@ QStringList AirportLabels(const MapTables& tables, AirportLabel choice, const QS
 int FindTown(const MapTables& tables, const QString& text);
 // The same for the airports whose label is not "-".
 int FindAirport(const MapTables& tables, AirportLabel choice, const QString& text);
+
+}  // namespace korvantis::display

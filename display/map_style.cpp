@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace korvantis::display {
+
 const ColourEntry kColourEntries[kColourEntryCount] = {
     {"ColorBorder", "Borders1", "State Borders", &MapColours::Border},
     {"ColorGrid", "Grid2", "Lat/Long.-Grid", &MapColours::Grid},
@@ -33,3 +35,5 @@ const ColourEntry* FindColourEntry(const char* key)
             return &e;
     return nullptr;
 }
+
+}  // namespace korvantis::display

@@ -4,6 +4,10 @@
 // write them; the painting only reads them.  Colours are $00BBGGRR.
 #include <cstdint>
 
+#include "display/layer.h"
+
+namespace korvantis::display {
+
 enum class RingChoice { None, Nm50, Km50, Altitude5000ft };
 enum class RangeDiagramChoice { MaximumOnly, AllAltitudes, Band0, Band1, Band2, Band3 };
 enum class AirportLabel { Normal, Icao, Iata, None };
@@ -88,3 +92,5 @@ extern const ColourEntry kColourEntries[kColourEntryCount];
 // The keys in the settings file's order.
 extern const char* const kColourKeyOrder[kColourEntryCount];
 const ColourEntry* FindColourEntry(const char* key);
+
+}  // namespace korvantis::display

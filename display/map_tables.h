@@ -8,6 +8,9 @@
 
 #include "platform/fixed_text.h"
 #include "platform/geo_point.h"
+#include "display/layer.h"
+
+namespace korvantis::display {
 
 // Inclusive index range; empty when Last < First.
 struct IndexRange {
@@ -97,3 +100,5 @@ struct MapTables {
     FixedTable<GeoPoint, 200000> GpxPoints;
     FixedTable<RadarSite, 300> RadarSites;
 };
+
+}  // namespace korvantis::display

@@ -8,6 +8,8 @@
 #include "platform/file_replace.h"
 #include "platform/rounding.h"
 
+namespace korvantis::display {
+
 using BorderPoints = FixedTable<GeoPoint, 2000001>;
 
 uint16_t DegreesToWord(double degrees)
@@ -162,3 +164,5 @@ bool EraseBorderPoint(BorderPoints& points)
     points[n - 1] = penUp;
     return points.Append(penUp);
 }
+
+}  // namespace korvantis::display

@@ -7,6 +7,9 @@
 #include <cstdint>
 
 #include "display/map_tables.h"
+#include "display/layer.h"
+
+namespace korvantis::display {
 
 struct ViewState;
 
@@ -42,3 +45,5 @@ bool StartBorder(FixedTable<GeoPoint, 2000001>& points, const ViewState& view);
 bool PostBorderPoint(FixedTable<GeoPoint, 2000001>& points, const ViewState& view);
 // "Erase": the last real point of the current border removed.
 bool EraseBorderPoint(FixedTable<GeoPoint, 2000001>& points);
+
+}  // namespace korvantis::display

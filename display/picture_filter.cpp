@@ -2,6 +2,8 @@
 
 #include <QImage>
 
+namespace korvantis::display {
+
 void FilterPicture(QImage& picture, PictureFilter filter)
 {
     if (picture.isNull())
@@ -17,3 +19,5 @@ void FilterPicture(QImage& picture, PictureFilter filter)
             line[x] = 0xFF000000u | FilterColour(line[x], filter);
     }
 }
+
+}  // namespace korvantis::display

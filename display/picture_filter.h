@@ -7,6 +7,11 @@
 #include <cstdint>
 
 #include "display/map_style.h"
+#include "display/layer.h"
+
+class QImage;
+
+namespace korvantis::display {
 
 // The colour c as the background picture's filter shows it.
 //   full colour: c
@@ -35,7 +40,8 @@ inline uint32_t FilterColour(uint32_t c, PictureFilter filter)
 // filter.
 constexpr uint32_t kFallbackTileColour = 0x0000FFu;
 
-class QImage;
 // Every pixel of an RGB32 picture through the filter, in place (the alpha
 // byte stays opaque).  Other formats are converted to RGB32 first.
 void FilterPicture(QImage& picture, PictureFilter filter);
+
+}  // namespace korvantis::display

@@ -14,6 +14,9 @@
 
 #include "platform/canvas.h"
 #include "platform/geo_point.h"
+#include "display/layer.h"
+
+namespace korvantis::display {
 
 template <class Output>
 class BasicPolylineDrawer {
@@ -138,3 +141,5 @@ class PolylineDrawer : public BasicPolylineDrawer<CanvasLines> {
 public:
     explicit PolylineDrawer(Canvas& canvas) : BasicPolylineDrawer(CanvasLines{&canvas}) {}
 };
+
+}  // namespace korvantis::display

@@ -11,6 +11,8 @@
 #include "intake/receiver.h"
 #include "platform/rounding.h"
 
+namespace korvantis::display {
+
 namespace {
 
 // round() with ties to even for the pixel offsets, which stay within a few
@@ -252,3 +254,5 @@ void PixelToGeo(double x, double y, int imageWidth, int imageHeight, const ViewS
     point.Lon = a;
     point.Visible = true;
 }
+
+}  // namespace korvantis::display

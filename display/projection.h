@@ -9,9 +9,15 @@
 #include "display/view_state.h"
 #include "intake/track_projection.h"
 #include "platform/geo_point.h"
+#include "display/layer.h"
 
+namespace korvantis::intake {
 class AircraftTable;
 struct ReceiverLocation;
+}  // namespace korvantis::intake
+
+namespace korvantis::display {
+
 struct MapTables;
 struct LatLongGrid;
 struct RangeDiagram;
@@ -81,3 +87,5 @@ Matrix4 RotateZ(const Matrix4& m, double angle);   // m x Rz(angle)
 Matrix4 CoordToVector(double p, double q);
 // From row 0: second := atan2(vy/vw, vx/vw), first := pi/2 - acos(vz/vw).
 void VectorToCoord(const Matrix4& v, double& first, double& second);
+
+}  // namespace korvantis::display

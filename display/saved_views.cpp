@@ -10,6 +10,8 @@
 #include "display/zoom.h"
 #include "platform/file_replace.h"
 
+namespace korvantis::display {
+
 namespace {
 
 template <class T>
@@ -266,3 +268,5 @@ ViewFileResult LoadViewFiles(const ViewFileNames& names, SavedView& out)
     r.Ok = true;
     return r;
 }
+
+}  // namespace korvantis::display

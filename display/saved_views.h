@@ -11,6 +11,9 @@
 
 #include "display/dead_reckoning.h"
 #include "display/map_bitmaps.h"
+#include "display/layer.h"
+
+namespace korvantis::display {
 
 // The names of a set: N itself and the files around it, B + ".jpg",
 // B + "_srtm.jpg", B + ".rri" and B + ".rrj", B being N without ".pos".
@@ -75,3 +78,5 @@ ViewFileResult SaveViewFiles(const ViewFileNames& names, ViewToSave view, bool u
 
 // Reads and checks the whole set; nothing is changed outside `out`.
 ViewFileResult LoadViewFiles(const ViewFileNames& names, SavedView& out);
+
+}  // namespace korvantis::display

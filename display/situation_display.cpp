@@ -16,6 +16,8 @@
 #include "platform/guard.h"
 #include "platform/rounding.h"
 
+namespace korvantis::display {
+
 namespace {
 
 constexpr int kFontSize = 8;   // the main window's font size, also a spacing
@@ -29,7 +31,7 @@ bool Drawable(const GeoPoint& p) { return p.Visible && !IsPenUp(p); }
 
 TDateTime MapHost::Now()
 {
-    return ::Now();
+    return platform::Now();
 }
 
 const char* StaticLayerName(StaticLayer layer)
@@ -88,14 +90,14 @@ SituationDisplay::~SituationDisplay() = default;
 
 void SituationDisplay::MakeBitmaps(int width, int height)
 {
-    ::MakeBitmaps(Bitmaps, View, width, height, width);
+    display::MakeBitmaps(Bitmaps, View, width, height, width);
     // New bitmaps hold nothing yet: the cache is not to be copied back.
     View.RedrawAll = true;
 }
 
 void SituationDisplay::ResizeBitmaps(int width, int height)
 {
-    ::ResizeBitmaps(Bitmaps, View, width, height, width);
+    display::ResizeBitmaps(Bitmaps, View, width, height, width);
     View.RedrawAll = true;
 }
 
@@ -727,3 +729,5 @@ void SituationDisplay::DrawInfoBox()
     }
     c.SetBrushStyle(BrushStyle::Clear);
 }
+
+}  // namespace korvantis::display

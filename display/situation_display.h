@@ -22,9 +22,14 @@
 #include "intake/country_lookup.h"
 #include "platform/info_sink.h"
 #include "platform/tdatetime.h"
+#include "display/layer.h"
 
+namespace korvantis::intake {
 class AircraftTable;
 struct ReceiverLocation;
+}  // namespace korvantis::intake
+
+namespace korvantis::display {
 
 class MapHost {
 public:
@@ -165,3 +170,5 @@ void FillScreen(Canvas& canvas, const QImage& bitmap, uint32_t colour);
 // the pen, a pen-up point moves there, any other is joined to the last one
 // while the pen is down.  One point at a time (no gathering).
 void DrawPolyPoint(Canvas& canvas, bool& penDown, int cx, int cy, const GeoPoint& p);
+
+}  // namespace korvantis::display

@@ -18,6 +18,8 @@
 #include "platform/rounding.h"
 #include "platform/side_by_side.h"
 
+namespace korvantis::display {
+
 namespace {
 
 constexpr double kDegPerRad = 180.0 / std::numbers::pi;
@@ -399,3 +401,5 @@ int CleanUpTerrainCache(const QString& programDir)
     QFile::remove(TerrainMasterFile(programDir));
     return deleted;
 }
+
+}  // namespace korvantis::display

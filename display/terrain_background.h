@@ -20,6 +20,9 @@
 #include "display/map_style.h"
 #include "display/view_state.h"
 #include "platform/geo_point.h"
+#include "display/layer.h"
+
+namespace korvantis::display {
 
 // The stitched bitmap before any tile is drawn, and the picture wherever no
 // terrain is known: cells without a tile, points off the globe and points
@@ -182,3 +185,5 @@ QImage ResampleTerrainPlain(const QImage& stitched, const TerrainArea& area, con
 // as a complete JPEG, and the leftovers of interrupted downloads there,
 // then the master table.  Answers the number of tiles deleted.
 int CleanUpTerrainCache(const QString& programDir);
+
+}  // namespace korvantis::display

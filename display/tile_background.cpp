@@ -21,6 +21,8 @@
 #include "platform/rounding.h"
 #include "platform/side_by_side.h"
 
+namespace korvantis::display {
+
 namespace {
 
 constexpr double kDeg = std::numbers::pi / 180.0;
@@ -489,3 +491,5 @@ int CleanUpTileFolder(const QString& folder)
         if (DecodeTileFile(dir.filePath(name), TileFormat::Png).isNull() && dir.remove(name)) ++deleted;
     return deleted;
 }
+
+}  // namespace korvantis::display

@@ -14,6 +14,9 @@
 #include "display/map_style.h"
 #include "display/view_state.h"
 #include "platform/geo_point.h"
+#include "display/layer.h"
+
+namespace korvantis::display {
 
 // The tile zoom for a view zoom: 5, plus one for each of 50, 100, 200, ...,
 // 102400 that the zoom exceeds (5..17).
@@ -142,3 +145,5 @@ std::vector<PreparedTile> PrepareTileFiles(const QStringList& fileNames, const s
 // a 256 x 256 PNG, and the partial downloads ("*.part") left there.
 // Answers how many files were deleted.
 int CleanUpTileFolder(const QString& folder);
+
+}  // namespace korvantis::display

@@ -6,6 +6,8 @@
 #include "intake/aircraft.h"
 #include "platform/canvas.h"
 
+namespace korvantis::display {
+
 // ---- the recorder ----------------------------------------------------------
 
 void TrackRecorder::Clear()
@@ -158,3 +160,5 @@ bool TrackCache::Draw(Canvas& canvas, const AircraftRecord& a, int slotIndex, bo
     if (posSet) canvas.MoveTo(pos.x(), pos.y());
     return true;
 }
+
+}  // namespace korvantis::display

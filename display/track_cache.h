@@ -19,9 +19,16 @@
 
 #include "display/polyline_drawer.h"
 #include "platform/tdatetime.h"
+#include "display/layer.h"
 
-class Canvas;
+namespace korvantis::intake {
 struct AircraftRecord;
+}  // namespace korvantis::intake
+namespace korvantis::platform {
+class Canvas;
+}  // namespace korvantis::platform
+
+namespace korvantis::display {
 
 struct TrackGeometry {
     int pixelsPerLine = 0, width = 0, height = 0;
@@ -118,3 +125,5 @@ private:
     TrackGeometry geometry_;
     std::vector<Slot> slots_;
 };
+
+}  // namespace korvantis::display

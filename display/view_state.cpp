@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace korvantis::display {
+
 void ViewState::SetCenterLat(double latRad)
 {
     CenterLat = latRad;
@@ -14,3 +16,5 @@ void ViewState::SetCenter(double latRad, double lonRad)
     SetCenterLat(latRad);
     CenterLon = lonRad;
 }
+
+}  // namespace korvantis::display

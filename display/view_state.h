@@ -5,6 +5,9 @@
 #include "intake/paint_counters.h"
 #include "intake/selected_aircraft.h"
 #include "platform/geo_point.h"
+#include "display/layer.h"
+
+namespace korvantis::display {
 
 struct ViewState {
     // Latitude and longitude of the display centre, radians.  Change them
@@ -32,3 +35,5 @@ struct ViewState {
     void SetCenterLat(double latRad);
     void SetCenter(double latRad, double lonRad);
 };
+
+}  // namespace korvantis::display

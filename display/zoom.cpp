@@ -4,6 +4,8 @@
 
 #include "platform/rounding.h"
 
+namespace korvantis::display {
+
 double ZoomForPosition(int position, int scaleFactor)
 {
     return std::pow(1.1, position) * scaleFactor;
@@ -19,3 +21,5 @@ QString ZoomText(double zoom)
 {
     return QStringLiteral("ZOOM ") + QString::number(RoundHalfEven(zoom));
 }
+
+}  // namespace korvantis::display

@@ -2,6 +2,10 @@
 // The zoom ladder of the track bar: Zoom = 1.1 ^ position x ScaleFactor.
 #include <QString>
 
+#include "display/layer.h"
+
+namespace korvantis::display {
+
 constexpr int kZoomPositionMin = 16;
 constexpr int kZoomPositionMax = 110;
 constexpr int kZoomPositionAtStart = 56;
@@ -14,3 +18,5 @@ QString EastWestText(int mapBitmapWidth, double zoom);
 QString ZoomText(double zoom);
 // Background pictures are offered above Zoom 20.
 inline bool BackgroundPictureAllowed(double zoom) { return zoom > 20.0; }
+
+}  // namespace korvantis::display

@@ -7,6 +7,9 @@
 #include "platform/geo_point.h"
 #include "platform/fixed_text.h"
 #include "platform/tdatetime.h"
+#include "intake/layer.h"
+
+namespace korvantis::intake {
 
 constexpr int kTrackPoints = 512;
 constexpr double kDistanceUnknown = 100000.0;
@@ -45,3 +48,5 @@ struct AircraftRecord {
     // together in a few cache lines.
     GeoPoint Track[kTrackPoints];
 };
+
+}  // namespace korvantis::intake

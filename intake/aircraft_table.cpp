@@ -8,6 +8,8 @@
 
 #include "platform/guard.h"
 
+namespace korvantis::intake {
+
 namespace {
 constexpr int kAddressSpace = 1 << 24;
 
@@ -227,3 +229,5 @@ int AircraftTable::NewAircraft(int address)
                     e.Known ? e.TypeText.Str() : QString(), QStringLiteral(">"), QString());
     return slot;
 }
+
+}  // namespace korvantis::intake

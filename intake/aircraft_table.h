@@ -7,6 +7,9 @@
 #include "intake/airframe_lookup.h"
 #include "intake/country_lookup.h"
 #include "platform/listener_list.h"
+#include "intake/layer.h"
+
+namespace korvantis::intake {
 
 // What the table tells the other parts of the program when an aircraft
 // enters it, in the order NewAircraft calls them: every listener hears
@@ -104,3 +107,5 @@ private:
 
 // Colour of a new aircraft by slot number.
 uint32_t SlotColour(int slot);
+
+}  // namespace korvantis::intake

@@ -1,5 +1,8 @@
 #pragma once
 #include "platform/fixed_text.h"
+#include "intake/layer.h"
+
+namespace korvantis::intake {
 
 // One entry of the aircraft database.
 struct Airframe {
@@ -9,3 +12,5 @@ struct Airframe {
     FixedText<16> TypeCode;       // ICAO type code, e.g. "B744"
     FixedText<32> TypeText;
 };
+
+}  // namespace korvantis::intake

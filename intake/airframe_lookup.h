@@ -2,6 +2,9 @@
 // Who answers the database entry of a 24-bit address: the aircraft
 // database.  The aircraft table takes it in its constructor.
 #include "intake/aircraft.h"
+#include "intake/layer.h"
+
+namespace korvantis::intake {
 
 class AirframeLookup {
 public:
@@ -9,3 +12,5 @@ public:
     // The entry of the address; one that is not there answers Known = 0.
     virtual Airframe FindAirframe(int address) const = 0;
 };
+
+}  // namespace korvantis::intake

@@ -5,6 +5,8 @@
 
 #include "platform/rounding.h"
 
+namespace korvantis::intake {
+
 AirportGrid::AirportGrid() : grid_(new uint8_t[static_cast<size_t>(kSide) * kSide]) { Clear(); }
 
 void AirportGrid::Clear()
@@ -57,3 +59,5 @@ bool AirportGrid::MarkAirport(double lat, double lon)
     grid_[Index(LonCell, LatCell)] &= Mask;
     return result;
 }
+
+}  // namespace korvantis::intake

@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <memory>
 
+#include "intake/layer.h"
+
+namespace korvantis::intake {
+
 class AirportGrid {
 public:
     static constexpr int kCells = 2700;            // cells per 90 degrees
@@ -42,3 +46,5 @@ private:
     static int Index(int lonCell, int latCell) { return (lonCell + 1) * kSide + (latCell + 1); }
     std::unique_ptr<uint8_t[]> grid_;
 };
+
+}  // namespace korvantis::intake

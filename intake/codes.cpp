@@ -1,5 +1,7 @@
 #include "intake/codes.h"
 
+namespace korvantis::intake {
+
 namespace {
 
 const QString kOldCoding = QStringLiteral("(old)  ");
@@ -111,3 +113,5 @@ int32_t DecodeAC13(uint8_t byte2, uint8_t byte3, QString& marker)
     marker = kOldCoding;
     return GillhamToFeet(word);
 }
+
+}  // namespace korvantis::intake

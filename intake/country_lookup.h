@@ -4,6 +4,10 @@
 // answering object in their constructor.
 #include <QString>
 
+#include "intake/layer.h"
+
+namespace korvantis::intake {
+
 class CountryLookup {
 public:
     virtual ~CountryLookup() = default;
@@ -11,3 +15,5 @@ public:
     // show it.
     virtual QString CountryText(int address) const = 0;
 };
+
+}  // namespace korvantis::intake

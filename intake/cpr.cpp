@@ -8,6 +8,8 @@
 #include "platform/numtext.h"
 #include "platform/rounding.h"
 
+namespace korvantis::intake {
+
 namespace {
 
 constexpr double kDegPerRad = 180.0 / std::numbers::pi;
@@ -169,7 +171,7 @@ void CompressTrack(AircraftRecord& a)
 
 void Decoder::CompressTrack(int slot)
 {
-    ::CompressTrack(Planes[slot]);
+    intake::CompressTrack(Planes[slot]);
     info_.AddInfoLine(QStringLiteral("Compress Track ") + QString::number(slot));
 }
 
@@ -348,3 +350,5 @@ bool Decoder::DecodePosition(int kind, int f, int lat17, int lon17, double rc, Q
     }
     return true;
 }
+
+}  // namespace korvantis::intake

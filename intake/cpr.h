@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <optional>
 
+#include "intake/layer.h"
+
+namespace korvantis::intake {
+
 class AirportGrid;
 class RunLogs;
 struct AircraftRecord;
@@ -78,3 +82,5 @@ CprPosition CprReference(const AircraftRecord& a);
 // the aircraft has no position yet, or when it comes from an airborne pair
 // while the position quality is negative (so a wrong track recovers).
 bool CprJumpAccepted(const AircraftRecord& a, CprPosition p, bool airbornePair);
+
+}  // namespace korvantis::intake

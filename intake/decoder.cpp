@@ -13,6 +13,8 @@
 #include "intake/text_helpers.h"
 #include "platform/rounding.h"
 
+namespace korvantis::intake {
+
 const char* const kDecodeGroupText[6] = {"",
                                          "Decode DF0..DF4",
                                          "Decode DF5..DF11",
@@ -269,7 +271,7 @@ bool Decoder::DispatchGroup(int /*group*/)
     return true;
 }
 
-uint32_t Decoder::ModeSCrc() const { return ::ModeSCrc(Frame.Data, DF); }
+uint32_t Decoder::ModeSCrc() const { return intake::ModeSCrc(Frame.Data, DF); }
 
 static uint32_t ParityOf(const uint8_t* d, int df)
 {
@@ -302,7 +304,7 @@ void Decoder::AppendCheckText(int address)
 
 int Decoder::AddressParity(int df)
 {
-    Crc = ::ModeSCrc(Frame.Data, df);
+    Crc = intake::ModeSCrc(Frame.Data, df);
     ParityField = ParityOf(Frame.Data, df);
     const int address = static_cast<int>(Crc ^ ParityField);
     const int slot = Planes.FindAircraft(address);
@@ -493,3 +495,5 @@ void Decoder::SetMessageName(const char* name)
         nameLength_ = keep;
     }
 }
+
+}  // namespace korvantis::intake

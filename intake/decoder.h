@@ -21,6 +21,9 @@
 #include "platform/datetime_cache.h"
 #include "platform/info_sink.h"
 #include "platform/listener_list.h"
+#include "intake/layer.h"
+
+namespace korvantis::intake {
 
 class AirportGrid;
 
@@ -156,7 +159,7 @@ public:
     // One 6-bit identification character; an invalid value gives '?' and
     // marks the frame's identification invalid.
     char AisChar(int value);
-    static char AisChar(int value, bool& invalid) { return ::AisChar(value, invalid); }
+    static char AisChar(int value, bool& invalid) { return intake::AisChar(value, invalid); }
 
     // ---- text of the frame being decoded ----
     // Whether the decoded text is wanted for this frame (listing or filter
@@ -252,3 +255,5 @@ private:
 
 // Error-log texts of the five guarded dispatch groups (1..5).
 extern const char* const kDecodeGroupText[6];
+
+}  // namespace korvantis::intake

@@ -7,6 +7,8 @@
 #include "intake/decoder.h"
 #include "platform/rounding.h"
 
+namespace korvantis::intake {
+
 namespace {
 }  // namespace
 
@@ -172,3 +174,5 @@ void Decoder::DecodeExtendedSquitter(int kind)
 
     if (surfacePos || airbornePos) RepaintMapIfDue();
 }
+
+}  // namespace korvantis::intake

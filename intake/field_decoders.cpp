@@ -5,6 +5,8 @@
 #include "intake/codes.h"
 #include "intake/decoder.h"
 
+namespace korvantis::intake {
+
 namespace {
 
 // A fixed text of a table row; nullptr means the row has none.
@@ -66,7 +68,7 @@ void TextBuf::Oct(uint32_t v, int digits)
     while (k > 0) Char(tmp[--k]);
 }
 
-char Decoder::AisChar(int value) { return ::AisChar(value, IdentInvalid); }
+char Decoder::AisChar(int value) { return intake::AisChar(value, IdentInvalid); }
 
 void Decoder::DecodeCA()
 {
@@ -233,3 +235,5 @@ void Decoder::DecodeMV()
     }
     EmitText(t.s, t.n);
 }
+
+}  // namespace korvantis::intake

@@ -5,6 +5,9 @@
 #include <cstring>
 
 #include "platform/numtext.h"
+#include "intake/layer.h"
+
+namespace korvantis::intake {
 
 // One 6-bit character of an aircraft identification: 1..26 "A".."Z",
 // 32 blank, 48..57 "0".."9"; any other value gives '?' and sets invalid.
@@ -38,3 +41,5 @@ struct TextBuf {
     // Octal with at least `digits` digits.
     void Oct(uint32_t v, int digits);
 };
+
+}  // namespace korvantis::intake

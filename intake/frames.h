@@ -3,6 +3,9 @@
 #include <cstdint>
 
 #include "platform/tdatetime.h"
+#include "intake/layer.h"
+
+namespace korvantis::intake {
 
 // One received frame: a 56-bit frame fills bytes 0..6 (7..13 are 0), a
 // 112-bit frame all 14.
@@ -41,3 +44,5 @@ struct RxBuffer {
     // The bytes not yet split, as a copy (tests, logs).
     QByteArray Pending() const { return Data.mid(Pos); }
 };
+
+}  // namespace korvantis::intake

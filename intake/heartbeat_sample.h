@@ -1,6 +1,10 @@
 #pragma once
 #include <cstdint>
 
+#include "intake/layer.h"
+
+namespace korvantis::intake {
+
 // One status report of the maker's decoder.
 struct HeartBeatSample {
     uint16_t URef;
@@ -12,3 +16,5 @@ struct HeartBeatSample {
     uint16_t Lost;
     uint16_t Frames;
 };
+
+}  // namespace korvantis::intake

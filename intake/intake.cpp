@@ -6,6 +6,8 @@
 #include "platform/numtext.h"
 #include "platform/rounding.h"
 
+namespace korvantis::intake {
+
 const char* const kRingOverflowText = "### RAW-data buffer overflow";
 
 namespace {
@@ -383,3 +385,5 @@ TDateTime Intake::TagToTime(RxBuffer& buffer, double t)
     }
     return t + TagZeroTime;
 }
+
+}  // namespace korvantis::intake

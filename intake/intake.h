@@ -12,7 +12,9 @@
 #include "intake/run_logs.h"
 #include "platform/info_sink.h"
 #include "platform/serial_port.h"
+#include "intake/layer.h"
 
+namespace korvantis::intake {
 
 class Intake {
 public:
@@ -101,3 +103,5 @@ private:
 };
 
 extern const char* const kRingOverflowText;
+
+}  // namespace korvantis::intake

@@ -1,4 +1,8 @@
 #pragma once
+#include "intake/layer.h"
+
+namespace korvantis::intake {
+
 // What the two lists show: read by the intake, the decoder and the run logs,
 // switched by the window.  The intake holds the one object; the others are
 // handed it.
@@ -12,3 +16,5 @@ struct ListingState {
     // The info list shows every raw frame (its click toggle).
     bool ListAllFrames = false;
 };
+
+}  // namespace korvantis::intake

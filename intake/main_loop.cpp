@@ -5,6 +5,8 @@
 
 #include "platform/rounding.h"
 
+namespace korvantis::intake {
+
 void MainLoopServices::RequireOwners() const
 {
     MissingOwners()
@@ -226,3 +228,5 @@ void MainLoop::CompressFramerates()
     FramerateIndex = n + 1;
     info_.AddInfoLine(QStringLiteral("Compress Frameraten"));
 }
+
+}  // namespace korvantis::intake

@@ -11,6 +11,9 @@
 #include "platform/info_sink.h"
 #include "platform/service_owner.h"
 #include "platform/tdatetime.h"
+#include "intake/layer.h"
+
+namespace korvantis::intake {
 
 // One point of the frame-rate history.
 struct FramerateSample {
@@ -211,3 +214,5 @@ private:
     void DoDecode() { d_.Intake->Decode(); }
     void DoTable();
 };
+
+}  // namespace korvantis::intake

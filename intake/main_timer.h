@@ -1,4 +1,8 @@
 #pragma once
+#include "intake/layer.h"
+
+namespace korvantis::intake {
+
 // The main loop's timer runs while a source delivers: the decoder box
 // streams, or the RAW-data client is on.  The decoder link and the network
 // links say what they do; this object alone decides, and the window's timer
@@ -45,3 +49,5 @@ private:
     bool decoder_ = false;
     bool client_ = false;
 };
+
+}  // namespace korvantis::intake

@@ -2,6 +2,8 @@
 
 #include <array>
 
+namespace korvantis::intake {
+
 namespace {
 
 // Byte-at-a-time form of the bit-serial division: entry i is the remainder
@@ -62,3 +64,5 @@ uint32_t CrcShort(const uint8_t* frame)
 }
 
 uint32_t ModeSCrc(const uint8_t* frame, int df) { return df >= 16 ? CrcLong(frame) : CrcShort(frame); }
+
+}  // namespace korvantis::intake

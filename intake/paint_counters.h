@@ -1,4 +1,8 @@
 #pragma once
+#include "intake/layer.h"
+
+namespace korvantis::intake {
+
 // The map's paint bookkeeping, owned by the map's view state: main-loop
 // ticks since the last paint, and the aircraft highlighted by a table click
 // with its countdown.  The main loop counts the ticks and the countdown, the
@@ -9,3 +13,5 @@ struct PaintCounters {
     int HighlightCount = 0;
     int HighlightPlane = -1;
 };
+
+}  // namespace korvantis::intake

@@ -3,6 +3,9 @@
 // it.  The main window owns one; the position decoder reads it, the map and
 // the settings write it.
 #include "platform/geo_point.h"
+#include "intake/layer.h"
+
+namespace korvantis::intake {
 
 // Check marks of the Options menu that allow single-frame position decoding
 // before an aircraft has a position of its own: the receiver is then the
@@ -26,3 +29,5 @@ struct ReceiverLocation {
 private:
     GeoPoint point_ = MakeGeoPoint(0.8901179185171081, 0.10471975511965978);   // 51 N 6 E
 };
+
+}  // namespace korvantis::intake

@@ -7,6 +7,8 @@
 
 #include "platform/programdir.h"
 
+namespace korvantis::intake {
+
 namespace {
 
 const char* BaseName(RunLogKind kind)
@@ -275,3 +277,5 @@ void ToggleDecodedListing(bool& DecodedListing, QStringList& decodedLines)
     else
         decodedLines << QStringLiteral("++data listing enabled");
 }
+
+}  // namespace korvantis::intake

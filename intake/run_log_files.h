@@ -12,6 +12,9 @@
 #include "intake/run_logs.h"
 #include "platform/info_sink.h"
 #include "platform/tdatetime.h"
+#include "intake/layer.h"
+
+namespace korvantis::intake {
 
 enum class RunLogKind { Main, Error, Usb };
 
@@ -114,3 +117,5 @@ private:
 // say so to the list (the decoded-data list's collector).
 void ToggleRawListing(bool& ListAllFrames, InfoSink& info);
 void ToggleDecodedListing(bool& DecodedListing, QStringList& decodedLines);
+
+}  // namespace korvantis::intake

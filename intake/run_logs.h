@@ -5,6 +5,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include "intake/layer.h"
+
+namespace korvantis::intake {
+
 class RunLogs {
 public:
     virtual ~RunLogs() = default;
@@ -20,3 +24,5 @@ public:
     // The decoded-data list decodedList.
     virtual void ShowDecoded(const QString& /*text*/) {}
 };
+
+}  // namespace korvantis::intake

@@ -5,6 +5,9 @@
 // never taken for the one that gets its slot later.  One instance for the
 // whole program, in the view state; the tables hold a reference to it.
 #include "intake/aircraft_table.h"
+#include "intake/layer.h"
+
+namespace korvantis::intake {
 
 class SelectedAircraft {
 public:
@@ -43,3 +46,5 @@ private:
     int slot_ = -1;
     int address_ = -1;
 };
+
+}  // namespace korvantis::intake

@@ -6,6 +6,8 @@
 #include "platform/numtext.h"
 #include "platform/rounding.h"
 
+namespace korvantis::intake {
+
 const QChar kDegreeSign(0x00B0);
 
 QString FormatCoordDeg(double d, CoordFormat fmt)
@@ -84,3 +86,5 @@ int HexDigitOrZero(QChar ch)
     const int v = HexDigitValue(static_cast<unsigned char>(u));
     return v < 0 ? 0 : v;
 }
+
+}  // namespace korvantis::intake

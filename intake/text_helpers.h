@@ -2,6 +2,10 @@
 // Conversions between numbers and the texts the lists show.
 #include <QString>
 
+#include "intake/layer.h"
+
+namespace korvantis::intake {
+
 // The Coordinates menu: "51,1234", "51:11,22'", "51:11'22''".
 enum class CoordFormat { Decimal, DegMin, DegMinSec };
 
@@ -26,3 +30,5 @@ inline QString FormatAngle(double rad, const TextOptions& o) { return FormatAngl
 QString FormatInterrogator(int code);
 QString FormatOctal(long long value, int digits);
 int HexDigitOrZero(QChar ch);
+
+}  // namespace korvantis::intake

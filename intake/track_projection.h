@@ -2,6 +2,9 @@
 // Puts a new track point on the map: its X, Y and Visible from its position
 // in the map's current view.  Answered by the owner of the map's view.
 #include "platform/geo_point.h"
+#include "intake/layer.h"
+
+namespace korvantis::intake {
 
 class TrackProjection {
 public:
@@ -10,3 +13,5 @@ public:
 protected:
     ~TrackProjection() = default;
 };
+
+}  // namespace korvantis::intake

@@ -3,7 +3,13 @@
 // status frame, or read by a click on their label.
 #include <QString>
 
+#include "intake/layer.h"
+
+namespace korvantis::intake {
+
 struct VoltageReadings {
     QString Reference = QStringLiteral("U-ref =");
     QString Signal = QStringLiteral("U-signal =");
 };
+
+}  // namespace korvantis::intake

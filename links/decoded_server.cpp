@@ -10,6 +10,8 @@
 #include "platform/rounding.h"
 #include "platform/numtext.h"
 
+namespace korvantis::links {
+
 namespace {
 
 // Two decimal digits of 0..99.
@@ -387,3 +389,5 @@ void DecodedServer::ServerSendMsg(int slot, int type)
         return BuildMsgLine(out, slot, type, a, t1, t2, heading180, &times_);
     });
 }
+
+}  // namespace korvantis::links

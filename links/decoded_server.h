@@ -17,8 +17,13 @@
 #include "platform/datetime_cache.h"
 #include "platform/info_sink.h"
 #include "platform/tdatetime.h"
+#include "links/layer.h"
 
+namespace korvantis::intake {
 class AircraftTable;
+}  // namespace korvantis::intake
+
+namespace korvantis::links {
 
 // Longest line built (the longest MSG line is far shorter).
 constexpr int kServerLineMax = 255;
@@ -68,3 +73,5 @@ private:
     const TextOptions& texts_;
     ServerDateTimeText times_;
 };
+
+}  // namespace korvantis::links

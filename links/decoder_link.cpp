@@ -7,6 +7,8 @@
 #include "platform/numtext.h"
 #include "platform/rounding.h"
 
+namespace korvantis::links {
+
 const uint8_t kOffsetItemMv[18] = {40,  50,  60,  70,  80,  90,  100, 110, 120,
                                    130, 140, 150, 160, 170, 180, 190, 200, 250};
 
@@ -942,3 +944,5 @@ QString DecoderLink::ParseI2cText(const QString& text, uint8_t code[17])
         code[1 + k] = bytes[k];
     return QString();
 }
+
+}  // namespace korvantis::links

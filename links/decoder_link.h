@@ -18,6 +18,9 @@
 #include "intake/run_logs.h"
 #include "platform/info_sink.h"
 #include "platform/serial_port.h"
+#include "links/layer.h"
+
+namespace korvantis::links {
 
 // Calls out of the link into the main window; the defaults do nothing.
 class DecoderLinkHost {
@@ -325,3 +328,5 @@ private:
     RunLogs nullLogs_;
     RunLogs& logs_;
 };
+
+}  // namespace korvantis::links

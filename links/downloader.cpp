@@ -10,6 +10,8 @@
 #include "links/endpoints.h"
 #include "platform/file_replace.h"
 
+namespace korvantis::links {
+
 namespace download_guard {
 namespace {
 std::atomic<bool> g_loopbackOnly{qEnvironmentVariableIntValue("KORVANTIS_LOOPBACK_ONLY") == 1};
@@ -317,3 +319,5 @@ bool FetchIfMissing(Downloader& downloader, const QString& url, const QString& f
     }
     return downloader.Start(url, file, std::move(done));
 }
+
+}  // namespace korvantis::links

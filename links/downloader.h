@@ -25,8 +25,11 @@
 
 #include "intake/run_logs.h"
 #include <memory>
+#include "links/layer.h"
 
 class QNetworkReply;
+
+namespace korvantis::links {
 
 struct DownloadOutcome {
     bool Ok = false;
@@ -124,3 +127,5 @@ private:
 // an earlier attempt is used as it is, and done is called at once).  False
 // when a transfer is under way.
 bool FetchIfMissing(Downloader& downloader, const QString& url, const QString& file, Downloader::Done done);
+
+}  // namespace korvantis::links

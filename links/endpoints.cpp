@@ -1,5 +1,7 @@
 #include "links/endpoints.h"
 
+namespace korvantis::links {
+
 #ifndef KORVANTIS_VERSION
 #define KORVANTIS_VERSION "0"
 #endif
@@ -41,3 +43,5 @@ QString ProgramUserAgent()
     return QStringLiteral("Korvantis/") + QLatin1String(KORVANTIS_VERSION) +
            QStringLiteral(" (ADS-B receiver display)");
 }
+
+}  // namespace korvantis::links

@@ -8,6 +8,10 @@
 // named in the reserved ".invalid" domain until the user sets them.
 #include <QString>
 
+#include "links/layer.h"
+
+namespace korvantis::links {
+
 struct Endpoints {
     static const char* const kDefaultDownloadServer;
     static const char* const kDefaultOsmTileServer;
@@ -36,3 +40,5 @@ QString DatabaseArchiveUrl(const Endpoints& e);                      // "/img/fi
 
 // The User-Agent of every request: the program's name and version.
 QString ProgramUserAgent();
+
+}  // namespace korvantis::links

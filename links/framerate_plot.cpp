@@ -8,6 +8,8 @@
 #include "platform/rounding.h"
 #include "platform/tdatetime.h"
 
+namespace korvantis::links {
+
 namespace {
 
 using namespace colours;
@@ -204,3 +206,5 @@ bool FrameratePlot::MouseMove(int x, const FramerateSample* h, int n)
     ReadOutSample(h, static_cast<int>(i));
     return true;
 }
+
+}  // namespace korvantis::links

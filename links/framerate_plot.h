@@ -7,6 +7,9 @@
 #include <QString>
 
 #include "intake/main_loop.h"
+#include "links/layer.h"
+
+namespace korvantis::links {
 
 constexpr int kFramerateImageWidth = 800;
 constexpr int kFramerateImageHeight = 200;
@@ -43,3 +46,5 @@ public:
     FramerateRange Range;
     QString SampleTimeLabel, SampleRateLabel, SampleOffsetLabel, SamplePerAircraftLabel;
 };
+
+}  // namespace korvantis::links

@@ -3,6 +3,8 @@
 #include <QList>
 #include <cmath>
 
+namespace korvantis::links {
+
 namespace {
 
 constexpr double kDaySeconds = 86400.0;
@@ -447,3 +449,5 @@ int GpsBaudRateIndex(int baud)
             return i;
     return 0;
 }
+
+}  // namespace korvantis::links

@@ -8,6 +8,9 @@
 
 #include "platform/serial_port.h"
 #include "platform/tdatetime.h"
+#include "links/layer.h"
+
+namespace korvantis::links {
 
 struct GpsSatellite {
     int Prn = -1;          // -1: empty entry
@@ -161,3 +164,5 @@ private:
 // 256000).
 int GpsBaudRateAt(int index);    // 0 for "custom" and for indexes outside 0..15
 int GpsBaudRateIndex(int baud);  // 0 when the rate is not in the list
+
+}  // namespace korvantis::links

@@ -8,6 +8,8 @@
 #include "platform/canvas.h"
 #include "platform/rounding.h"
 
+namespace korvantis::links {
+
 namespace {
 
 using namespace colours;
@@ -145,3 +147,5 @@ GpsValueTexts MakeGpsValueTexts(const GpsData& d, const TextOptions& texts)
     v.Valid = d.Valid ? GpsValue{QStringLiteral("VALID"), kBlack} : GpsValue{QStringLiteral("INVALID"), kRed};
     return v;
 }
+
+}  // namespace korvantis::links

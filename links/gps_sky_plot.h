@@ -8,6 +8,9 @@
 
 #include "intake/text_helpers.h"
 #include "links/gps_receiver.h"
+#include "links/layer.h"
+
+namespace korvantis::links {
 
 constexpr int kSkyPlotSize = 380;
 
@@ -41,3 +44,5 @@ struct GpsValueTexts {
 
 // texts: how the position is written.
 GpsValueTexts MakeGpsValueTexts(const GpsData& data, const TextOptions& texts);
+
+}  // namespace korvantis::links

@@ -6,6 +6,8 @@
 #include "platform/canvas.h"
 #include "platform/rounding.h"
 
+namespace korvantis::links {
+
 namespace {
 
 using namespace colours;
@@ -158,3 +160,5 @@ void HeartBeatPlot::DrawHeartBeatChart()
         }
     }
 }
+
+}  // namespace korvantis::links

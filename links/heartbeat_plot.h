@@ -8,6 +8,9 @@
 #include <cstdint>
 
 #include "intake/heartbeat_sample.h"
+#include "links/layer.h"
+
+namespace korvantis::links {
 
 constexpr int kHeartBeatRingSize = 256;
 constexpr int kHeartBeatPlotWidth = 512;    // two columns per sample
@@ -55,3 +58,5 @@ private:
     // signal line ended with in the previous drawing.
     uint32_t voltagePen_ = 0;
 };
+
+}  // namespace korvantis::links

@@ -8,6 +8,8 @@
 
 #include <sys/socket.h>
 
+namespace korvantis::links {
+
 LineServer::LineServer(QString prefix, QByteArray welcome, quint16 port, InfoSink& info, QObject* parent)
     : QObject(parent), Port(port), prefix_(std::move(prefix)), welcome_(std::move(welcome)), info_(info)
 {
@@ -244,3 +246,5 @@ void LineServer::Flush()
     }
     queued_ = 0;
 }
+
+}  // namespace korvantis::links

@@ -24,8 +24,11 @@
 #include <string>
 
 #include "platform/info_sink.h"
+#include "links/layer.h"
 
 class QTcpSocket;
+
+namespace korvantis::links {
 
 class LineServer : public QObject {
     Q_OBJECT
@@ -112,3 +115,5 @@ private:
     // The clients above MaxPending, and since when.
     QHash<QTcpSocket*, QElapsedTimer> overSince_;
 };
+
+}  // namespace korvantis::links

@@ -6,6 +6,8 @@
 #include "platform/path_no_case.h"
 #include "platform/programdir.h"
 
+namespace korvantis::links {
+
 const std::vector<MapContinent>& MapContinents()
 {
     static const std::vector<MapContinent> table = {
@@ -87,3 +89,5 @@ void MapArchiveDownload::End()
     emit busyChanged(false);
     emit ended();
 }
+
+}  // namespace korvantis::links

@@ -10,6 +10,9 @@
 #include "links/endpoints.h"
 #include "links/zip_expand.h"
 #include "platform/info_sink.h"
+#include "links/layer.h"
+
+namespace korvantis::links {
 
 struct MapContinent {
     const char* Item;      // the menu item's object name
@@ -58,3 +61,5 @@ private:
     bool running_ = false;
     ArchiveUnpack unpack_;
 };
+
+}  // namespace korvantis::links

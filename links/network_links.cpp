@@ -5,6 +5,8 @@
 #include "intake/main_timer.h"
 #include "intake/run_logs.h"
 
+namespace korvantis::links {
+
 bool ParsePort(const QString& text, quint16& port)
 {
     bool ok = false;
@@ -136,3 +138,5 @@ void NetworkLinks::CloseAll()
     RawServerSocket.Close();
     rawForward_.ServerActive = false;
 }
+
+}  // namespace korvantis::links

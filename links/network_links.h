@@ -26,12 +26,17 @@
 #include "links/raw_client.h"
 #include "links/raw_server.h"
 #include "platform/info_sink.h"
+#include "links/layer.h"
 
+namespace korvantis::intake {
 class AircraftTable;
 class MainTimer;
 class Decoder;
 class Intake;
 class RunLogs;
+}  // namespace korvantis::intake
+
+namespace korvantis::links {
 
 // Image, hint and check mark of a tool button and its menu item.
 struct LinkControlState {
@@ -130,3 +135,5 @@ private:
     // What the decoder forwards to the RAW-data server.
     RawForwardOptions rawForward_;
 };
+
+}  // namespace korvantis::links

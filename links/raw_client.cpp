@@ -5,6 +5,8 @@
 
 #include <sys/socket.h>
 
+namespace korvantis::links {
+
 const char* const kDefaultRawPeer = "rawdata.korvantis.invalid";
 
 RawClient::RawClient(QByteArray& netInText, InfoSink& info, QObject* parent)
@@ -220,3 +222,5 @@ void RawClient::ReportError(int code)
         emit stateChanged();
     }
 }
+
+}  // namespace korvantis::links

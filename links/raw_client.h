@@ -19,6 +19,9 @@
 #include <functional>
 
 #include "platform/info_sink.h"
+#include "links/layer.h"
+
+namespace korvantis::links {
 
 // The public RAW-data server the client connects to unless told otherwise.
 // A name in the reserved ".invalid" domain: nothing outside is contacted
@@ -106,3 +109,5 @@ private:
     // Between the connected and the disconnected report.
     bool connected_ = false;
 };
+
+}  // namespace korvantis::links

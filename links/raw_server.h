@@ -4,6 +4,9 @@
 // + ";" + LF CR, followed by the CR LF of the send.  No welcome text.
 #include "links/line_server.h"
 #include "platform/info_sink.h"
+#include "links/layer.h"
+
+namespace korvantis::links {
 
 class RawServer : public LineServer {
     Q_OBJECT
@@ -15,3 +18,5 @@ public:
     // Appends CR LF and sends to every client; nothing while inactive.
     void RawServerSendToAll(const QByteArray& line) { SendToAll(line); }
 };
+
+}  // namespace korvantis::links

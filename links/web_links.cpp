@@ -2,6 +2,8 @@
 
 #include <QDesktopServices>
 
+namespace korvantis::links {
+
 namespace {
 BrowserOpener& Opener()
 {
@@ -29,3 +31,5 @@ bool OpenWebPage(const QString& address, QString* message)
         *message = QStringLiteral("## cannot open ") + address;
     return ok;
 }
+
+}  // namespace korvantis::links

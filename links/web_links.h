@@ -7,6 +7,10 @@
 #include <QUrl>
 #include <functional>
 
+#include "links/layer.h"
+
+namespace korvantis::links {
+
 using BrowserOpener = std::function<bool(const QUrl&)>;
 // Installs an opener; an empty one brings back the desktop's
 // (QDesktopServices::openUrl).  Answers the one it replaces.
@@ -16,3 +20,5 @@ BrowserOpener SetBrowserOpener(BrowserOpener opener);
 // message ("## cannot open <address>"), when it is no http or https
 // address or the browser could not be started.
 bool OpenWebPage(const QString& address, QString* message);
+
+}  // namespace korvantis::links

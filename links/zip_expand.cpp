@@ -9,6 +9,8 @@
 
 #include "platform/file_replace.h"
 
+namespace korvantis::links {
+
 QString SafeMemberName(const QByteArray& raw, QString* reason)
 {
     auto refuse = [&](const char* why) {
@@ -299,3 +301,5 @@ bool ArchiveUnpack::Start(const QString& archive, const QString& folder, ZipExpa
     });
     return true;
 }
+
+}  // namespace korvantis::links

@@ -17,6 +17,10 @@
 #include <memory>
 #include <thread>
 
+#include "links/layer.h"
+
+namespace korvantis::links {
+
 struct ZipExpandResult {
     bool Exists = false;    // the archive file was there
     bool Readable = false;  // it could be opened as a ZIP archive
@@ -73,3 +77,5 @@ private:
 // The checked relative name of a member ("a\b" -> "a/b"), or empty with
 // reason set when it must not be written.
 QString SafeMemberName(const QByteArray& name, QString* reason);
+
+}  // namespace korvantis::links

@@ -10,6 +10,8 @@
 #include "platform/path_no_case.h"
 #include "platform/programdir.h"
 
+namespace korvantis::mapdata {
+
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -165,3 +167,5 @@ bool NextToken(const char*& p, const char* end, T& out, Parse parse)
 
 bool NextDecimal(const char*& p, const char* end, double& out) { return NextToken(p, end, out, ParseDecimal); }
 bool NextInteger(const char*& p, const char* end, long long& out) { return NextToken(p, end, out, ParseInteger); }
+
+}  // namespace korvantis::mapdata

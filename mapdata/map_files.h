@@ -8,6 +8,9 @@
 
 #include "platform/info_sink.h"
 #include "platform/path_no_case.h"
+#include "mapdata/layer.h"
+
+namespace korvantis::mapdata {
 
 class MapDataHost {
 public:
@@ -75,3 +78,5 @@ inline bool OnGlobe(double latDegrees, double lonDegrees)
 
 // Degrees to radians.
 constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
+
+}  // namespace korvantis::mapdata

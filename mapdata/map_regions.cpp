@@ -4,6 +4,8 @@
 
 #include "platform/programdir.h"
 
+namespace korvantis::mapdata {
+
 const std::array<MapRegion, kMapRegionCount> kMapRegions = {{
     {"Europewest1", "Europe West", "europe/west", "MapsEuWest"},
     {"EuropeUK1", "Europe UK", "europe/uk", "MapsEuUK"},
@@ -55,3 +57,5 @@ void MapRegions::UnloadAll()
     CheckContinents();
     if (repaint_) repaint_();
 }
+
+}  // namespace korvantis::mapdata

@@ -7,6 +7,9 @@
 #include <functional>
 
 #include "mapdata/outlines.h"
+#include "mapdata/layer.h"
+
+namespace korvantis::mapdata {
 
 struct MapRegion {
     const char* Item;      // object name of its menu item
@@ -52,3 +55,5 @@ private:
     MapTables& tables_;
     std::function<void()> repaint_;
 };
+
+}  // namespace korvantis::mapdata

@@ -8,6 +8,8 @@
 #include "platform/programdir.h"
 #include "platform/text_lines.h"
 
+namespace korvantis::mapdata {
+
 namespace {
 
 // The longest map name kept from line 1 of a polyline file: what a label holds.
@@ -240,3 +242,5 @@ bool RegionMapsPresent(const QString& region)
     return !MatchingFiles(base, QStringLiteral("*_borders.map")).isEmpty() &&
            !MatchingFiles(base, QStringLiteral("*_states.txt")).isEmpty();
 }
+
+}  // namespace korvantis::mapdata

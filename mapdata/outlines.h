@@ -7,6 +7,9 @@
 
 #include "display/map_tables.h"
 #include "mapdata/map_files.h"
+#include "mapdata/layer.h"
+
+namespace korvantis::mapdata {
 
 // A border word w (0..65535) as an angle: w / 65535 x 360 degrees brought
 // into -180..180, in radians.
@@ -48,3 +51,5 @@ private:
 // True when the region folder (below "maps/" in the program folder) holds a
 // "*pts.txt", or both a "*_borders.map" and a "*_states.txt".
 bool RegionMapsPresent(const QString& region);
+
+}  // namespace korvantis::mapdata

@@ -8,6 +8,8 @@
 #include "platform/programdir.h"
 #include "platform/text_lines.h"
 
+namespace korvantis::mapdata {
+
 namespace {
 
 bool IsTrimmed(const char* p, const char* e, const char* text)
@@ -219,3 +221,5 @@ void LoadAllGpxFiles(GpxTable& points, MapDataHost& host)
     const QString folder = ProgramDir() + QStringLiteral("gpx/");
     for (const QString& f : MatchingFiles(folder, QStringLiteral("*gpx"))) LoadGpxFile(folder + f, points, host);
 }
+
+}  // namespace korvantis::mapdata

@@ -5,6 +5,9 @@
 
 #include "display/map_tables.h"
 #include "mapdata/map_files.h"
+#include "mapdata/layer.h"
+
+namespace korvantis::mapdata {
 
 using AtsTable = FixedTable<GeoPoint, 200001>;
 using GpxTable = FixedTable<GeoPoint, 200000>;
@@ -27,3 +30,5 @@ void LoadRadarSites(RadarTable& sites, MapDataHost& host,
 void LoadGpxFile(const QString& path, GpxTable& points, MapDataHost& host);
 // Every "gpx/*gpx" of the program folder, appended.
 void LoadAllGpxFiles(GpxTable& points, MapDataHost& host);
+
+}  // namespace korvantis::mapdata

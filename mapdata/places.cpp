@@ -8,6 +8,8 @@
 #include "platform/programdir.h"
 #include "platform/text_lines.h"
 
+namespace korvantis::mapdata {
+
 namespace {
 
 struct Line {
@@ -320,3 +322,5 @@ void LoadAllIlsFiles(AirportTable& airports, MapDataHost& host)
     for (const QString& f : MatchingFiles(SsbFolder(), QStringLiteral("*ils.out")))
         LoadIlsFile(SsbFolder() + f, airports, host, &index);
 }
+
+}  // namespace korvantis::mapdata

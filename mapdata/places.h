@@ -9,6 +9,9 @@
 #include "display/map_tables.h"
 #include "intake/airport_grid.h"
 #include "mapdata/map_files.h"
+#include "mapdata/layer.h"
+
+namespace korvantis::mapdata {
 
 using TownTable = FixedTable<Town, 4000>;
 using AirportTable = FixedTable<Airport, 6000>;
@@ -68,3 +71,5 @@ void LoadIlsFile(const QString& name, AirportTable& airports, MapDataHost& host,
 // Every "ssb1/*apt.out" resp. "ssb1/*ils.out" of the program folder.
 void LoadAllRunwayFiles(AirportTable& airports, MapDataHost& host);
 void LoadAllIlsFiles(AirportTable& airports, MapDataHost& host);
+
+}  // namespace korvantis::mapdata

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <utility>
 
+namespace korvantis::platform {
+
 QColor ColorFromBgr(uint32_t bgr)
 {
     return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
@@ -721,3 +723,5 @@ void Canvas::StretchDraw(const QRect& target, const QImage& image)
 {
     if (QPainter* p = Painter()) p->drawImage(target, image);
 }
+
+}  // namespace korvantis::platform

@@ -24,7 +24,12 @@
 #include <memory>
 #include <vector>
 
+#include "platform/layer.h"
+
 class QPainter;
+
+namespace korvantis::platform {
+
 struct TextMask;
 class TextMaskCache;
 
@@ -159,3 +164,5 @@ private:
     bool brushDirty_ = true;
     std::unique_ptr<TextMaskCache> texts_;
 };
+
+}  // namespace korvantis::platform

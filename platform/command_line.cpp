@@ -1,5 +1,7 @@
 #include "platform/command_line.h"
 
+namespace korvantis::platform {
+
 CommandLineFlags ParseCommandLine(const QStringList& arguments)
 {
     CommandLineFlags f;
@@ -22,3 +24,5 @@ CommandLineFlags ParseCommandLine(const QStringList& arguments)
     }
     return f;
 }
+
+}  // namespace korvantis::platform

@@ -3,6 +3,10 @@
 // whatever follows the letter is ignored, and so is every other argument.
 #include <QStringList>
 
+#include "platform/layer.h"
+
+namespace korvantis::platform {
+
 struct CommandLineFlags {
     bool ConnectAtStart = false;   // "/A": connect to the decoder at the end of start-up
     bool StartRawClient = false;   // "/C": start the RAW-data client at the end of start-up
@@ -19,3 +23,5 @@ struct CommandLineFlags {
 
 // arguments as the process got them, the program name first.
 CommandLineFlags ParseCommandLine(const QStringList& arguments);
+
+}  // namespace korvantis::platform

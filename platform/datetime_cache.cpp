@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace korvantis::platform {
+
 long long WholeMilliseconds(TDateTime t)
 {
     // The reading of ToQDateTime, which every text goes through.
@@ -11,3 +13,5 @@ long long WholeMilliseconds(TDateTime t)
     const long long ms = std::llround((t - days) * kSecondsPerDay * 1000.0);
     return static_cast<long long>(days) * 86400000LL + ms;
 }
+
+}  // namespace korvantis::platform

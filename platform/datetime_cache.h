@@ -11,6 +11,9 @@
 #include <string_view>
 
 #include "platform/tdatetime.h"
+#include "platform/layer.h"
+
+namespace korvantis::platform {
 
 // The whole millisecond a time reads as in every date and time text:
 // milliseconds since 1899-12-30, the time of day rounded to the nearest
@@ -73,3 +76,5 @@ private:
     int length_ = 0;
     char text_[Capacity] = {};
 };
+
+}  // namespace korvantis::platform

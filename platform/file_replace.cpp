@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace korvantis::platform {
+
 namespace {
 
 QString SystemReason(int error)
@@ -246,3 +248,5 @@ ReplaceOutcome ReplaceWithWritten(QFileDevice& part, const QString& target)
     SyncFolderOf(to);
     return {};
 }
+
+}  // namespace korvantis::platform

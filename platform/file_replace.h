@@ -9,7 +9,11 @@
 #include <QString>
 #include <vector>
 
+#include "platform/layer.h"
+
 class QFileDevice;
+
+namespace korvantis::platform {
 
 // Where a replacement stopped.
 enum class ReplaceStage {
@@ -52,3 +56,5 @@ struct FileContent {
 // by a read-only file fails at once, before anything is written.  failed,
 // when given, receives the index of the file that failed (-1 when done).
 ReplaceOutcome ReplaceFileSet(const std::vector<FileContent>& files, int* failed = nullptr);
+
+}  // namespace korvantis::platform

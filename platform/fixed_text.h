@@ -5,6 +5,10 @@
 #include <QString>
 #include <cstring>
 
+#include "platform/layer.h"
+
+namespace korvantis::platform {
+
 template <int N>
 struct FixedText {
     char s[N + 1];
@@ -27,3 +31,5 @@ struct FixedText {
         return Length() == len && std::memcmp(s, text, static_cast<size_t>(len)) == 0;
     }
 };
+
+}  // namespace korvantis::platform

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace korvantis::platform {
+
 GeoPoint MakeGeoPoint(double latRad, double lonRad)
 {
     GeoPoint p{};
@@ -16,3 +18,5 @@ void RefreshSinCos(GeoPoint& point)
     point.CosLat = std::cos(point.Lat);
     point.SinLat = std::sin(point.Lat);
 }
+
+}  // namespace korvantis::platform

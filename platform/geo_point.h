@@ -2,6 +2,9 @@
 #include <numbers>
 
 #include "platform/tdatetime.h"
+#include "platform/layer.h"
+
+namespace korvantis::platform {
 
 // Degrees into radians.
 inline constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
@@ -27,3 +30,5 @@ void RefreshSinCos(GeoPoint& point);
 
 // A point at (lat, lon) in radians with its sine and cosine filled in.
 GeoPoint MakeGeoPoint(double latRad, double lonRad);
+
+}  // namespace korvantis::platform

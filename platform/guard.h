@@ -6,6 +6,10 @@
 #include <functional>
 #include <stdexcept>
 
+#include "platform/layer.h"
+
+namespace korvantis::platform {
+
 // Raised by checked indexing and by code that wants its step's guard to
 // report and go on.
 class KvError : public std::runtime_error {
@@ -37,3 +41,5 @@ inline int CheckedIndex(long long i, long long n, const char* what)
         throw KvError(std::string("index out of range: ") + what + " " + std::to_string(i));
     return static_cast<int>(i);
 }
+
+}  // namespace korvantis::platform

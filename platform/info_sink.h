@@ -5,6 +5,10 @@
 // recorder.
 #include <QString>
 
+#include "platform/layer.h"
+
+namespace korvantis::platform {
+
 class InfoSink {
 public:
     // Adds a line at the end of the info list.
@@ -13,3 +17,5 @@ public:
 protected:
     ~InfoSink() = default;
 };
+
+}  // namespace korvantis::platform

@@ -5,6 +5,10 @@
 #include <utility>
 #include <vector>
 
+#include "platform/layer.h"
+
+namespace korvantis::platform {
+
 template <class Listener>
 class ListenerList {
 public:
@@ -22,3 +26,5 @@ public:
 private:
     std::vector<Listener*> listeners_;
 };
+
+}  // namespace korvantis::platform

@@ -2,6 +2,8 @@
 
 #include <QLocale>
 
+namespace korvantis::platform {
+
 QString FormatFixed(double x, int decimals)
 {
     return QString::number(x, 'f', decimals);
@@ -40,3 +42,5 @@ std::optional<long long> ParseHex(const QString& s)
     }
     return v;
 }
+
+}  // namespace korvantis::platform

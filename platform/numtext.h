@@ -4,6 +4,10 @@
 #include <QString>
 #include <optional>
 
+#include "platform/layer.h"
+
+namespace korvantis::platform {
+
 // The digits of a hexadecimal text, upper case.
 inline constexpr char kHexDigits[] = "0123456789ABCDEF";
 
@@ -21,3 +25,5 @@ constexpr int HexDigitValue(unsigned char c)
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     return -1;
 }
+
+}  // namespace korvantis::platform

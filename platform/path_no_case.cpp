@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+namespace korvantis::platform {
+
 namespace {
 
 QString NoCaseJoin(const QString& base, const QString& part)
@@ -93,3 +95,5 @@ QString ResolvePathNoCase(const QString& path)
     if (path.endsWith(QLatin1Char('/')) && !base.endsWith(QLatin1Char('/'))) base += QLatin1Char('/');
     return base;
 }
+
+}  // namespace korvantis::platform

@@ -5,6 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/layer.h"
+
+namespace korvantis::platform {
+
 // Every existing path whose parts equal those of path without regard to
 // case: the path as written first, then the others in name order.  Empty
 // when there is none.
@@ -15,3 +19,5 @@ QString FindPathNoCase(const QString& path);
 // regard to case) spelt as on disk, and the rest as written: where a file or
 // folder of that name is to be made so that it lands beside the user's own.
 QString ResolvePathNoCase(const QString& path);
+
+}  // namespace korvantis::platform

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDir>
 
+namespace korvantis::platform {
+
 namespace {
 QString g_dir;
 }
@@ -31,3 +33,5 @@ void SetProgramDir(const QString& dir)
     if (!g_dir.isEmpty() && !g_dir.endsWith(QLatin1Char('/')))
         g_dir += QLatin1Char('/');
 }
+
+}  // namespace korvantis::platform

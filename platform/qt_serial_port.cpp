@@ -8,6 +8,8 @@
 #include <sys/ioctl.h>
 #include <termios.h>
 
+namespace korvantis::platform {
+
 QStringList SerialPortNames()
 {
     QStringList names;
@@ -157,3 +159,5 @@ QString QtSerialPort::ErrorString() const
 {
     return error_.isEmpty() ? port_->errorString() : error_;
 }
+
+}  // namespace korvantis::platform

@@ -3,6 +3,9 @@
 #include <memory>
 
 #include "platform/serial_port.h"
+#include "platform/layer.h"
+
+namespace korvantis::platform {
 
 // The serial port over Qt SerialPort.  No call runs the event loop; every
 // wait is bounded by the caller's time-out.
@@ -28,3 +31,5 @@ private:
     std::unique_ptr<QSerialPort> port_;
     QString error_;
 };
+
+}  // namespace korvantis::platform

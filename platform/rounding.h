@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstdint>
 
+#include "platform/layer.h"
+
+namespace korvantis::platform {
+
 inline int64_t RoundHalfEven(double x)
 {
     double r = std::floor(x);
@@ -25,3 +29,5 @@ inline int64_t FloorMod(int64_t a, int64_t m)
     const int64_t r = a % m;
     return (r != 0 && ((r < 0) != (m < 0))) ? r + m : r;
 }
+
+}  // namespace korvantis::platform

@@ -9,6 +9,10 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/layer.h"
+
+namespace korvantis::platform {
+
 struct SerialSettings {
     QString Port;            // e.g. "/dev/ttyUSB0"
     int BaudRate = 115200;   // any rate; the driver takes it as a custom rate
@@ -55,3 +59,5 @@ public:
 // The names of the serial ports of this machine, sorted; empty when they
 // cannot be read.
 QStringList SerialPortNames();
+
+}  // namespace korvantis::platform

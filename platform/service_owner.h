@@ -6,6 +6,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/layer.h"
+
+namespace korvantis::platform {
+
 template <class Service>
 class ServiceOwner {
 public:
@@ -52,3 +56,5 @@ public:
 private:
     std::string missing_;
 };
+
+}  // namespace korvantis::platform

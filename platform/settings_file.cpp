@@ -8,6 +8,8 @@
 
 #include "platform/file_replace.h"
 
+namespace korvantis::platform {
+
 // ---- reader helpers ----
 
 int NormalizeInitLine(QString& line)
@@ -443,3 +445,5 @@ bool InitFile::Save(const QString& path, const QString& date, QString* error) co
         *error = r.Reason;
     return r.Ok();
 }
+
+}  // namespace korvantis::platform

@@ -12,6 +12,9 @@
 
 #include "platform/guard.h"
 #include "platform/info_sink.h"
+#include "platform/layer.h"
+
+namespace korvantis::platform {
 
 // ---- reader helpers, on one line ----
 
@@ -136,3 +139,5 @@ private:
     QStringList order_;
     QHash<QString, qsizetype> orderIndex_;
 };
+
+}  // namespace korvantis::platform

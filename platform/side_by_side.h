@@ -7,6 +7,10 @@
 #include <thread>
 #include <vector>
 
+#include "platform/layer.h"
+
+namespace korvantis::platform {
+
 // The threads a picture builder uses at most, the calling one included.
 inline int SideBySideWorkers()
 {
@@ -47,3 +51,5 @@ void RunSideBySide(int count, int workers, const Work& work)
 {
     RunSideBySide(count, workers, work, [] {});
 }
+
+}  // namespace korvantis::platform

@@ -3,6 +3,8 @@
 #include <QElapsedTimer>
 #include <cmath>
 
+namespace korvantis::platform {
+
 namespace {
 
 const QDate kEpoch(1899, 12, 30);
@@ -130,3 +132,5 @@ QString FormatDateTime(QStringView pattern, TDateTime t)
     }
     return out;
 }
+
+}  // namespace korvantis::platform

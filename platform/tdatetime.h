@@ -5,6 +5,10 @@
 #include <QString>
 #include <memory>
 
+#include "platform/layer.h"
+
+namespace korvantis::platform {
+
 using TDateTime = double;
 
 constexpr double kSecondsPerDay = 86400.0;
@@ -111,3 +115,5 @@ public:
 private:
     QString pattern_ = kSystemShortDatePattern.toString();
 };
+
+}  // namespace korvantis::platform

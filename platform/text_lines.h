@@ -4,6 +4,10 @@
 // next.  fn(line, lineEnd) is called for every line, empty ones too.
 #include <QByteArray>
 
+#include "platform/layer.h"
+
+namespace korvantis::platform {
+
 template <class Fn>
 void ForEachLine(const QByteArray& text, Fn fn)
 {
@@ -22,3 +26,5 @@ void ForEachLine(const QByteArray& text, Fn fn)
         fn(line, lineEnd);
     }
 }
+
+}  // namespace korvantis::platform

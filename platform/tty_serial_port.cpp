@@ -18,6 +18,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+namespace korvantis::platform {
+
 namespace {
 
 QString SystemErrorText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
@@ -407,3 +409,5 @@ qint64 TtySerialPort::TakeOverflow()
     overflow_ = 0;
     return n;
 }
+
+}  // namespace korvantis::platform

@@ -26,6 +26,9 @@
 #include <vector>
 
 #include "platform/serial_port.h"
+#include "platform/layer.h"
+
+namespace korvantis::platform {
 
 class TtySerialPort : public SerialPort {
 public:
@@ -79,3 +82,5 @@ private:
     bool readerEnded_ = false;
     QString error_;
 };
+
+}  // namespace korvantis::platform

@@ -8,6 +8,8 @@
 
 #include "platform/guard.h"
 
+namespace korvantis::shell {
+
 namespace {
 
 int g_pipe[2] = {-1, -1};
@@ -76,3 +78,5 @@ void CloseOnSignals::Arrived()
     if (close_)
         Guarded(close_, nullptr);
 }
+
+}  // namespace korvantis::shell

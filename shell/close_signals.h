@@ -8,7 +8,11 @@
 #include <QObject>
 #include <functional>
 
+#include "shell/layer.h"
+
 class QSocketNotifier;
+
+namespace korvantis::shell {
 
 class CloseOnSignals : public QObject {
 public:
@@ -24,3 +28,5 @@ private:
     QSocketNotifier* notifier_ = nullptr;
     int last_ = 0;
 };
+
+}  // namespace korvantis::shell

@@ -2,6 +2,8 @@
 
 #include <QDir>
 
+namespace korvantis::shell {
+
 FolderLock::FolderLock(const QString& folder) : folder_(folder), lock_(std::make_unique<QLockFile>(FileName(folder)))
 {
     // The lock lasts as long as the run, however long: only a holder that
@@ -28,3 +30,5 @@ QString FolderLock::RefusalText() const
                "\n\nOnly one program may use a folder at a time: the one closed last would overwrite the settings "
                "of the other. Close the running program first, or start this one in another folder.");
 }
+
+}  // namespace korvantis::shell

@@ -8,6 +8,10 @@
 #include <QString>
 #include <memory>
 
+#include "shell/layer.h"
+
+namespace korvantis::shell {
+
 class FolderLock {
 public:
     // Tries to take the lock of folder (with its trailing "/").
@@ -30,3 +34,5 @@ private:
     std::unique_ptr<QLockFile> lock_;
     bool heldByAnother_ = false;
 };
+
+}  // namespace korvantis::shell

@@ -6,6 +6,8 @@
 #include "platform/guard.h"
 #include "platform/path_no_case.h"
 
+namespace korvantis::shell {
+
 const QStringList& ProgramFolders()
 {
     static const QStringList folders = {
@@ -86,3 +88,5 @@ void CreateProgramFolders(const QString& programDir)
     // live in "extra".
     MakeFolder(programDir + QStringLiteral("extra"));
 }
+
+}  // namespace korvantis::shell

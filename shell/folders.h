@@ -3,6 +3,10 @@
 #include <QString>
 #include <QStringList>
 
+#include "shell/layer.h"
+
+namespace korvantis::shell {
+
 // The folders relative to the program folder, parents before children.
 const QStringList& ProgramFolders();
 
@@ -17,3 +21,5 @@ void MakeFolder(const QString& dir, bool anyCase = false);
 // with "/"), then for "extra".  The folders of the map, route and track
 // files ("maps", "ssb1", "gpx" and below) are taken in any letter case.
 void CreateProgramFolders(const QString& programDir);
+
+}  // namespace korvantis::shell

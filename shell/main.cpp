@@ -2,6 +2,8 @@
 
 #include "shell/program_run.h"
 
+using namespace korvantis::shell;
+
 #ifndef KORVANTIS_CAPACITY
 #define KORVANTIS_CAPACITY 256
 #endif

@@ -50,6 +50,8 @@
 #include "shell/settings_keys.h"
 #include "shell/shipped_data.h"
 
+namespace korvantis::shell {
+
 namespace {
 // The window's layout: its smallest size, the map image's width as the
 // window's less these, the side panel's width.
@@ -629,3 +631,5 @@ void MainWindow::AddOwnSettings(InitFile& t)
     t.AddFlag(QStringLiteral("WinMaximized"), [this] { return isMaximized(); },
               [this](bool v) { winMaximized_ = v; });
 }
+
+}  // namespace korvantis::shell

@@ -12,15 +12,24 @@
 #include "platform/command_line.h"
 #include "intake/ui/info_list.h"
 #include "shell/program_core.h"
+#include "shell/layer.h"
 
 class QLabel;
 class QStatusBar;
 class QTimer;
 class QToolBar;
 class QVBoxLayout;
-class DecoderFeature;
-class ListsFeature;
+namespace korvantis::display::ui {
 class MapFeature;
+}  // namespace korvantis::display::ui
+namespace korvantis::intake::ui {
+class ListsFeature;
+}  // namespace korvantis::intake::ui
+namespace korvantis::links::ui {
+class DecoderFeature;
+}  // namespace korvantis::links::ui
+
+namespace korvantis::shell {
 
 class MainWindow : public QMainWindow, public MainFrame {
     Q_OBJECT
@@ -168,3 +177,5 @@ private:
 
 // Caption of the main window before start-up adds the variant.
 QString MainCaption();
+
+}  // namespace korvantis::shell

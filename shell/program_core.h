@@ -22,6 +22,9 @@
 #include "intake/run_log_files.h"
 #include "platform/command_line.h"
 #include "platform/info_sink.h"
+#include "shell/layer.h"
+
+namespace korvantis::shell {
 
 struct ProgramCore {
     // windowTimer: the window's timer, which the main timer switches; info:
@@ -90,3 +93,5 @@ private:
     };
     IntakeWork intakeWork_{*this};
 };
+
+}  // namespace korvantis::shell

@@ -10,6 +10,8 @@
 #include "shell/main_window.h"
 #include "shell/splash_window.h"
 
+namespace korvantis::shell {
+
 int RunProgram(int capacity, const QString& variant, const QStringList& arguments,
                const std::function<void(MainWindow&)>& shown)
 {
@@ -58,3 +60,5 @@ int RunProgram(int capacity, const QString& variant, const QStringList& argument
     form.reset();
     return code;
 }
+
+}  // namespace korvantis::shell

@@ -6,6 +6,10 @@
 #include <QStringList>
 #include <functional>
 
+#include "shell/layer.h"
+
+namespace korvantis::shell {
+
 class MainWindow;
 
 // Runs the program on the application object already made; answers the
@@ -16,3 +20,5 @@ class MainWindow;
 // holds is refused with a message box, and the answer is then 1.
 int RunProgram(int capacity, const QString& variant, const QStringList& arguments,
                const std::function<void(MainWindow&)>& shown = {});
+
+}  // namespace korvantis::shell

@@ -1,5 +1,7 @@
 #include "shell/settings_keys.h"
 
+namespace korvantis::shell {
+
 namespace {
 
 void AppendKeys(QStringList& order, std::initializer_list<const char*> keys)
@@ -100,3 +102,5 @@ const QStringList& SettingsKeyOrder()
     static const QStringList order = MakeSettingsKeyOrder();
     return order;
 }
+
+}  // namespace korvantis::shell

@@ -7,4 +7,10 @@
 // gets its line here, at its place, and its row in its feature.
 #include <QStringList>
 
+#include "shell/layer.h"
+
+namespace korvantis::shell {
+
 const QStringList& SettingsKeyOrder();
+
+}  // namespace korvantis::shell

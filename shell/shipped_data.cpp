@@ -8,6 +8,8 @@
 
 #include "platform/path_no_case.h"
 
+namespace korvantis::shell {
+
 namespace {
 
 // The name endings the loaders look for, grouped by what they load
@@ -117,3 +119,5 @@ bool g_installShipped = true;
 
 bool ShippedDataInstallOn() { return g_installShipped; }
 void SetShippedDataInstall(bool on) { g_installShipped = on; }
+
+}  // namespace korvantis::shell

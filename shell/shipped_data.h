@@ -6,6 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+#include "shell/layer.h"
+
+namespace korvantis::shell {
+
 // The resource folder the shipped map data lies in.
 inline QString ShippedDataRoot() { return QStringLiteral(":/shipped"); }
 
@@ -23,3 +27,5 @@ QStringList InstallShippedFiles(const QString& programDir, const QString& from =
 // that start a window in an empty folder switch it off).
 bool ShippedDataInstallOn();
 void SetShippedDataInstall(bool on);
+
+}  // namespace korvantis::shell

@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QScreen>
 
+namespace korvantis::shell {
+
 SplashWindow::SplashWindow(QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
 {
@@ -37,3 +39,5 @@ void SplashWindow::paintEvent(QPaintEvent*)
     p.setFont(f);
     p.drawText(rect(), Qt::AlignCenter, QStringLiteral("Korvantis"));
 }
+
+}  // namespace korvantis::shell

@@ -3,6 +3,10 @@
 // one picture filling its 478 x 293 client area.
 #include <QWidget>
 
+#include "shell/layer.h"
+
+namespace korvantis::shell {
+
 class SplashWindow : public QWidget {
 public:
     explicit SplashWindow(QWidget* parent = nullptr);
@@ -13,3 +17,5 @@ protected:
 private:
     void CenterOnScreen();
 };
+
+}  // namespace korvantis::shell

@@ -5,7 +5,7 @@
 
 #include "sim/frame_builder.h"
 
-namespace sim {
+namespace korvantis::sim {
 
 namespace {
 
@@ -197,4 +197,4 @@ Me TypeOnly(int tc, int subtype)
     return me;
 }
 
-}  // namespace sim
+}  // namespace korvantis::sim

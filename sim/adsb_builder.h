@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <string_view>
 
-namespace sim {
+#include "sim/layer.h"
+
+namespace korvantis::sim {
 
 using Me = std::array<uint8_t, 7>;
 
@@ -75,4 +77,4 @@ Me AltitudeOnly(uint16_t alt12);
 // Any message: type code and subtype only, the rest zero.
 Me TypeOnly(int tc, int subtype);
 
-}  // namespace sim
+}  // namespace korvantis::sim

@@ -5,7 +5,7 @@
 
 #include "platform/numtext.h"
 
-namespace sim {
+namespace korvantis::sim {
 
 namespace {
 
@@ -712,4 +712,4 @@ bool BeastBox::Passes(const TrafficFrame& f, bool crcOk) const
     return true;
 }
 
-}  // namespace sim
+}  // namespace korvantis::sim

@@ -28,8 +28,9 @@
 
 #include "sim/pty.h"
 #include "sim/traffic.h"
+#include "sim/layer.h"
 
-namespace sim {
+namespace korvantis::sim {
 
 // Stream formats a box can send.
 enum class StreamFormat {
@@ -279,4 +280,4 @@ private:
     bool binary_ = false, onlyDf11Df17_ = false, tag_ = false, noCrc_ = false, noDf0Df4Df5_ = false;
 };
 
-}  // namespace sim
+}  // namespace korvantis::sim

@@ -6,6 +6,9 @@
 #include <cstring>
 
 #include "platform/serial_port.h"
+#include "sim/layer.h"
+
+namespace korvantis::sim {
 
 class FakeSerialPort : public SerialPort {
 public:
@@ -49,3 +52,5 @@ public:
     QByteArray incoming;
     QByteArray written;
 };
+
+}  // namespace korvantis::sim

@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace sim {
+namespace korvantis::sim {
 
 namespace {
 
@@ -457,4 +457,4 @@ QByteArray BinaryRecord(const Frame& f, bool is112, uint64_t counter, uint8_t si
     return out;
 }
 
-}  // namespace sim
+}  // namespace korvantis::sim

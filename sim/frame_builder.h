@@ -19,7 +19,9 @@
 #include <cstdint>
 #include <string_view>
 
-namespace sim {
+#include "sim/layer.h"
+
+namespace korvantis::sim {
 
 using Frame = std::array<uint8_t, 14>;
 
@@ -132,4 +134,4 @@ QByteArray TaggedLine(const Frame& f, bool is112, uint64_t tag);
 QByteArray BinaryRecord(const Frame& f, bool is112, uint64_t counter, uint8_t signal,
                         bool escape = true);
 
-}  // namespace sim
+}  // namespace korvantis::sim

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <numbers>
 
-namespace sim {
+namespace korvantis::sim {
 
 namespace {
 constexpr double kEarthRadiusNm = 3440.065;
@@ -156,4 +156,4 @@ QByteArray GpsBox::Produce(qint64 max, double now)
     return out;
 }
 
-}  // namespace sim
+}  // namespace korvantis::sim

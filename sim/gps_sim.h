@@ -10,8 +10,9 @@
 #include <mutex>
 
 #include "sim/pty.h"
+#include "sim/layer.h"
 
-namespace sim {
+namespace korvantis::sim {
 
 struct GpsOptions {
     double Lat = 52.0, Lon = 13.0;   // start, degrees
@@ -64,4 +65,4 @@ QByteArray NmeaLongitude(double lon);
 // The two hexadecimal digits of the exclusive-or of body.
 QByteArray NmeaChecksum(const QByteArray& body);
 
-}  // namespace sim
+}  // namespace korvantis::sim

@@ -7,7 +7,7 @@
 #include <memory>
 #include <QUrl>
 
-namespace sim {
+namespace korvantis::sim {
 
 HttpServer::HttpServer(QObject* parent) : QObject(parent)
 {
@@ -175,4 +175,4 @@ void HttpServer::Answer(QTcpSocket* s, const QString& path)
         s->disconnectFromHost();
 }
 
-}  // namespace sim
+}  // namespace korvantis::sim

@@ -15,9 +15,11 @@
 #include <functional>
 #include <utility>
 
+#include "sim/layer.h"
+
 class QTcpSocket;
 
-namespace sim {
+namespace korvantis::sim {
 
 class HttpServer : public QObject {
     Q_OBJECT
@@ -100,4 +102,4 @@ private:
     QHash<QTcpSocket*, QByteArray> pending_;
 };
 
-}  // namespace sim
+}  // namespace korvantis::sim

@@ -19,7 +19,7 @@
 #include <sstream>
 #include <thread>
 
-namespace sim {
+namespace korvantis::sim {
 
 namespace {
 
@@ -320,4 +320,4 @@ PacedFeedResult RunPacedFeed(const PacedFeedOptions& o)
     return r;
 }
 
-}  // namespace sim
+}  // namespace korvantis::sim

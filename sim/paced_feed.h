@@ -15,8 +15,9 @@
 #include <vector>
 
 #include "sim/traffic.h"
+#include "sim/layer.h"
 
-namespace sim {
+namespace korvantis::sim {
 
 struct PacedFeedOptions {
     int ListenPort = -1;      // >= 0: listen on 127.0.0.1 (0 picks one) for one connection
@@ -65,4 +66,4 @@ double ProcessCpuSeconds(int pid);
 
 PacedFeedResult RunPacedFeed(const PacedFeedOptions& options);
 
-}  // namespace sim
+}  // namespace korvantis::sim

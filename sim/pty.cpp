@@ -11,7 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-namespace sim {
+namespace korvantis::sim {
 
 namespace {
 
@@ -199,4 +199,4 @@ void PtyHarness::Run()
     running_.store(false);
 }
 
-}  // namespace sim
+}  // namespace korvantis::sim

@@ -17,7 +17,9 @@
 #include <mutex>
 #include <thread>
 
-namespace sim {
+#include "sim/layer.h"
+
+namespace korvantis::sim {
 
 // What a simulated device on a pty implements.  Both calls come from the
 // harness's worker thread; now is in seconds since the harness started.
@@ -93,4 +95,4 @@ private:
 // Bytes a line of baud bit/s carries per second (8N1: 10 bits a byte).
 inline double LineBytesPerSecond(int baud) { return baud / 10.0; }
 
-}  // namespace sim
+}  // namespace korvantis::sim

@@ -3,7 +3,7 @@
 #include <QHostAddress>
 #include <QTcpSocket>
 
-namespace sim {
+namespace korvantis::sim {
 
 namespace {
 
@@ -151,4 +151,4 @@ bool RawPeer::Accept()
     return server_.listen(QHostAddress::LocalHost, port_);
 }
 
-}  // namespace sim
+}  // namespace korvantis::sim

@@ -16,10 +16,11 @@
 
 #include "sim/frame_builder.h"
 #include "sim/traffic.h"
+#include "sim/layer.h"
 
 class QTcpSocket;
 
-namespace sim {
+namespace korvantis::sim {
 
 struct PeerFrame {
     Frame Data{};
@@ -104,4 +105,4 @@ inline RawPeer::Source TrafficSource(TrafficGenerator& traffic)
     };
 }
 
-}  // namespace sim
+}  // namespace korvantis::sim

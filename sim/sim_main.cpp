@@ -31,6 +31,8 @@
 #include "sim/pty.h"
 #include "sim/raw_peer.h"
 
+namespace sim = korvantis::sim;
+
 namespace {
 
 volatile std::sig_atomic_t g_stop = 0;

@@ -8,7 +8,7 @@
 
 #include "sim/http_server.h"
 
-namespace sim {
+namespace korvantis::sim {
 
 double TerrainHeight(double lon, double lat)
 {
@@ -101,4 +101,4 @@ void ServeTerrain(HttpServer& server)
     server.SetGenerator(QStringLiteral("/img/srtm/"), TerrainBody);
 }
 
-}  // namespace sim
+}  // namespace korvantis::sim

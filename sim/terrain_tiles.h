@@ -7,7 +7,9 @@
 #include <QByteArray>
 #include <QString>
 
-namespace sim {
+#include "sim/layer.h"
+
+namespace korvantis::sim {
 
 class HttpServer;
 
@@ -30,4 +32,4 @@ bool TerrainBody(const QString& path, QByteArray& body);
 // Makes the server answer "/img/srtm/..." with TerrainBody.
 void ServeTerrain(HttpServer& server);
 
-}  // namespace sim
+}  // namespace korvantis::sim

@@ -6,7 +6,7 @@
 
 #include "sim/adsb_builder.h"
 
-namespace sim {
+namespace korvantis::sim {
 
 namespace {
 
@@ -246,4 +246,4 @@ void TrafficGenerator::Until(double t, std::vector<TrafficFrame>& out)
     MoveTo(t);
 }
 
-}  // namespace sim
+}  // namespace korvantis::sim

@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "sim/frame_builder.h"
+#include "sim/layer.h"
 
-namespace sim {
+namespace korvantis::sim {
 
 struct TrafficOptions {
     double CentreLat = 52.0;    // degrees
@@ -94,4 +95,4 @@ private:
 // Great-circle distance in km between two positions in degrees.
 double DistanceKm(double lat1, double lon1, double lat2, double lon2);
 
-}  // namespace sim
+}  // namespace korvantis::sim

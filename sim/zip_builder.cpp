@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include <zip.h>
 
-namespace sim {
+namespace korvantis::sim {
 
 bool WriteZip(const QString& file, const std::vector<ZipMember>& members)
 {
@@ -72,4 +72,4 @@ std::vector<ZipMember> HostileMembers()
     };
 }
 
-}  // namespace sim
+}  // namespace korvantis::sim

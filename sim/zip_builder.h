@@ -6,7 +6,9 @@
 #include <QString>
 #include <vector>
 
-namespace sim {
+#include "sim/layer.h"
+
+namespace korvantis::sim {
 
 struct ZipMember {
     QByteArray Name;      // as stored, byte for byte
@@ -26,4 +28,4 @@ QByteArray ZipBytes(const std::vector<ZipMember>& members);
 // "C:/evil4.txt", "C:evil5.txt" and the link "link" to "/etc/passwd".
 std::vector<ZipMember> HostileMembers();
 
-}  // namespace sim
+}  // namespace korvantis::sim

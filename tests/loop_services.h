@@ -6,6 +6,8 @@
 
 #include "intake/main_loop.h"
 
+using namespace korvantis::intake;
+
 namespace testsupport {
 
 class AllLoopServices : public DecoderBoxService,

@@ -11,6 +11,8 @@
 
 #include "platform/programdir.h"
 
+using namespace korvantis::platform;
+
 // The bytes of tests/fixtures/<folder>/<name>.
 inline QByteArray FixtureFileBytes(const char* folder, const char* name)
 {

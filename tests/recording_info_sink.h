@@ -5,6 +5,8 @@
 
 #include "platform/info_sink.h"
 
+using namespace korvantis::platform;
+
 namespace testsupport {
 
 struct RecordingInfoSink : InfoSink {

@@ -5,6 +5,8 @@
 
 #include "shell/shipped_data.h"
 
+using namespace korvantis::shell;
+
 // The leak checker's options, whoever starts the tests.  use_tls=0: its
 // thread suspender trips over the dynamic thread-local storage of libraries
 // loaded at run time ("Tracer caught signal 11") when a thread of theirs is

@@ -28,6 +28,8 @@
 #include "intake/run_logs.h"
 #include "tests/qt_printers.h"
 
+using namespace korvantis::intake;
+
 // AddressSanitizer is on: gcc says so with __SANITIZE_ADDRESS__, clang only
 // through __has_feature.
 #if defined(__SANITIZE_ADDRESS__)

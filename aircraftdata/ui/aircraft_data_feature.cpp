@@ -3,6 +3,8 @@
 #include "platform/programdir.h"
 #include "platform/ui/message_box.h"
 
+namespace korvantis::aircraftdata::ui {
+
 AircraftDataFeature::AircraftDataFeature(AircraftDatabase& database, CountryTable& countries, InfoSink& info)
     : DataFileHost(info), database_(database), countries_(countries)
 {
@@ -29,3 +31,5 @@ void AircraftDataFeature::Warn(const QString& text)
 {
     ShowMessageBox(MsgKind::Warning, QString(), text);
 }
+
+}  // namespace korvantis::aircraftdata::ui

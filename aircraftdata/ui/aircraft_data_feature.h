@@ -7,6 +7,9 @@
 #include "aircraftdata/country_table.h"
 #include "platform/info_sink.h"
 #include "platform/ui/feature.h"
+#include "aircraftdata/ui/layer.h"
+
+namespace korvantis::aircraftdata::ui {
 
 class AircraftDataFeature : public Feature, public DataFileHost {
 public:
@@ -33,3 +36,5 @@ private:
     AircraftDatabase& database_;
     CountryTable& countries_;
 };
+
+}  // namespace korvantis::aircraftdata::ui

@@ -9,6 +9,8 @@
 
 #include "aircraftdata/aircraft_table_model.h"
 
+namespace korvantis::aircraftdata::ui {
+
 AircraftGridView::AircraftGridView(AircraftTableModel& model, QWidget* parent)
     : QTableView(parent), kind_(model.Kind())
 {
@@ -79,3 +81,5 @@ void AircraftGridView::keyPressEvent(QKeyEvent* e)
     if (now.isValid() && (!before.isValid() || now.row() != before.row()) && RowClicked)
         RowClicked(now.row());
 }
+
+}  // namespace korvantis::aircraftdata::ui

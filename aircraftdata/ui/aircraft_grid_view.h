@@ -11,8 +11,13 @@
 #include <functional>
 
 #include "aircraftdata/table_rows.h"
+#include "aircraftdata/ui/layer.h"
 
+namespace korvantis::aircraftdata {
 class AircraftTableModel;
+}  // namespace korvantis::aircraftdata
+
+namespace korvantis::aircraftdata::ui {
 
 class AircraftGridView : public QTableView {
     Q_OBJECT
@@ -36,3 +41,5 @@ protected:
 private:
     TableKind kind_;
 };
+
+}  // namespace korvantis::aircraftdata::ui

@@ -18,6 +18,8 @@
 #include "platform/ui/tool_window.h"
 #include "platform/ui/message_box.h"
 
+namespace korvantis::aircraftdata::ui {
+
 AircraftManagerFeature::AircraftManagerFeature(AircraftDataFeature& data, Downloader& downloader,
                                                const Endpoints& endpoints, QString& htmlPath, WebLinksFeature& web,
                                                InfoSink& info)
@@ -170,3 +172,5 @@ void AircraftManagerFeature::SelectHtmlFolder()
     if (window_)
         window_->AddInfo(QStringLiteral("Path: ") + htmlPath_);
 }
+
+}  // namespace korvantis::aircraftdata::ui

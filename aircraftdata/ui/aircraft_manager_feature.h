@@ -14,13 +14,21 @@
 #include "intake/aircraft_table.h"
 #include "platform/info_sink.h"
 #include "platform/ui/feature.h"
+#include "aircraftdata/ui/layer.h"
 
-class AircraftDataFeature;
-class WebLinksFeature;
-class AircraftManagerWindow;
 class QAction;
 class QToolButton;
+namespace korvantis::links::ui {
+class WebLinksFeature;
+}  // namespace korvantis::links::ui
+namespace korvantis::platform::ui {
 class ToolWindow;
+}  // namespace korvantis::platform::ui
+
+namespace korvantis::aircraftdata::ui {
+
+class AircraftDataFeature;
+class AircraftManagerWindow;
 
 class AircraftManagerFeature : public QObject, public Feature {
     Q_OBJECT
@@ -84,3 +92,5 @@ private:
     QToolButton* button_ = nullptr;
     bool cursorSet_ = false;
 };
+
+}  // namespace korvantis::aircraftdata::ui

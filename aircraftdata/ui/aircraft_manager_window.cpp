@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+namespace korvantis::aircraftdata::ui {
+
 namespace {
 QPlainTextEdit* ListMemo(const char* name, QWidget* parent)
 {
@@ -140,3 +142,5 @@ void AircraftManagerWindow::hideEvent(QHideEvent* e)
     timer_->stop();
     QWidget::hideEvent(e);
 }
+
+}  // namespace korvantis::aircraftdata::ui

@@ -6,11 +6,14 @@
 #include <functional>
 
 #include "aircraftdata/aircraft_manager.h"
+#include "aircraftdata/ui/layer.h"
 
 class QGroupBox;
 class QPlainTextEdit;
 class QPushButton;
 class QTimer;
+
+namespace korvantis::aircraftdata::ui {
 
 class AircraftManagerWindow : public QWidget {
     Q_OBJECT
@@ -43,3 +46,5 @@ private:
     QPlainTextEdit* infoMemo_ = nullptr;
     QTimer* timer_ = nullptr;
 };
+
+}  // namespace korvantis::aircraftdata::ui

@@ -15,6 +15,8 @@
 #include "platform/settings_file.h"
 #include "platform/ui/screen_room.h"
 
+namespace korvantis::aircraftdata::ui {
+
 AircraftTablesFeature::AircraftTablesFeature(AircraftTable& planes, Decoder& decoder, MainLoop& loop,
                                              const CountryTable& countries, SelectedAircraft& selection,
                                              PaintCounters& paint, const ServiceOwner<MapRepaintService>& map,
@@ -235,3 +237,5 @@ void AircraftTablesFeature::WriteErrorLog(const QString& text)
     if (frame_)
         frame_->LogError(text);
 }
+
+}  // namespace korvantis::aircraftdata::ui

@@ -12,13 +12,21 @@
 #include "intake/paint_counters.h"
 #include "platform/ui/feature.h"
 #include "platform/ui/window_rect.h"
+#include "aircraftdata/ui/layer.h"
+
+class QAction;
+class QToolButton;
+namespace korvantis::aircraftdata {
+class CountryTable;
+}  // namespace korvantis::aircraftdata
+namespace korvantis::intake {
+class Decoder;
+}  // namespace korvantis::intake
+
+namespace korvantis::aircraftdata::ui {
 
 class AircraftGridView;
 class BigTableWindow;
-class CountryTable;
-class Decoder;
-class QAction;
-class QToolButton;
 
 class AircraftTablesFeature : public QObject, public Feature {
     Q_OBJECT
@@ -116,3 +124,5 @@ private:
     QAction* lockedItem_ = nullptr;
     QToolButton* bigTableButton_ = nullptr;
 };
+
+}  // namespace korvantis::aircraftdata::ui

@@ -9,6 +9,8 @@
 #include "aircraftdata/aircraft_table_model.h"
 #include "aircraftdata/ui/aircraft_grid_view.h"
 
+namespace korvantis::aircraftdata::ui {
+
 BigTableWindow::BigTableWindow(AircraftTableModel& model, QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("TableForm"));
@@ -46,3 +48,5 @@ BigTableWindow::BigTableWindow(AircraftTableModel& model, QWidget* parent) : QMa
     connect(backItem_, &QAction::triggered, this, back);
     connect(closeItem_, &QAction::triggered, this, [this] { hide(); });
 }
+
+}  // namespace korvantis::aircraftdata::ui

@@ -5,10 +5,17 @@
 #include <QMainWindow>
 #include <functional>
 
-class AircraftGridView;
-class AircraftTableModel;
+#include "aircraftdata/ui/layer.h"
+
 class QAction;
 class QToolButton;
+namespace korvantis::aircraftdata {
+class AircraftTableModel;
+}  // namespace korvantis::aircraftdata
+
+namespace korvantis::aircraftdata::ui {
+
+class AircraftGridView;
 
 class BigTableWindow : public QMainWindow {
     Q_OBJECT
@@ -25,3 +32,5 @@ private:
     QAction* backItem_ = nullptr;
     QAction* closeItem_ = nullptr;
 };
+
+}  // namespace korvantis::aircraftdata::ui

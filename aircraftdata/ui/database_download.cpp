@@ -10,6 +10,8 @@
 #include "links/zip_expand.h"
 #include "platform/programdir.h"
 
+namespace korvantis::aircraftdata::ui {
+
 const char* const DatabaseDownload::kArchive = "extra/icao24plus.zip";
 const char* const DatabaseDownload::kUnpackDir = "extra/icao24plus.unpacked/";
 
@@ -147,3 +149,5 @@ void DatabaseDownload::Unpacked(const ZipExpandResult& z)
     data_.ReloadDatabase();
     Finish();
 }
+
+}  // namespace korvantis::aircraftdata::ui

@@ -12,6 +12,9 @@
 #include "links/downloader.h"
 #include "links/endpoints.h"
 #include "links/zip_expand.h"
+#include "aircraftdata/ui/layer.h"
+
+namespace korvantis::aircraftdata::ui {
 
 class AircraftDataFeature;
 
@@ -56,3 +59,5 @@ private:
     bool running_ = false;
     ArchiveUnpack unpack_;
 };
+
+}  // namespace korvantis::aircraftdata::ui

@@ -16,6 +16,8 @@
 
 #include "aircraftdata/filter_follow.h"
 
+namespace korvantis::aircraftdata::ui {
+
 FilterWindow::FilterWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("FilterForm"));
@@ -125,3 +127,5 @@ void FilterWindow::closeEvent(QCloseEvent* e)
             hide();
     });
 }
+
+}  // namespace korvantis::aircraftdata::ui

@@ -5,11 +5,15 @@
 #include <QWidget>
 #include <functional>
 
+#include "aircraftdata/ui/layer.h"
+
 class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QTimer;
+
+namespace korvantis::aircraftdata::ui {
 
 class FilterWindow : public QWidget {
     Q_OBJECT
@@ -52,3 +56,5 @@ private:
     QPushButton* closeButton_ = nullptr;
     QTimer* timer_ = nullptr;
 };
+
+}  // namespace korvantis::aircraftdata::ui

@@ -11,6 +11,8 @@
 #include "platform/canvas.h"
 #include "platform/rounding.h"
 
+namespace korvantis::aircraftdata::ui {
+
 namespace {
 const QStringView kLabelTime = u"hh:nn:ss.zzz";
 } // namespace
@@ -139,3 +141,5 @@ bool IffTimelineWindow::eventFilter(QObject* watched, QEvent* e)
     }
     return QWidget::eventFilter(watched, e);
 }
+
+}  // namespace korvantis::aircraftdata::ui

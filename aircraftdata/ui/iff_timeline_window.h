@@ -8,8 +8,11 @@
 #include <QWidget>
 
 #include "platform/tdatetime.h"
+#include "aircraftdata/ui/layer.h"
 
 class QLabel;
+
+namespace korvantis::aircraftdata::ui {
 
 class IffTimelineWindow : public QWidget {
     Q_OBJECT
@@ -53,3 +56,5 @@ private:
     TDateTime start_ = 0;
     TDateTime mark_ = 0;
 };
+
+}  // namespace korvantis::aircraftdata::ui

@@ -10,6 +10,8 @@
 
 #include "aircraftdata/day_reports.h"
 
+namespace korvantis::aircraftdata::ui {
+
 namespace {
 
 QCheckBox* Box(QWidget* parent, QLayout* l, const char* name, const char* caption, const char* hint, bool on)
@@ -91,3 +93,5 @@ LogSetupWindow::LogSetupWindow(DayReports& reports, const DebugLogState& logs, Q
     l->addWidget(other);
     l->addWidget(ok, 0, Qt::AlignRight);
 }
+
+}  // namespace korvantis::aircraftdata::ui

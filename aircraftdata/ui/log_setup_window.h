@@ -4,8 +4,14 @@
 // window for every click on "other" > "Log"; it deletes itself when closed.
 #include <QWidget>
 
-class DayReports;
+#include "aircraftdata/ui/layer.h"
+
 class QCheckBox;
+namespace korvantis::aircraftdata {
+class DayReports;
+}  // namespace korvantis::aircraftdata
+
+namespace korvantis::aircraftdata::ui {
 
 struct DebugLogState {
     bool Main = false;
@@ -25,3 +31,5 @@ private:
     QCheckBox* selected_ = nullptr;
     QCheckBox* detected_ = nullptr;
 };
+
+}  // namespace korvantis::aircraftdata::ui

@@ -16,6 +16,8 @@
 #include "platform/programdir.h"
 #include "platform/settings_file.h"
 
+namespace korvantis::aircraftdata::ui {
+
 namespace {
 // The menu items of the five codes, by position.
 const char* const kIffItemNames[kIffMenuItems] = {"N11", "N12", "N21", "N31", "N41"};
@@ -169,3 +171,5 @@ void ReportsFeature::AddSteps(ProgramSteps& steps)
     });
     steps.OnClose(CloseStep::SaveStatistics, [this] { SaveStatistics(); });
 }
+
+}  // namespace korvantis::aircraftdata::ui

@@ -14,13 +14,21 @@
 #include "intake/decoder.h"
 #include "intake/main_loop.h"
 #include "platform/ui/feature.h"
+#include "aircraftdata/ui/layer.h"
 
-class IffTimelineWindow;
 class QAction;
 class QActionGroup;
 class QToolButton;
-class RunLogFiles;
+namespace korvantis::display {
 struct ViewState;
+}  // namespace korvantis::display
+namespace korvantis::intake {
+class RunLogFiles;
+}  // namespace korvantis::intake
+
+namespace korvantis::aircraftdata::ui {
+
+class IffTimelineWindow;
 
 class ReportsFeature : public QObject, public Feature {
     Q_OBJECT
@@ -118,3 +126,5 @@ private:
     QToolButton* timelineButton_ = nullptr;
     IffTimelineWindow* timeline_ = nullptr;
 };
+
+}  // namespace korvantis::aircraftdata::ui

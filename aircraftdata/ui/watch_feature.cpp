@@ -21,6 +21,8 @@
 #include "platform/ui/message_box.h"
 #include "platform/ui/tool_window.h"
 
+namespace korvantis::aircraftdata::ui {
+
 WatchFeature::WatchFeature(AircraftTable& planes, Decoder& decoder, HeaderDateFormat& headerDates,
                            const TextOptions& texts, const AircraftDatabase& database, const CountryTable& countries)
     : planes_(planes),
@@ -354,3 +356,5 @@ void WatchFeature::AddSteps(ProgramSteps& steps)
             filterWindow_->AgeTimer()->stop();
     });
 }
+
+}  // namespace korvantis::aircraftdata::ui

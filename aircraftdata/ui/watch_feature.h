@@ -15,13 +15,21 @@
 #include "intake/decoder.h"
 #include "intake/main_loop.h"
 #include "platform/ui/feature.h"
+#include "aircraftdata/ui/layer.h"
 
-class AircraftDatabase;
-class CountryTable;
-class FilterWindow;
 class QAction;
 class QToolButton;
+namespace korvantis::aircraftdata {
+class AircraftDatabase;
+class CountryTable;
+}  // namespace korvantis::aircraftdata
+namespace korvantis::platform::ui {
 class ToolWindow;
+}  // namespace korvantis::platform::ui
+
+namespace korvantis::aircraftdata::ui {
+
+class FilterWindow;
 class WatchListWindow;
 
 class WatchFeature : public QObject, public Feature {
@@ -142,3 +150,5 @@ private:
     QAction* watchItem_ = nullptr;
     QToolButton* watchButton_ = nullptr;
 };
+
+}  // namespace korvantis::aircraftdata::ui

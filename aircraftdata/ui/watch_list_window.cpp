@@ -18,6 +18,8 @@
 #include "platform/settings_file.h"
 #include "platform/ui/message_box.h"
 
+namespace korvantis::aircraftdata::ui {
+
 namespace {
 const char* const kHeaders[8] = {"No", "Flight", "ICAO24", "Reg", "active", "present", "plane-No", "info"};
 // The widest text each column shows, so that no column has to be cut.
@@ -254,3 +256,5 @@ bool WatchListWindow::eventFilter(QObject* watched, QEvent* e)
     }
     return QWidget::eventFilter(watched, e);
 }
+
+}  // namespace korvantis::aircraftdata::ui

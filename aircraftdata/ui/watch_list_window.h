@@ -6,11 +6,16 @@
 #include <functional>
 
 #include "aircraftdata/watch_list.h"
+#include "aircraftdata/ui/layer.h"
 
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
+namespace korvantis::aircraftdata {
 class AircraftDatabase;
+}  // namespace korvantis::aircraftdata
+
+namespace korvantis::aircraftdata::ui {
 
 class WatchListWindow : public QWidget {
     Q_OBJECT
@@ -55,3 +60,5 @@ private:
     QLineEdit* editAa_ = nullptr;
     QPushButton* close_ = nullptr;
 };
+
+}  // namespace korvantis::aircraftdata::ui

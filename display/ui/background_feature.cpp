@@ -27,6 +27,8 @@
 #include "platform/command_line.h"
 #include "platform/programdir.h"
 
+namespace korvantis::display::ui {
+
 namespace {
 
 constexpr int kImageEnabled = 12;
@@ -563,3 +565,5 @@ void BackgroundFeature::CleanUpSrtm()
     } restore;
     terrain_.CleanUp();
 }
+
+}  // namespace korvantis::display::ui

@@ -30,19 +30,27 @@
 #include "display/view_state.h"
 #include "platform/info_sink.h"
 #include "platform/ui/feature.h"
+#include "display/ui/layer.h"
 
-class Downloader;
-class MapFeature;
-class MapToolsFeature;
 class QAction;
 class QProgressBar;
 class QToolButton;
+namespace korvantis::links {
+class Downloader;
+struct DownloadOutcome;
+struct Endpoints;
+}  // namespace korvantis::links
+namespace korvantis::platform {
+struct CommandLineFlags;
+}  // namespace korvantis::platform
+
+namespace korvantis::display::ui {
+
+class MapFeature;
+class MapToolsFeature;
 class TerrainBuild;
 class TileNoticeWindow;
 class ViewMenusFeature;
-struct CommandLineFlags;
-struct DownloadOutcome;
-struct Endpoints;
 
 class BackgroundFeature : public QObject, public Feature {
     Q_OBJECT
@@ -131,3 +139,5 @@ private:
     // Dropped when the feature goes, so a late download answer finds nobody.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
+
+}  // namespace korvantis::display::ui

@@ -13,6 +13,8 @@
 #include "display/view_state.h"
 #include "platform/guard.h"
 
+namespace korvantis::display::ui {
+
 namespace {
 
 constexpr double kRadToDeg = 180.0 / 3.14159265358979323846;
@@ -137,3 +139,5 @@ void GotoWindow::GoBack()
 {
     navigation_.GotoPlace(BackLat * kRadToDeg, BackLon * kRadToDeg);
 }
+
+}  // namespace korvantis::display::ui

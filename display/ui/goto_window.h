@@ -7,13 +7,18 @@
 #include <QWidget>
 
 #include "display/map_style.h"
+#include "display/ui/layer.h"
 
-class MapNavigation;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+namespace korvantis::display {
+class MapNavigation;
 struct MapTables;
 struct ViewState;
+}  // namespace korvantis::display
+
+namespace korvantis::display::ui {
 
 class GotoWindow : public QWidget {
     Q_OBJECT
@@ -45,3 +50,5 @@ private:
     const AirportLabel& labels_;   // the "Airport Names" choice, as it is now
     MapNavigation& navigation_;
 };
+
+}  // namespace korvantis::display::ui

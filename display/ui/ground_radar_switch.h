@@ -1,4 +1,8 @@
 #pragma once
+#include "display/ui/layer.h"
+
+namespace korvantis::display::ui {
+
 // The "Ground RADAR" layer as other features switch it on or off: the map's
 // layer flag is its one value, the View menu's item shows it.
 class GroundRadarSwitch {
@@ -10,3 +14,5 @@ public:
 protected:
     ~GroundRadarSwitch() = default;
 };
+
+}  // namespace korvantis::display::ui

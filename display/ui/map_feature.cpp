@@ -18,6 +18,8 @@
 #include "intake/receiver.h"
 #include "platform/ui/screen_room.h"
 
+namespace korvantis::display::ui {
+
 // ---- map image -----------------------------------------------------------
 
 MapImage::MapImage(QWidget* parent) : QWidget(parent)
@@ -215,3 +217,5 @@ void MapFeature::LogError(const QString& text)
 {
     if (frame_) frame_->LogError(text);
 }
+
+}  // namespace korvantis::display::ui

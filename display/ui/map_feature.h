@@ -13,12 +13,17 @@
 #include "intake/main_loop.h"
 #include "platform/info_sink.h"
 #include "platform/ui/feature.h"
+#include "display/ui/layer.h"
 
-class AircraftTable;
 class QAction;
 class QLabel;
 class QSlider;
+namespace korvantis::intake {
+class AircraftTable;
 struct ReceiverLocation;
+}  // namespace korvantis::intake
+
+namespace korvantis::display::ui {
 
 // The map image: shows the last finished map bitmap, stretched to its size
 // when the sizes differ.  A size change is passed on.
@@ -119,3 +124,5 @@ private:
     bool pendingReproject_ = false;
     bool pendingRedraw_ = false;
 };
+
+}  // namespace korvantis::display::ui

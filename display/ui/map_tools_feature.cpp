@@ -12,6 +12,8 @@
 #include "intake/run_logs.h"
 #include "platform/programdir.h"
 
+namespace korvantis::display::ui {
+
 MapToolsFeature::MapToolsFeature(MapFeature& map, ViewState& view, AirportGrid& grid, RunLogs& logs, MainTimer& timer,
                                  InfoSink& info, std::function<QString()> bordersFileName)
     : map_(map),
@@ -119,3 +121,5 @@ void MapToolsFeature::TestPort()
     const double lat = view_.CenterLat * 180.0 / M_PI, lon = view_.CenterLon * 180.0 / M_PI;
     logs_.ShowDecoded(QString::number(grid_.NearbyAirports(lat, lon)));
 }
+
+}  // namespace korvantis::display::ui

@@ -7,13 +7,21 @@
 
 #include "platform/info_sink.h"
 #include "platform/ui/feature.h"
+#include "display/ui/layer.h"
 
+class QPushButton;
+namespace korvantis::display {
+struct ViewState;
+}  // namespace korvantis::display
+namespace korvantis::intake {
 class AirportGrid;
 class MainTimer;
-class MapFeature;
-class QPushButton;
 class RunLogs;
-struct ViewState;
+}  // namespace korvantis::intake
+
+namespace korvantis::display::ui {
+
+class MapFeature;
 
 class MapToolsFeature : public QObject, public Feature {
     Q_OBJECT
@@ -54,3 +62,5 @@ private:
     QPushButton* mapoutButton_ = nullptr;
     QPushButton* shrinkButton_ = nullptr;
 };
+
+}  // namespace korvantis::display::ui

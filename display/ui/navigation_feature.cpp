@@ -15,6 +15,8 @@
 #include "intake/listing_state.h"
 #include "platform/ui/message_box.h"
 
+namespace korvantis::display::ui {
+
 namespace {
 
 int ButtonFlags(Qt::MouseButtons b)
@@ -180,3 +182,5 @@ void NavigationFeature::ReportSelect(int address, const QString& registration, c
 {
     emit aircraftPicked(address, registration, typeCode, typeText);
 }
+
+}  // namespace korvantis::display::ui

@@ -10,13 +10,19 @@
 #include "display/map_navigation.h"
 #include "platform/ui/feature.h"
 #include "platform/ui/tool_window.h"
+#include "display/ui/layer.h"
+
+class QAction;
+class QToolButton;
+namespace korvantis::intake {
+struct ListingState;
+}  // namespace korvantis::intake
+
+namespace korvantis::display::ui {
 
 class GotoWindow;
 class MapFeature;
-class QAction;
-class QToolButton;
 class ViewMenusFeature;
-struct ListingState;
 
 class NavigationFeature : public QObject, public Feature, public NavigationHost {
     Q_OBJECT
@@ -65,3 +71,5 @@ private:
     MainFrame* frame_ = nullptr;
     NewestWindow<GotoWindow> gotoWindow_;
 };
+
+}  // namespace korvantis::display::ui

@@ -13,6 +13,8 @@
 #include "platform/ui/message_box.h"
 #include "platform/ui/screen_room.h"
 
+namespace korvantis::display::ui {
+
 SavedViewsFeature::SavedViewsFeature(MapFeature& map, ViewState& view, ReceiverLocation& receiver, InfoSink& info,
                                      std::function<bool()> startWithLast)
     : map_(map), view_(view), info_(info), receiver_(receiver), startWithLast_(std::move(startWithLast))
@@ -178,3 +180,5 @@ bool SavedViewsFeature::LoadFrom(const QString& file, bool reportMissing)
     }
     return true;
 }
+
+}  // namespace korvantis::display::ui

@@ -7,10 +7,18 @@
 
 #include "platform/info_sink.h"
 #include "platform/ui/feature.h"
+#include "display/ui/layer.h"
+
+namespace korvantis::display {
+struct ViewState;
+}  // namespace korvantis::display
+namespace korvantis::intake {
+struct ReceiverLocation;
+}  // namespace korvantis::intake
+
+namespace korvantis::display::ui {
 
 class MapFeature;
-struct ReceiverLocation;
-struct ViewState;
 
 class SavedViewsFeature : public QObject, public Feature {
     Q_OBJECT
@@ -47,3 +55,5 @@ private:
     qint64 tilesKey_ = 0, terrainKey_ = 0;
     QString tilesFile_, terrainFile_;
 };
+
+}  // namespace korvantis::display::ui

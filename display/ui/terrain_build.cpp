@@ -13,6 +13,8 @@
 #include "platform/programdir.h"
 #include "platform/rounding.h"
 
+namespace korvantis::display::ui {
+
 namespace {
 
 // Where a fetched tile waits until it has decoded.
@@ -373,3 +375,5 @@ void TerrainBuild::AfterTiles()
     emit pictureMade();
     Finish(true);
 }
+
+}  // namespace korvantis::display::ui

@@ -29,11 +29,18 @@
 
 #include "display/terrain_background.h"
 #include "platform/info_sink.h"
+#include "display/ui/layer.h"
 
+namespace korvantis::display {
+class SituationDisplay;
+}  // namespace korvantis::display
+namespace korvantis::links {
 class Downloader;
 struct DownloadOutcome;
 struct Endpoints;
-class SituationDisplay;
+}  // namespace korvantis::links
+
+namespace korvantis::display::ui {
 
 class TerrainBuild : public QObject {
     Q_OBJECT
@@ -138,3 +145,5 @@ private:
     size_t nextTile_ = 0;
     int lastProgress_ = -1;
 };
+
+}  // namespace korvantis::display::ui

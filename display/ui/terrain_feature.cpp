@@ -2,6 +2,8 @@
 
 #include "display/ui/map_feature.h"
 
+namespace korvantis::display::ui {
+
 TerrainFeature::TerrainFeature(MapFeature& map, Downloader& downloader, const Endpoints& endpoints, InfoSink& info)
     : map_(map), build_(std::make_unique<TerrainBuild>(map.Display(), downloader, endpoints, info))
 {
@@ -16,3 +18,5 @@ void TerrainFeature::Build(MainFrame& /*frame*/)
         return image ? image->size() : map_.Display().Bitmaps.Map.size();
     };
 }
+
+}  // namespace korvantis::display::ui

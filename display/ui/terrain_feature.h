@@ -10,6 +10,9 @@
 #include "display/ui/terrain_build.h"
 #include "platform/info_sink.h"
 #include "platform/ui/feature.h"
+#include "display/ui/layer.h"
+
+namespace korvantis::display::ui {
 
 class MapFeature;
 
@@ -26,3 +29,5 @@ private:
     MapFeature& map_;
     std::unique_ptr<TerrainBuild> build_;
 };
+
+}  // namespace korvantis::display::ui

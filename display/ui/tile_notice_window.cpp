@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace korvantis::display::ui {
+
 namespace {
 const char* const kNoticeLines[] = {
     "You should not use the option",
@@ -79,3 +81,5 @@ void TileNoticeWindow::done(int result)
     timer_.stop();
     QDialog::done(result);
 }
+
+}  // namespace korvantis::display::ui

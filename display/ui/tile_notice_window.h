@@ -6,9 +6,13 @@
 #include <QDialog>
 #include <QTimer>
 
+#include "display/ui/layer.h"
+
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+
+namespace korvantis::display::ui {
 
 class TileNoticeWindow : public QDialog {
     Q_OBJECT
@@ -35,3 +39,5 @@ private:
     QTimer timer_;
     int count_ = 10;
 };
+
+}  // namespace korvantis::display::ui

@@ -1,4 +1,8 @@
 #pragma once
+#include "display/ui/layer.h"
+
+namespace korvantis::display::ui {
+
 // Loads the town table again, with the towns of at least this many
 // millions; answered by the owner of the town loader.
 class TownReload {
@@ -8,3 +12,5 @@ public:
 protected:
     ~TownReload() = default;
 };
+
+}  // namespace korvantis::display::ui

@@ -15,6 +15,8 @@
 #include "platform/canvas.h"
 #include "platform/guard.h"
 
+namespace korvantis::display::ui {
+
 namespace {
 
 const char* const kLabelRandom = "Aircraft Label: random";
@@ -723,3 +725,5 @@ void ViewMenusFeature::AddSteps(ProgramSteps& steps)
         map_.Repaint(true, true);
     });
 }
+
+}  // namespace korvantis::display::ui

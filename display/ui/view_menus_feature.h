@@ -22,16 +22,24 @@
 #include "intake/text_helpers.h"
 #include "platform/settings_file.h"
 #include "platform/ui/feature.h"
+#include "display/ui/layer.h"
 
-class MapFeature;
 class QAction;
 class QActionGroup;
 class QColorDialog;
 class QMenu;
+namespace korvantis::display {
 struct MapColours;
 struct MapLayers;
-struct ReceiverLocation;
 struct ViewState;
+}  // namespace korvantis::display
+namespace korvantis::intake {
+struct ReceiverLocation;
+}  // namespace korvantis::intake
+
+namespace korvantis::display::ui {
+
+class MapFeature;
 
 class ViewMenusFeature : public QObject, public Feature, public GroundRadarSwitch {
     Q_OBJECT
@@ -131,3 +139,5 @@ private:
     QAction* colourItems_[15] = {};
     QAction* dropItems_[kDropChoiceCount] = {};
 };
+
+}  // namespace korvantis::display::ui

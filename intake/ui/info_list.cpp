@@ -3,6 +3,8 @@
 #include <QPlainTextEdit>
 #include <QTextDocument>
 
+namespace korvantis::intake::ui {
+
 void InfoList::AddInfoLine(const QString& line)
 {
     waiting_ << line;
@@ -31,3 +33,5 @@ void InfoList::Clear()
     if (view_)
         view_->clear();
 }
+
+}  // namespace korvantis::intake::ui

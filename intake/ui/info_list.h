@@ -8,8 +8,11 @@
 #include <QStringList>
 
 #include "platform/info_sink.h"
+#include "intake/ui/layer.h"
 
 class QPlainTextEdit;
+
+namespace korvantis::intake::ui {
 
 class InfoList : public InfoSink {
 public:
@@ -44,3 +47,5 @@ private:
     QPlainTextEdit* view_ = nullptr;
     int holds_ = 0;
 };
+
+}  // namespace korvantis::intake::ui

@@ -19,6 +19,8 @@
 #include "intake/ui/info_list.h"
 #include "platform/command_line.h"
 
+namespace korvantis::intake::ui {
+
 ListsFeature::ListsFeature(InfoList& info, Intake& intake, RunLogFiles& logs, MainLoop& loop,
                            const CommandLineFlags& switches)
     : info_(info), intake_(intake), logs_(logs), loop_(loop), switches_(switches)
@@ -244,3 +246,5 @@ void ListsFeature::ToggleDecodedList()
     intake_.Listing.DecodedListVisible = !intake_.Listing.DecodedListVisible;
     Relayout();
 }
+
+}  // namespace korvantis::intake::ui

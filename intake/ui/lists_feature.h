@@ -8,16 +8,26 @@
 // it is hidden go in when it is shown again).
 #include "intake/main_loop.h"
 #include "platform/ui/feature.h"
+#include "intake/ui/layer.h"
 
-class MainFrame;
 class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
 class QToolButton;
-class InfoList;
+namespace korvantis::intake {
 class Intake;
 class RunLogFiles;
+}  // namespace korvantis::intake
+namespace korvantis::platform {
 struct CommandLineFlags;
+}  // namespace korvantis::platform
+namespace korvantis::platform::ui {
+class MainFrame;
+}  // namespace korvantis::platform::ui
+
+namespace korvantis::intake::ui {
+
+class InfoList;
 
 class ListsFeature : public QObject, public Feature {
     Q_OBJECT
@@ -96,3 +106,5 @@ private:
     QStringList decodedPending_;
     int decodedTicks_ = 0;
 };
+
+}  // namespace korvantis::intake::ui

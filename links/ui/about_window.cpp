@@ -4,6 +4,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+namespace korvantis::links::ui {
+
 QStringList AboutWindow::AboutLines(const QString& homepage)
 {
     return {
@@ -71,3 +73,5 @@ AboutWindow::AboutWindow(const QString& homepage, QWidget* parent) : QWidget(par
     close->setGeometry(456, 488, 81, 25);
     connect(close, &QPushButton::clicked, this, [this] { hide(); });
 }
+
+}  // namespace korvantis::links::ui

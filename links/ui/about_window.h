@@ -5,8 +5,12 @@
 #include <QWidget>
 #include <functional>
 
+#include "links/ui/layer.h"
+
 class QPlainTextEdit;
 class QPushButton;
+
+namespace korvantis::links::ui {
 
 class AboutWindow : public QWidget {
     Q_OBJECT
@@ -19,3 +23,5 @@ public:
     // Opens the home page (the button).
     std::function<void()> OpenHomepage;
 };
+
+}  // namespace korvantis::links::ui

@@ -24,6 +24,8 @@
 #include "platform/tty_serial_port.h"
 #include "platform/ui/message_box.h"
 
+namespace korvantis::links::ui {
+
 // Hands every call to whatever port object the feature holds at the moment,
 // so the port may be replaced (tests do) under a live link.
 class DecoderFeature::PortForwarder : public SerialPort {
@@ -353,3 +355,5 @@ void DecoderFeature::AddSettings(InitFile& t)
             });
     }
 }
+
+}  // namespace korvantis::links::ui

@@ -10,15 +10,25 @@
 #include "platform/info_sink.h"
 #include "platform/serial_port.h"
 #include "platform/ui/feature.h"
+#include "links/ui/layer.h"
 
-class DecoderLink;
-class DecoderMenus;
-class Intake;
-class MainTimer;
 class QAction;
 class QLabel;
+namespace korvantis::intake {
+class Intake;
+class MainTimer;
 class RunLogFiles;
+}  // namespace korvantis::intake
+namespace korvantis::links {
+class DecoderLink;
+}  // namespace korvantis::links
+namespace korvantis::platform {
 struct CommandLineFlags;
+}  // namespace korvantis::platform
+
+namespace korvantis::links::ui {
+
+class DecoderMenus;
 
 class DecoderFeature : public QObject, public Feature {
     Q_OBJECT
@@ -87,3 +97,5 @@ private:
     QLabel* referenceLabel_ = nullptr;
     QString shownSignal_, shownReference_;
 };
+
+}  // namespace korvantis::links::ui

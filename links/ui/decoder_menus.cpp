@@ -22,6 +22,8 @@
 #include "links/decoder_link.h"
 #include "links/ui/i2c_code_window.h"
 
+namespace korvantis::links::ui {
+
 namespace {
 
 // The receive lamp stays lit this long after the last poll with bytes.
@@ -497,3 +499,5 @@ void DecoderMenus::Sync()
     BeastSuppressDf045->setChecked(l.BeastSuppressDf045);
     syncing_ = false;
 }
+
+}  // namespace korvantis::links::ui

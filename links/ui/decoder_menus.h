@@ -13,7 +13,8 @@
 #include <QString>
 #include <functional>
 
-class DecoderLink;
+#include "links/ui/layer.h"
+
 class QAction;
 class QActionGroup;
 class QButtonGroup;
@@ -24,6 +25,12 @@ class QPushButton;
 class QRadioButton;
 class QTimer;
 class QWidget;
+namespace korvantis::links {
+class DecoderLink;
+}  // namespace korvantis::links
+
+namespace korvantis::links::ui {
+
 class PortSetupDialog;
 class I2cCodeWindow;
 
@@ -131,3 +138,5 @@ private:
     QElapsedTimer rxSince_;
     bool syncing_ = false;
 };
+
+}  // namespace korvantis::links::ui

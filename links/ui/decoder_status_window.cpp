@@ -11,6 +11,8 @@
 
 #include "platform/guard.h"
 
+namespace korvantis::links::ui {
+
 namespace {
 
 QLabel* ImageLabel(QWidget* parent, int height)
@@ -157,3 +159,5 @@ void DecoderStatusWindow::hideEvent(QHideEvent* e)
     if (VisibilityChanged)
         VisibilityChanged(false);
 }
+
+}  // namespace korvantis::links::ui

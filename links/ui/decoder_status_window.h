@@ -7,9 +7,12 @@
 
 #include "links/heartbeat_plot.h"
 #include "platform/ui/window_rect.h"
+#include "links/ui/layer.h"
 
 class QLabel;
 class QPushButton;
+
+namespace korvantis::links::ui {
 
 class DecoderStatusWindow : public QWidget {
     Q_OBJECT
@@ -52,3 +55,5 @@ private:
     void ShowPlot();
     HeartBeatPlot plot_;
 };
+
+}  // namespace korvantis::links::ui

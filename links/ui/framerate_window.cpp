@@ -14,6 +14,8 @@
 
 #include "platform/guard.h"
 
+namespace korvantis::links::ui {
+
 FramerateWindow::FramerateWindow(FramerateSample* history, int& index, bool& open, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), history_(history), index_(index), open_(open)
 {
@@ -138,3 +140,5 @@ void FramerateWindow::closeEvent(QCloseEvent* e)
     open_ = false;
     e->accept();
 }
+
+}  // namespace korvantis::links::ui

@@ -5,9 +5,12 @@
 #include <QWidget>
 
 #include "links/framerate_plot.h"
+#include "links/ui/layer.h"
 
 class QLabel;
 class QPushButton;
+
+namespace korvantis::links::ui {
 
 class FramerateWindow : public QWidget {
     Q_OBJECT
@@ -50,3 +53,5 @@ private:
     bool& open_;
     FrameratePlot plot_;
 };
+
+}  // namespace korvantis::links::ui

@@ -11,6 +11,8 @@
 #include "platform/settings_file.h"
 #include "platform/ui/message_box.h"
 
+namespace korvantis::links::ui {
+
 GpsFeature::GpsFeature(const TextOptions& texts, MoveMap moveMap, std::unique_ptr<SerialPort> port)
     : texts_(texts),
       moveMap_(std::move(moveMap)), port_(port ? std::move(port) : std::make_unique<QtSerialPort>())
@@ -149,3 +151,5 @@ void GpsFeature::AddSteps(ProgramSteps& steps)
             ToggleUseGps();
     });
 }
+
+}  // namespace korvantis::links::ui

@@ -13,6 +13,9 @@
 class QAction;
 class QTimer;
 #include "links/ui/gps_window.h"
+#include "links/ui/layer.h"
+
+namespace korvantis::links::ui {
 
 class GpsFeature : public QObject, public Feature, public GpsReceiver::Host {
     Q_OBJECT
@@ -59,3 +62,5 @@ private:
     QPointer<GpsWindow> newest_;
     int baudIndex_ = 6;
 };
+
+}  // namespace korvantis::links::ui

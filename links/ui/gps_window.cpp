@@ -11,6 +11,8 @@
 #include "links/gps_sky_plot.h"
 #include "platform/canvas.h"
 
+namespace korvantis::links::ui {
+
 namespace {
 void Show(QLabel* label, const GpsValue& v)
 {
@@ -109,3 +111,5 @@ void GpsWindow::changeEvent(QEvent* e)
         Redraw();
     QWidget::changeEvent(e);
 }
+
+}  // namespace korvantis::links::ui

@@ -5,9 +5,13 @@
 
 #include "intake/text_helpers.h"
 #include "links/gps_receiver.h"
+#include "links/ui/layer.h"
 
 class QLabel;
 class QTimer;
+class QGridLayout;
+
+namespace korvantis::links::ui {
 
 class GpsWindow : public QWidget {
     Q_OBJECT
@@ -30,7 +34,9 @@ private:
     QLabel* plotLabel_ = nullptr;
     QLabel *latitude_, *longitude_, *altitude_, *speed_, *direction_, *fix_, *quality_, *satellites_;
     QLabel *pdop_, *hdop_, *vdop_, *time_, *date_, *valid_;
-    class QGridLayout* values_ = nullptr;
+    QGridLayout* values_ = nullptr;
     int rows_ = 0;
     QTimer* timer_ = nullptr;
 };
+
+}  // namespace korvantis::links::ui

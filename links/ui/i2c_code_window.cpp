@@ -11,6 +11,8 @@
 #include "links/decoder_link.h"
 #include "platform/ui/message_box.h"
 
+namespace korvantis::links::ui {
+
 I2cCodeWindow::I2cCodeWindow(DecoderLink& link, QWidget* parent) : QDialog(parent), link_(link)
 {
     setWindowTitle(QStringLiteral("I2C-code setup"));
@@ -83,3 +85,5 @@ void I2cCodeWindow::ChangeAndSend()
 }
 
 void I2cCodeWindow::CloseWindow() { close(); }
+
+}  // namespace korvantis::links::ui

@@ -2,10 +2,16 @@
 // I2cCodeWindow "I2C-code setup": edits the individual I2C code of the tuner.
 #include <QDialog>
 
-class DecoderLink;
+#include "links/ui/layer.h"
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
+namespace korvantis::links {
+class DecoderLink;
+}  // namespace korvantis::links
+
+namespace korvantis::links::ui {
 
 class I2cCodeWindow : public QDialog {
     Q_OBJECT
@@ -30,3 +36,5 @@ protected:
 private:
     DecoderLink& link_;
 };
+
+}  // namespace korvantis::links::ui

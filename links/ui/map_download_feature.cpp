@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QMenu>
 
+namespace korvantis::links::ui {
+
 MapDownloadFeature::MapDownloadFeature(Downloader& downloader, const Endpoints& endpoints, InfoSink& info,
                                        MapRegions& regions)
     : regions_(regions), download_(downloader, endpoints, info)
@@ -53,3 +55,5 @@ void MapDownloadFeature::AddSteps(ProgramSteps& steps)
             menu_->setEnabled(true);
     });
 }
+
+}  // namespace korvantis::links::ui

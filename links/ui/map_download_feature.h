@@ -10,8 +10,11 @@
 #include "mapdata/map_regions.h"
 #include "platform/info_sink.h"
 #include "platform/ui/feature.h"
+#include "links/ui/layer.h"
 
 class QMenu;
+
+namespace korvantis::links::ui {
 
 class MapDownloadFeature : public QObject, public Feature {
     Q_OBJECT
@@ -33,3 +36,5 @@ private:
     QMenu* menu_ = nullptr;
     bool cursorSet_ = false;
 };
+
+}  // namespace korvantis::links::ui

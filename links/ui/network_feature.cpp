@@ -14,6 +14,8 @@
 #include "platform/command_line.h"
 #include "platform/settings_file.h"
 
+namespace korvantis::links::ui {
+
 namespace {
 
 void ShowState(QToolButton* b, QAction* item, const LinkControlState& s)
@@ -213,3 +215,5 @@ void NetworkFeature::AddSettings(InitFile& t)
               InitFile::IfSet);
     t.AddFlag(QStringLiteral("LocalRawOnly"), [n] { return n->LocalRawOnly; }, [n](bool v) { n->LocalRawOnly = v; });
 }
+
+}  // namespace korvantis::links::ui

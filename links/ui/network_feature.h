@@ -12,14 +12,23 @@
 #include "platform/info_sink.h"
 #include "intake/text_helpers.h"
 #include "platform/ui/feature.h"
+#include "links/ui/layer.h"
 
-class DecoderLink;
-class MainTimer;
-class NetworkLinks;
 class QAction;
 class QToolButton;
+namespace korvantis::intake {
+class MainTimer;
 class RunLogFiles;
+}  // namespace korvantis::intake
+namespace korvantis::links {
+class DecoderLink;
+class NetworkLinks;
+}  // namespace korvantis::links
+namespace korvantis::platform {
 struct CommandLineFlags;
+}  // namespace korvantis::platform
+
+namespace korvantis::links::ui {
 
 class NetworkFeature : public QObject, public Feature {
     Q_OBJECT
@@ -106,3 +115,5 @@ private:
     QToolButton* rawServerButton_ = nullptr;
     QToolButton* rawClientButton_ = nullptr;
 };
+
+}  // namespace korvantis::links::ui

@@ -19,6 +19,8 @@
 #include "platform/settings_file.h"
 #include "platform/ui/message_box.h"
 
+namespace korvantis::links::ui {
+
 const char* const NetworkSetupWindow::kActiveSocketText = "Cannot change value while socket is active";
 
 namespace {
@@ -297,3 +299,5 @@ void NetworkSetupWindow::UseAdsbSharpPreset()
     SelectFormats({1, 0});
     RawClientPortEdit->setText(QStringLiteral("47806"));
 }
+
+}  // namespace korvantis::links::ui

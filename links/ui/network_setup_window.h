@@ -6,13 +6,19 @@
 #include <functional>
 #include <initializer_list>
 
+#include "links/ui/layer.h"
+
 class QButtonGroup;
 class QCheckBox;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+namespace korvantis::links {
 class NetworkLinks;
+}  // namespace korvantis::links
+
+namespace korvantis::links::ui {
 
 class NetworkSetupWindow : public QWidget {
     Q_OBJECT
@@ -78,3 +84,5 @@ private:
     QButtonGroup* formatGroup_ = nullptr;
     bool creating_ = false;
 };
+
+}  // namespace korvantis::links::ui

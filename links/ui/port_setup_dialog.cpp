@@ -14,6 +14,8 @@
 #include "platform/settings_file.h"
 #include "platform/ui/message_box.h"
 
+namespace korvantis::links::ui {
+
 namespace {
 QStringList DecoderPortRates()
 {
@@ -119,3 +121,5 @@ void PortSetupDialog::AcceptSettings()
 }
 
 void PortSetupDialog::CancelDialog() { reject(); }
+
+}  // namespace korvantis::links::ui

@@ -6,9 +6,12 @@
 #include <functional>
 
 #include "platform/serial_port.h"
+#include "links/ui/layer.h"
 
 class QComboBox;
 class QPushButton;
+
+namespace korvantis::links::ui {
 
 class PortSetupDialog : public QDialog {
     Q_OBJECT
@@ -37,3 +40,5 @@ private:
     SerialSettings& settings_;
     QStringList rates_;
 };
+
+}  // namespace korvantis::links::ui

@@ -12,6 +12,8 @@
 #include "links/ui/decoder_status_window.h"
 #include "platform/settings_file.h"
 
+namespace korvantis::links::ui {
+
 namespace {
 
 // A button of the tool bar; placed answers the bar's action for it, which
@@ -129,3 +131,5 @@ void StatusWindowsFeature::AddSettings(InitFile& t)
     t.SetGroup(SettingsGroup::DecoderStatusWindow);
     statusTool_->AddPlaceSettings(t, QStringLiteral("HeartBeatForm"), window_);
 }
+
+}  // namespace korvantis::links::ui

@@ -9,10 +9,14 @@
 #include "platform/ui/feature.h"
 #include "platform/ui/tool_window.h"
 #include "platform/ui/window_rect.h"
+#include "links/ui/layer.h"
 
-class DecoderFeature;
 class QAction;
 class QToolButton;
+
+namespace korvantis::links::ui {
+
+class DecoderFeature;
 class FramerateWindow;
 class DecoderStatusWindow;
 
@@ -84,3 +88,5 @@ private:
     QAction* statusButtonPlace_ = nullptr;   // the tool bar's action that shows the button
     QToolButton* framerateButton_ = nullptr;
 };
+
+}  // namespace korvantis::links::ui

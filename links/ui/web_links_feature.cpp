@@ -7,6 +7,8 @@
 #include "links/ui/about_window.h"
 #include "links/web_links.h"
 
+namespace korvantis::links::ui {
+
 WebLinksFeature::WebLinksFeature(const Endpoints& endpoints, InfoSink& info) : endpoints_(endpoints), info_(info) {}
 
 void WebLinksFeature::Build(MainFrame& frame)
@@ -56,3 +58,5 @@ AboutWindow* WebLinksFeature::ShowAbout()
     w->show();
     return w;
 }
+
+}  // namespace korvantis::links::ui

@@ -8,6 +8,9 @@
 #include "links/endpoints.h"
 #include "platform/info_sink.h"
 #include "platform/ui/feature.h"
+#include "links/ui/layer.h"
+
+namespace korvantis::links::ui {
 
 class AboutWindow;
 
@@ -34,3 +37,5 @@ private:
     MainFrame* frame_ = nullptr;
     QList<QPointer<AboutWindow>> abouts_;
 };
+
+}  // namespace korvantis::links::ui

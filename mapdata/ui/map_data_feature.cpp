@@ -13,6 +13,8 @@
 #include "platform/settings_file.h"
 #include "platform/ui/message_box.h"
 
+namespace korvantis::mapdata::ui {
+
 namespace {
 
 struct TownItem {
@@ -124,9 +126,9 @@ void MapDataFeature::LoadDataFiles()
     LoadAllGpxFiles(t.GpxPoints, *this);
 }
 
-void MapDataFeature::LoadTowns() { ::LoadTowns(Tables().Towns, TownThresholdMillions(threshold_), *this); }
+void MapDataFeature::LoadTowns() { mapdata::LoadTowns(Tables().Towns, TownThresholdMillions(threshold_), *this); }
 
-void MapDataFeature::LoadTownsOver(double millions) { ::LoadTowns(Tables().Towns, millions, *this); }
+void MapDataFeature::LoadTownsOver(double millions) { mapdata::LoadTowns(Tables().Towns, millions, *this); }
 
 void MapDataFeature::LoadRegion(int index) { regions_.LoadRegion(index); }
 
@@ -149,3 +151,5 @@ void MapDataFeature::ShowRegions()
 }
 
 void MapDataFeature::Warn(const QString& text) { ShowMessageBox(MsgKind::Warning, QString(), text); }
+
+}  // namespace korvantis::mapdata::ui

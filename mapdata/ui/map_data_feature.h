@@ -15,10 +15,15 @@
 #include "mapdata/places.h"
 #include "platform/info_sink.h"
 #include "platform/ui/feature.h"
+#include "mapdata/ui/layer.h"
 
-class MapFeature;
 class QAction;
 class QMenu;
+namespace korvantis::display::ui {
+class MapFeature;
+}  // namespace korvantis::display::ui
+
+namespace korvantis::mapdata::ui {
 
 class MapDataFeature : public QObject, public Feature, public MapDataHost, public TownReload {
     Q_OBJECT
@@ -68,3 +73,5 @@ private:
     std::array<QAction*, kMapRegionCount> regionItems_{};
     std::array<QAction*, 4> townItems_{};
 };
+
+}  // namespace korvantis::mapdata::ui

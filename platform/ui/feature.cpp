@@ -2,6 +2,8 @@
 
 #include "platform/guard.h"
 
+namespace korvantis::platform::ui {
+
 const char* StartStepName(StartStep step)
 {
     static const char* const names[kStartStepCount] = {
@@ -36,3 +38,5 @@ std::function<void()> MainFrame::Guard(std::function<void()> handler)
 {
     return [this, handler = std::move(handler)] { RunGuarded(handler); };
 }
+
+}  // namespace korvantis::platform::ui

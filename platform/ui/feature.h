@@ -9,7 +9,8 @@
 #include <functional>
 #include <vector>
 
-class InitFile;
+#include "platform/ui/layer.h"
+
 class QLabel;
 class QMainWindow;
 class QMenu;
@@ -17,6 +18,11 @@ class QStatusBar;
 class QToolBar;
 class QVBoxLayout;
 class QWidget;
+namespace korvantis::platform {
+class InitFile;
+}  // namespace korvantis::platform
+
+namespace korvantis::platform::ui {
 
 // The start-up sequence, in the order it runs.  Every step is named; the
 // features hang their work on the steps they take part in.
@@ -168,3 +174,5 @@ public:
     // ticks of the loop.
     virtual void ShowTick(int /*ticks*/) {}
 };
+
+}  // namespace korvantis::platform::ui

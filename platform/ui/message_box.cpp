@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QMessageBox>
 
+namespace korvantis::platform::ui {
+
 namespace {
 MessageBoxHandler g_handler;
 }
@@ -47,3 +49,5 @@ MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler h)
     g_handler = std::move(h);
     return old;
 }
+
+}  // namespace korvantis::platform::ui

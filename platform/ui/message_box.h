@@ -2,6 +2,10 @@
 #include <QString>
 #include <functional>
 
+#include "platform/ui/layer.h"
+
+namespace korvantis::platform::ui {
+
 // Every message box of the program goes through here so that tests can
 // answer or record them.  Buttons follow the usual set; the answer is the
 // button pressed.
@@ -16,3 +20,5 @@ MsgButton ShowMessageBox(MsgKind kind, const QString& caption, const QString& te
 inline void ShowMessage(const QString& text) { ShowMessageBox(MsgKind::Information, QString(), text); }
 // Replaces the handler (nullptr restores the real boxes); answers the old one.
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler h);
+
+}  // namespace korvantis::platform::ui

@@ -4,6 +4,8 @@
 #include <QRect>
 #include <QScreen>
 
+namespace korvantis::platform::ui {
+
 namespace {
 // With no screen at all (no GUI): a large desktop.
 constexpr QSize kNoScreenRoom(3840, 2160);
@@ -25,3 +27,5 @@ QSize BoundToScreens(QSize size, QSize floor)
 {
     return size.boundedTo(ScreensRoom(floor));
 }
+
+}  // namespace korvantis::platform::ui

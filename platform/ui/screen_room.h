@@ -5,6 +5,10 @@
 // a window, and the bitmaps behind it, gigabytes large.
 #include <QSize>
 
+#include "platform/ui/layer.h"
+
+namespace korvantis::platform::ui {
+
 // The largest width and height a window may have: twice the box around the
 // available areas of all screens (a window may stand partly beyond their
 // edges, dragged there or left by a screen that went, but not by more than
@@ -12,3 +16,5 @@
 QSize ScreensRoom(QSize floor = QSize());
 // size with each side cut to ScreensRoom(floor).
 QSize BoundToScreens(QSize size, QSize floor = QSize());
+
+}  // namespace korvantis::platform::ui

@@ -9,6 +9,8 @@
 #include "platform/settings_file.h"
 #include "platform/ui/feature.h"
 
+namespace korvantis::platform::ui {
+
 ToolWindow::ToolWindow(QWidget& window, QObject* parent) : QObject(parent), window_(&window)
 {
     checked_ = window.isVisible();
@@ -159,3 +161,5 @@ void FreeWhenClosed(QWidget* w)
 {
     if (w) w->setAttribute(Qt::WA_DeleteOnClose, true);
 }
+
+}  // namespace korvantis::platform::ui

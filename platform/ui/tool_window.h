@@ -20,12 +20,18 @@
 #include <functional>
 
 #include "platform/ui/window_rect.h"
+#include "platform/ui/layer.h"
 
-class InitFile;
-class MainFrame;
 class QAbstractButton;
 class QAction;
 class QWidget;
+namespace korvantis::platform {
+class InitFile;
+}  // namespace korvantis::platform
+
+namespace korvantis::platform::ui {
+
+class MainFrame;
 
 class ToolWindow : public QObject {
     Q_OBJECT
@@ -119,3 +125,5 @@ private:
     QPointer<QObject> object_;
     W* window_ = nullptr;
 };
+
+}  // namespace korvantis::platform::ui

@@ -6,6 +6,10 @@
 #include <QWidget>
 #include <cstdint>
 
+#include "platform/ui/layer.h"
+
+namespace korvantis::platform::ui {
+
 // A window's remembered place in screen coordinates.  A rectangle whose
 // Width is 0 or less is not used to place a window.
 struct WindowRect {
@@ -56,3 +60,5 @@ private:
     QRect made_;
     bool shown_ = false;
 };
+
+}  // namespace korvantis::platform::ui

@@ -7,6 +7,9 @@
 #include "tests/aircraftdata/data_test_support.h"
 #include "tests/shell/shell_fixture.h"
 
+using namespace korvantis::aircraftdata;
+using namespace korvantis::aircraftdata::ui;
+
 namespace {
 
 class AircraftDataStart : public ShellFixture {

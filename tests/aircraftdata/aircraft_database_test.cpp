@@ -9,6 +9,8 @@
 #include "aircraftdata/aircraft_database.h"
 #include "tests/aircraftdata/data_test_support.h"
 
+using namespace korvantis::aircraftdata;
+
 namespace {
 
 QByteArray Line(int address, const char* reg = "REG", const char* type = "TYP", const char* text = "Text")

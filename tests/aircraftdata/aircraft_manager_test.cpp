@@ -11,6 +11,8 @@
 #include "tests/recording_info_sink.h"
 #include "tests/test_support.h"
 
+using namespace korvantis::aircraftdata;
+
 namespace {
 
 using testsupport::ReadAll;

@@ -5,6 +5,8 @@
 #include "aircraftdata/country_table.h"
 #include "tests/aircraftdata/data_test_support.h"
 
+using namespace korvantis::aircraftdata;
+
 namespace {
 
 QString Padded(const char* s)

@@ -8,6 +8,8 @@
 #include "aircraftdata/country_table.h"
 #include "tests/qt_printers.h"
 
+using namespace korvantis::aircraftdata;
+
 namespace {
 
 QByteArray Garbage(std::mt19937& rng, int size)

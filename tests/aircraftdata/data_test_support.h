@@ -10,6 +10,8 @@
 #include "tests/recording_info_sink.h"
 #include "tests/qt_printers.h"
 
+using namespace korvantis::aircraftdata;
+
 // The info lines are in lines.
 struct RecordingDataHost : testsupport::RecordingInfoSink, DataFileHost {
     RecordingDataHost() : DataFileHost(static_cast<InfoSink&>(*this)) {}

@@ -21,6 +21,9 @@
 #include "tests/test_support.h"
 #include "tests/no_lookups.h"
 
+using namespace korvantis::intake;
+using namespace korvantis::aircraftdata;
+
 namespace {
 
 class DayReportsTest : public ::testing::Test {

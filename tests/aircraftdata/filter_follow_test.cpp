@@ -15,6 +15,9 @@
 #include "tests/qt_printers.h"
 #include "tests/test_support.h"
 
+using namespace korvantis::intake;
+using namespace korvantis::aircraftdata;
+
 namespace {
 
 RawFrame Frame(const QByteArray& hex, TDateTime t)

@@ -9,6 +9,8 @@
 #include "aircraftdata/interrogator_stats.h"
 #include "tests/qt_printers.h"
 
+using namespace korvantis::aircraftdata;
+
 namespace {
 
 struct Counts {

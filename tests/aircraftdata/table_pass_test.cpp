@@ -10,6 +10,9 @@
 #include "intake/text_helpers.h"
 #include "tests/no_lookups.h"
 
+using namespace korvantis::intake;
+using namespace korvantis::aircraftdata;
+
 namespace {
 
 // Records what the tables call outside.

@@ -20,6 +20,10 @@
 #include "tests/shell/shell_fixture.h"
 #include "tests/recording_info_sink.h"
 
+using namespace korvantis::platform;
+using namespace korvantis::aircraftdata;
+using namespace korvantis::aircraftdata::ui;
+
 namespace {
 
 void Press(QWidget* w, QPoint p, QEvent::Type type = QEvent::MouseButtonPress)

@@ -14,6 +14,9 @@
 #include "tests/test_support.h"
 #include "tests/no_lookups.h"
 
+using namespace korvantis::intake;
+using namespace korvantis::aircraftdata;
+
 namespace {
 
 struct CountingHost : WatchHost {

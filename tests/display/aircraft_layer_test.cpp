@@ -9,6 +9,9 @@
 #include "display/altitude_colour.h"
 #include "platform/geo_point.h"
 
+using namespace korvantis::platform;
+using namespace korvantis::display;
+
 namespace {
 
 constexpr uint32_t kWhite = 0xFFFFFF;

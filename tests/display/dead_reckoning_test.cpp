@@ -10,6 +10,10 @@
 #include "platform/geo_point.h"
 #include "tests/no_lookups.h"
 
+using namespace korvantis::platform;
+using namespace korvantis::intake;
+using namespace korvantis::display;
+
 namespace {
 
 constexpr TDateTime kNow = 46000.5;

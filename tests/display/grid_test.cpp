@@ -6,6 +6,9 @@
 #include "display/zoom.h"
 #include "platform/geo_point.h"
 
+using namespace korvantis::platform;
+using namespace korvantis::display;
+
 namespace {
 
 bool IsSeparator(const GeoPoint& p) { return p.Lon == 0 && p.Lat == 0; }

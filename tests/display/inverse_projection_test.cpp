@@ -8,6 +8,9 @@
 #include "display/zoom.h"
 #include "platform/geo_point.h"
 
+using namespace korvantis::platform;
+using namespace korvantis::display;
+
 namespace {
 
 double AngularDistance(double lat1, double lon1, double lat2, double lon2)

@@ -21,6 +21,12 @@
 #include "shell/main_window.h"
 #include "tests/test_support.h"
 
+using namespace korvantis::platform;
+using namespace korvantis::intake;
+using namespace korvantis::display;
+using namespace korvantis::display::ui;
+using namespace korvantis::shell;
+
 namespace {
 
 using testsupport::Spin;

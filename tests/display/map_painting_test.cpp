@@ -8,6 +8,8 @@
 #include "display/altitude_colour.h"
 #include "display/zoom.h"
 
+using namespace korvantis::display;
+
 namespace {
 
 constexpr uint32_t kWhite = 0xFFFFFF;

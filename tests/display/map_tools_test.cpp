@@ -11,6 +11,9 @@
 #include "tests/test_support.h"
 #include "platform/geo_point.h"
 
+using namespace korvantis::platform;
+using namespace korvantis::display;
+
 namespace {
 
 // The reading of a border word: degrees 0..360 as the files carry them.

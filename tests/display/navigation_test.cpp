@@ -9,6 +9,9 @@
 #include "tests/display/paint_fixture.h"
 #include "platform/geo_point.h"
 
+using namespace korvantis::platform;
+using namespace korvantis::display;
+
 namespace {
 
 struct NavHostRecorder : NavigationHost {

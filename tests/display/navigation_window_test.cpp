@@ -19,6 +19,11 @@
 #include "tests/test_support.h"
 #include "platform/geo_point.h"
 
+using namespace korvantis::platform;
+using namespace korvantis::display;
+using namespace korvantis::display::ui;
+using namespace korvantis::shell;
+
 namespace {
 
 class NavigationWindowTest : public ShellFixture {

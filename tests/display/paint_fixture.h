@@ -17,6 +17,10 @@
 #include "tests/recording_info_sink.h"
 #include "tests/no_lookups.h"
 
+using namespace korvantis::platform;
+using namespace korvantis::intake;
+using namespace korvantis::display;
+
 struct MapHostRecorder : MapHost {
     int Shown = 0;
     QImage Last;

@@ -13,6 +13,10 @@
 #include "platform/rounding.h"
 #include "platform/geo_point.h"
 
+using namespace korvantis::platform;
+using namespace korvantis::intake;
+using namespace korvantis::display;
+
 namespace {
 
 TEST(Projection, SinCosAndViewDefaults)

@@ -11,6 +11,10 @@
 #include "platform/geo_point.h"
 #include "tests/no_lookups.h"
 
+using namespace korvantis::platform;
+using namespace korvantis::intake;
+using namespace korvantis::display;
+
 namespace {
 
 // A point at the display centre (so any projection makes it drawable at

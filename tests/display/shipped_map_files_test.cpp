@@ -16,6 +16,8 @@
 
 #include "intake/airport_grid.h"
 
+using namespace korvantis::intake;
+
 namespace {
 
 const QString kData = QStringLiteral(KV_FIXTURES "/../../data/");

@@ -5,6 +5,8 @@
 #include "display/dead_reckoning.h"
 #include "tests/intake/decode_fixture.h"
 
+using namespace korvantis::display;
+
 namespace {
 
 using decode_test::Rad;

@@ -18,6 +18,9 @@
 #include "tests/test_support.h"
 #include "tests/display/jpeg_fixture.h"
 
+using namespace korvantis::platform;
+using namespace korvantis::display;
+
 namespace {
 
 TerrainBounds DegBounds(double minLon, double maxLon, double minLat, double maxLat)

@@ -29,6 +29,13 @@
 #include "tests/recording_info_sink.h"
 #include "tests/no_lookups.h"
 
+using namespace korvantis::platform;
+using namespace korvantis::intake;
+using namespace korvantis::display;
+using namespace korvantis::display::ui;
+using namespace korvantis::links;
+namespace sim = korvantis::sim;
+
 using testsupport::WaitFor;
 
 namespace {

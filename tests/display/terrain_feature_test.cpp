@@ -18,6 +18,10 @@
 #include "sim/terrain_tiles.h"
 #include "tests/test_support.h"
 
+using namespace korvantis::display;
+using namespace korvantis::display::ui;
+namespace sim = korvantis::sim;
+
 namespace {
 
 class TerrainFeatureTest : public ShellFixture {};

@@ -14,6 +14,9 @@
 #include "display/tile_background.h"
 #include "platform/geo_point.h"
 
+using namespace korvantis::platform;
+using namespace korvantis::display;
+
 namespace {
 
 ViewState ViewAt(double latDeg, double lonDeg, double zoom)

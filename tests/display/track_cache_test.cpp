@@ -15,6 +15,8 @@
 #include "display/track_cache.h"
 #include "tests/display/paint_fixture.h"
 
+using namespace korvantis::display;
+
 namespace {
 
 class TrackCacheTest : public PaintFixture {

@@ -23,6 +23,15 @@
 #include "shell/main_window.h"
 #include "tests/test_support.h"
 
+using namespace korvantis::platform;
+using namespace korvantis::intake;
+using namespace korvantis::display;
+using namespace korvantis::display::ui;
+using namespace korvantis::mapdata;
+using namespace korvantis::aircraftdata;
+using namespace korvantis::aircraftdata::ui;
+using namespace korvantis::shell;
+
 namespace {
 
 // Four towns of 0.2, 0.5, 2 and 5 million people.

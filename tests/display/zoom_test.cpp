@@ -4,6 +4,8 @@
 
 #include "display/zoom.h"
 
+using namespace korvantis::display;
+
 namespace {
 
 TEST(ZoomLadder, FactorsOfTheLadder)

@@ -10,6 +10,8 @@
 
 #include "platform/command_line.h"
 
+using namespace korvantis::platform;
+
 namespace {
 
 CommandLineFlags Model(const QStringList& args)

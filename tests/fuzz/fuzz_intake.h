@@ -21,6 +21,11 @@
 #include "tests/recording_info_sink.h"
 #include "tests/no_lookups.h"
 
+using namespace korvantis::platform;
+using namespace korvantis::intake;
+using namespace korvantis::display;
+namespace sim = korvantis::sim;
+
 namespace fuzz {
 
 // Collects what the decoder writes, so the text paths run too.
@@ -141,7 +146,7 @@ inline Outcome Run(const uint8_t* data, size_t size, int source)
     } else {
         in.NetUseBinFormat = opts & 0x01;
     }
-    FakeSerialPort port;
+    sim::FakeSerialPort port;
     port.open = true;
 
     size_t pos = 0;

@@ -11,6 +11,9 @@
 #include "shell/main_window.h"
 #include "tests/fuzz/settings_checks.h"
 
+using namespace korvantis::platform;
+using namespace korvantis::shell;
+
 namespace {
 
 struct World {

@@ -13,6 +13,9 @@
 #include "shell/main_window.h"
 #include "sim/frame_builder.h"
 
+using namespace korvantis::shell;
+namespace sim = korvantis::sim;
+
 namespace {
 
 void Write(const QString& dir, const QString& name, const QByteArray& data)

@@ -23,6 +23,11 @@
 #include "platform/programdir.h"
 #include "tests/recording_info_sink.h"
 
+using namespace korvantis::platform;
+using namespace korvantis::intake;
+using namespace korvantis::display;
+using namespace korvantis::mapdata;
+
 namespace fuzz {
 
 struct MapHostRecorder : testsupport::RecordingInfoSink, MapDataHost {

@@ -20,6 +20,9 @@
 #include "platform/settings_file.h"
 #include "shell/main_window.h"
 
+using namespace korvantis::platform;
+using namespace korvantis::shell;
+
 namespace fuzz {
 
 inline const QString& SettingsDate()

@@ -9,6 +9,9 @@
 #include "platform/guard.h"
 #include "tests/no_lookups.h"
 
+using namespace korvantis::platform;
+using namespace korvantis::intake;
+
 namespace {
 
 struct Call {

@@ -8,6 +8,8 @@
 
 #include "intake/airport_grid.h"
 
+using namespace korvantis::intake;
+
 namespace {
 
 class AirportGridTest : public ::testing::Test {

@@ -7,6 +7,9 @@
 #include "intake/codes.h"
 #include "sim/frame_builder.h"
 
+using namespace korvantis::intake;
+namespace sim = korvantis::sim;
+
 namespace {
 
 const QString kOld = QStringLiteral("(old)  ");

@@ -7,6 +7,9 @@
 #include "intake/modes_crc.h"
 #include "sim/frame_builder.h"
 
+using namespace korvantis::intake;
+namespace sim = korvantis::sim;
+
 namespace {
 
 // The bit-serial register form: load bytes 0..3, then per round XOR the

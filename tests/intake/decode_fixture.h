@@ -27,6 +27,11 @@
 #include "tests/test_support.h"
 #include "tests/no_lookups.h"
 
+using namespace korvantis::platform;
+using namespace korvantis::intake;
+using namespace korvantis::display;
+namespace sim = korvantis::sim;
+
 namespace decode_test {
 
 using testsupport::RecordingLogs;

@@ -5,6 +5,8 @@
 
 #include "intake/field_decoders.h"
 
+using namespace korvantis::intake;
+
 using namespace decode_test;
 
 namespace {

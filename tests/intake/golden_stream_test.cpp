@@ -33,6 +33,12 @@
 #include "tests/recording_info_sink.h"
 #include "tests/test_support.h"
 
+using namespace korvantis::platform;
+using namespace korvantis::intake;
+using namespace korvantis::aircraftdata;
+using namespace korvantis::links;
+namespace sim = korvantis::sim;
+
 namespace {
 
 constexpr double kGoldenRad = 3.14159265358979323846 / 180.0;
@@ -226,7 +232,7 @@ QStringList RunGoldenStream()
         traffic.Seed = seed++;
         std::unique_ptr<sim::SimBox> box = run.MakeBox(traffic);
         box->SetTagClock(run.TagClock ? run.TagClock : 12000000);
-        FakeSerialPort port;
+        sim::FakeSerialPort port;
         port.open = true;
         const bool extras = run.DetectedDecoder == 2;
         // Ticks of a quarter second, 2.5 seconds of traffic.

@@ -17,6 +17,9 @@
 #include "platform/programdir.h"
 #include "platform/tdatetime.h"
 
+using namespace korvantis::platform;
+using namespace korvantis::intake;
+
 namespace {
 
 // Lowers the largest file size this process may write, for a while.

@@ -11,6 +11,9 @@
 #include "tests/test_support.h"
 #include "tests/recording_info_sink.h"
 
+using namespace korvantis::intake;
+namespace sim = korvantis::sim;
+
 namespace {
 
 using Frame = std::array<uint8_t, 14>;
@@ -118,7 +121,7 @@ Sample MakeStream(Stream kind, int count)
 struct PortFeed {
     testsupport::RecordingInfoSink info;
     Intake in{info};
-    FakeSerialPort port;
+    sim::FakeSerialPort port;
     std::vector<Frame> got;
     explicit PortFeed(Stream kind)
     {
@@ -325,7 +328,7 @@ TEST(Splitting, BinaryCases)
         Intake in{info};
         in.DetectedDecoder = 3;
         in.BeastBinaryFormat = true;
-        FakeSerialPort port;
+        sim::FakeSerialPort port;
         port.open = true;
         port.Receive(QByteArray("\x1A" "1\x01\x02\x03\x04\x05\x06\x07\x08\x09", 11) + QByteArray(30, 'n') + rec2);
         in.ReadDecoderPort(port);
@@ -375,7 +378,7 @@ TEST(FrameRing, FullRingStopsSplittingInsteadOfDiscarding)
     const Sample s = MakeStream(Stream::Text, 1100);
     testsupport::RecordingInfoSink info;
     Intake in{info};
-    FakeSerialPort port;
+    sim::FakeSerialPort port;
     port.open = true;
     port.Receive(s.bytes + kFlush);
     in.ReadDecoderPort(port);
@@ -399,7 +402,7 @@ TEST(FrameRing, DrainHookDecodesBetweenBatches)
     std::vector<Frame> got;
     int drains = 0;
     in.DrainRing = [&] { ++drains; for (const Frame& f : RingFrames(in)) got.push_back(f); };
-    FakeSerialPort port;
+    sim::FakeSerialPort port;
     port.open = true;
     port.Receive(s.bytes);
     in.ReadDecoderPort(port);
@@ -430,7 +433,7 @@ TEST(FrameRing, UndecodedFramesAreNeverOverwritten)
     in.DrainRing = [&] { ++drains; };
 
     const Sample text = MakeStream(Stream::Text, 5);
-    FakeSerialPort port;
+    sim::FakeSerialPort port;
     port.open = true;
     port.Receive(text.bytes + kFlush);
     in.ReadDecoderPort(port);
@@ -475,7 +478,7 @@ TEST(FrameRing, PortBytesPastTheBoundWaitInThePort)
 {
     testsupport::RecordingInfoSink info;
     Intake in{info};
-    FakeSerialPort port;
+    sim::FakeSerialPort port;
     port.open = true;
     port.Receive(QByteArray(Intake::kRxLimit + 100, 'x'));
     in.ReadDecoderPort(port);
@@ -486,7 +489,7 @@ TEST(FrameRing, PortBytesPastTheBoundWaitInThePort)
 }
 
 // A port that had to drop bytes while nobody read it.
-class OverflowingPort : public FakeSerialPort {
+class OverflowingPort : public sim::FakeSerialPort {
 public:
     qint64 TakeOverflow() override { return std::exchange(dropped, 0); }
     qint64 dropped = 0;
@@ -541,7 +544,7 @@ TEST(Splitting, ReceiveLogGetsEveryChunk)
     testsupport::RecordingInfoSink info;
     Intake in{info};
     in.Logs = &log;
-    FakeSerialPort port;
+    sim::FakeSerialPort port;
     port.open = true;
     port.Receive("*8D48;");
     in.ReadDecoderPort(port);

@@ -6,6 +6,8 @@
 
 #include "intake/text_helpers.h"
 
+using namespace korvantis::intake;
+
 namespace {
 
 const QString deg = QString(QChar(0x00B0));

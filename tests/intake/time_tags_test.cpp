@@ -6,6 +6,8 @@
 #include "tests/test_support.h"
 #include "tests/recording_info_sink.h"
 
+using namespace korvantis::intake;
+
 namespace {
 
 constexpr double kSec = 1.0 / 86400.0;

@@ -13,6 +13,10 @@
 #include <QWidget>
 #endif
 
+using namespace korvantis::platform;
+using namespace korvantis::intake;
+using namespace korvantis::links;
+
 int kv_layers_core_includes_widgets()
 {
     return static_cast<int>(sizeof(DecoderLink) + sizeof(Decoder) + sizeof(QImage));

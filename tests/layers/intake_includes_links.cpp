@@ -9,6 +9,9 @@
 #include "links/decoder_link.h"
 #endif
 
+using namespace korvantis::platform;
+using namespace korvantis::intake;
+
 int kv_layers_intake_includes_links()
 {
     return static_cast<int>(sizeof(Decoder));

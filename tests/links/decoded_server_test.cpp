@@ -23,6 +23,10 @@
 #include "platform/tdatetime.h"
 #include "tests/links/links_fixture.h"
 
+using namespace korvantis::platform;
+using namespace korvantis::intake;
+using namespace korvantis::links;
+
 using namespace links_test;
 
 namespace {

@@ -8,6 +8,11 @@
 #include "tests/links/link_menus_window.h"
 #include "tests/links/link_test_support.h"
 
+using namespace korvantis::platform;
+using namespace korvantis::platform::ui;
+using namespace korvantis::links;
+namespace sim = korvantis::sim;
+
 namespace {
 
 struct Box {

@@ -16,6 +16,9 @@
 #include "tests/test_support.h"
 #include "tests/recording_info_sink.h"
 
+using namespace korvantis::links;
+using namespace korvantis::links::ui;
+
 namespace {
 
 class MenusTest : public ::testing::Test {

@@ -29,6 +29,9 @@
 #include "tests/qt_printers.h"
 #include "tests/test_support.h"
 
+using namespace korvantis::links;
+using namespace korvantis::links::ui;
+
 namespace {
 
 const char kMenusTreeFile[] = KV_FIXTURES "/links/decoder_menus_tree.txt";

@@ -16,6 +16,11 @@
 #include "tests/links/link_test_support.h"
 #include "tests/test_support.h"
 
+using namespace korvantis::platform;
+using namespace korvantis::links;
+using namespace korvantis::links::ui;
+namespace sim = korvantis::sim;
+
 namespace {
 
 class PtyLinkTest : public ::testing::Test {

@@ -24,6 +24,12 @@
 #include "tests/test_support.h"
 #include "tests/recording_info_sink.h"
 
+using namespace korvantis::platform;
+using namespace korvantis::intake;
+using namespace korvantis::links;
+using namespace korvantis::links::ui;
+namespace sim = korvantis::sim;
+
 namespace {
 
 const QRgb kBlackRgb = qRgb(0, 0, 0);

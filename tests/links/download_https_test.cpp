@@ -18,6 +18,9 @@
 #include "sim/http_server.h"
 #include "tests/test_support.h"
 
+using namespace korvantis::links;
+namespace sim = korvantis::sim;
+
 using testsupport::ReadAll;
 using testsupport::WaitFor;
 

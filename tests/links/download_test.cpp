@@ -15,6 +15,9 @@
 #include "sim/http_server.h"
 #include "tests/test_support.h"
 
+using namespace korvantis::links;
+namespace sim = korvantis::sim;
+
 using testsupport::WaitFor;
 
 namespace {

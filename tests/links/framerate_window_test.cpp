@@ -18,6 +18,10 @@
 #include "tests/shell/main_window_access.h"
 #include "tests/test_support.h"
 
+using namespace korvantis::platform;
+using namespace korvantis::links;
+using namespace korvantis::links::ui;
+
 namespace {
 
 QRgb Rgb(uint32_t bgr) { return qRgb(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }

@@ -10,7 +10,9 @@
 #include "sim/fake_serial_port.h"
 #include "sim/gps_sim.h"
 
-
+using namespace korvantis::platform;
+using namespace korvantis::links;
+namespace sim = korvantis::sim;
 
 namespace {
 
@@ -37,7 +39,7 @@ struct Poller {
     }
     FakeClock clock{46000.5};
     ScopedClock scoped{&clock};
-    FakeSerialPort port;
+    sim::FakeSerialPort port;
     RecordingHost host;
     GpsReceiver receiver;
 };

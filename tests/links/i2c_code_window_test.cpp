@@ -9,6 +9,11 @@
 #include "tests/links/link_test_support.h"
 #include "tests/recording_info_sink.h"
 
+using namespace korvantis::platform;
+using namespace korvantis::platform::ui;
+using namespace korvantis::links;
+using namespace korvantis::links::ui;
+
 namespace {
 
 class I2cFormTest : public ::testing::Test {

@@ -8,6 +8,9 @@
 #include "links/decoder_link.h"
 #include "links/ui/decoder_menus.h"
 
+using namespace korvantis::links;
+using namespace korvantis::links::ui;
+
 struct LinkMenusWindow {
     explicit LinkMenusWindow(DecoderLink& link) : menus(*new DecoderMenus(link, &window)) {}
     QWidget window;

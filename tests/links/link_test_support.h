@@ -14,6 +14,10 @@
 #include "tests/recording_info_sink.h"
 #include "tests/test_support.h"
 
+using namespace korvantis::intake;
+using namespace korvantis::links;
+namespace sim = korvantis::sim;
+
 // Parses "#43-05-\r" into its bytes; empty when the line is not a command.
 inline std::vector<uint8_t> ParseCommandLine(const QByteArray& line)
 {
@@ -31,7 +35,7 @@ inline QByteArray ReplyLine(const std::vector<uint8_t>& bytes)
 }
 
 // A fake own decoder: every write is one command line and is answered at once.
-class ScriptedPort : public FakeSerialPort {
+class ScriptedPort : public sim::FakeSerialPort {
 public:
     int Version = 2;
     bool Present = true;      // answers $00 with byte 3 = 4
@@ -50,7 +54,7 @@ public:
     bool Write(const QByteArray& data, int t) override
     {
         Lines << data;
-        FakeSerialPort::Write(data, t);
+        sim::FakeSerialPort::Write(data, t);
         if (!open)
             return false;
         if (Custom) {

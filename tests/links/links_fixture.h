@@ -21,6 +21,9 @@
 #include "tests/test_support.h"
 #include "tests/no_lookups.h"
 
+using namespace korvantis::intake;
+using namespace korvantis::links;
+
 namespace links_test {
 
 using testsupport::FreePort;

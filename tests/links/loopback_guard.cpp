@@ -7,6 +7,8 @@
 #include "links/web_links.h"
 #include "tests/links/web_test_support.h"
 
+using namespace korvantis::links;
+
 namespace websupport {
 namespace {
 bool g_browserWorks = true;

@@ -11,6 +11,9 @@
 #include "tests/test_support.h"
 #include "tests/recording_info_sink.h"
 
+using namespace korvantis::links;
+namespace sim = korvantis::sim;
+
 using testsupport::WaitFor;
 
 namespace {

@@ -13,6 +13,8 @@
 #include "sim/traffic.h"
 #include "tests/links/links_fixture.h"
 
+namespace sim = korvantis::sim;
+
 using namespace links_test;
 
 namespace {
@@ -25,10 +27,10 @@ std::string FormatName(sim::RawPeer::Format f) { return f == sim::RawPeer::Forma
 
 }  // namespace
 
-namespace sim {
+namespace korvantis::sim {
 // The peer's format by name in failure output.
 static void PrintTo(RawPeer::Format f, std::ostream* os) { *os << FormatName(f); }
-}  // namespace sim
+}  // namespace korvantis::sim
 
 TEST_P(FlowTest, PeerFramesReachBothServersClients)
 {

@@ -16,6 +16,11 @@
 #include "platform/ui/message_box.h"
 #include "tests/links/links_fixture.h"
 
+using namespace korvantis::platform;
+using namespace korvantis::platform::ui;
+using namespace korvantis::links;
+using namespace korvantis::links::ui;
+
 using namespace links_test;
 
 namespace {

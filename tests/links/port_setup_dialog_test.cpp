@@ -8,6 +8,11 @@
 #include "platform/settings_file.h"
 #include "platform/ui/message_box.h"
 
+using namespace korvantis::platform;
+using namespace korvantis::platform::ui;
+using namespace korvantis::links;
+using namespace korvantis::links::ui;
+
 namespace {
 
 PortSetupDialog* MakeDialog(SerialSettings& s, QStringList ports)

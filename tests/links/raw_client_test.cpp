@@ -12,6 +12,9 @@
 #include "tests/links/links_fixture.h"
 #include "tests/loop_services.h"
 
+using namespace korvantis::intake;
+namespace sim = korvantis::sim;
+
 using namespace links_test;
 
 namespace {

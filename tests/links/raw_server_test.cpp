@@ -13,6 +13,8 @@
 #include "sim/frame_builder.h"
 #include "tests/links/links_fixture.h"
 
+namespace sim = korvantis::sim;
+
 using namespace links_test;
 
 namespace {

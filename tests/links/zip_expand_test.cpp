@@ -15,6 +15,9 @@
 #include "sim/zip_builder.h"
 #include "tests/test_support.h"
 
+using namespace korvantis::links;
+namespace sim = korvantis::sim;
+
 namespace {
 
 using testsupport::ReadAll;

@@ -9,6 +9,8 @@
 #include "mapdata/overlays.h"
 #include "mapdata/places.h"
 
+using namespace korvantis::mapdata;
+
 namespace {
 
 // 4 GiB of nothing: a sparse file costs no disk.

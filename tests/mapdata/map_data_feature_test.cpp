@@ -16,6 +16,13 @@
 #include "shell/main_window.h"
 #include "shell/shipped_data.h"
 
+using namespace korvantis::platform;
+using namespace korvantis::display;
+using namespace korvantis::display::ui;
+using namespace korvantis::mapdata;
+using namespace korvantis::mapdata::ui;
+using namespace korvantis::shell;
+
 namespace {
 
 QByteArray Fixture(const char* name)

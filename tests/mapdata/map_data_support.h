@@ -15,6 +15,9 @@
 #include "tests/recording_info_sink.h"
 #include "tests/qt_printers.h"
 
+using namespace korvantis::display;
+using namespace korvantis::mapdata;
+
 // The info lines are in lines.
 struct RecordingMapHost : testsupport::RecordingInfoSink, MapDataHost {
     RecordingMapHost() : MapDataHost(static_cast<InfoSink&>(*this)) {}

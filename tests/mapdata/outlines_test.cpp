@@ -1,9 +1,13 @@
 // The outline maps: polyline text files, binary border files with their
 // label files, the world outline and the region folders.
+#include <QElapsedTimer>
+
 #include "tests/mapdata/map_data_support.h"
 
 #include "mapdata/map_regions.h"
 #include "mapdata/outlines.h"
+
+using namespace korvantis::mapdata;
 
 namespace {
 

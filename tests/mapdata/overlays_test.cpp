@@ -3,6 +3,8 @@
 
 #include "mapdata/overlays.h"
 
+using namespace korvantis::mapdata;
+
 namespace {
 
 class Overlays : public MapFolders {};

@@ -3,6 +3,8 @@
 
 #include "mapdata/places.h"
 
+using namespace korvantis::mapdata;
+
 namespace {
 
 class Places : public MapFolders {

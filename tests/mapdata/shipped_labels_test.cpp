@@ -13,6 +13,8 @@
 #include "mapdata/outlines.h"
 #include "tests/mapdata/map_data_support.h"
 
+using namespace korvantis::mapdata;
+
 // Named, not anonymous: the unity build puts other tests' helpers beside these.
 namespace shippedlabels {
 

@@ -8,6 +8,8 @@
 
 #include "platform/canvas.h"
 
+using namespace korvantis::platform;
+
 namespace {
 
 constexpr uint32_t kRed = 0x0000FF;     // $00BBGGRR

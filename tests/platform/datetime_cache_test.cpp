@@ -9,6 +9,8 @@
 #include "platform/datetime_cache.h"
 #include "platform/tdatetime.h"
 
+using namespace korvantis::platform;
+
 namespace {
 
 constexpr double kMs = 1.0 / 86400000.0;   // one millisecond in days

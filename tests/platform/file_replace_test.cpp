@@ -18,6 +18,8 @@
 #include "tests/file_size_limit.h"
 #include "tests/test_support.h"
 
+using namespace korvantis::platform;
+
 namespace {
 
 class FileReplaceTest : public ::testing::Test {

@@ -12,6 +12,8 @@
 #include "platform/rounding.h"
 #include "platform/tdatetime.h"
 
+using namespace korvantis::platform;
+
 namespace {
 
 TEST(Rounding, HalvesGoToTheEvenNeighbour)

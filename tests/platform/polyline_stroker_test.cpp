@@ -11,6 +11,8 @@
 
 #include "platform/canvas.h"
 
+using namespace korvantis::platform;
+
 namespace {
 
 constexpr int kW = 61, kH = 47;

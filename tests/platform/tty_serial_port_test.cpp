@@ -18,6 +18,9 @@
 #include "tests/sim/script_device.h"
 #include "tests/test_support.h"
 
+using namespace korvantis::platform;
+namespace sim = korvantis::sim;
+
 namespace {
 
 using testsupport::WaitFor;

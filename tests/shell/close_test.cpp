@@ -32,6 +32,14 @@
 #include "tests/shell/shell_fixture.h"
 #include "tests/test_support.h"
 
+using namespace korvantis::platform;
+using namespace korvantis::display;
+using namespace korvantis::display::ui;
+using namespace korvantis::links;
+using namespace korvantis::links::ui;
+using namespace korvantis::shell;
+namespace sim = korvantis::sim;
+
 namespace {
 
 // ---- the whole program in a child process ---------------------------------

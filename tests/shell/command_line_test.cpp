@@ -4,6 +4,8 @@
 
 #include "platform/command_line.h"
 
+using namespace korvantis::platform;
+
 namespace {
 
 CommandLineFlags Parse(std::initializer_list<const char*> args)

@@ -28,6 +28,13 @@
 #include "sim/fake_serial_port.h"
 #include "tests/test_support.h"
 
+using namespace korvantis::platform;
+using namespace korvantis::display;
+using namespace korvantis::display::ui;
+using namespace korvantis::aircraftdata;
+using namespace korvantis::aircraftdata::ui;
+namespace sim = korvantis::sim;
+
 namespace {
 
 // Addresses of Canada and of Germany.
@@ -358,7 +365,7 @@ TEST_F(CrossFeatureTest, AnInterrogatorChoiceShowsTheRadarSitesAndTheItemFollows
 namespace {
 
 // A decoder port whose every read fails.
-class BrokenPort : public FakeSerialPort {
+class BrokenPort : public sim::FakeSerialPort {
 public:
     qint64 BytesWaiting() override { throw std::runtime_error("port gone"); }
     qint64 Read(char*, qint64) override { throw std::runtime_error("port gone"); }

@@ -23,6 +23,11 @@
 #include "tests/shell/main_window_access.h"
 #include "tests/shell/shell_fixture.h"
 
+using namespace korvantis::platform;
+using namespace korvantis::links;
+using namespace korvantis::links::ui;
+namespace sim = korvantis::sim;
+
 namespace {
 
 class DecoderControlsTest : public ShellFixture {

@@ -24,6 +24,11 @@
 #include "tests/shell/shell_fixture.h"
 #include "tests/test_support.h"
 
+using namespace korvantis::intake;
+using namespace korvantis::intake::ui;
+using namespace korvantis::links;
+namespace sim = korvantis::sim;
+
 namespace {
 
 constexpr int kBaud = 3000000;

@@ -26,6 +26,12 @@
 #include "tests/shell/shell_fixture.h"
 #include "tests/test_support.h"
 
+using namespace korvantis::aircraftdata;
+using namespace korvantis::aircraftdata::ui;
+using namespace korvantis::links;
+using namespace korvantis::links::ui;
+namespace sim = korvantis::sim;
+
 using testsupport::WaitFor;
 
 namespace {

@@ -10,6 +10,9 @@
 #include "platform/guard.h"
 #include "shell/folders.h"
 
+using namespace korvantis::platform;
+using namespace korvantis::shell;
+
 TEST(ProgramFolders, AllMadeParentsFirstAndSecondRunMakesNothing)
 {
     QTemporaryDir tmp;

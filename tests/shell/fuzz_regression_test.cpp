@@ -19,6 +19,9 @@
 #include "tests/fuzz/settings_checks.h"
 #include "tests/test_support.h"
 
+using namespace korvantis::platform;
+using namespace korvantis::shell;
+
 namespace {
 
 std::map<std::string, QByteArray> Corpus(const char* target)

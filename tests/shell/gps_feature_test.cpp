@@ -21,6 +21,11 @@
 #include "tests/test_support.h"
 #include "tests/recording_info_sink.h"
 
+using namespace korvantis::platform;
+using namespace korvantis::links;
+using namespace korvantis::links::ui;
+namespace sim = korvantis::sim;
+
 using testsupport::WaitUntil;
 
 namespace {

@@ -15,6 +15,13 @@
 #include "shell/main_window.h"
 #include "sim/fake_serial_port.h"
 
+using namespace korvantis::intake;
+using namespace korvantis::intake::ui;
+using namespace korvantis::mapdata;
+using namespace korvantis::mapdata::ui;
+using namespace korvantis::shell;
+namespace sim = korvantis::sim;
+
 namespace {
 
 QStringList ShownLines(const QPlainTextEdit& view)
@@ -78,7 +85,7 @@ TEST_F(InfoListInTheWindow, LinesOfTheCoresAppearInTheirOrderEachOnce)
     auto w = Start();
     ASSERT_TRUE(StartedUp(*w));
     Put(QStringLiteral("extra/citys.txt"), QStringLiteral("citys.txt"));
-    auto* port = new FakeSerialPort;
+    auto* port = new sim::FakeSerialPort;
     DecoderOf(*w).ReplacePort(std::unique_ptr<SerialPort>(port));
     LinkOf(*w).Sleep = [](int) {};
     const int before = InfoListLines(*w).size();

@@ -13,6 +13,9 @@
 #include "platform/tdatetime.h"
 #include "tests/recording_info_sink.h"
 
+using namespace korvantis::platform;
+using namespace korvantis::intake;
+
 namespace {
 
 // Records every duty with the tick it ran on, and the error log's lines;

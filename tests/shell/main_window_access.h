@@ -16,6 +16,10 @@
 #include "links/ui/status_windows_feature.h"
 #include "shell/main_window.h"
 
+using namespace korvantis::links;
+using namespace korvantis::links::ui;
+using namespace korvantis::shell;
+
 // The child of w with this object name; fails the test when there is none.
 template <class T = QAction>
 T* Child(QObject& w, const char* name)

@@ -8,6 +8,9 @@
 #include "display/ui/map_feature.h"
 #include "tests/shell/shell_fixture.h"
 
+using namespace korvantis::display;
+using namespace korvantis::display::ui;
+
 namespace {
 class MapToolsButtonsTest : public ShellFixture {};
 }  // namespace

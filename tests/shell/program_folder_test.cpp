@@ -26,6 +26,12 @@
 #include "tests/shell/shell_fixture.h"
 #include "tests/test_support.h"
 
+using namespace korvantis::platform;
+using namespace korvantis::platform::ui;
+using namespace korvantis::display;
+using namespace korvantis::display::ui;
+using namespace korvantis::shell;
+
 namespace {
 
 constexpr char kFolderChildVariable[] = "KV_FOLDER_LOCK_CHILD";

@@ -22,6 +22,11 @@
 #include "tests/file_size_limit.h"
 #include "tests/shell/shell_fixture.h"
 
+using namespace korvantis::platform;
+using namespace korvantis::intake;
+using namespace korvantis::display;
+using namespace korvantis::display::ui;
+
 namespace {
 
 class SavedViewsTest : public ShellFixture {

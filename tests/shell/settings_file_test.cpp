@@ -10,6 +10,8 @@
 #include "platform/guard.h"
 #include "platform/settings_file.h"
 
+using namespace korvantis::platform;
+
 namespace {
 
 // A small table of every kind of row, bound to plain variables.

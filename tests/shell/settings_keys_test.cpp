@@ -28,6 +28,14 @@
 #include "tests/shell/shell_fixture.h"
 #include "tests/test_support.h"
 
+using namespace korvantis::platform;
+using namespace korvantis::platform::ui;
+using namespace korvantis::aircraftdata;
+using namespace korvantis::aircraftdata::ui;
+using namespace korvantis::links;
+using namespace korvantis::links::ui;
+using namespace korvantis::shell;
+
 namespace {
 
 QString Line(const char* key, const char* value)

@@ -11,6 +11,9 @@
 #include "platform/programdir.h"
 #include "tests/shell/main_window_access.h"
 
+using namespace korvantis::platform;
+using namespace korvantis::platform::ui;
+
 class ShellFixture : public ::testing::Test {
 protected:
     void SetUp() override

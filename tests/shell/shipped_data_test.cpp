@@ -13,6 +13,10 @@
 #include "shell/shipped_data.h"
 #include "tests/test_support.h"
 
+using namespace korvantis::display;
+using namespace korvantis::display::ui;
+using namespace korvantis::shell;
+
 namespace {
 
 const QString kSourceData = QStringLiteral(KV_FIXTURES "/../../data/");

@@ -23,6 +23,13 @@
 #include "tests/test_support.h"
 #include "tests/shell/shell_fixture.h"
 
+using namespace korvantis::platform;
+using namespace korvantis::platform::ui;
+using namespace korvantis::intake;
+using namespace korvantis::intake::ui;
+using namespace korvantis::shell;
+namespace sim = korvantis::sim;
+
 namespace {
 
 class StartupTest : public ShellFixture {
@@ -231,7 +238,7 @@ TEST_F(StartupTest, AFailedSettingsWriteIsReported)
 TEST_F(StartupTest, TimerRunsTheLoopFromAFakePort)
 {
     auto f = Start();
-    auto* port = new FakeSerialPort;
+    auto* port = new sim::FakeSerialPort;
     DecoderOf(*f).ReplacePort(std::unique_ptr<SerialPort>(port));
     f->Tick();
     EXPECT_EQ(f->Core().loop.StatusTicks, 0);   // closed port: nothing counts
@@ -286,7 +293,7 @@ TEST_F(StartupTest, ClicksOnTheListsAndHints)
 TEST_F(StartupTest, TheTimerDrivesTheLoopEvery16Ms)
 {
     auto f = Start();
-    auto* port = new FakeSerialPort;
+    auto* port = new sim::FakeSerialPort;
     port->open = true;
     DecoderOf(*f).ReplacePort(std::unique_ptr<SerialPort>(port));
     f->MainLoopTimer()->start();
@@ -310,7 +317,7 @@ TEST_F(StartupTest, TheDecodedListTakesItsLinesInBatches)
 {
     auto f = Start();
     f->show();
-    auto* port = new FakeSerialPort;
+    auto* port = new sim::FakeSerialPort;
     DecoderOf(*f).ReplacePort(std::unique_ptr<SerialPort>(port));
     port->open = true;
     ListsFeature* lists = f->Find<ListsFeature>();
@@ -362,7 +369,7 @@ TEST_F(StartupTest, ABurstReachesTheDecodedListWholeAndInOrderWhateverTheWakeUps
 {
     auto f = Start();
     f->show();
-    auto* port = new FakeSerialPort;
+    auto* port = new sim::FakeSerialPort;
     DecoderOf(*f).ReplacePort(std::unique_ptr<SerialPort>(port));
     port->open = true;
     auto* list = Child<QPlainTextEdit>(*f, "Memo2");

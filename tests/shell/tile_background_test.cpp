@@ -31,6 +31,11 @@
 #include "tests/test_support.h"
 #include "tests/display/jpeg_fixture.h"
 
+using namespace korvantis::platform;
+using namespace korvantis::display;
+using namespace korvantis::display::ui;
+namespace sim = korvantis::sim;
+
 using testsupport::WaitFor;
 
 namespace {

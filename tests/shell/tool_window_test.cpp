@@ -12,6 +12,9 @@
 #include "platform/settings_file.h"
 #include "platform/ui/tool_window.h"
 
+using namespace korvantis::platform;
+using namespace korvantis::platform::ui;
+
 namespace {
 
 class ToolWindowTest : public ::testing::Test {

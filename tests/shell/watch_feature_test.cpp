@@ -30,6 +30,11 @@
 #include "tests/recording_info_sink.h"
 #include "tests/no_lookups.h"
 
+using namespace korvantis::platform;
+using namespace korvantis::display;
+using namespace korvantis::aircraftdata;
+using namespace korvantis::aircraftdata::ui;
+
 namespace {
 
 class WatchFeatureTest : public ShellFixture {

@@ -33,6 +33,10 @@
 #include "tests/shell/shell_fixture.h"
 #include "tests/test_support.h"
 
+using namespace korvantis::platform;
+using namespace korvantis::aircraftdata;
+using namespace korvantis::aircraftdata::ui;
+
 namespace {
 
 class WatchUseTest : public ShellFixture {

@@ -1,6 +1,8 @@
 // The main window with its links live: a simulated decoder box on a
 // pseudo-terminal, the RAW-data peer and a decoded-data client on loopback,
 // and the links' settings through a save and a load.  Every wait is bounded.
+#include <QTableWidget>
+#include <QLineEdit>
 #include <gtest/gtest.h>
 
 #include "tests/qt_printers.h"
@@ -32,6 +34,14 @@
 #include "sim/raw_peer.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/test_support.h"
+
+using namespace korvantis::platform;
+using namespace korvantis::platform::ui;
+using namespace korvantis::aircraftdata;
+using namespace korvantis::aircraftdata::ui;
+using namespace korvantis::links;
+using namespace korvantis::links::ui;
+namespace sim = korvantis::sim;
 
 namespace {
 

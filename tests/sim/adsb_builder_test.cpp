@@ -7,6 +7,8 @@
 #include "sim/adsb_builder.h"
 #include "sim/frame_builder.h"
 
+namespace sim = korvantis::sim;
+
 namespace {
 
 // ME bytes of a published frame (bytes 4..10).

@@ -9,6 +9,9 @@
 #include "intake/modes_crc.h"
 #include "sim/frame_builder.h"
 
+using namespace korvantis::intake;
+namespace sim = korvantis::sim;
+
 namespace {
 
 const uint8_t kMe[7] = {0x20, 0x2C, 0xC3, 0x71, 0xC3, 0x2C, 0xE0};

@@ -10,6 +10,8 @@
 #include "sim/zip_builder.h"
 #include "tests/test_support.h"
 
+namespace sim = korvantis::sim;
+
 using testsupport::WaitFor;
 
 namespace {

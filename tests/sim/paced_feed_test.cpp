@@ -12,6 +12,8 @@
 
 #include "sim/paced_feed.h"
 
+namespace sim = korvantis::sim;
+
 namespace {
 
 // A listening socket on 127.0.0.1 with a port of the system's choosing.

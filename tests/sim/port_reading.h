@@ -5,6 +5,8 @@
 
 #include "platform/serial_port.h"
 
+using namespace korvantis::platform;
+
 // What the port gives within ms milliseconds, at most max bytes.
 inline QByteArray ReadFor(SerialPort& port, int ms, qsizetype max = 1 << 20)
 {

@@ -13,6 +13,9 @@
 #include "tests/test_support.h"
 #include "tests/sim/port_reading.h"
 
+using namespace korvantis::platform;
+namespace sim = korvantis::sim;
+
 namespace {
 
 using testsupport::WaitFor;

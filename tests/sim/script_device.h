@@ -7,6 +7,8 @@
 
 #include "sim/pty.h"
 
+namespace sim = korvantis::sim;
+
 class ScriptDevice : public sim::PtyDevice {
 public:
     void Received(const char* data, qint64 n, double) override

@@ -15,6 +15,10 @@
 #include "sim/traffic.h"
 #include "tests/no_lookups.h"
 
+using namespace korvantis::platform;
+using namespace korvantis::intake;
+namespace sim = korvantis::sim;
+
 namespace {
 
 sim::TrafficOptions Options(uint32_t seed = 7, int aircraft = 6)
@@ -150,7 +154,7 @@ protected:
     Decoder dec{in, table, groundRadarShown, testsupport::UnknownCountries(), paint, interrogators, info,
                 testsupport::Unprojected()};
     ReceiverLocation receiver;
-    FakeSerialPort port;
+    sim::FakeSerialPort port;
 };
 
 TEST_P(TrafficDecode, PositionsIdentsAndVelocitiesComeBack)
