@@ -44,8 +44,7 @@ DecoderLink::DecoderLink(SerialPort& port, Intake& intake, InfoSink& info, Decod
 
 void DecoderLink::Changed()
 {
-    if (OnChanged)
-        OnChanged();
+    changeListeners_.Tell(&DecoderLinkListener::LinkChanged);
     host_.ControlsChanged();
 }
 

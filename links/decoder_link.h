@@ -17,6 +17,7 @@
 #include "intake/intake.h"
 #include "intake/run_logs.h"
 #include "platform/info_sink.h"
+#include "platform/listener_list.h"
 #include "platform/serial_port.h"
 #include "links/layer.h"
 
@@ -85,6 +86,13 @@ extern const BeastOptionLetters kBeastOptions[kBeastOptionCount];
 
 // The rates of the port dialog, as its list shows them.
 extern const char* const kPortSetupRates[6];
+
+// A window showing the link's state (its menus, check marks and captions).
+class DecoderLinkListener {
+public:
+    virtual ~DecoderLinkListener() = default;
+    virtual void LinkChanged() = 0;
+};
 
 class DecoderLink {
 public:
@@ -282,8 +290,8 @@ public:
     // empty text and fills code on success, else why the text is refused.
     static QString ParseI2cText(const QString& text, uint8_t code[17]);
 
-    // The window that shows the state; set by the menus window.
-    std::function<void()> OnChanged;
+    // The windows that show the state: told after every change of it.
+    ListenerList<DecoderLinkListener>& ChangeListeners() { return changeListeners_; }
     void Changed();
 
     Intake& intake() { return intake_; }
@@ -325,6 +333,7 @@ private:
     InfoSink& info_;
     DecoderLinkHost nullHost_;
     DecoderLinkHost& host_;
+    ListenerList<DecoderLinkListener> changeListeners_;
     RunLogs nullLogs_;
     RunLogs& logs_;
 };

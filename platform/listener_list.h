@@ -13,6 +13,8 @@ template <class Listener>
 class ListenerList {
 public:
     void Add(Listener& l) { listeners_.push_back(&l); }
+    // A listener that goes away before the list takes itself off.
+    void Remove(Listener& l) { std::erase(listeners_, &l); }
     bool Empty() const { return listeners_.empty(); }
 
     // Calls the event on every listener with the same arguments.

@@ -350,13 +350,13 @@ DecoderMenus::DecoderMenus(DecoderLink& link, QWidget* parent) : QObject(parent)
     i2cCodeWindow = new I2cCodeWindow(link_, parent);
     i2cCodeWindow->setObjectName(QStringLiteral("Form7"));
 
-    link_.OnChanged = [this] { Sync(); };
+    link_.ChangeListeners().Add(linkPart_);
     Sync();
 }
 
 DecoderMenus::~DecoderMenus()
 {
-    link_.OnChanged = nullptr;
+    link_.ChangeListeners().Remove(linkPart_);
 }
 
 void DecoderMenus::BindLabels(QLabel* signalLabel, QLabel* referenceLabel)

@@ -13,6 +13,7 @@
 #include <QString>
 #include <functional>
 
+#include "links/decoder_link.h"
 #include "links/ui/layer.h"
 
 class QAction;
@@ -130,6 +131,16 @@ private:
     void SetLamp(QLabel* lamp, bool lit, unsigned colour);
 
     DecoderLink& link_;
+    // Shows the link's state after each change of it.
+    class LinkPart : public DecoderLinkListener {
+    public:
+        explicit LinkPart(DecoderMenus& m) : m_(m) {}
+        void LinkChanged() override { m_.Sync(); }
+
+    private:
+        DecoderMenus& m_;
+    };
+    LinkPart linkPart_{*this};
     QLabel* signalLabel_ = nullptr;
     QLabel* referenceLabel_ = nullptr;
     QButtonGroup* modeButtonGroup_ = nullptr;
