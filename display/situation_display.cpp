@@ -370,8 +370,10 @@ void SituationDisplay::DrawPicture(const QImage& picture, double pictureZoom, in
     const int cx = Bitmaps.Map.width() / 2, cy = Bitmaps.Map.height() / 2;
     const double k = View.Zoom / pictureZoom;
     const int pw = picture.width(), ph = picture.height();
+    // The right and lower halves take the odd column and row, so a picture
+    // of the map's own odd size covers it to its last pixel.
     const int left = RoundToInt(cx - (pw / 2 - ox) * k), top = RoundToInt(cy - (ph / 2 - oy) * k);
-    const int right = RoundToInt(cx + (pw / 2 + ox) * k), bottom = RoundToInt(cy + (ph / 2 + oy) * k);
+    const int right = RoundToInt(cx + (pw - pw / 2 + ox) * k), bottom = RoundToInt(cy + (ph - ph / 2 + oy) * k);
     Bitmaps.MapCanvas.StretchDraw(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)), picture);
 }
 

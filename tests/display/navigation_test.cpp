@@ -283,6 +283,27 @@ TEST_F(NavigationTest, ARightDragZoomsBySixPixelSteps)
     EXPECT_EQ(nav_host.Paints.size(), 5u);
 }
 
+// The map is 633 x 663 here: odd in both directions.
+TEST_F(NavigationTest, ABackgroundPictureOfTheMapsOddSizeCoversItToTheLastPixel)
+{
+    MapBitmaps& b = display->Bitmaps;
+    for (bool terrain : {false, true}) {
+        SCOPED_TRACE(terrain ? "terrain" : "tiles");
+        display->Layers.TilePicture = !terrain;
+        display->Layers.TerrainPicture = terrain;
+        b.TilesPresent = !terrain;
+        b.TerrainPresent = terrain;
+        QImage& picture = terrain ? b.Terrain : b.Tiles;
+        ASSERT_EQ(picture.size(), QSize(W, H));
+        picture.fill(QColor(0x20, 0x40, 0x60));
+        (terrain ? b.TerrainView : b.TilesView).Zoom = view.Zoom;
+        PaintAll();
+        const uint32_t bgr = 0x604020;
+        for (const QPoint& p : {QPoint(0, 0), QPoint(W - 1, 0), QPoint(0, H - 1), QPoint(W - 1, H - 1), QPoint(CX, CY)})
+            EXPECT_EQ(Px(p.x(), p.y()), bgr) << p.x() << "," << p.y();
+    }
+}
+
 TEST_F(NavigationTest, TheEndOfADragThatShiftedAPictureDropsIt)
 {
     MapBitmaps& b = display->Bitmaps;

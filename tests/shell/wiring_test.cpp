@@ -109,7 +109,8 @@ TEST_F(WiringTest, ConnectAtStartBringsDecodedAircraftFromTheBox)
         << "in use " << InUse(*f) << ", frames " << f->Core().intake.FrameCount;
     EXPECT_GT(f->Core().intake.FrameCount, 0);
     // Frames cut by the stream's start or by the command exchanges may count
-    // as bad; the rest are good.
+    // as bad (a few, at the start); the rest are good.
+    RunUntil([&] { return f->Core().intake.FrameCount >= 40; }, 8000);
     EXPECT_LE(f->Core().intake.BadFrameCount * 5, f->Core().intake.FrameCount)
         << f->Core().intake.BadFrameCount << " of " << f->Core().intake.FrameCount;
     // The receive lamp lit for the bytes that came.
