@@ -12,6 +12,7 @@
 #include "tests/qt_printers.h"
 
 #include "links/ui/decoder_menus.h"
+#include "tests/links/link_menus_window.h"
 #include "tests/links/link_test_support.h"
 #include "tests/test_support.h"
 #include "tests/recording_info_sink.h"
@@ -21,22 +22,7 @@ using namespace korvantis::links::ui;
 
 namespace {
 
-class MenusTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        link.Sleep = [](int) {};
-        menus = new DecoderMenus(link, &window);
-        menus->BindLabels(&signalLabel, &referenceLabel);
-    }
-    ScriptedPort port;
-    testsupport::RecordingInfoSink info;
-    Intake intake{info};
-    DecoderLink link{port, intake, info};
-    QLabel signalLabel{"U-signal ="}, referenceLabel{"U-ref ="};
-    QWidget window;
-    DecoderMenus* menus = nullptr;
-};
+class MenusTest : public DecoderMenusFixture {};
 
 TEST_F(MenusTest, StartState)
 {

@@ -25,6 +25,7 @@
 #include "links/ui/decoder_menus.h"
 #include "links/ui/i2c_code_window.h"
 #include "links/ui/port_setup_dialog.h"
+#include "tests/links/link_menus_window.h"
 #include "tests/links/link_test_support.h"
 #include "tests/qt_printers.h"
 #include "tests/test_support.h"
@@ -157,23 +158,9 @@ QStringList MenusTree(DecoderMenus& m, QLabel& signal, QLabel& reference)
     return out;
 }
 
-class DecoderMenusTree : public ::testing::Test {
+class DecoderMenusTree : public DecoderMenusFixture {
 protected:
-    void SetUp() override
-    {
-        link.Sleep = [](int) {};
-        menus = new DecoderMenus(link, &window);
-        menus->BindLabels(&signalLabel, &referenceLabel);
-    }
     QStringList Tree() { return MenusTree(*menus, signalLabel, referenceLabel); }
-
-    ScriptedPort port;
-    testsupport::RecordingInfoSink info;
-    Intake intake{info};
-    DecoderLink link{port, intake, info};
-    QLabel signalLabel{"U-signal ="}, referenceLabel{"U-ref ="};
-    QWidget window;
-    DecoderMenus* menus = nullptr;
 };
 
 TEST_F(DecoderMenusTree, AsBuiltAndAfterADetectionItIsTheRecordedTree)
