@@ -68,6 +68,14 @@ protected:
         w.reset();
         ShellFixture::TearDown();
     }
+    // Starts the RAW-data client on a peer of the loopback interface.
+    void ConnectRawClient(const sim::RawPeer& peer)
+    {
+        NetworkLinks& net = NetOf(*w);
+        net.ClientSocket.Host = QStringLiteral("127.0.0.1");
+        net.ClientSocket.Port = peer.Port();
+        net.RawClientStartStop();
+    }
     MapDownloadFeature& Maps() { return *w->Find<MapDownloadFeature>(); }
     // A map download started by its item has ended.
     bool MapDownloadEnded() { return !Maps().Download().Running(); }
@@ -161,10 +169,7 @@ TEST_F(DownloadsShellTest, IntakeGoesOnWhileADownloadStalls)
 {
     sim::RawPeer peer;
     ASSERT_TRUE(peer.Listen());
-    NetworkLinks& net = NetOf(*w);
-    net.ClientSocket.Host = QStringLiteral("127.0.0.1");
-    net.ClientSocket.Port = peer.Port();
-    net.RawClientStartStop();
+    ConnectRawClient(peer);
     ASSERT_TRUE(WaitFor([&] { return peer.ClientCount() == 1; }));
 
     w->Core().downloader.StallTimeoutMs = 1500;
@@ -183,7 +188,7 @@ TEST_F(DownloadsShellTest, IntakeGoesOnWhileADownloadStalls)
         << w->Core().intake.FrameCount - before << " frames";
     ASSERT_TRUE(WaitFor([&] { return MapDownloadEnded(); }, 5000));
     EXPECT_TRUE(InfoText(*w).contains("## transfer stalled"));
-    net.RawClientStartStop();
+    NetOf(*w).RawClientStartStop();
 }
 
 TEST_F(DownloadsShellTest, TricklingServerHitsTheDeadlineAndTheNextDownloadIsTaken)
@@ -275,10 +280,7 @@ TEST_F(DownloadsShellTest, IntakeGoesOnWhileAnArchiveIsUnpacked)
 {
     sim::RawPeer peer;
     ASSERT_TRUE(peer.Listen());
-    NetworkLinks& net = NetOf(*w);
-    net.ClientSocket.Host = QStringLiteral("127.0.0.1");
-    net.ClientSocket.Port = peer.Port();
-    net.RawClientStartStop();
+    ConnectRawClient(peer);
     ASSERT_TRUE(WaitFor([&] { return peer.ClientCount() == 1; }));
 
     // A small archive that takes a while to unpack.
@@ -300,7 +302,7 @@ TEST_F(DownloadsShellTest, IntakeGoesOnWhileAnArchiveIsUnpacked)
     EXPECT_FALSE(RegionEnabled("Asiawest1"));
     EXPECT_TRUE(InfoText(*w).contains("1 files downloaded for asia")) << InfoText(*w).toStdString();
     QFile::remove(dir + "maps/asia/west/big.bin");
-    net.RawClientStartStop();
+    NetOf(*w).RawClientStartStop();
 }
 
 TEST_F(DownloadsShellTest, DatabaseDownloadReplacesAndReloadsTheDatabase)
