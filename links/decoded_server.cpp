@@ -27,23 +27,18 @@ struct DigitPairs {
 };
 constexpr DigitPairs kDigitPairs;
 
-// Appends to a line buffer; never writes past kServerLineMax.  Every field
-// of a line is short: the copies are made in fixed-size pieces rather than
-// through a general copy, and where there is room for the longest a field
-// can be, it is written without a check per character.
+// Appends to a line buffer of kServerLineRoom characters, without a check
+// per field: the longest text each field can take is known (see
+// kServerLineRoom), and the line is cut to kServerLineMax once it is
+// complete.  Each field writes its whole text, so the cut line is the same
+// as one written with a check at every character.
 struct LineWriter {
     char* p;
-    char* end;
-    explicit LineWriter(char* out) : p(out), end(out + kServerLineMax) {}
+    explicit LineWriter(char* out) : p(out) {}
 
-    bool Room(size_t n) const { return static_cast<size_t>(end - p) >= n; }
-    void Char(char c)
-    {
-        if (p < end) *p++ = c;
-    }
+    void Char(char c) { *p++ = c; }
     void Text(const char* s, size_t n)
     {
-        n = std::min(n, static_cast<size_t>(end - p));
         if (n >= 8 && n <= 32) {
             // Two overlapping pieces of 8 or 16 bytes cover every length.
             if (n >= 16) {
@@ -65,14 +60,10 @@ struct LineWriter {
     template <size_t N>
     void Literal(const char (&s)[N])
     {
-        if (Room(N - 1)) {
-            std::memcpy(p, s, N - 1);
-            p += N - 1;
-        } else {
-            Text(s, N - 1);
-        }
+        std::memcpy(p, s, N - 1);
+        p += N - 1;
     }
-    // The decimal digits of u < 10^8; room for 8 characters.
+    // The decimal digits of u < 10^8.
     void Digits8(uint32_t u)
     {
         const int n = u < 10 ? 1 : u < 100 ? 2 : u < 1000 ? 3 : u < 10000 ? 4 : u < 100000 ? 5 : u < 1000000 ? 6 : u < 10000000 ? 7 : 8;
@@ -91,13 +82,14 @@ struct LineWriter {
         }
         p += n;
     }
+    // At most 20 characters.
     void Int(long long v)
     {
-        if (v >= 0 && v < 100000000 && Room(8)) {
+        if (v >= 0 && v < 100000000) {
             Digits8(static_cast<uint32_t>(v));
             return;
         }
-        if (v < 0 && v > -100000000 && Room(9)) {
+        if (v < 0 && v > -100000000) {
             *p++ = '-';
             Digits8(static_cast<uint32_t>(-v));
             return;
@@ -130,11 +122,6 @@ struct LineWriter {
     // Six hexadecimal digits, upper case.
     void Hex6(uint32_t v)
     {
-        if (!Room(6)) {
-            for (int shift = 20; shift >= 0; shift -= 4)
-                Char(kHexDigits[(v >> shift) & 15]);
-            return;
-        }
         for (int i = 5; i >= 0; --i) {
             p[i] = kHexDigits[v & 15];
             v >>= 4;
@@ -241,14 +228,9 @@ void WriteTime(LineWriter& w, TDateTime t, ServerDateTimeText* times)
     }
 }
 
-template <size_t N>
-void WriteHead(LineWriter& w, const char (&kind)[N], int type, int slot, const AircraftRecord& a, TDateTime t1,
-               TDateTime t2, ServerDateTimeText* times)
+// "<slot>,<address>,<slot>" of an aircraft, at most 46 characters.
+void WriteSlotPart(LineWriter& w, int slot, const AircraftRecord& a)
 {
-    w.Literal(kind);
-    w.Char(',');
-    w.Int(type);
-    w.Literal(",0,");
     char* const slotText = w.p;
     w.Int(slot);
     const size_t slotLength = static_cast<size_t>(w.p - slotText);
@@ -257,51 +239,45 @@ void WriteHead(LineWriter& w, const char (&kind)[N], int type, int slot, const A
     w.Char(',');
     // The slot once more, as written above.
     w.Text(slotText, slotLength);
+}
+
+template <size_t N>
+void WriteHead(LineWriter& w, const char (&kind)[N], int type, std::string_view slotPart, TDateTime t1, TDateTime t2,
+               ServerDateTimeText* times)
+{
+    w.Literal(kind);
+    w.Char(',');
+    w.Int(type);
+    w.Literal(",0,");
+    w.Text(slotPart.data(), slotPart.size());
     w.Char(',');
     WriteTime(w, t1, times);
     w.Char(',');
     WriteTime(w, t2, times);
 }
 
-}  // namespace
-
-int ServerDateTime(TDateTime t, char* out)
-{
-    char buf[kServerLineMax + 1];
-    LineWriter w(buf);
-    WriteDateTime(w, t);
-    const int n = w.Length(buf);
-    std::memcpy(out, buf, static_cast<size_t>(n));
-    return n;
-}
-
-QString ServerDateTime(TDateTime t)
-{
-    char buf[kServerLineMax + 1];
-    return QString::fromLatin1(buf, ServerDateTime(t, buf));
-}
-
-int BuildAirLine(char* out, int slot, const AircraftRecord& a, TDateTime t1, TDateTime t2, ServerDateTimeText* times)
+int WriteAirLine(char* out, std::string_view slotPart, TDateTime t1, TDateTime t2, ServerDateTimeText* times)
 {
     LineWriter w(out);
-    WriteHead(w, "AIR", 0, slot, a, t1, t2, times);
+    WriteHead(w, "AIR", 0, slotPart, t1, t2, times);
     return w.Length(out);
 }
 
-int BuildIdLine(char* out, int slot, const AircraftRecord& a, TDateTime t1, TDateTime t2, ServerDateTimeText* times)
+int WriteIdLine(char* out, std::string_view slotPart, const AircraftRecord& a, TDateTime t1, TDateTime t2,
+                ServerDateTimeText* times)
 {
     LineWriter w(out);
-    WriteHead(w, "ID", 0, slot, a, t1, t2, times);
+    WriteHead(w, "ID", 0, slotPart, t1, t2, times);
     w.Char(',');
     w.Text(a.Ident.s, static_cast<size_t>(a.Ident.Length()));
     return w.Length(out);
 }
 
-int BuildMsgLine(char* out, int slot, int type, const AircraftRecord& a, TDateTime t1, TDateTime t2, bool heading180,
-                 ServerDateTimeText* times)
+int WriteMsgLine(char* out, std::string_view slotPart, int type, const AircraftRecord& a, TDateTime t1, TDateTime t2,
+                 bool heading180, ServerDateTimeText* times)
 {
     LineWriter w(out);
-    WriteHead(w, "MSG", type, slot, a, t1, t2, times);
+    WriteHead(w, "MSG", type, slotPart, t1, t2, times);
     // 11 callsign
     w.Char(',');
     if (type == 1)
@@ -338,6 +314,59 @@ int BuildMsgLine(char* out, int slot, int type, const AircraftRecord& a, TDateTi
     return w.Length(out);
 }
 
+// The length of a line written in full, as it is sent.
+size_t CutLength(int written)
+{
+    return static_cast<size_t>(std::min(written, kServerLineMax));
+}
+
+// A line written in full into room of its own, then cut into out.
+template <typename Write>
+int CutInto(char* out, int slot, const AircraftRecord& a, Write write)
+{
+    char part[kSlotPartRoom];
+    LineWriter w(part);
+    WriteSlotPart(w, slot, a);
+    char room[kServerLineRoom];
+    const size_t n = CutLength(write(room, std::string_view(part, static_cast<size_t>(w.Length(part)))));
+    std::memcpy(out, room, n);
+    return static_cast<int>(n);
+}
+
+}  // namespace
+
+int ServerDateTime(TDateTime t, char* out)
+{
+    LineWriter w(out);
+    WriteDateTime(w, t);
+    return w.Length(out);
+}
+
+QString ServerDateTime(TDateTime t)
+{
+    char buf[kServerLineRoom];
+    return QString::fromLatin1(buf, ServerDateTime(t, buf));
+}
+
+int BuildAirLine(char* out, int slot, const AircraftRecord& a, TDateTime t1, TDateTime t2, ServerDateTimeText* times)
+{
+    return CutInto(out, slot, a, [&](char* room, std::string_view part) { return WriteAirLine(room, part, t1, t2, times); });
+}
+
+int BuildIdLine(char* out, int slot, const AircraftRecord& a, TDateTime t1, TDateTime t2, ServerDateTimeText* times)
+{
+    return CutInto(out, slot, a,
+                   [&](char* room, std::string_view part) { return WriteIdLine(room, part, a, t1, t2, times); });
+}
+
+int BuildMsgLine(char* out, int slot, int type, const AircraftRecord& a, TDateTime t1, TDateTime t2, bool heading180,
+                 ServerDateTimeText* times)
+{
+    return CutInto(out, slot, a, [&](char* room, std::string_view part) {
+        return WriteMsgLine(room, part, type, a, t1, t2, heading180, times);
+    });
+}
+
 DecodedServer::DecodedServer(const AircraftTable& planes, const TextOptions& texts, InfoSink& info, QObject* parent)
     : LineServer(QStringLiteral("Server"), QByteArray("Server: Welcome to the adsb-server\n\r"), kDefaultPort, info,
                  parent),
@@ -353,40 +382,56 @@ const AircraftRecord* DecodedServer::PlaneOf(int slot) const
     return &planes_[slot];
 }
 
+std::string_view DecodedServer::SlotPart(int slot, const AircraftRecord& a)
+{
+    if (static_cast<size_t>(slot) >= slotParts_.size())
+        slotParts_.resize(static_cast<size_t>(std::max(slot + 1, planes_.Capacity())));
+    SlotPartText& part = slotParts_[static_cast<size_t>(slot)];
+    // Made again only when another aircraft has the slot.
+    if (part.Address != a.Icao24 || part.Length == 0) {
+        LineWriter w(part.Text);
+        WriteSlotPart(w, slot, a);
+        part.Length = static_cast<uint8_t>(w.Length(part.Text));
+        part.Address = a.Icao24;
+    }
+    return std::string_view(part.Text, part.Length);
+}
+
 template <typename Build>
 void DecodedServer::SendLine(int slot, Build build)
 {
     const AircraftRecord* a = PlaneOf(slot);
     if (!a)
         return;
-    // Nothing while the server is off or has no client.
-    char* out = BeginLine(kServerLineMax);
+    // Room for the line written in full; it is cut in place.  Nothing
+    // while the server is off or has no client.
+    char* out = BeginLine(kServerLineRoom);
     if (!out)
         return;
     const TDateTime t1 = Now();
     const TDateTime t2 = Now();
-    EndLine(static_cast<size_t>(build(out, *a, t1, t2)));
+    EndLine(CutLength(build(out, SlotPart(slot, *a), *a, t1, t2)));
 }
 
 void DecodedServer::ServerSendAir(int slot)
 {
-    SendLine(slot, [&](char* out, const AircraftRecord& a, TDateTime t1, TDateTime t2) {
-        return BuildAirLine(out, slot, a, t1, t2, &times_);
+    SendLine(slot, [&](char* out, std::string_view part, const AircraftRecord&, TDateTime t1, TDateTime t2) {
+        return WriteAirLine(out, part, t1, t2, &times_);
     });
 }
 
 void DecodedServer::ServerSendId(int slot)
 {
-    SendLine(slot, [&](char* out, const AircraftRecord& a, TDateTime t1, TDateTime t2) {
-        return BuildIdLine(out, slot, a, t1, t2, &times_);
+    SendLine(slot, [&](char* out, std::string_view part, const AircraftRecord& a, TDateTime t1, TDateTime t2) {
+        return WriteIdLine(out, part, a, t1, t2, &times_);
     });
 }
 
 void DecodedServer::ServerSendMsg(int slot, int type)
 {
     const bool heading180 = texts_.Heading180;
-    SendLine(slot, [&](char* out, const AircraftRecord& a, TDateTime t1, TDateTime t2) {
-        return BuildMsgLine(out, slot, type, a, t1, t2, heading180, &times_);
+    SendLine(slot, [&](char* out, std::string_view part, const AircraftRecord& a, TDateTime t1, TDateTime t2) {
+        return WriteMsgLine(out, part, type, a, t1, t2, heading180, &times_);
     });
 }
 

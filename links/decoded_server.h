@@ -10,6 +10,9 @@
 // Every line goes out followed by CR LF; a new client first gets the
 // welcome text.
 #include <QString>
+#include <cstdint>
+#include <string_view>
+#include <vector>
 
 #include "intake/aircraft.h"
 #include "intake/text_helpers.h"
@@ -25,8 +28,18 @@ class AircraftTable;
 
 namespace korvantis::links {
 
-// Longest line built (the longest MSG line is far shorter).
+// Longest line sent (the longest MSG line is far shorter); a longer one is
+// cut to it.
 constexpr int kServerLineMax = 255;
+// Room a line is written in before it is cut: more than the longest text
+// of all its fields together (a MSG line: the head of at most 155 -- three
+// numbers of at most 20 characters, the address, two times of at most 39 --
+// a callsign of 8, four numbers of at most 20, two coordinates of at most
+// 64, a squawk of 4, the commas and the closing zeros).
+constexpr int kServerLineRoom = 512;
+// Room for "<slot>,<address>,<slot>" of a line: two numbers of at most 20
+// characters, the address and the commas.
+constexpr int kSlotPartRoom = 48;
 
 // "yyyy/mm/dd,hh:nn:ss.zzz" of a time; writes 23 characters to out and
 // answers their number.
@@ -69,6 +82,15 @@ private:
     // (nothing is built while the server is off or has no clients).
     template <typename Build>
     void SendLine(int slot, Build build);
+    // "<slot>,<address>,<slot>" of the slot's aircraft, kept from line to
+    // line while the slot holds the same address.
+    std::string_view SlotPart(int slot, const AircraftRecord& a);
+    struct SlotPartText {
+        int Address = 0;
+        uint8_t Length = 0;   // 0: not made yet
+        char Text[kSlotPartRoom];
+    };
+    std::vector<SlotPartText> slotParts_;
     const AircraftTable& planes_;
     const TextOptions& texts_;
     ServerDateTimeText times_;

@@ -14,6 +14,7 @@
 
 #include <charconv>
 #include <climits>
+#include <limits>
 #include <cmath>
 #include <vector>
 #include <cstring>
@@ -106,6 +107,32 @@ TEST(DecodedLines, MsgFieldsFilledByTransmissionType)
         EXPECT_EQ(line, "MSG," + QByteArray::number(c.type) + "," + kHead + "," + c.tail) << c.type;
         EXPECT_EQ(line.count(','), 21) << c.type;
     }
+}
+
+TEST(DecodedLines, LineLongerThanTheMostIsCutToItsFirstCharacters)
+{
+    // Every field at its longest: the line, written in full, passes
+    // kServerLineMax and is sent as its first kServerLineMax characters.
+    AircraftRecord a = Plane();
+    a.Altitude = std::numeric_limits<int32_t>::min();
+    a.Speed = -1e300;
+    a.Lat = -1.5e57;
+    a.Lon = -2.5e57;
+    const int slot = std::numeric_limits<int>::max();
+    auto fixed4 = [](double v) {
+        char buf[80];
+        const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 4);
+        return QByteArray(buf, static_cast<qsizetype>(r.ptr - buf));
+    };
+    const QByteArray full = "MSG,2,0,2147483647,3C6586,2147483647,2024/05/01,12:00:01.250,2024/05/01,12:00:01.251,,"
+                            "-2147483648,-1000000000000000,270," +
+                            fixed4(a.Lat) + "," + fixed4(a.Lon) + ",,,0,0,0,0";
+    ASSERT_GT(full.size(), kServerLineMax);
+    char buf[kServerLineMax + 1];
+    EXPECT_EQ(QByteArray(buf, BuildMsgLine(buf, slot, 2, a, T1(), T2(), false)), full.left(kServerLineMax));
+    // A line within the limit is whole.
+    a.Lat = 51.1234;
+    EXPECT_TRUE(Msg(a, 5, 2).endsWith(",51.1234," + fixed4(a.Lon) + ",,,0,0,0,0"));
 }
 
 TEST(DecodedLines, MsgTypeThreeAsTheExampleShows)
@@ -384,6 +411,30 @@ TEST_F(ServerFixture, LinesReachEveryClientInOrder)
     ASSERT_TRUE(WaitMark(*b));
     EXPECT_EQ(Unmarked(*a).toStdString(), want.toStdString());
     EXPECT_EQ(Unmarked(*b).toStdString(), want.toStdString());
+}
+
+TEST_F(ServerFixture, SlotTakenOverByAnotherAircraftCarriesItsAddress)
+{
+    Start();
+    auto a = Client();
+    Slot(5, 0x3C6586);
+    links.ServerSendAir(5);
+    links.ServerSendMsg(5, 8);
+    // The aircraft leaves and another one gets its slot.
+    Slot(5, 0x4840D6);
+    links.ServerSendMsg(5, 8);
+    links.ServerSendAir(5);
+    Slot(12, 0x0000AB);
+    links.ServerSendAir(12);
+
+    const QByteArray when = "2024/05/01,12:00:01.250,2024/05/01,12:00:01.250";
+    const QByteArray want = kWelcome + "AIR,0,0,5,3C6586,5," + when + "\r\n" +
+                            "MSG,8,0,5,3C6586,5," + when + ",,,,,,,,,0,0,0,0\r\n" +
+                            "MSG,8,0,5,4840D6,5," + when + ",,,,,,,,,0,0,0,0\r\n" +
+                            "AIR,0,0,5,4840D6,5," + when + "\r\n" + "AIR,0,0,12,0000AB,12," + when + "\r\n";
+    SendMark();
+    ASSERT_TRUE(WaitMark(*a));
+    EXPECT_EQ(Unmarked(*a).toStdString(), want.toStdString());
 }
 
 TEST_F(ServerFixture, NothingSentWhileStoppedOrWithoutClients)
