@@ -29,13 +29,22 @@ inline int RoundPixel(double x)
 // as cos c >= cos(limit), which spares one arccosine per point.
 struct Pass {
     explicit Pass(const ViewState& v)
-        : centerLon(v.CenterLon), sinC(v.SinCenterLat), cosC(v.CosCenterLat), scale(60.0 * v.Zoom)
+        : centerLon(v.CenterLon), sinC(v.SinCenterLat), cosC(v.CosCenterLat), scale(60.0 * v.Zoom),
+          minCos(MinCos(v.Zoom, v.ScaleFactor))
     {
-        const double limit = std::min(std::numbers::pi / 2, 6 * std::numbers::pi * v.ScaleFactor / v.Zoom);
-        minCos = std::cos(limit);
+    }
+    Pass(const ViewState& v, double minCosine)
+        : centerLon(v.CenterLon), sinC(v.SinCenterLat), cosC(v.CosCenterLat), scale(60.0 * v.Zoom), minCos(minCosine)
+    {
+    }
+
+    static double MinCos(double zoom, double scaleFactor)
+    {
+        const double limit = std::min(std::numbers::pi / 2, 6 * std::numbers::pi * scaleFactor / zoom);
         // cos(pi/2) is 6e-17, not 0: a point exactly 90 degrees away stays
         // drawable as it is with the arccosine.
-        if (limit >= std::numbers::pi / 2) minCos = 0.0;
+        if (limit >= std::numbers::pi / 2) return 0.0;
+        return std::cos(limit);
     }
 
     void Project(GeoPoint& p) const
@@ -76,8 +85,21 @@ void ProjectPoint(GeoPoint& point, const ViewState& view)
 
 void ViewTrackProjection::Project(GeoPoint& point)
 {
-    RefreshCenterSinCos(view_);
-    ProjectPoint(point, view_);
+    // The decoder projects every new track point: what comes of the view
+    // alone is made again only when the view has changed.
+    if (!(view_.CenterLat == centerLat_)) {
+        centerLat_ = view_.CenterLat;
+        sinCenterLat_ = std::sin(centerLat_);
+        cosCenterLat_ = std::cos(centerLat_);
+    }
+    view_.SinCenterLat = sinCenterLat_;
+    view_.CosCenterLat = cosCenterLat_;
+    if (!(view_.Zoom == zoom_ && view_.ScaleFactor == scaleFactor_)) {
+        zoom_ = view_.Zoom;
+        scaleFactor_ = view_.ScaleFactor;
+        minCos_ = Pass::MinCos(zoom_, scaleFactor_);
+    }
+    Pass(view_, minCos_).Project(point);
 }
 
 void ProjectPoints(GeoPoint* points, int first, int last, const ViewState& view)

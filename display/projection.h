@@ -4,6 +4,7 @@
 // centre of the map bitmap.  Forward for single points and whole layers,
 // inverse for a pixel of the map image.
 #include <array>
+#include <limits>
 
 #include "display/map_style.h"
 #include "display/view_state.h"
@@ -44,6 +45,13 @@ public:
 
 private:
     ViewState& view_;
+    // The view's values the last point was projected with (none yet) and
+    // what was made of them.
+    double centerLat_ = std::numeric_limits<double>::quiet_NaN();
+    double sinCenterLat_ = 0, cosCenterLat_ = 0;
+    double zoom_ = std::numeric_limits<double>::quiet_NaN();
+    double scaleFactor_ = std::numeric_limits<double>::quiet_NaN();
+    double minCos_ = 0;
 };
 
 // Whether the detailed borders are projected and drawn rather than the
