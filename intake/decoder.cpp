@@ -282,8 +282,9 @@ static uint32_t ParityOf(const uint8_t* d, int df)
 void Decoder::AppendCheckText(int address)
 {
     Address = address;
-    Hex6(AddressText, static_cast<uint32_t>(address));
+    // The address as text only for a text that is built.
     if (!(wantLog_ || wantText_)) return;
+    Hex6(AddressText, static_cast<uint32_t>(address));
     const QString country = countries_.CountryText(address);
     const QLatin1StringView addr(AddressText, 6);
     QString inter;

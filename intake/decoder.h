@@ -216,7 +216,7 @@ private:
     int DF = 0;
     int LowBits = 0;
     int Address = 0;
-    char AddressText[7] = {};        // 6 upper-case hex digits
+    char AddressText[7] = {};        // 6 upper-case hex digits, while a text is built
     int Slot = -1;
     uint32_t Crc = 0;
     uint32_t ParityField = 0;

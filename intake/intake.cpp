@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/numtext.h"
 #include "platform/rounding.h"
 
@@ -32,8 +36,45 @@ constexpr HexTable kHexTable;
 
 // Two digits make one byte, high nibble first; false when a character is not
 // a hexadecimal digit.
+#if defined(__SSE2__)
+// Sixteen characters at once: the digit value of each, and the mask of
+// those that are hexadecimal digits ('0'..'9', 'A'..'F', 'a'..'f', the
+// same as HexDigitValue).  Pairs of values make eight bytes.
+inline int HexLanes(const char* s, uint8_t* out)
+{
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    const __m128i digit = _mm_sub_epi8(c, _mm_set1_epi8('0'));
+    const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(digit, _mm_set1_epi8(9)), digit);
+    // Setting bit 5 takes 'A'..'F' to 'a'..'f' and nothing else there.
+    const __m128i letter = _mm_sub_epi8(_mm_or_si128(c, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+    const __m128i isLetter = _mm_cmpeq_epi8(_mm_min_epu8(letter, _mm_set1_epi8(5)), letter);
+    const __m128i value = _mm_or_si128(_mm_and_si128(isDigit, digit),
+                                       _mm_andnot_si128(isDigit, _mm_add_epi8(letter, _mm_set1_epi8(10))));
+    // Each 16-bit lane holds a pair, its first character in the low byte.
+    const __m128i bytes = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(value, _mm_set1_epi16(0x00FF)), 4),
+                                       _mm_srli_epi16(value, 8));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(bytes, bytes));
+    return _mm_movemask_epi8(_mm_or_si128(isDigit, isLetter));
+}
+#endif
+
+// Two digits make one byte, high nibble first; false when a character is not
+// a hexadecimal digit.  The frame lengths of the text format are read sixteen
+// characters at a time: reads reach two characters past a 7-byte frame's
+// digits (its ';' and one more, which the caller has in the buffer) and
+// the bytes of a 7-byte frame are written up to out[7].
 bool ParseHexBytes(const char* s, int nbytes, uint8_t* out)
 {
+#if defined(__SSE2__)
+    if (nbytes == 14) {
+        // Characters 0..15 give bytes 0..7, characters 12..27 bytes 6..13.
+        const int a = HexLanes(s, out);
+        const int b = HexLanes(s + 12, out + 6);
+        return (a & b) == 0xFFFF;
+    }
+    if (nbytes == 7)
+        return (HexLanes(s, out) & 0x3FFF) == 0x3FFF;
+#endif
     int bad = 0;
     for (int k = 0; k < nbytes; ++k) {
         const int hi = kHexTable.v[static_cast<unsigned char>(s[2 * k])];

@@ -265,6 +265,45 @@ TEST(Splitting, NonHexDigitsRejectEveryFrameKind)
     }
 }
 
+TEST(Splitting, EveryDigitPlaceTakesExactlyTheHexDigits)
+{
+    // Each place of both frame lengths with each character: a frame of
+    // hexadecimal digits (either case) gives its bytes, any other character
+    // -- those next to the digit ranges, control and 8-bit ones included --
+    // rejects it.
+    const QByteArray pad(40, ' ');
+    const QByteArray valid = "0123456789ABCDEFabcdef";
+    for (const int digits : {14, 28}) {
+        const QByteArray base = QByteArray("8D4840D6202CC371C32CE0576098").left(digits);
+        for (int place = 0; place < digits; ++place) {
+            for (int c = 1; c < 256; ++c) {
+                if (c == '*' || c == '@' || c == ';')
+                    continue;
+                QByteArray line = base;
+                line[place] = static_cast<char>(c);
+                testsupport::RecordingInfoSink info;
+                Intake in{info};
+                in.PortRx.Data = "*" + line + ";" + pad;
+                in.PortRx.Latest = 46000.0;
+                while (in.PortRx.Size() > 42 && in.Buffer2Frames(in.PortRx, 0)) {
+                }
+                const std::vector<Frame> got = RingFrames(in);
+                if (valid.contains(static_cast<char>(c))) {
+                    ASSERT_EQ(got.size(), 1u) << digits << " " << place << " " << c;
+                    Frame want{};
+                    const QByteArray bytes = QByteArray::fromHex(line);
+                    std::copy(bytes.begin(), bytes.end(), want.begin());
+                    EXPECT_EQ(got[0], want) << digits << " " << place << " " << c;
+                    EXPECT_EQ(in.BadFrameCount, 0) << digits << " " << place << " " << c;
+                } else {
+                    EXPECT_TRUE(got.empty()) << digits << " " << place << " " << c;
+                    EXPECT_EQ(in.BadFrameCount, 1) << digits << " " << place << " " << c;
+                }
+            }
+        }
+    }
+}
+
 TEST(Splitting, RejectedFramesCountAsFramesToo)
 {
     // A rejected frame is a frame received: the data quality, bad frames
