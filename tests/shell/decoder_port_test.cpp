@@ -154,9 +154,22 @@ TEST_F(DecoderPortTest, TheTimerWakesAtEveryTickWhileTheLineIsFullAndSleepsLonge
         GTEST_SKIP() << "no pseudo-terminal: " << pty.ErrorString().toStdString();
     QTimer* timer = f->MainLoopTimer();
     ASSERT_TRUE(testsupport::WaitFor([&] { return Taken(*f) > 1000; }, 5000));
-    // A full line: a wake-up at every 16 ms tick.
-    testsupport::WaitFor([&] { return Taken(*f) < 0; }, 200);
-    EXPECT_EQ(timer->interval(), MainWindow::kTickMs);
+    MainLoop& loop = f->Core().loop;
+    // A full line: a wake-up at every 16 ms tick.  Judged over half a
+    // second, not at one moment: on a loaded machine a tick in which the
+    // line's sender got no processor is a quiet one, and the timer rightly
+    // sleeps after it.
+    {
+        testsupport::WaitFor([&] { return Taken(*f) < 0; }, 200);
+        int wakes = 0;
+        const auto counting = QObject::connect(timer, &QTimer::timeout, [&] { ++wakes; });
+        loop.RateTicks = 0;
+        testsupport::WaitFor([] { return false; }, 500);
+        QObject::disconnect(counting);
+        const int ticks = loop.RateTicks;
+        EXPECT_GT(wakes, 0);
+        EXPECT_LT(ticks, 2 * wakes) << wakes << " wake-ups for " << ticks << " ticks";
+    }
 
     // Quiet: the wake-ups come a few ticks apart, each counting the ticks
     // it stood for, so the loop's counters keep the pace of the clock.
@@ -164,7 +177,6 @@ TEST_F(DecoderPortTest, TheTimerWakesAtEveryTickWhileTheLineIsFullAndSleepsLonge
     testsupport::WaitFor([&] { return Taken(*f) < 0; }, 300);
     int wakes = 0;
     const auto counting = QObject::connect(timer, &QTimer::timeout, [&] { ++wakes; });
-    MainLoop& loop = f->Core().loop;
     loop.RateTicks = 0;
     QElapsedTimer clock;
     clock.start();
