@@ -13,6 +13,12 @@
 
 namespace korvantis::platform {
 
+// The longest a port with a reader of its own lets received bytes gather in
+// the driver before it takes them, ms: as long as the main loop's timer
+// sleeps while little arrives (four ticks of 16 ms), so the gathering adds
+// no wait the caller would not have had anyway.
+inline constexpr int kReaderGatherMs = 64;
+
 struct SerialSettings {
     QString Port;            // e.g. "/dev/ttyUSB0"
     int BaudRate = 115200;   // any rate; the driver takes it as a custom rate
@@ -23,6 +29,11 @@ struct SerialSettings {
     // Bytes a port with a reader of its own keeps for the caller; what
     // comes while it is full is dropped and counted.
     int ReaderBufferSize = 4 * 1024 * 1024;
+    // How long that reader lets bytes gather in the driver after a read,
+    // at most (0: it takes them as they come).  The line's rate shortens
+    // the wait so that the driver's buffer (InputBufferSize) never gets
+    // more than a quarter full.
+    int ReaderGatherMs = kReaderGatherMs;
 };
 
 class SerialPort {
