@@ -29,10 +29,10 @@ struct SerialSettings {
     // Bytes a port with a reader of its own keeps for the caller; what
     // comes while it is full is dropped and counted.
     int ReaderBufferSize = 4 * 1024 * 1024;
-    // How long that reader lets bytes gather in the driver after a read,
-    // at most (0: it takes them as they come).  The line's rate shortens
-    // the wait so that the driver's buffer (InputBufferSize) never gets
-    // more than a quarter full.
+    // How long that reader lets bytes gather in the driver after a read
+    // (0: it takes them as they come).  Only on a line slow enough that
+    // the driver's buffer (InputBufferSize) gets no more than a quarter
+    // full meanwhile; a faster line is read as its bytes come.
     int ReaderGatherMs = kReaderGatherMs;
 };
 

@@ -162,13 +162,15 @@ bool TtySerialPort::Open(const SerialSettings& s)
         timedReaders_ = 0;
         error_.clear();
     }
-    // The gathering: at most ReaderGatherMs, and no longer than a quarter
-    // of the driver's buffer takes to fill at the line's rate (baud / 10
-    // bytes a second).
+    // The gathering: ReaderGatherMs, on a line whose rate (baud / 10 bytes
+    // a second) fills no more than a quarter of the driver's buffer in
+    // that time.  A faster line is read as its bytes come: its sender may
+    // hand over tens of milliseconds of bytes at once after a late
+    // wake-up, and on top of a gathered quarter that overruns the driver.
     const size_t gatherBytes = static_cast<size_t>(std::max(s.InputBufferSize, 4)) / 4;
     const double fillUs = static_cast<double>(gatherBytes) * 10.0 / s.BaudRate * 1e6;
-    const auto gather = std::chrono::microseconds(
-        static_cast<int64_t>(std::min<double>(std::max(s.ReaderGatherMs, 0) * 1000.0, fillUs)));
+    const double longestUs = std::max(s.ReaderGatherMs, 0) * 1000.0;
+    const auto gather = std::chrono::microseconds(fillUs >= longestUs ? static_cast<int64_t>(longestUs) : 0);
     fd_ = fd;
     wake_ = wake;
     lock_ = std::move(lock);
@@ -268,8 +270,13 @@ void TtySerialPort::CatchUpLocked()
 void TtySerialPort::ReaderLoop(int fd, int wake, std::chrono::microseconds gather, size_t gatherBytes)
 {
     pthread_setname_np(pthread_self(), "serial reader");
+    // Gatherings in a row that found nothing new (the caller took the
+    // bytes, or the line fell silent) before the thread waits in poll for
+    // the line again.
+    constexpr int kEmptyGatherings = 2;
     pollfd fds[2] = {{fd, POLLIN, 0}, {wake, POLLIN, 0}};
-    for (;;) {
+    bool stop = false;
+    while (!stop) {
         fds[0].revents = fds[1].revents = 0;
         if (::poll(fds, 2, -1) < 0) {
             if (errno == EINTR)
@@ -286,36 +293,48 @@ void TtySerialPort::ReaderLoop(int fd, int wake, std::chrono::microseconds gathe
         }
         if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0)
             continue;
-        size_t took = 0;
-        int error = 0;
-        bool stop = false;
-        {
+        // The bytes are taken at once, then after each gathering while the
+        // line delivers: a line that hands over a few bytes at a time is
+        // read once a gathering rather than once for every few bytes.  A
+        // read that took a quarter of the driver's buffer (a fast line, or
+        // a wake-up that came late) goes on at once; a close ends the
+        // wait, and so does a timed read that waits for bytes (the thread
+        // then waits in poll, which wakes it as they come).
+        int empty = 0;
+        bool first = true, ended = false;
+        std::unique_lock<std::mutex> lock(mu_);
+        for (;;) {
             // The read happens under the lock, so a purge never meets
             // bytes that left the driver and have not reached the buffer.
-            std::unique_lock<std::mutex> lock(mu_);
-            took = DrainLocked(error);
+            int error = 0;
+            const size_t took = DrainLocked(error);
             if (error != 0) {
                 error_ = SystemErrorText(error);
                 readerEnded_ = true;
+                ended = true;
             }
-            if (took > 0 || error != 0)
+            if (took > 0 || ended)
                 arrived_.notify_all();
-            // The gathering: a line that hands over a few bytes at a time
-            // is read again only after a while, so the thread wakes once a
-            // gathering rather than once for every few bytes.
-            // A read that took a quarter of the driver's buffer (a fast
-            // line, or a wake-up that came late) goes on at once; a close
-            // or a timed read that waits for bytes ends the wait.
-            if (error == 0 && took > 0 && took < gatherBytes && gather.count() > 0)
-                gather_.wait_for(lock, gather, [this] { return stopping_ || timedReaders_ > 0; });
-            stop = stopping_;
+            if (ended)
+                break;
+            // A line that signals trouble without failing a read is not
+            // polled in a spin.
+            if (first && took == 0 && (fds[0].revents & (POLLHUP | POLLERR)) != 0) {
+                lock.unlock();
+                QThread::msleep(10);
+                break;
+            }
+            first = false;
+            empty = took > 0 ? 0 : empty + 1;
+            if (empty > kEmptyGatherings || gather.count() == 0)
+                break;
+            if (took >= gatherBytes)
+                continue;
+            if (gather_.wait_for(lock, gather, [this] { return stopping_ || timedReaders_ > 0; }))
+                break;
+            readerWakeups_.fetch_add(1, std::memory_order_relaxed);
         }
-        if (error != 0 || stop)
-            break;
-        // A line that signals trouble without failing a read is not
-        // polled in a spin.
-        if (took == 0 && (fds[0].revents & (POLLHUP | POLLERR)) != 0)
-            QThread::msleep(10);
+        stop = ended || (lock.owns_lock() && stopping_);
     }
     std::lock_guard<std::mutex> lock(mu_);
     readerEnded_ = true;

@@ -7,10 +7,12 @@
 // buffer; a full buffer drops what comes and counts it (TakeOverflow).
 // Writes go out from the caller's thread with the bounded wait.
 //
-// The reader does not wake for every few bytes the line hands over: after
-// a read it lets the bytes gather in the driver for up to ReaderGatherMs,
-// less on a fast line (a quarter of the driver's buffer at the line's
-// rate), and not at all after a read that took that much.  BytesWaiting,
+// On a slow line the reader does not wake for every few bytes the line
+// hands over: after a read it lets the bytes gather in the driver for
+// ReaderGatherMs, where that fills no more than a quarter of the driver's
+// buffer at the line's rate, and goes on at once after a read that took
+// that much.  A faster line (beyond about 640 kbaud with the defaults) is
+// read as its bytes come.  BytesWaiting,
 // Read and ReadTimed first take in what the driver holds, so the caller
 // never sees older bytes than without the gathering, and a timed read that
 // waits ends the gathering at once.
