@@ -14,10 +14,10 @@
 namespace korvantis::platform {
 
 // The longest a port with a reader of its own lets received bytes gather in
-// the driver before it takes them, ms: as long as the main loop's timer
-// sleeps while little arrives (four ticks of 16 ms), so the gathering adds
-// no wait the caller would not have had anyway.
-inline constexpr int kReaderGatherMs = 64;
+// the driver before it takes them, ms.  The caller's reads take in what the
+// driver holds, so the gathering delays nothing the caller reads; it bounds
+// how long bytes wait in the driver while no caller reads.
+inline constexpr int kReaderGatherMs = 500;
 
 struct SerialSettings {
     QString Port;            // e.g. "/dev/ttyUSB0"
@@ -29,10 +29,11 @@ struct SerialSettings {
     // Bytes a port with a reader of its own keeps for the caller; what
     // comes while it is full is dropped and counted.
     int ReaderBufferSize = 4 * 1024 * 1024;
-    // How long that reader lets bytes gather in the driver after a read
-    // (0: it takes them as they come).  Only on a line slow enough that
-    // the driver's buffer (InputBufferSize) gets no more than a quarter
-    // full meanwhile; a faster line is read as its bytes come.
+    // How long that reader lets bytes gather in the driver after a read,
+    // at most (0: it takes them as they come).  The line's rate shortens
+    // the wait so that the driver's buffer (InputBufferSize) gets no more
+    // than a quarter full meanwhile; a line that fills that quarter in
+    // less than 64 ms is read as its bytes come.
     int ReaderGatherMs = kReaderGatherMs;
 };
 

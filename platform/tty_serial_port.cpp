@@ -61,6 +61,8 @@ int Ioctl(int fd, unsigned long request, void* arg)
 }
 
 constexpr size_t kChunk = 64 * 1024;
+// The shortest gathering of the reader, ms (see Open).
+constexpr int kShortestGatherMs = 64;
 
 } // namespace
 
@@ -162,15 +164,17 @@ bool TtySerialPort::Open(const SerialSettings& s)
         timedReaders_ = 0;
         error_.clear();
     }
-    // The gathering: ReaderGatherMs, on a line whose rate (baud / 10 bytes
-    // a second) fills no more than a quarter of the driver's buffer in
-    // that time.  A faster line is read as its bytes come: its sender may
-    // hand over tens of milliseconds of bytes at once after a late
-    // wake-up, and on top of a gathered quarter that overruns the driver.
+    // The gathering: as long as the line's rate (baud / 10 bytes a second)
+    // takes to fill a quarter of the driver's buffer, at most
+    // ReaderGatherMs.  A line that fills it in less than kShortestGatherMs
+    // is read as its bytes come: its sender may hand over tens of
+    // milliseconds of bytes at once after a late wake-up, and on top of a
+    // gathered quarter that overruns the driver.
     const size_t gatherBytes = static_cast<size_t>(std::max(s.InputBufferSize, 4)) / 4;
     const double fillUs = static_cast<double>(gatherBytes) * 10.0 / s.BaudRate * 1e6;
     const double longestUs = std::max(s.ReaderGatherMs, 0) * 1000.0;
-    const auto gather = std::chrono::microseconds(fillUs >= longestUs ? static_cast<int64_t>(longestUs) : 0);
+    const auto gather = std::chrono::microseconds(
+        fillUs >= kShortestGatherMs * 1000.0 ? static_cast<int64_t>(std::min(fillUs, longestUs)) : 0);
     fd_ = fd;
     wake_ = wake;
     lock_ = std::move(lock);

@@ -8,11 +8,12 @@
 // Writes go out from the caller's thread with the bounded wait.
 //
 // On a slow line the reader does not wake for every few bytes the line
-// hands over: after a read it lets the bytes gather in the driver for
-// ReaderGatherMs, where that fills no more than a quarter of the driver's
-// buffer at the line's rate, and goes on at once after a read that took
-// that much.  A faster line (beyond about 640 kbaud with the defaults) is
-// read as its bytes come.  BytesWaiting,
+// hands over: after a read it lets the bytes gather in the driver as long
+// as the line takes to fill a quarter of the driver's buffer (355 ms at
+// 115200 baud with the defaults), at most ReaderGatherMs, and goes on at
+// once after a read that took that much.  A faster line (a quarter in less
+// than 64 ms: beyond about 640 kbaud) is read as its bytes come.
+// BytesWaiting,
 // Read and ReadTimed first take in what the driver holds, so the caller
 // never sees older bytes than without the gathering, and a timed read that
 // waits ends the gathering at once.

@@ -44,7 +44,6 @@
 #include "mapdata/ui/map_data_feature.h"
 #include "platform/guard.h"
 #include "platform/programdir.h"
-#include "platform/serial_port.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/screen_room.h"
 #include "shell/folders.h"
@@ -62,9 +61,6 @@ constexpr int kMapMarginNormal = 647;
 constexpr int kMapMarginFull = 24;
 constexpr int kMapMarginHeight = 137;
 constexpr int kSidePanelWidth = 617;
-// The decoder port's reader lets bytes gather no longer than the timer
-// sleeps while little arrives: the intake would not take them sooner.
-static_assert(platform::kReaderGatherMs <= MainWindow::kMaxTicksPerWake * MainWindow::kTickMs);
 } // namespace
 
 QString MainCaption()

@@ -344,7 +344,8 @@ TEST_F(TtyPortTest, OnASlowSteadyLineTheReaderWakesOncePerGatheringAndLosesNothi
     const qint64 pieces = pty.Writes() - piecesBefore;
     EXPECT_GT(pieces, 100);
     EXPECT_LT(wakes * 4, pieces) << wakes << " wake-ups for " << pieces << " pieces in " << ms << " ms";
-    EXPECT_LE(wakes, ms / kReaderGatherMs + 3) << ms << " ms";
+    // A gathering lasts 64 ms at least.
+    EXPECT_LE(wakes, ms / 64 + 3) << ms << " ms";
     EXPECT_EQ(pty.Overruns(), 0);
     EXPECT_EQ(ReadAll(port), sent);
     EXPECT_EQ(port.TakeOverflow(), 0);
