@@ -13,6 +13,12 @@
 
 namespace korvantis::platform {
 
+// The longest a port with a reader of its own lets received bytes gather in
+// the driver before it takes them, ms.  The caller's reads take in what the
+// driver holds, so the gathering delays nothing the caller reads; it bounds
+// how long bytes wait in the driver while no caller reads.
+inline constexpr int kReaderGatherMs = 500;
+
 struct SerialSettings {
     QString Port;            // e.g. "/dev/ttyUSB0"
     int BaudRate = 115200;   // any rate; the driver takes it as a custom rate
@@ -23,6 +29,12 @@ struct SerialSettings {
     // Bytes a port with a reader of its own keeps for the caller; what
     // comes while it is full is dropped and counted.
     int ReaderBufferSize = 4 * 1024 * 1024;
+    // How long that reader lets bytes gather in the driver after a read,
+    // at most (0: it takes them as they come).  The line's rate shortens
+    // the wait so that the driver's buffer (InputBufferSize) gets no more
+    // than a quarter full meanwhile; a line that fills that quarter in
+    // less than 64 ms is read as its bytes come.
+    int ReaderGatherMs = kReaderGatherMs;
 };
 
 class SerialPort {

@@ -14,6 +14,7 @@
 #include <asm/termbits.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -60,6 +61,8 @@ int Ioctl(int fd, unsigned long request, void* arg)
 }
 
 constexpr size_t kChunk = 64 * 1024;
+// The shortest gathering of the reader, ms (see Open).
+constexpr int kShortestGatherMs = 64;
 
 } // namespace
 
@@ -153,22 +156,42 @@ bool TtySerialPort::Open(const SerialSettings& s)
     {
         std::lock_guard<std::mutex> guard(mu_);
         ring_.assign(static_cast<size_t>(std::max(s.ReaderBufferSize, 1)), 0);
+        spill_.resize(kChunk);
         head_ = count_ = 0;
         overflow_ = 0;
         readerEnded_ = false;
+        stopping_ = false;
+        timedReaders_ = 0;
         error_.clear();
     }
+    // The gathering: as long as the line's rate (baud / 10 bytes a second)
+    // takes to fill a quarter of the driver's buffer, at most
+    // ReaderGatherMs.  A line that fills it in less than kShortestGatherMs
+    // is read as its bytes come: its sender may hand over tens of
+    // milliseconds of bytes at once after a late wake-up, and on top of a
+    // gathered quarter that overruns the driver.
+    const size_t gatherBytes = static_cast<size_t>(std::max(s.InputBufferSize, 4)) / 4;
+    const double fillUs = static_cast<double>(gatherBytes) * 10.0 / s.BaudRate * 1e6;
+    const double longestUs = std::max(s.ReaderGatherMs, 0) * 1000.0;
+    const auto gather = std::chrono::microseconds(
+        fillUs >= kShortestGatherMs * 1000.0 ? static_cast<int64_t>(std::min(fillUs, longestUs)) : 0);
     fd_ = fd;
     wake_ = wake;
     lock_ = std::move(lock);
+    readerWakeups_ = 0;
     readerRunning_ = true;
-    reader_ = std::thread([this, fd, wake] { ReaderLoop(fd, wake); });
+    reader_ = std::thread([this, fd, wake, gather, gatherBytes] { ReaderLoop(fd, wake, gather, gatherBytes); });
     return true;
 }
 
 void TtySerialPort::StopReader()
 {
     if (reader_.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(mu_);
+            stopping_ = true;
+        }
+        gather_.notify_all();
         const uint64_t one = 1;
         while (::write(wake_, &one, sizeof one) < 0 && errno == EINTR) {
         }
@@ -197,15 +220,67 @@ void TtySerialPort::Close()
     lock_.reset();
     std::lock_guard<std::mutex> guard(mu_);
     std::vector<char>().swap(ring_);
+    std::vector<char>().swap(spill_);
     head_ = count_ = 0;
     readerEnded_ = false;
 }
 
-void TtySerialPort::ReaderLoop(int fd, int wake)
+size_t TtySerialPort::DrainLocked(int& error)
 {
-    std::vector<char> spill(kChunk);
-    pollfd fds[2] = {{fd, POLLIN, 0}, {wake, POLLIN, 0}};
+    size_t total = 0;
+    error = 0;
     for (;;) {
+        const size_t cap = ring_.size();
+        const size_t tail = (head_ + count_) % cap;
+        const size_t room = count_ == cap ? 0 : (tail >= head_ ? cap - tail : head_ - tail);
+        char* dst = room > 0 ? ring_.data() + tail : spill_.data();
+        const size_t want = room > 0 ? room : spill_.size();
+        const ssize_t n = ::read(fd_, dst, want);
+        if (n > 0) {
+            if (room > 0)
+                count_ += static_cast<size_t>(n);
+            else
+                overflow_ += n;
+            total += static_cast<size_t>(n);
+            // A read that did not fill its room took all the driver had:
+            // no second read that would only answer "try again".
+            if (static_cast<size_t>(n) < want)
+                break;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno == EAGAIN)
+            break;
+        // Hung up (0 bytes) or failed: the device is gone.
+        error = n == 0 ? EIO : errno;
+        break;
+    }
+    return total;
+}
+
+void TtySerialPort::CatchUpLocked()
+{
+    // A device that went away is the reader's to report; what it left in
+    // the buffer is still there to read.
+    if (readerEnded_)
+        return;
+    // A loss met here is met by the reader too, which reports it.
+    int error = 0;
+    if (DrainLocked(error) > 0)
+        arrived_.notify_all();
+}
+
+void TtySerialPort::ReaderLoop(int fd, int wake, std::chrono::microseconds gather, size_t gatherBytes)
+{
+    pthread_setname_np(pthread_self(), "serial reader");
+    // Gatherings in a row that found nothing new (the caller took the
+    // bytes, or the line fell silent) before the thread waits in poll for
+    // the line again.
+    constexpr int kEmptyGatherings = 2;
+    pollfd fds[2] = {{fd, POLLIN, 0}, {wake, POLLIN, 0}};
+    bool stop = false;
+    while (!stop) {
         fds[0].revents = fds[1].revents = 0;
         if (::poll(fds, 2, -1) < 0) {
             if (errno == EINTR)
@@ -213,6 +288,7 @@ void TtySerialPort::ReaderLoop(int fd, int wake)
             SetError(SystemErrorText(errno));
             break;
         }
+        readerWakeups_.fetch_add(1, std::memory_order_relaxed);
         if (fds[1].revents != 0)
             break;
         if ((fds[0].revents & POLLNVAL) != 0) {
@@ -221,48 +297,48 @@ void TtySerialPort::ReaderLoop(int fd, int wake)
         }
         if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0)
             continue;
-        bool took = false, ended = false;
-        {
+        // The bytes are taken at once, then after each gathering while the
+        // line delivers: a line that hands over a few bytes at a time is
+        // read once a gathering rather than once for every few bytes.  A
+        // read that took a quarter of the driver's buffer (a fast line, or
+        // a wake-up that came late) goes on at once; a close ends the
+        // wait, and so does a timed read that waits for bytes (the thread
+        // then waits in poll, which wakes it as they come).
+        int empty = 0;
+        bool first = true, ended = false;
+        std::unique_lock<std::mutex> lock(mu_);
+        for (;;) {
             // The read happens under the lock, so a purge never meets
             // bytes that left the driver and have not reached the buffer.
-            std::lock_guard<std::mutex> lock(mu_);
-            for (;;) {
-                const size_t cap = ring_.size();
-                const size_t tail = (head_ + count_) % cap;
-                const size_t room = count_ == cap ? 0 : (tail >= head_ ? cap - tail : head_ - tail);
-                char* dst = room > 0 ? ring_.data() + tail : spill.data();
-                const size_t want = room > 0 ? room : spill.size();
-                const ssize_t n = ::read(fd, dst, want);
-                if (n > 0) {
-                    if (room > 0)
-                        count_ += static_cast<size_t>(n);
-                    else
-                        overflow_ += n;
-                    took = true;
-                    // A read that did not fill its room took all the
-                    // driver had: the next poll tells when more comes,
-                    // without a read that would only answer "try again".
-                    if (static_cast<size_t>(n) < want)
-                        break;
-                    continue;
-                }
-                if (n < 0 && (errno == EAGAIN || errno == EINTR))
-                    break;
-                // Hung up (0 bytes) or failed: the device is gone.
-                error_ = SystemErrorText(n == 0 ? EIO : errno);
+            int error = 0;
+            const size_t took = DrainLocked(error);
+            if (error != 0) {
+                error_ = SystemErrorText(error);
                 readerEnded_ = true;
                 ended = true;
+            }
+            if (took > 0 || ended)
+                arrived_.notify_all();
+            if (ended)
+                break;
+            // A line that signals trouble without failing a read is not
+            // polled in a spin.
+            if (first && took == 0 && (fds[0].revents & (POLLHUP | POLLERR)) != 0) {
+                lock.unlock();
+                QThread::msleep(10);
                 break;
             }
+            first = false;
+            empty = took > 0 ? 0 : empty + 1;
+            if (empty > kEmptyGatherings || gather.count() == 0)
+                break;
+            if (took >= gatherBytes)
+                continue;
+            if (gather_.wait_for(lock, gather, [this] { return stopping_ || timedReaders_ > 0; }))
+                break;
+            readerWakeups_.fetch_add(1, std::memory_order_relaxed);
         }
-        if (took || ended)
-            arrived_.notify_all();
-        if (ended)
-            break;
-        // A line that signals trouble without failing a read is not
-        // polled in a spin.
-        if (!took && (fds[0].revents & (POLLHUP | POLLERR)) != 0)
-            QThread::msleep(10);
+        stop = ended || (lock.owns_lock() && stopping_);
     }
     std::lock_guard<std::mutex> lock(mu_);
     readerEnded_ = true;
@@ -321,6 +397,7 @@ qint64 TtySerialPort::BytesWaiting()
     if (fd_ < 0)
         return 0;
     std::lock_guard<std::mutex> lock(mu_);
+    CatchUpLocked();
     return static_cast<qint64>(count_);
 }
 
@@ -329,6 +406,8 @@ qint64 TtySerialPort::Read(char* dst, qint64 max)
     if (fd_ < 0 || max <= 0)
         return 0;
     std::lock_guard<std::mutex> lock(mu_);
+    if (static_cast<qint64>(count_) < max)
+        CatchUpLocked();
     return TakeLocked(dst, max);
 }
 
@@ -339,6 +418,8 @@ QByteArray TtySerialPort::ReadTimed(qint64 max, int timeoutMs)
         return out;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
     std::unique_lock<std::mutex> lock(mu_);
+    CatchUpLocked();
+    bool waiting = false;
     for (;;) {
         if (count_ > 0) {
             const qsizetype old = out.size();
@@ -348,9 +429,17 @@ QByteArray TtySerialPort::ReadTimed(qint64 max, int timeoutMs)
         }
         if (out.size() >= max || readerEnded_)
             break;
+        if (!waiting) {
+            // The reader takes the bytes as they come while this waits.
+            waiting = true;
+            ++timedReaders_;
+            gather_.notify_all();
+        }
         if (arrived_.wait_until(lock, deadline) == std::cv_status::timeout && count_ == 0)
             break;
     }
+    if (waiting)
+        --timedReaders_;
     return out;
 }
 

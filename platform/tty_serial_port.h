@@ -7,6 +7,17 @@
 // buffer; a full buffer drops what comes and counts it (TakeOverflow).
 // Writes go out from the caller's thread with the bounded wait.
 //
+// On a slow line the reader does not wake for every few bytes the line
+// hands over: after a read it lets the bytes gather in the driver as long
+// as the line takes to fill a quarter of the driver's buffer (355 ms at
+// 115200 baud with the defaults), at most ReaderGatherMs, and goes on at
+// once after a read that took that much.  A faster line (a quarter in less
+// than 64 ms: beyond about 640 kbaud) is read as its bytes come.
+// BytesWaiting,
+// Read and ReadTimed first take in what the driver holds, so the caller
+// never sees older bytes than without the gathering, and a timed read that
+// waits ends the gathering at once.
+//
 // Settings: 8N1, raw, any baud rate (set as a custom rate), RTS/DTR lines,
 // RTS/CTS handshake.  The device is locked as the serial ports of this
 // machine are (a lock file and exclusive mode); the close clears both
@@ -19,6 +30,7 @@
 // Every call but the reader's comes from one thread, the owner's.
 #include <QLockFile>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -53,11 +65,22 @@ public:
     // Whether the reader thread runs (it ends with the close or when the
     // device goes away).
     bool ReaderRunning() const { return readerRunning_.load(); }
+    // How many times the reader thread has gone back to the line (its
+    // polls) since the open.
+    qint64 ReaderWakeups() const { return readerWakeups_.load(); }
 
 private:
-    void ReaderLoop(int fd, int wake);
+    void ReaderLoop(int fd, int wake, std::chrono::microseconds gather, size_t gatherBytes);
     // Moves up to max buffered bytes to dst; with mu_ held.
     qint64 TakeLocked(char* dst, qint64 max);
+    // Reads what the driver holds into the buffer (what does not fit is
+    // counted as dropped); with mu_ held.  Answers the bytes read; error
+    // is the system's error number when the device is gone (a hang-up or
+    // a failed read), else 0.
+    size_t DrainLocked(int& error);
+    // The caller's take-in of the driver's bytes, while the reader runs;
+    // with mu_ held.
+    void CatchUpLocked();
     void ClearInputLocked();
     void Flush(int queue);
     void SetError(const QString& text);
@@ -71,11 +94,18 @@ private:
     std::vector<unsigned char> saved_;   // the line's settings before the open
     std::thread reader_;
     std::atomic<bool> readerRunning_{false};
+    std::atomic<qint64> readerWakeups_{0};
 
     // Shared with the reader, under mu_.
     mutable std::mutex mu_;
     std::condition_variable arrived_;
+    // Wakes the reader from its gathering: a close, or a timed read that
+    // waits for bytes.
+    std::condition_variable gather_;
+    bool stopping_ = false;
+    int timedReaders_ = 0;
     std::vector<char> ring_;
+    std::vector<char> spill_;   // where the bytes a full buffer drops are read to
     size_t head_ = 0;    // oldest byte
     size_t count_ = 0;   // bytes buffered
     qint64 overflow_ = 0;

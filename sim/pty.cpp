@@ -188,6 +188,7 @@ void PtyHarness::Run()
         const ssize_t w = ::write(master_, pending.constData(), static_cast<size_t>(take));
         if (w > 0) {
             bytesOut_ += w;
+            ++writes_;
             pending.remove(0, w);
             credit -= w;
         } else if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {

@@ -69,6 +69,9 @@ public:
     qint64 BytesIn() const { return bytesIn_.load(); }
     qint64 BytesOut() const { return bytesOut_.load(); }
     qint64 Overruns() const { return overruns_.load(); }
+    // The writes towards the program: each a piece its side of the line
+    // hands over at once.
+    qint64 Writes() const { return writes_.load(); }
 
     // The bit rate the program set on its side (a standard rate; 0 for
     // another one, -1 when it cannot be read).
@@ -88,7 +91,7 @@ private:
     std::atomic<bool> running_{false};
     std::atomic<bool> stop_{false};
     std::atomic<int> baud_{115200};
-    std::atomic<qint64> bytesIn_{0}, bytesOut_{0}, overruns_{0};
+    std::atomic<qint64> bytesIn_{0}, bytesOut_{0}, overruns_{0}, writes_{0};
     int64_t startNs_ = 0;
 };
 

@@ -4,7 +4,7 @@
 // status, frame-rate, data-quality and time labels, the time-tag gauge, and
 // the two lists' settings.  The info list's lines come through its
 // InfoList; the decoded-data lines the run logs collect go into their list
-// in batches, about twice a second while it is shown (lines left over when
+// in batches, about once a second while it is shown (lines left over when
 // it is hidden go in when it is shown again).
 #include "intake/main_loop.h"
 #include "platform/ui/feature.h"
@@ -43,8 +43,11 @@ public:
 
     // Moves the collected decoded-data lines into their list, at once.
     void Flush();
-    // Ticks between two batches of the decoded-data list (about 500 ms).
-    static constexpr int kDecodedBatchTicks = 31;
+    // Ticks between two batches of the decoded-data list (about a second):
+    // each batch costs the list's repaint and the layout of the lines that
+    // come into view whatever its size, and at a second the list still
+    // keeps pace with the eye.
+    static constexpr int kDecodedBatchTicks = 62;
     // Shows or hides the decoded-data list as the listing state says.
     void Relayout();
     // "show decoded data" / "hide decoded data".

@@ -335,15 +335,7 @@ DecoderMenus::DecoderMenus(DecoderLink& link, QWidget* parent) : QObject(parent)
     rxTimer_ = new QTimer(this);
     rxTimer_->setSingleShot(true);
     rxTimer_->setInterval(kRxLampMs);
-    connect(rxTimer_, &QTimer::timeout, this, [this] {
-        // Bytes came meanwhile: dark only 100 ms after the last of them.
-        const qint64 since = rxSince_.isValid() ? rxSince_.elapsed() : kRxLampMs;
-        if (since < kRxLampMs) {
-            rxTimer_->start(static_cast<int>(kRxLampMs - since));
-            return;
-        }
-        SetLamp(RxLamp, false, 0x0000FFFF);
-    });
+    connect(rxTimer_, &QTimer::timeout, this, [this] { SetLamp(RxLamp, false, 0x0000FFFF); });
 
     portSetupDialog = new PortSetupDialog(link_.ComSettings, parent);
     portSetupDialog->setObjectName(QStringLiteral("ComSetup"));
@@ -406,13 +398,13 @@ void DecoderMenus::SetLamp(QLabel* lamp, bool lit, unsigned colour)
 
 void DecoderMenus::FlashRxLamp()
 {
-    // A streaming box flashes the lamp at every tick: while it is lit and
-    // its timer runs, only the time of the last bytes moves on.
-    rxSince_.start();
-    if (rxTimer_->isActive() && RxLamp->property("lit").toBool())
-        return;
-    SetLamp(RxLamp, true, 0x0000FFFF);
+    // Dark 100 ms after the last poll with bytes.  A streaming box flashes
+    // the lamp at every tick, which only starts its timer anew: the timer
+    // does not wake the program between the ticks while bytes come, and
+    // the lit lamp gets no new style.
     rxTimer_->start(kRxLampMs);
+    if (!RxLamp->property("lit").toBool())
+        SetLamp(RxLamp, true, 0x0000FFFF);
 }
 
 void DecoderMenus::Sync()

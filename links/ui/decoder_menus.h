@@ -8,7 +8,6 @@
 // the link, and Sync() shows the link's state: the check marks, what is
 // shown, and the captions and images that follow from it.  Images are the
 // action's property "imageIndex".
-#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -145,8 +144,6 @@ private:
     QLabel* referenceLabel_ = nullptr;
     QButtonGroup* modeButtonGroup_ = nullptr;
     QTimer* rxTimer_ = nullptr;
-    // Since the last poll with bytes (the receive lamp's time).
-    QElapsedTimer rxSince_;
     bool syncing_ = false;
 };
 

@@ -2,7 +2,9 @@
 // pseudo-terminal: what arrives while the caller is busy is kept, purges
 // clear what the reader took, timed reads keep their bound, the reader
 // survives closes and reopens, a device that goes away ends it with the
-// device's error, and a full buffer counts what it drops.
+// device's error, a full buffer counts what it drops, and on a slow line
+// the reader lets the bytes gather without holding any back from the
+// caller.
 #include <gtest/gtest.h>
 
 #include "tests/qt_printers.h"
@@ -319,6 +321,78 @@ TEST_F(TtyPortTest, TheRingWrapsRoundWithoutLosingOrder)
     }
     EXPECT_EQ(got, sent);
     EXPECT_EQ(port.TakeOverflow(), 0);
+}
+
+TEST_F(TtyPortTest, OnASlowSteadyLineTheReaderWakesOncePerGatheringAndLosesNothing)
+{
+    // 115200 baud: the harness hands over a few dozen bytes every couple
+    // of milliseconds, and a reader that woke for each piece would wake
+    // hundreds of times a second.
+    pty.SetBaudRate(115200);
+    settings.BaudRate = 115200;
+    ASSERT_TRUE(port.Open(settings));
+    const QByteArray sent = Pattern(12000);   // about a second of the line
+    const qint64 wakesBefore = port.ReaderWakeups();
+    const qint64 piecesBefore = pty.Writes();
+    QElapsedTimer t;
+    t.start();
+    // The port is left alone meanwhile: the reader alone takes the bytes.
+    dev.Queue(sent);
+    ASSERT_TRUE(AllSent(sent.size()));
+    const qint64 ms = t.elapsed();
+    const qint64 wakes = port.ReaderWakeups() - wakesBefore;
+    const qint64 pieces = pty.Writes() - piecesBefore;
+    EXPECT_GT(pieces, 100);
+    EXPECT_LT(wakes * 4, pieces) << wakes << " wake-ups for " << pieces << " pieces in " << ms << " ms";
+    // A gathering lasts 64 ms at least.
+    EXPECT_LE(wakes, ms / 64 + 3) << ms << " ms";
+    EXPECT_EQ(pty.Overruns(), 0);
+    EXPECT_EQ(ReadAll(port), sent);
+    EXPECT_EQ(port.TakeOverflow(), 0);
+}
+
+TEST_F(TtyPortTest, WhileTheReaderLetsBytesGatherTheCallerGetsThemAtOnceAndACloseIsNotKeptWaiting)
+{
+    // A slow line and a long gathering, so that a caller kept waiting by
+    // it would wait for seconds.
+    pty.SetBaudRate(9600);
+    settings.BaudRate = 9600;
+    settings.ReaderGatherMs = 1500;
+    ASSERT_TRUE(port.Open(settings));
+    // One byte the reader takes; it then lets the next ones gather.
+    auto gathering = [&] {
+        const qint64 before = port.ReaderWakeups();
+        dev.Queue("x");
+        return WaitFor([&] { return port.ReaderWakeups() > before && pty.Unread() == 0; }, 5000);
+    };
+
+    // Bytes the reader has not taken yet are waiting all the same.
+    ASSERT_TRUE(gathering());
+    dev.Queue("abc");
+    ASSERT_TRUE(WaitFor([&] { return pty.Unread() == 3; }));
+    EXPECT_EQ(port.BytesWaiting(), 4);
+    EXPECT_EQ(ReadAll(port), "xabc");
+
+    // A timed read gets the bytes as they come.
+    ASSERT_TRUE(gathering());
+    std::thread later([&] {
+        QThread::msleep(50);
+        dev.Queue("late");
+    });
+    QElapsedTimer t;
+    t.start();
+    const QByteArray got = port.ReadTimed(5, 5000);
+    const qint64 ms = t.elapsed();
+    later.join();
+    EXPECT_EQ(got, "xlate");
+    EXPECT_LT(ms, 1000);
+
+    // A close stops the reader at once.
+    ASSERT_TRUE(gathering());
+    t.restart();
+    port.Close();
+    EXPECT_LT(t.elapsed(), 1000);
+    EXPECT_FALSE(port.ReaderRunning());
 }
 
 }  // namespace
