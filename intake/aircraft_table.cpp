@@ -17,11 +17,13 @@ const char* const kHeavyTypes[] = {"A38", "A35", "A34", "B74", "B77", "DC1", "MD
 
 // Commits every page of a record that a slot takes, its contents unchanged.
 // The table's pages are committed only when first written, and a track
-// reaches the end of its record point by point over the aircraft's first
-// quarter of an hour: without this the program would keep growing by a page
-// of some aircraft's track every few seconds long after their number stopped
-// growing.  So an aircraft costs its whole record from the moment it enters
-// a slot never used before, and a slot taken again costs nothing more.
+// reaches the end of its record point by point, over a quarter of an hour
+// for an aircraft heard well: without this the program would go on growing
+// by a page of some aircraft's track every few seconds long after the number
+// of aircraft stopped growing.  So an aircraft costs its whole record from
+// the moment it enters a slot never used before, and a slot taken again
+// costs nothing more.  Slots are taken lowest first, so what is committed
+// follows the most aircraft held at once.
 void CommitRecord(AircraftRecord& a)
 {
     constexpr size_t kPage = 4096;   // no larger than the system's page
