@@ -29,7 +29,10 @@ int main(int argc, char** argv)
     // out of the main heap between the program's small allocations, where a
     // grown block rarely finds its old place free again.  The heap then
     // grows by a few megabytes every few minutes while the program's use
-    // stays the same.  Setting the limit keeps it where it is.
+    // stays the same.  Setting the limit keeps it where it is, and with it
+    // the limit for giving back the free top of a heap (glibc raises that
+    // one to twice the other): a thread's arena no longer keeps the
+    // megabytes of a burst of work long after it freed them.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 #endif
     QApplication app(argc, argv);
