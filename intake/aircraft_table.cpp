@@ -14,6 +14,24 @@ namespace {
 constexpr int kAddressSpace = 1 << 24;
 
 const char* const kHeavyTypes[] = {"A38", "A35", "A34", "B74", "B77", "DC1", "MD1", "C17", "A12"};
+
+// Commits every page of a record that a slot takes, its contents unchanged.
+// The table's pages are committed only when first written, and a track
+// reaches the end of its record point by point, over a quarter of an hour
+// for an aircraft heard well: without this the program would go on growing
+// by a page of some aircraft's track every few seconds long after the number
+// of aircraft stopped growing.  So an aircraft costs its whole record from
+// the moment it enters a slot never used before, and a slot taken again
+// costs nothing more.  Slots are taken lowest first, so what is committed
+// follows the most aircraft held at once.
+void CommitRecord(AircraftRecord& a)
+{
+    constexpr size_t kPage = 4096;   // no larger than the system's page
+    volatile unsigned char* const p = reinterpret_cast<volatile unsigned char*>(&a);
+    for (size_t off = 0; off < sizeof(AircraftRecord); off += kPage)
+        p[off] = p[off];
+    p[sizeof(AircraftRecord) - 1] = p[sizeof(AircraftRecord) - 1];
+}
 } // namespace
 
 uint32_t SlotColour(int slot)
@@ -174,6 +192,7 @@ int AircraftTable::NewAircraft(int address)
         MaxPlaneIndex = slot;
 
     AircraftRecord& a = Planes[slot];
+    CommitRecord(a);
     // The slot's previous aircraft is no longer found under its address.
     if (a.Icao24 >= 0 && a.Icao24 < kAddressSpace && IndexFind(a.Icao24) == slot)
         IndexRemove(a.Icao24);

@@ -2,6 +2,10 @@
 
 #include "tests/qt_printers.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -233,6 +237,38 @@ TEST_F(AircraftTableTest, FreedSlotIsReusedAndKeepsOnlyWhatItShould)
     EXPECT_FALSE(a.Predicted.Visible);
     EXPECT_EQ(table.FindAircraft(0x7ABCDE), 1);
     EXPECT_EQ(table.FindAircraft(0x700001), 256);
+}
+
+// Pages of the record that are not in memory (mincore), the end of its track
+// included.
+int PagesOutOfMemory(const AircraftRecord& a)
+{
+    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t first = reinterpret_cast<uintptr_t>(&a) & ~(page - 1);
+    const uintptr_t end = reinterpret_cast<uintptr_t>(&a) + sizeof(AircraftRecord);
+    std::vector<unsigned char> in((end - first + page - 1) / page);
+    if (mincore(reinterpret_cast<void*>(first), end - first, in.data()) != 0)
+        return -1;
+    int out = 0;
+    for (unsigned char c : in) out += (c & 1) ? 0 : 1;
+    return out;
+}
+
+TEST_F(AircraftTableTest, ATakenSlotHasItsWholeRecordInMemoryAtOnce)
+{
+    // The program's size must not creep up page by page as tracks fill: a
+    // slot's record, its 512 track points included, is in memory as soon as
+    // an aircraft takes the slot, the first time and when it is taken again.
+    for (int i = 0; i < 40; ++i)
+        ASSERT_EQ(table.NewAircraft(0x710000 + i), i);
+    for (int slot : {0, 1, 17, 39})
+        EXPECT_EQ(PagesOutOfMemory(table[slot]), 0) << slot;
+    table[17].Track[kTrackPoints - 1].Lat = 0.25;
+    table[17].InUse = 0;
+    ASSERT_EQ(table.NewAircraft(0x7AAAAA), 17);
+    EXPECT_EQ(PagesOutOfMemory(table[17]), 0);
+    // Taking a slot leaves what lies beyond the new track as it was.
+    EXPECT_EQ(table[17].Track[kTrackPoints - 1].Lat, 0.25);
 }
 
 TEST_F(AircraftTableTest, FindAircraftRefreshesLastSeenAndRespectsTheScanBound)
