@@ -217,6 +217,17 @@ void SituationDisplay::PaintNow()
     const TDateTime now = sceneTime_;
     if (!View.RedrawAll && BackgroundValid && Bitmaps.Cache.size() == Bitmaps.Map.size()) {
         c.End();
+        if (!Bitmaps.Map.isDetached()) {
+            // The window still shows this bitmap: the painting is made in
+            // the one shown before, which the window has let go.
+            QImage& map = Bitmaps.Map;
+            if (spare_.size() != map.size() || spare_.format() != map.format() || !spare_.isDetached())
+                spare_ = QImage(map.size(), map.format());
+            spare_.setDotsPerMeterX(map.dotsPerMeterX());
+            spare_.setDotsPerMeterY(map.dotsPerMeterY());
+            spare_.setDevicePixelRatio(map.devicePixelRatio());
+            map.swap(spare_);
+        }
         std::memcpy(Bitmaps.Map.bits(), Bitmaps.Cache.constBits(), static_cast<size_t>(Bitmaps.Map.sizeInBytes()));
     } else {
         // Whatever moved the map moved the tracks' pixels too.

@@ -159,6 +159,10 @@ private:
     std::array<bool, kStaticLayers + 2> reported_{};
     std::unique_ptr<PolylineDrawer> line_;
     TrackCache tracks_;
+    // The bitmap before the last one shown.  The window holds the last one
+    // shown without a copy of its own; the next painting is made in this
+    // one instead of taking a fresh copy of the shown one.
+    QImage spare_;
 };
 
 // Clears the whole bitmap to ColorBack (brush colour set, so solid).

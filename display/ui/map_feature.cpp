@@ -1,7 +1,5 @@
 #include "display/ui/map_feature.h"
 
-#include <cstring>
-
 #include <QHBoxLayout>
 #include <QMainWindow>
 #include <QLabel>
@@ -31,20 +29,10 @@ MapImage::MapImage(QWidget* parent) : QWidget(parent)
 
 void MapImage::SetPicture(const QImage& picture)
 {
-    if (&picture == &picture_)
-        return;
-    if (!picture_.isNull() && !picture.isNull() && picture_.size() == picture.size() &&
-        picture_.format() == picture.format() && picture_.bytesPerLine() == picture.bytesPerLine() &&
-        picture.colorTable().isEmpty()) {
-        // bits() of an image of its own does not detach: the same buffer
-        // is reused from painting to painting.
-        std::memcpy(picture_.bits(), picture.constBits(), static_cast<size_t>(picture.sizeInBytes()));
-        picture_.setDotsPerMeterX(picture.dotsPerMeterX());
-        picture_.setDotsPerMeterY(picture.dotsPerMeterY());
-        picture_.setDevicePixelRatio(picture.devicePixelRatio());
-        return;
-    }
-    picture_ = picture.copy();
+    // A shared copy: the map paints its next bitmap into another buffer
+    // while this one is shown (and a bitmap written to while shared is
+    // copied first, so what is shown stays as it was handed over).
+    picture_ = picture;
 }
 
 void MapImage::paintEvent(QPaintEvent*)

@@ -31,9 +31,8 @@ class MapImage : public QWidget {
     Q_OBJECT
 public:
     explicit MapImage(QWidget* parent = nullptr);
-    // Takes a copy of the finished bitmap into the widget's own picture.
-    // Not a shared copy: the painter would then have to detach (allocate
-    // and copy) the whole bitmap at its next painting.
+    // Takes the finished bitmap as a shared copy: the map's next painting
+    // is made in a buffer of its own, not in the one shown.
     void SetPicture(const QImage& picture);
     const QImage& Picture() const { return picture_; }
 
