@@ -5,12 +5,14 @@
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTextDocument>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <memory>
 
 #include "platform/guard.h"
 #include "platform/settings_file.h"
@@ -20,6 +22,25 @@
 #include "platform/command_line.h"
 
 namespace korvantis::intake::ui {
+
+namespace {
+
+// A list that shows its newest line goes on showing it, whatever moves it
+// off the end: the lines a batch adds while the list is hidden or not yet
+// laid out, the list shown again, the window's size changed.  Scrolled up
+// by the user, it stays where it was put until scrolled back to the end.
+void KeepNewestInView(QPlainTextEdit& list)
+{
+    QScrollBar* bar = list.verticalScrollBar();
+    auto atEnd = std::make_shared<bool>(true);
+    QObject::connect(bar, &QScrollBar::valueChanged, &list, [bar, atEnd](int value) { *atEnd = value >= bar->maximum(); });
+    QObject::connect(bar, &QScrollBar::rangeChanged, &list, [bar, atEnd](int, int maximum) {
+        if (*atEnd)
+            bar->setValue(maximum);
+    });
+}
+
+}  // namespace
 
 ListsFeature::ListsFeature(InfoList& info, Intake& intake, RunLogFiles& logs, MainLoop& loop,
                            const CommandLineFlags& switches)
@@ -60,6 +81,7 @@ void ListsFeature::Build(MainFrame& frame)
     decodedList_->setVisible(false);
     decodedList_->setToolTip(QStringLiteral("decoded data"));
     decodedList_->viewport()->installEventFilter(this);
+    KeepNewestInView(*decodedList_);
     frame.AddToSidePanel(SidePlace::Lists, decodedList_, 2);
 
     infoList_ = new QPlainTextEdit(panel);
@@ -68,6 +90,7 @@ void ListsFeature::Build(MainFrame& frame)
     infoList_->setUndoRedoEnabled(false);
     infoList_->setToolTip(QStringLiteral("RAW-data and Info"));
     infoList_->viewport()->installEventFilter(this);
+    KeepNewestInView(*infoList_);
     frame.AddToSidePanel(SidePlace::Lists, infoList_, 2);
     info_.ShowIn(*infoList_);
 

@@ -9,7 +9,10 @@
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
 
 #include "platform/command_line.h"
 #include "platform/ui/message_box.h"
@@ -415,6 +418,80 @@ TEST_F(StartupTest, DecodedLinesWaitingCountTowardsTheListLimit)
         lists->ShowTick(1);
     EXPECT_EQ(list->toPlainText(), QString());
     EXPECT_EQ(lists->DecodedLineCount(), 1);
+    f->close();
+}
+
+} // namespace
+
+namespace {
+
+// The line a user sees at the foot of a list.
+QString LastLineInView(QPlainTextEdit& list)
+{
+    QApplication::processEvents();
+    const QTextBlock block = list.cursorForPosition(QPoint(4, list.viewport()->height() - 4)).block();
+    return block.text();
+}
+
+// A list that shows its newest line goes on showing it: after it was
+// hidden and shown again, and after the window changed its size.  Scrolled
+// up by the user, it stays where it was put.
+TEST_F(StartupTest, AListThatShowsItsNewestLineKeepsShowingItAfterHidingAndResizing)
+{
+    auto f = Start();
+    f->resize(1200, 900);
+    f->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+    ListsFeature* lists = f->Find<ListsFeature>();
+    auto* list = Child<QPlainTextEdit>(*f, "Memo2");
+    auto* button = Child<QToolButton>(*f, "ToolButton27");
+    if (!list->isVisible())
+        button->click();
+    ASSERT_TRUE(list->isVisible());
+    list->clear();
+    QStringList& collected = f->Core().logs.DecodedListLines;
+    int next = 0;
+    auto lines = [&](int n) {
+        for (int i = 0; i < n; ++i)
+            collected << QStringLiteral("line %1").arg(next++);
+    };
+    lines(300);
+    lists->Flush();
+    EXPECT_EQ(LastLineInView(*list), QStringLiteral("line 299"));
+
+    // Hidden, shown again, and a batch after that.
+    button->click();
+    ASSERT_FALSE(list->isVisible());
+    lines(300);
+    for (int i = 0; i < 2 * ListsFeature::kDecodedBatchTicks; ++i)
+        f->Tick();
+    button->click();
+    ASSERT_TRUE(list->isVisible());
+    EXPECT_EQ(LastLineInView(*list), QStringLiteral("line 599"));
+    lines(50);
+    lists->Flush();
+    EXPECT_EQ(LastLineInView(*list), QStringLiteral("line 649"));
+
+    // The info list, after the window grew smaller and larger again.
+    auto* info = Child<QPlainTextEdit>(*f, "Memo1");
+    InfoSink& sink = f->Info();
+    for (int i = 0; i < 300; ++i)
+        sink.AddInfoLine(QStringLiteral("info %1").arg(i));
+    EXPECT_EQ(LastLineInView(*info), QStringLiteral("info 299"));
+    f->resize(1200, 600);
+    EXPECT_EQ(LastLineInView(*info), QStringLiteral("info 299"));
+    sink.AddInfoLine(QStringLiteral("info 300"));
+    EXPECT_EQ(LastLineInView(*info), QStringLiteral("info 300"));
+    f->resize(1200, 900);
+    sink.AddInfoLine(QStringLiteral("info 301"));
+    EXPECT_EQ(LastLineInView(*info), QStringLiteral("info 301"));
+
+    // Scrolled up by the user: new lines do not move the view.
+    list->verticalScrollBar()->setValue(10);
+    const QString seen = LastLineInView(*list);
+    lines(50);
+    lists->Flush();
+    EXPECT_EQ(LastLineInView(*list), seen);
     f->close();
 }
 
