@@ -23,7 +23,7 @@ constexpr QStringView kTagDatePattern = u"yyyy/mm/dd";
 constexpr QStringView kTagTimePattern = u"hh:nn:ss.zzz";
 
 // The value of every character as a hexadecimal digit, -1 for none: one
-// look-up per character of every frame line.
+// look-up per character where the digits are not read sixteen at a time.
 struct HexTable {
     int8_t v[256];
     constexpr HexTable() : v()
@@ -34,8 +34,6 @@ struct HexTable {
 };
 constexpr HexTable kHexTable;
 
-// Two digits make one byte, high nibble first; false when a character is not
-// a hexadecimal digit.
 #if defined(__SSE2__)
 // Sixteen characters at once: the digit value of each, and the mask of
 // those that are hexadecimal digits ('0'..'9', 'A'..'F', 'a'..'f', the

@@ -31,8 +31,8 @@ struct SerialSettings {
     int ReaderBufferSize = 4 * 1024 * 1024;
     // How long that reader lets bytes gather in the driver after a read,
     // at most (0: it takes them as they come).  The line's rate shortens
-    // the wait so that the driver's buffer (InputBufferSize) gets no more
-    // than a quarter full meanwhile; a line that fills that quarter in
+    // the wait so that no more than a quarter of InputBufferSize, what the
+    // driver is counted on to hold, gathers meanwhile; a line that fills that quarter in
     // less than 64 ms is read as its bytes come.
     int ReaderGatherMs = kReaderGatherMs;
 };

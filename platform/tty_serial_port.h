@@ -9,14 +9,16 @@
 //
 // On a slow line the reader does not wake for every few bytes the line
 // hands over: after a read it lets the bytes gather in the driver as long
-// as the line takes to fill a quarter of the driver's buffer (355 ms at
-// 115200 baud with the defaults), at most ReaderGatherMs, and goes on at
-// once after a read that took that much.  A faster line (a quarter in less
-// than 64 ms: beyond about 640 kbaud) is read as its bytes come.
-// BytesWaiting,
-// Read and ReadTimed first take in what the driver holds, so the caller
-// never sees older bytes than without the gathering, and a timed read that
-// waits ends the gathering at once.
+// as the line takes to fill a quarter of InputBufferSize (355 ms at 115200
+// baud with the defaults), at most ReaderGatherMs, and goes on at once
+// after a read that took that much.  InputBufferSize is what we count on
+// the driver holding, not a size set on the device: the kernel's line
+// buffer is 4 KiB and its buffers behind it hold more, so a gathering
+// loses nothing in raw mode.  A faster line (a quarter in less than 64 ms:
+// beyond about 640 kbaud) is read as its bytes come.  BytesWaiting, and
+// Read and ReadTimed when the buffer holds less than asked for, first take
+// in what the driver holds, so the caller never sees older bytes than
+// without the gathering; a timed read that waits ends the gathering.
 //
 // Settings: 8N1, raw, any baud rate (set as a custom rate), RTS/DTR lines,
 // RTS/CTS handshake.  The device is locked as the serial ports of this
