@@ -261,6 +261,82 @@ TEST_F(LoopPaintings, NothingIsPaintedWhileNothingChangedAndEveryChangeIsPainted
     EXPECT_EQ(d.Paintings, painted + 1);
 }
 
+// The window shows the finished bitmap without a copy of its own: the next
+// painting must be made elsewhere, so that the picture shown (and any copy
+// of it taken before) stays as it was until the new one is handed over.
+TEST_F(LoopPaintings, APaintingLeavesThePictureShownBeforeAsItWas)
+{
+    auto w = Start();
+    w->show();
+    QApplication::processEvents();
+    MapFeature& map = *w->Find<MapFeature>();
+    SituationDisplay& d = map.Display();
+    auto loopPaint = [&] {
+        clock.AdvanceSeconds(1);
+        map.RepaintMap(false, false);
+        QApplication::processEvents();
+    };
+    const auto checksum = [](const QImage& image) {
+        return qHashBits(image.constBits(), static_cast<size_t>(image.sizeInBytes()));
+    };
+    // Pixels of the aircraft's colour about a track point.
+    const auto symbolPixels = [](const QImage& image, const GeoPoint& p) {
+        int n = 0;
+        const int x0 = image.width() / 2 + p.X, y0 = image.height() / 2 + p.Y;
+        for (int y = y0 - 8; y <= y0 + 8; ++y)
+            for (int x = x0 - 8; x <= x0 + 8; ++x)
+                if (image.valid(x, y) && BgrFromRgb(image.pixel(x, y)) == 0x0000FF) ++n;
+        return n;
+    };
+    AircraftTable& planes = *w->Core().planes;
+    AircraftRecord& a = planes[planes.NewAircraft(0x3C6441)];
+    a.Altitude = 35000;
+    a.Airborne = 1;
+    a.Colour = 0x0000FF;
+    a.TrackLast = -1;
+    MoveTo(a, 51.05, 6.05, d.View);
+    loopPaint();
+    loopPaint();
+    ASSERT_TRUE(d.BackgroundValid);
+    ASSERT_FALSE(d.View.RedrawAll);
+
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("painting " + std::to_string(round));
+        const QImage held = map.Image()->Picture();
+        ASSERT_FALSE(held.isNull());
+        const size_t heldSum = checksum(held);
+        const GeoPoint oldPoint = a.Track[a.TrackLast];
+        ASSERT_GT(symbolPixels(held, oldPoint), 0);
+        // While the aircraft are painted, the static layers already laid
+        // down in the bitmap being painted: what the window shows is
+        // untouched and is not that bitmap.
+        int hooked = 0;
+        d.BeforeLayer = [&](int layer) {
+            if (layer != kStaticLayers) return;
+            ++hooked;
+            const QImage& shown = map.Image()->Picture();
+            EXPECT_EQ(checksum(shown), heldSum);
+            EXPECT_EQ(checksum(held), heldSum);
+            EXPECT_NE(shown.constBits(), d.Bitmaps.Map.constBits());
+            EXPECT_NE(held.constBits(), d.Bitmaps.Map.constBits());
+        };
+        const int passes = d.StaticPasses;
+        MoveTo(a, 51.05 + 0.1 * (round + 1), 6.05 + 0.1 * (round + 1), d.View);
+        loopPaint();
+        d.BeforeLayer = nullptr;
+        EXPECT_EQ(hooked, 1);
+        EXPECT_EQ(d.StaticPasses, passes);   // an aircraft-only painting
+        // The copy taken before is as it was; the window shows the move.
+        EXPECT_EQ(checksum(held), heldSum);
+        EXPECT_GT(symbolPixels(held, oldPoint), 0);
+        const QImage& now = map.Image()->Picture();
+        EXPECT_NE(checksum(now), heldSum);
+        EXPECT_GT(symbolPixels(now, a.Track[a.TrackLast]), 0);
+        // Only the track line is left where the symbol stood.
+        EXPECT_LT(symbolPixels(now, oldPoint), symbolPixels(held, oldPoint));
+    }
+}
+
 class RangeDiagramOnTheMap : public ClockedShellFixture {};
 
 TEST_F(RangeDiagramOnTheMap, GrowsOnTheMapWhileAircraftOnlyRepaintsGoOn)

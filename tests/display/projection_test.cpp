@@ -6,7 +6,10 @@
 #include <cmath>
 #include <numbers>
 #include <cstdint>
+#include <functional>
+#include <vector>
 
+#include "display/map_bitmaps.h"
 #include "display/projection.h"
 #include "display/zoom.h"
 #include "intake/receiver.h"
@@ -217,6 +220,114 @@ TEST(Projection, ProjectPointsWalksTheInclusiveRangeOnly)
     EXPECT_FALSE(pts[4].Visible);
     ProjectPoints(pts, 4, 3, v);   // empty
     EXPECT_FALSE(pts[4].Visible);
+}
+
+// Points at many distances and bearings from the start centre (51 N 6 E):
+// near the centre, about the zoom limits of the views below, beyond the
+// horizon and at the antipode.
+std::vector<GeoPoint> RingsAboutTheStartCentre()
+{
+    const ViewState start;
+    std::vector<GeoPoint> points;
+    for (int bearing = 0; bearing < 360; bearing += 45) {
+        const double b = bearing * kRadiansPerDegree;
+        for (double deg = 0.0; deg <= 40.0; deg += 0.5) {
+            const double d = deg * kRadiansPerDegree;
+            const double lat = std::asin(std::sin(start.CenterLat) * std::cos(d) +
+                                         std::cos(start.CenterLat) * std::sin(d) * std::cos(b));
+            const double lon = start.CenterLon + std::atan2(std::sin(b) * std::sin(d) * std::cos(start.CenterLat),
+                                                            std::cos(d) - std::sin(start.CenterLat) * std::sin(lat));
+            points.push_back(MakeGeoPoint(lat, lon));
+        }
+    }
+    points.push_back(MakeGeoPoint(-start.CenterLat, start.CenterLon + std::numbers::pi));
+    points.push_back(MakeGeoPoint(start.CenterLat - std::numbers::pi / 2, start.CenterLon));
+    for (GeoPoint& p : points) {
+        p.X = -7;   // kept by a point that is not drawable
+        p.Y = 9;
+        p.Visible = false;
+    }
+    return points;
+}
+
+// Every point projected afresh with the view as it is now.
+std::vector<GeoPoint> FreshProjection(std::vector<GeoPoint> points, const ViewState& view)
+{
+    ViewState fresh = view;
+    RefreshCenterSinCos(fresh);
+    for (GeoPoint& p : points)
+        ProjectPoint(p, fresh);
+    return points;
+}
+
+struct ViewChange {
+    const char* name;
+    std::vector<std::function<void(ViewState&)>> steps;
+};
+
+// The decoder's projection keeps what it made of the view between points:
+// after each way the view can change, every point it projects is exactly
+// the point projected afresh with the view as it now is.
+TEST(Projection, TrackProjectionFollowsEveryChangeOfTheView)
+{
+    const auto setZoom = [](double z) { return [z](ViewState& v) { v.Zoom = z; }; };
+    const auto setScale = [](int s) { return [s](ViewState& v) { v.ScaleFactor = s; }; };
+    const auto setLat = [](double lat) { return [lat](ViewState& v) { v.CenterLat = lat; }; };
+    const auto resize = [](int width, int imageWidth) {
+        return [width, imageWidth](ViewState& v) {
+            MapBitmaps b;
+            ResizeBitmaps(b, v, width, 300, imageWidth);
+        };
+    };
+    const ViewState start;
+    const std::vector<ViewChange> cases = {
+        {"zoom in, assigned", {setZoom(200.0)}},
+        {"zoom out, assigned", {setZoom(50.0)}},
+        {"zoom out to the hemisphere", {setZoom(1.0)}},
+        {"zoom from the track bar", {[](ViewState& v) { v.Zoom = ZoomForPosition(40, v.ScaleFactor); }}},
+        {"zoom out and back", {setZoom(50.0), setZoom(100.0)}},
+        {"scale factor, assigned", {setScale(2)}},
+        {"scale factor up and back", {setScale(3), setScale(1)}},
+        {"scale factor from a larger bitmap", {resize(1600, 800)}},
+        {"scale factor from larger and back", {resize(2400, 800), resize(800, 800)}},
+        {"centre latitude assigned, sine and cosine stale", {setLat(0.6)}},
+        {"centre latitude assigned, sine and cosine refreshed",
+         {[](ViewState& v) { v.CenterLat = 1.0; RefreshCenterSinCos(v); }}},
+        {"centre latitude through SetCenterLat", {[](ViewState& v) { v.SetCenterLat(0.75); }}},
+        {"centre through SetCenter", {[](ViewState& v) { v.SetCenter(0.95, 0.2); }}},
+        {"centre latitude away and back", {setLat(0.5), setLat(start.CenterLat)}},
+        {"centre longitude assigned", {[](ViewState& v) { v.CenterLon = 0.2; }}},
+        {"zoom and scale factor together, same limit", {[](ViewState& v) { v.Zoom = 200.0; v.ScaleFactor = 2; }}},
+        {"every field at once",
+         {[](ViewState& v) { v.SetCenter(0.8, 0.05); v.Zoom = 60.0; v.ScaleFactor = 2; }}},
+    };
+    const std::vector<GeoPoint> points = RingsAboutTheStartCentre();
+    const auto same = [](const GeoPoint& a, const GeoPoint& b) {
+        return a.X == b.X && a.Y == b.Y && a.Visible == b.Visible;
+    };
+    for (const ViewChange& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewState view;
+        ViewTrackProjection projection{view};
+        std::vector<GeoPoint> before = FreshProjection(points, view);
+        for (size_t step = 0; step <= c.steps.size(); ++step) {
+            SCOPED_TRACE("after step " + std::to_string(step));
+            if (step > 0) c.steps[step - 1](view);
+            const std::vector<GeoPoint> expected = FreshProjection(points, view);
+            // Each step changes what is drawn, so a projection that kept
+            // the view before it would be caught.
+            if (step > 0)
+                EXPECT_FALSE(std::equal(before.begin(), before.end(), expected.begin(), same));
+            int wrong = 0;
+            for (size_t i = 0; i < points.size(); ++i) {
+                GeoPoint p = points[i];
+                projection.Project(p);
+                if (!same(p, expected[i])) ++wrong;
+            }
+            EXPECT_EQ(wrong, 0);
+            before = expected;
+        }
+    }
 }
 
 }  // namespace
