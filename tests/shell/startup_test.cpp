@@ -314,8 +314,17 @@ TEST_F(StartupTest, TheTimerDrivesTheLoopEvery16Ms)
 
 namespace {
 
+// The decoded-data list, shown by its tool button when it is hidden.
+QPlainTextEdit* ShownDecodedList(MainWindow& f)
+{
+    auto* list = Child<QPlainTextEdit>(f, "Memo2");
+    if (!list->isVisible())
+        Child<QToolButton>(f, "ToolButton27")->click();
+    return list;
+}
+
 // The decoded-data list as the user sees it while frames come in: every
-// line, in order, appended a few times a second rather than at every tick.
+// line, in order, appended about once a second rather than at every tick.
 TEST_F(StartupTest, TheDecodedListTakesItsLinesInBatches)
 {
     auto f = Start();
@@ -324,10 +333,8 @@ TEST_F(StartupTest, TheDecodedListTakesItsLinesInBatches)
     DecoderOf(*f).ReplacePort(std::unique_ptr<SerialPort>(port));
     port->open = true;
     ListsFeature* lists = f->Find<ListsFeature>();
-    auto* list = Child<QPlainTextEdit>(*f, "Memo2");
+    auto* list = ShownDecodedList(*f);
     auto* button = Child<QToolButton>(*f, "ToolButton27");
-    if (!list->isVisible())
-        button->click();
     ASSERT_TRUE(list->isVisible());
     const QString start = list->toPlainText();
     auto added = [&] { return list->toPlainText().mid(start.size()); };
@@ -375,9 +382,7 @@ TEST_F(StartupTest, ABurstReachesTheDecodedListWholeAndInOrderWhateverTheWakeUps
     auto* port = new sim::FakeSerialPort;
     DecoderOf(*f).ReplacePort(std::unique_ptr<SerialPort>(port));
     port->open = true;
-    auto* list = Child<QPlainTextEdit>(*f, "Memo2");
-    if (!list->isVisible())
-        Child<QToolButton>(*f, "ToolButton27")->click();
+    auto* list = ShownDecodedList(*f);
     ASSERT_TRUE(list->isVisible());
     list->clear();
     QStringList& collected = f->Core().logs.DecodedListLines;
@@ -403,9 +408,7 @@ TEST_F(StartupTest, DecodedLinesWaitingCountTowardsTheListLimit)
     auto f = Start();
     f->show();
     ListsFeature* lists = f->Find<ListsFeature>();
-    auto* list = Child<QPlainTextEdit>(*f, "Memo2");
-    if (!list->isVisible())
-        Child<QToolButton>(*f, "ToolButton27")->click();
+    auto* list = ShownDecodedList(*f);
     list->clear();
     QStringList& collected = f->Core().logs.DecodedListLines;
     for (int i = 0; i <= MainLoop::kListLimit; ++i)
@@ -443,10 +446,8 @@ TEST_F(StartupTest, AListThatShowsItsNewestLineKeepsShowingItAfterHidingAndResiz
     f->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
     ListsFeature* lists = f->Find<ListsFeature>();
-    auto* list = Child<QPlainTextEdit>(*f, "Memo2");
+    auto* list = ShownDecodedList(*f);
     auto* button = Child<QToolButton>(*f, "ToolButton27");
-    if (!list->isVisible())
-        button->click();
     ASSERT_TRUE(list->isVisible());
     list->clear();
     QStringList& collected = f->Core().logs.DecodedListLines;
