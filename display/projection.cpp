@@ -28,11 +28,7 @@ inline int RoundPixel(double x)
 // 6 pi x ScaleFactor / Zoom; acos being decreasing, c <= limit is the same
 // as cos c >= cos(limit), which spares one arccosine per point.
 struct Pass {
-    explicit Pass(const ViewState& v)
-        : centerLon(v.CenterLon), sinC(v.SinCenterLat), cosC(v.CosCenterLat), scale(60.0 * v.Zoom),
-          minCos(MinCos(v.Zoom, v.ScaleFactor))
-    {
-    }
+    explicit Pass(const ViewState& v) : Pass(v, MinCos(v.Zoom, v.ScaleFactor)) {}
     Pass(const ViewState& v, double minCosine)
         : centerLon(v.CenterLon), sinC(v.SinCenterLat), cosC(v.CosCenterLat), scale(60.0 * v.Zoom), minCos(minCosine)
     {
