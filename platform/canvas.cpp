@@ -58,7 +58,17 @@ public:
     // go: the texts of the last paintings stay, and labels that change at
     // every painting (altitudes, speeds) keep the cache at its size rather
     // than filling it for minutes.
+    //
+    // A generation holds at least kGeneration texts, and a quarter more
+    // than a painting draws: with more labels on the map than a generation
+    // holds, each text would be gone before the next painting asks for it
+    // again, and every label would be made anew at every painting.  The
+    // room a painting of many labels made shrinks again slowly once the
+    // paintings draw fewer, down to kGeneration; it never passes
+    // kLargestGeneration (five label lines of 16384 aircraft and a
+    // quarter).
     static constexpr size_t kGeneration = 4096;
+    static constexpr size_t kLargestGeneration = 102400;
 
     const TextMask& Get(const QString& text, const QFont& font, const QImage& target)
     {
@@ -67,14 +77,24 @@ public:
             dpmX_ = target.dotsPerMeterX();
             dpmY_ = target.dotsPerMeterY();
         }
+        ++drawn_;
         auto it = masks_.find(text);
         if (it != masks_.end()) return it->second;
-        if (masks_.size() >= kGeneration) {
+        if (masks_.size() >= generation_) {
             older_ = std::move(masks_);
             masks_.clear();
         }
         if (auto node = older_.extract(text)) return masks_.insert(std::move(node)).position->second;
         return masks_.emplace(text, Make(text, font)).first->second;
+    }
+
+    // The end of a painting (the painter closed): the texts drawn since the
+    // last one size the generations.
+    void PaintingEnded()
+    {
+        const size_t wanted = std::min(drawn_ + drawn_ / 4, kLargestGeneration);
+        generation_ = std::max({kGeneration, wanted, generation_ - generation_ / 64});
+        drawn_ = 0;
     }
 
     void Clear()
@@ -193,6 +213,8 @@ private:
     std::unordered_map<QString, TextMask, Hash> masks_;   // the present generation
     std::unordered_map<QString, TextMask, Hash> older_;   // the one before
     int dpmX_ = -1, dpmY_ = -1;
+    size_t generation_ = kGeneration;   // texts a generation holds
+    size_t drawn_ = 0;                  // texts drawn since the last painting ended
 };
 
 size_t Canvas::KeptTexts() const { return texts_->Count(); }
@@ -507,6 +529,7 @@ void Canvas::End()
     if (painter_) {
         painter_->end();
         painter_.reset();
+        texts_->PaintingEnded();
     }
 }
 

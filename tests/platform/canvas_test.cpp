@@ -262,3 +262,31 @@ TEST_F(CanvasFixture, KeptTextsStayBoundedAndTextsComeOutTheSameAfterwards)
     canvas.End();
     EXPECT_EQ(image, first);
 }
+
+// A map with more labels than a generation holds (thousands of aircraft):
+// every label of one painting is still kept at the next, which draws them
+// again from the kept pixels instead of making each anew; labels that then
+// change at every painting keep the cache bounded by what a painting draws.
+TEST_F(CanvasFixture, EveryLabelOfAPaintingWithThousandsOfAircraftIsKeptForTheNext)
+{
+    constexpr int kLabels = 12000;
+    canvas.SetBrushStyle(BrushStyle::Clear);
+    auto paint = [&](int from) {
+        for (int label = 0; label < kLabels; ++label) canvas.TextOut(label % 90, label % 70, QString::number(from + label));
+        canvas.End();
+    };
+    paint(0);
+    paint(0);
+    const size_t kept = canvas.KeptTexts();
+    EXPECT_GE(kept, size_t(kLabels));
+    for (int painting = 0; painting < 5; ++painting) {
+        paint(0);
+        EXPECT_EQ(canvas.KeptTexts(), kept) << "painting " << painting << " made texts it had drawn before";
+    }
+    size_t most = 0;
+    for (int painting = 1; painting <= 30; ++painting) {
+        paint(painting * 1000);
+        most = std::max(most, canvas.KeptTexts());
+    }
+    EXPECT_LE(most, size_t(3 * kLabels));
+}
