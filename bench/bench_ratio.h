@@ -40,9 +40,12 @@ public:
             const std::map<std::string, double>& times = p.wall ? wall_ : cpu_;
             auto s = times.find(p.subject);
             auto b = times.find(p.baseline);
-            if (s != times.end() && b != times.end() && s->second > 0)
-                std::printf("ratio %-50s %10.2f  (%s vs %s%s)\n", p.label.c_str(), b->second / s->second,
-                            p.subject.c_str(), p.baseline.c_str(), p.wall ? ", wall-clock" : "");
+            if (s == times.end() || b == times.end() || !(s->second > 0)) continue;
+            // Two decimals, or three figures for a ratio below 0.1, which
+            // two decimals would show as 0.00 or 0.01.
+            const double ratio = b->second / s->second;
+            std::printf(ratio < 0.1 ? "ratio %-50s %10.3g  (%s vs %s%s)\n" : "ratio %-50s %10.2f  (%s vs %s%s)\n",
+                        p.label.c_str(), ratio, p.subject.c_str(), p.baseline.c_str(), p.wall ? ", wall-clock" : "");
         }
     }
 

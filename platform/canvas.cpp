@@ -80,7 +80,9 @@ public:
         ++drawn_;
         auto it = masks_.find(text);
         if (it != masks_.end()) return it->second;
-        if (masks_.size() >= generation_) {
+        // The painting under way makes room for itself as it draws: its
+        // first texts stay for the next one.
+        if (masks_.size() >= std::max(generation_, Wanted(drawn_))) {
             older_ = std::move(masks_);
             masks_.clear();
         }
@@ -92,8 +94,7 @@ public:
     // last one size the generations.
     void PaintingEnded()
     {
-        const size_t wanted = std::min(drawn_ + drawn_ / 4, kLargestGeneration);
-        generation_ = std::max({kGeneration, wanted, generation_ - generation_ / 64});
+        generation_ = std::max({kGeneration, Wanted(drawn_), generation_ - generation_ / 64});
         drawn_ = 0;
     }
 
@@ -108,6 +109,9 @@ private:
     struct Hash {
         size_t operator()(const QString& s) const { return qHash(s); }
     };
+
+    // The room a painting of that many texts needs in a generation.
+    static size_t Wanted(size_t drawn) { return std::min(drawn + drawn / 4, kLargestGeneration); }
 
     // The font the kept texts are in, with its metrics and a transparent
     // image the texts are drawn into to find their pixels.

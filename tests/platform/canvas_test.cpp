@@ -252,6 +252,7 @@ TEST_F(CanvasFixture, KeptTextsStayBoundedAndTextsComeOutTheSameAfterwards)
         canvas.TextOut(5, 40, QStringLiteral("KLM12"));
         for (int label = 0; label < 100; ++label)
             canvas.TextOut(50, 40, QString::number(painting * 100 + label));
+        canvas.End();
         most = std::max(most, canvas.KeptTexts());
     }
     EXPECT_LE(most, size_t(8192));
@@ -264,9 +265,10 @@ TEST_F(CanvasFixture, KeptTextsStayBoundedAndTextsComeOutTheSameAfterwards)
 }
 
 // A map with more labels than a generation holds (thousands of aircraft):
-// every label of one painting is still kept at the next, which draws them
-// again from the kept pixels instead of making each anew; labels that then
-// change at every painting keep the cache bounded by what a painting draws.
+// every label of one painting, the first one included, is still kept at
+// the next, which draws them again from the kept pixels instead of making
+// each anew; labels that then change at every painting keep the cache
+// bounded by what a painting draws.
 TEST_F(CanvasFixture, EveryLabelOfAPaintingWithThousandsOfAircraftIsKeptForTheNext)
 {
     constexpr int kLabels = 12000;
@@ -275,7 +277,6 @@ TEST_F(CanvasFixture, EveryLabelOfAPaintingWithThousandsOfAircraftIsKeptForTheNe
         for (int label = 0; label < kLabels; ++label) canvas.TextOut(label % 90, label % 70, QString::number(from + label));
         canvas.End();
     };
-    paint(0);
     paint(0);
     const size_t kept = canvas.KeptTexts();
     EXPECT_GE(kept, size_t(kLabels));
