@@ -14,6 +14,10 @@
 // - Growing: 1024 aircraft, each gaining a point (a full track compressed
 //   as the decoder does) before every repaint; GrowingFromPoints the same
 //   without the track cache.
+// - LabelsChanging/N: N aircraft whose altitude and speed change before
+//   every repaint, so that the second line of every label is a text not
+//   drawn before; LabelsSteady/N the same repaint with the labels as they
+//   were (every text kept from the paintings before).
 //
 // Arguments: aircraft 256 / 1024 / 4096 / 16384, colour by altitude 0 / 1,
 // map 0 = 633 x 663, 1 = 1920 x 1080.  Baselines in the same run: the same
@@ -164,6 +168,37 @@ void GrowingFromPoints(benchmark::State& state) { Growing(state, false); }
 BENCHMARK(Growing)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(0.2);
 BENCHMARK(GrowingFromPoints)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(0.2);
 
+// A new flight level and speed for every aircraft: k counts the labels
+// made, so no pair comes again for hundreds of thousands of labels.
+void ChangeLabels(Scene& s, int n, long& k)
+{
+    for (int i = 0; i < n; ++i, ++k) {
+        AircraftRecord& a = s.planes->Planes[i];
+        a.Altitude = static_cast<int>(k % 400) * 100;
+        a.Speed = 100 + static_cast<double>((k / 400) % 900);
+    }
+}
+
+void Labels(benchmark::State& state, bool changing)
+{
+    Scene& s = TheScene();
+    const int n = static_cast<int>(state.range(0));
+    s.Prepare(n, true, 1);
+    long k = 0;
+    ChangeLabels(s, n, k);
+    s.display->Repaint(false, false);
+    for (auto _ : state) {
+        if (changing) ChangeLabels(s, n, k);
+        s.display->Repaint(false, false);
+    }
+    // The altitudes are no longer the ones the other benchmarks draw.
+    s.filled = 0;
+}
+void LabelsChanging(benchmark::State& state) { Labels(state, true); }
+void LabelsSteady(benchmark::State& state) { Labels(state, false); }
+BENCHMARK(LabelsChanging)->Arg(200)->Arg(1024)->Unit(benchmark::kMillisecond)->MinTime(0.2);
+BENCHMARK(LabelsSteady)->Arg(200)->Arg(1024)->Unit(benchmark::kMillisecond)->MinTime(0.2);
+
 void Full(benchmark::State& state)
 {
     Scene& s = TheScene();
@@ -236,5 +271,9 @@ int main(int argc, char** argv)
                          "1024 growing tracks by altitude: track cache vs from the points");
         reporter.AddPair("Growing/0/min_time:0.200", "GrowingFromPoints/0/min_time:0.200",
                          "1024 growing tracks, one colour: track cache vs from the points");
+        reporter.AddPair("LabelsChanging/200/min_time:0.200", "LabelsSteady/200/min_time:0.200",
+                         "200 aircraft: labels made anew vs labels kept");
+        reporter.AddPair("LabelsChanging/1024/min_time:0.200", "LabelsSteady/1024/min_time:0.200",
+                         "1024 aircraft: labels made anew vs labels kept");
     });
 }

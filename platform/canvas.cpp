@@ -3,12 +3,16 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <climits>
 #include <unordered_map>
 #include <vector>
 #include <cstdlib>
 #include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace korvantis::platform {
 
@@ -43,8 +47,8 @@ struct TextSpan {
 };
 
 struct TextMask {
-    int width = 0;   // the advance, as the font metrics give it
-    int height = 0;  // the line height
+    int width = -1;   // the advance, as the font metrics give it; -1: not asked for yet
+    int height = 0;   // the line height
     bool exact = true;
     std::vector<TextSpan> spans;
 };
@@ -70,7 +74,7 @@ public:
     static constexpr size_t kGeneration = 4096;
     static constexpr size_t kLargestGeneration = 102400;
 
-    const TextMask& Get(const QString& text, const QFont& font, const QImage& target)
+    TextMask& Get(const QString& text, const QFont& font, const QImage& target)
     {
         if (target.dotsPerMeterX() != dpmX_ || target.dotsPerMeterY() != dpmY_) {
             Clear();
@@ -88,6 +92,15 @@ public:
         }
         if (auto node = older_.extract(text)) return masks_.insert(std::move(node)).position->second;
         return masks_.emplace(text, Make(text, font)).first->second;
+    }
+
+    // The advance of a text kept in the font it was made in, measured the
+    // first time it is asked for: most texts are drawn without a box and
+    // followed by a MoveTo, and never need it.
+    int Width(TextMask& m, const QString& text)
+    {
+        if (m.width < 0) m.width = probe_.metrics->horizontalAdvance(text);
+        return m.width;
     }
 
     // The end of a painting (the painter closed): the texts drawn since the
@@ -113,14 +126,26 @@ private:
     // The room a painting of that many texts needs in a generation.
     static size_t Wanted(size_t drawn) { return std::min(drawn + drawn / 4, kLargestGeneration); }
 
+    // Where the ink of one character's glyph lies, from the pen position on
+    // the baseline (right and bottom exclusive; left == right: no ink), and
+    // its advance in 1/64 pixel.
+    struct CharBox {
+        bool known = false;
+        int advance = 0;
+        int left = 0, right = 0, top = 0, bottom = 0;
+    };
+
     // The font the kept texts are in, with its metrics and a transparent
     // image the texts are drawn into to find their pixels.
     struct Probe {
         QFont font;
         std::unique_ptr<QImage> image;
         std::unique_ptr<QFontMetrics> metrics;
+        std::unique_ptr<QFontMetricsF> exactMetrics;
         std::unique_ptr<QPainter> painter;
         int margin = 0;
+        int height = 0, ascent = 0;
+        CharBox chars[256];   // Latin-1, filled as the characters come
     };
 
     void Prepare(const QFont& font, int width)
@@ -134,10 +159,14 @@ private:
             dpi.setDotsPerMeterX(dpmX_);
             dpi.setDotsPerMeterY(dpmY_);
             probe_.metrics = std::make_unique<QFontMetrics>(font, &dpi);
+            probe_.exactMetrics = std::make_unique<QFontMetricsF>(font, &dpi);
+            probe_.height = probe_.metrics->height();
+            probe_.ascent = probe_.metrics->ascent();
+            for (CharBox& c : probe_.chars) c.known = false;
             // Glyphs may reach beyond the advance and the line height.
-            probe_.margin = 2 * probe_.metrics->height() + 4;
+            probe_.margin = 2 * probe_.height + 4;
         }
-        const int w = width + 2 * probe_.margin, h = probe_.metrics->height() + 2 * probe_.margin;
+        const int w = width + 2 * probe_.margin, h = probe_.height + 2 * probe_.margin;
         if (newFont || !probe_.image || probe_.image->width() < w || probe_.image->height() < h) {
             probe_.painter.reset();
             const QSize old = probe_.image ? probe_.image->size() : QSize(0, 0);
@@ -156,64 +185,198 @@ private:
         }
     }
 
+    const CharBox& Char(char16_t c)
+    {
+        CharBox& b = probe_.chars[c];
+        if (!b.known) {
+            b.known = true;
+            b.advance = static_cast<int>(std::lround(probe_.exactMetrics->horizontalAdvance(QChar(c)) * 64));
+            const QRect r = probe_.metrics->boundingRect(QChar(c));
+            if (r.width() > 0 && r.height() > 0) {
+                b.left = r.left();
+                b.right = r.left() + r.width();
+                b.top = r.top();
+                b.bottom = r.top() + r.height();
+            } else {
+                b.left = b.right = b.top = b.bottom = 0;
+            }
+        }
+        return b;
+    }
+
+    // The box, from the text's top-left corner, round the ink of a text of
+    // printable Latin-1 characters: the ink of each glyph (as the font
+    // metrics give it) at the pen position the advances before it give,
+    // and a little more.  False for other texts.  Kerning moves glyphs
+    // from there, mostly to the left and by a pixel or two; a glyph moved
+    // out of the box would still touch its border.
+    bool InkBox(const QString& text, QRect& box)
+    {
+        constexpr int kSlack = 2;
+        const int ascent = probe_.ascent;
+        int64_t pen = 0;
+        int left = INT_MAX, right = INT_MIN, top = ascent, bottom = ascent;
+        for (const QChar ch : text) {
+            const char16_t c = ch.unicode();
+            if (c < 0x20 || (c >= 0x7F && c < 0xA0) || c > 0xFF) return false;
+            const CharBox& b = Char(c);
+            if (b.left < b.right) {
+                const int x = static_cast<int>(pen >> 6);
+                left = std::min(left, x + b.left);
+                right = std::max(right, x + 1 + b.right);
+                top = std::min(top, ascent + b.top);
+                bottom = std::max(bottom, ascent + b.bottom);
+            }
+            pen += b.advance;
+        }
+        if (left > right) left = right = 0;   // no ink
+        box = QRect(QPoint(left - kSlack, top - kSlack), QPoint(right + kSlack - 1, bottom + kSlack - 1));
+        return true;
+    }
+
+    // Reads the pixels set in the box of the probe image (x, y from the
+    // text's top-left corner) into spans_[0, spanCount_), and clears them;
+    // partly covered pixels make the text not exact.  False when a pixel on
+    // the box's border is set: the text may reach beyond the box.
+    bool Scan(const QRect& box, bool& exact)
+    {
+        QImage& img = *probe_.image;
+        const int margin = probe_.margin;
+        const int stride = static_cast<int>(img.bytesPerLine() / 4);
+        const int w = box.width(), hh = box.height();
+        uint32_t* const bits =
+            reinterpret_cast<uint32_t*>(img.bits()) + static_cast<ptrdiff_t>(box.top() + margin) * stride +
+            (box.left() + margin);
+        bool inside = true;
+        size_t count = 0;
+        for (int y = 0; y < hh; ++y) {
+            uint32_t* row = bits + static_cast<ptrdiff_t>(y) * stride;
+            const int16_t dy = static_cast<int16_t>(box.top() + y);
+            bool any = false;
+            // The row in pieces of up to 64 pixels, a bit for each.
+            for (int x0 = 0; x0 < w; x0 += 64) {
+                const int n = std::min(64, w - x0);
+                uint64_t set, full;
+                RowBits(row + x0, n, set, full);
+                if (set == 0) continue;
+                any = true;
+                if (set != full) exact = false;
+                if ((x0 == 0 && (set & 1)) || (x0 + n == w && (set >> (n - 1)))) inside = false;
+                if (spans_.size() < count + 33) spans_.resize(2 * spans_.size() + 64);
+                const int16_t x1 = static_cast<int16_t>(box.left() + x0);
+                TextSpan* out = spans_.data() + count;
+                // A span that goes on from the piece before.
+                if ((full & 1) && x0 > 0 && count > 0 && out[-1].dy == dy && out[-1].dx + out[-1].length == x1) {
+                    const int e = ~full == 0 ? 64 : std::countr_zero(~full);
+                    out[-1].length = static_cast<int16_t>(out[-1].length + e);
+                    full = e == 64 ? 0 : full & (~uint64_t(0) << e);
+                }
+                while (full) {
+                    // The lowest run of bits: adding its lowest bit clears
+                    // it and sets the bit past its end (none at the top).
+                    const int x = std::countr_zero(full);
+                    const uint64_t past = full + (full & (~full + 1));
+                    const int e = past == 0 ? 64 : std::countr_zero(past);
+                    full &= past;
+                    *out++ = {static_cast<int16_t>(x1 + x), dy, static_cast<int16_t>(e - x)};
+                }
+                count = static_cast<size_t>(out - spans_.data());
+            }
+            if (!any) continue;
+            if (y == 0 || y == hh - 1) inside = false;
+            std::memset(row, 0, static_cast<size_t>(w) * sizeof(uint32_t));
+        }
+        spanCount_ = count;
+        return inside;
+    }
+
+    // Bit x of set: pixel x of the n (at most 64) is set, of full: it is
+    // fully covered.
+    static void RowBits(const uint32_t* row, int n, uint64_t& set, uint64_t& full)
+    {
+        set = full = 0;
+        int x = 0;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+        // Sixteen pixels at a time: their comparisons packed into a byte each.
+        const auto clearAndOpaque = [&](const uint32_t* p, __m128i& clear, __m128i& opaque) {
+            const __m128i a = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), alpha);
+            clear = _mm_cmpeq_epi32(a, zero);
+            opaque = _mm_cmpeq_epi32(a, alpha);
+        };
+        for (; x + 16 <= n; x += 16) {
+            __m128i c0, c1, c2, c3, o0, o1, o2, o3;
+            clearAndOpaque(row + x, c0, o0);
+            clearAndOpaque(row + x + 4, c1, o1);
+            clearAndOpaque(row + x + 8, c2, o2);
+            clearAndOpaque(row + x + 12, c3, o3);
+            const unsigned clear = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_packs_epi16(_mm_packs_epi32(c0, c1), _mm_packs_epi32(c2, c3))));
+            const unsigned opaque = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_packs_epi16(_mm_packs_epi32(o0, o1), _mm_packs_epi32(o2, o3))));
+            set |= static_cast<uint64_t>(~clear & 0xFFFFu) << x;
+            full |= static_cast<uint64_t>(opaque) << x;
+        }
+        for (; x + 4 <= n; x += 4) {
+            __m128i c, o;
+            clearAndOpaque(row + x, c, o);
+            const unsigned clear = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(c)));
+            const unsigned opaque = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(o)));
+            set |= static_cast<uint64_t>(~clear & 0xFu) << x;
+            full |= static_cast<uint64_t>(opaque) << x;
+        }
+#endif
+        for (; x < n; ++x) {
+            const uint32_t a = row[x] >> 24;
+            set |= static_cast<uint64_t>(a != 0) << x;
+            full |= static_cast<uint64_t>(a == 255) << x;
+        }
+    }
+
     TextMask Make(const QString& text, const QFont& font)
     {
         TextMask m;
-        if (!probe_.metrics || !(probe_.font == font)) Prepare(font, 0);
-        m.width = probe_.metrics->horizontalAdvance(text);
-        const int h = probe_.metrics->height();
+        Prepare(font, 0);
+        const int h = probe_.height;
         m.height = h;
         const int margin = probe_.margin;
+        // Most texts are drawn and read in a box just round their ink; one
+        // that touches its border is drawn again in the wide box.
+        QRect box;
+        if (InkBox(text, box) && box.top() >= -margin && box.bottom() < h + margin && box.left() >= -margin &&
+            box.right() + 2 * margin < 30000) {
+            Prepare(font, box.right() + 1);
+            // Only the box is looked at, so only the box is drawn in.
+            probe_.painter->setClipRect(box.translated(margin, margin));
+            probe_.painter->drawText(margin, margin + probe_.ascent, text);
+            const bool inside = Scan(box, m.exact);
+            if (inside) {
+                if (m.exact) m.spans.assign(spans_.begin(), spans_.begin() + spanCount_);
+                return m;
+            }
+            m.exact = true;
+        }
+        m.width = probe_.metrics->horizontalAdvance(text);
         const int w = m.width + 2 * margin, hh = h + 2 * margin;
         if (w > 30000 || hh > 30000) {
             m.exact = false;
             return m;
         }
         Prepare(font, m.width);
-        // Only the box is looked at, so only the box is drawn in; a text
-        // that reaches its border may reach beyond and is left to the
-        // painter.
-        probe_.painter->setClipRect(0, 0, w, hh);
-        probe_.painter->drawText(margin, margin + probe_.metrics->ascent(), text);
-        // The image is transparent again after each text: the pixels found
-        // are cleared as they are read.
-        QImage& img = *probe_.image;
-        const int stride = static_cast<int>(img.bytesPerLine() / 4);
-        uint32_t* bits = reinterpret_cast<uint32_t*>(img.bits());
-        for (int y = 0; y < hh; ++y) {
-            uint32_t* row = bits + static_cast<ptrdiff_t>(y) * stride;
-            // Most of the box is margin: a row with no pixel set is passed
-            // over in one sweep.
-            uint64_t any = 0;
-            int x0 = 0;
-            for (; x0 + 4 <= w; x0 += 4) {
-                uint64_t two[2];
-                std::memcpy(two, row + x0, sizeof two);
-                any |= two[0] | two[1];
-            }
-            for (; x0 < w; ++x0) any |= row[x0];
-            if (any == 0) continue;
-            for (int x = 0; x < w;) {
-                const uint32_t a = row[x] >> 24;
-                if (a == 0) {
-                    ++x;
-                    continue;
-                }
-                if (a != 255) m.exact = false;
-                int e = x + 1;
-                while (e < w && (row[e] >> 24) == 255) ++e;
-                if (y == 0 || y == hh - 1 || x == 0 || e == w) m.exact = false;
-                m.spans.push_back({static_cast<int16_t>(x - margin), static_cast<int16_t>(y - margin),
-                                   static_cast<int16_t>(e - x)});
-                std::fill(row + x, row + e, 0u);
-                x = e;
-            }
-        }
-        if (!m.exact) m.spans.clear();
+        // A text that reaches the border of the wide box may reach beyond
+        // and is left to the painter.
+        const QRect wide(-margin, -margin, w, hh);
+        probe_.painter->setClipRect(wide.translated(margin, margin));
+        probe_.painter->drawText(margin, margin + probe_.ascent, text);
+        if (!Scan(wide, m.exact)) m.exact = false;
+        if (m.exact) m.spans.assign(spans_.begin(), spans_.begin() + spanCount_);
         return m;
     }
 
     Probe probe_;
+    std::vector<TextSpan> spans_;   // the spans of the text being made, room for more
+    size_t spanCount_ = 0;
     std::unordered_map<QString, TextMask, Hash> masks_;   // the present generation
     std::unordered_map<QString, TextMask, Hash> older_;   // the one before
     int dpmX_ = -1, dpmY_ = -1;
@@ -233,6 +396,7 @@ Canvas::~Canvas() { End(); }
 
 void Canvas::SetTarget(QImage* target)
 {
+    ResolvePen();
     End();
     target_ = target;
 }
@@ -619,6 +783,7 @@ void Canvas::SetFontColor(uint32_t bgr) { fontColor_ = bgr & 0xFFFFFF; }
 
 void Canvas::SetFontSize(int points)
 {
+    ResolvePen();
     if (points < 1) points = 1;
     if (points != fontSize_) texts_->Clear();
     fontSize_ = points;
@@ -628,21 +793,22 @@ void Canvas::SetFontSize(int points)
 
 void Canvas::SetFontFamily(const QString& family)
 {
+    ResolvePen();
     if (family != font_.family()) texts_->Clear();
     font_.setFamily(family);
     if (painter_) painter_->setFont(font_);
 }
 
-void Canvas::MoveTo(int x, int y) { penPos_ = QPoint(x, y); }
+void Canvas::MoveTo(int x, int y) { SetPen(QPoint(x, y)); }
 
 void Canvas::LineTo(int x, int y)
 {
     const QPoint to(x, y);
     if (QPainter* p = Painter()) {
         ApplyPen();
-        p->drawLine(penPos_, to);
+        p->drawLine(PenPos(), to);
     }
-    penPos_ = to;
+    SetPen(to);
 }
 
 void Canvas::Polyline(const QPoint* points, int count)
@@ -660,7 +826,7 @@ void Canvas::Polyline(const QPoint* points, int count)
                 p->drawPolyline(points, count);
         }
     }
-    penPos_ = points[count - 1];
+    SetPen(points[count - 1]);
 }
 
 void Canvas::Ellipse(int x1, int y1, int x2, int y2)
@@ -686,11 +852,25 @@ void Canvas::FillRect(int x1, int y1, int x2, int y2)
     if (QPainter* p = Painter()) p->fillRect(QRect(x1, y1, x2 - x1, y2 - y1), ColorFromBgr(brushColor_));
 }
 
-const TextMask* Canvas::Mask(const QString& text)
+TextMask* Canvas::Mask(const QString& text)
 {
     if (!pixels_) return nullptr;
-    const TextMask& m = texts_->Get(text, font_, *target_);
+    TextMask& m = texts_->Get(text, font_, *target_);
     return m.exact ? &m : nullptr;
+}
+
+void Canvas::SetPenAfterText(int x, int y, const QString& text, int width)
+{
+    penPos_ = QPoint(x, y);
+    penText_ = width < 0 ? text : QString();
+    if (width >= 0) penPos_.rx() += width;
+}
+
+void Canvas::ResolvePen() const
+{
+    if (penText_.isNull()) return;
+    penPos_.rx() += TextWidth(penText_);
+    penText_ = QString();
 }
 
 void Canvas::FillPixels(int x1, int y1, int x2, int y2, uint32_t argb)
@@ -708,8 +888,9 @@ void Canvas::TextOut(int x, int y, const QString& text)
 {
     QPainter* p = Painter();
     if (!p) return;
-    if (const TextMask* m = Mask(text)) {
-        if (brushStyle_ == BrushStyle::Solid) FillPixels(x, y, x + m->width, y + m->height, ArgbFromBgr(brushColor_));
+    if (TextMask* m = Mask(text)) {
+        if (brushStyle_ == BrushStyle::Solid)
+            FillPixels(x, y, x + texts_->Width(*m, text), y + m->height, ArgbFromBgr(brushColor_));
         const uint32_t colour = ArgbFromBgr(fontColor_);
         const int w = pixelsWide_, h = pixelsHigh_;
         for (const TextSpan& s : m->spans) {
@@ -719,7 +900,7 @@ void Canvas::TextOut(int x, int y, const QString& text)
             if (x1 < x2) std::fill(pixels_ + static_cast<ptrdiff_t>(py) * pixelsPerLine_ + x1,
                                    pixels_ + static_cast<ptrdiff_t>(py) * pixelsPerLine_ + x2, colour);
         }
-        penPos_ = QPoint(x + m->width, y);
+        SetPenAfterText(x, y, text, m->width);
         return;
     }
     const QFontMetrics fm(font_, target_);
@@ -728,7 +909,7 @@ void Canvas::TextOut(int x, int y, const QString& text)
     p->setPen(ColorFromBgr(fontColor_));
     p->drawText(x, y + fm.ascent(), text);
     penDirty_ = true;
-    penPos_ = QPoint(x + w, y);
+    SetPenAfterText(x, y, text, w);
 }
 
 int Canvas::TextWidth(const QString& text) const

@@ -104,7 +104,11 @@ public:
     int FontSize() const { return fontSize_; }
     void SetFontFamily(const QString& family);
     const QFont& Font() const { return font_; }
-    QPoint PenPos() const { return penPos_; }
+    QPoint PenPos() const
+    {
+        ResolvePen();
+        return penPos_;
+    }
     // The target's pixels (the painter opened) while Polyline strokes solid
     // lines into them itself with the present pen; null when it would leave
     // them to the painter.  Valid until End().
@@ -140,7 +144,17 @@ private:
     void ApplyBrush();
     // The pixels the painter sets for the text in the present font, made
     // once per text and kept; null when the text is not drawn that way.
-    const TextMask* Mask(const QString& text);
+    TextMask* Mask(const QString& text);
+    // The pen position after a text drawn at (x, y): width < 0, the text's
+    // advance is not known yet and is measured when the position is asked
+    // for (most texts are followed by a MoveTo).
+    void SetPenAfterText(int x, int y, const QString& text, int width);
+    void SetPen(QPoint at)
+    {
+        penPos_ = at;
+        penText_ = QString();
+    }
+    void ResolvePen() const;
     void FillPixels(int x1, int y1, int x2, int y2, uint32_t argb);
 
     QImage* target_ = nullptr;
@@ -153,7 +167,9 @@ private:
     uint32_t fontColor_ = 0x000000;
     int fontSize_ = 8;
     QFont font_;
-    QPoint penPos_;
+    // The pen position, less the advance of penText_ when that is not null.
+    mutable QPoint penPos_;
+    mutable QString penText_;
     // The target's pixels while the painter is open (formats the polyline
     // stroker writes), else null.
     uint32_t* pixels_ = nullptr;

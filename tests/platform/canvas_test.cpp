@@ -216,6 +216,60 @@ TEST(CanvasTexts, KeptTextsSetThePaintersPixels)
     }
 }
 
+// Texts are read back only round the ink their glyphs are expected to
+// have: glyphs that reach out of the line box (descenders left of the
+// start, accents above the ascent, script overhangs), kerned pairs that
+// move the glyphs after them, and texts wider than a row is read at once
+// must still come out as the painter draws them, in other families too;
+// the pen ends one advance on, whether the advance was needed for a box or
+// not.
+TEST(CanvasTexts, TextsOfEveryShapeSetThePaintersPixels)
+{
+    const char* const families[] = {"", "DejaVu Serif", "URW Gothic", "Z003", "DejaVu Sans Mono", "C059"};
+    const char* const texts[] = {"jjj", "_x_", "\xC3\x85\xC3\x89\xC3\x96 \xC3\x82\xC3\x8E", "AVAVAVAVAV", "T.T.LTY Yo",
+                                 "ff fi ffl", "(|){}[]", "W", "Wy|gj\xC3\x84\xC3\x96\xC2\xB0",
+                                 "DLH4AB  A320 F350+  450 <4B1A2C> Sqk: 7000 INT=IC12", " ", "", "fjord,fy/f"};
+    for (const char* family : families) {
+        for (int size : {8, 16}) {
+            for (const char* t : texts) {
+                const QString text = QString::fromUtf8(t);
+                QImage mine(700, 90, QImage::Format_RGB32);
+                mine.fill(QColor(200, 220, 240));
+                QImage theirs = mine.copy();
+                QFont f;
+                if (*family) f.setFamily(QString::fromLatin1(family));
+                f.setPointSize(size);
+                f.setStyleStrategy(QFont::NoAntialias);
+                const QFontMetrics fm(f, &theirs);
+                const int advance = fm.horizontalAdvance(text);
+                {
+                    Canvas c(&mine);
+                    if (*family) c.SetFontFamily(QString::fromLatin1(family));
+                    c.SetFontSize(size);
+                    c.SetFontColor(0x102030);
+                    c.SetBrushStyle(BrushStyle::Clear);
+                    c.TextOut(30, 10, text);
+                    EXPECT_EQ(c.PenPos(), QPoint(30 + advance, 10)) << family << " " << size << " " << t;
+                    c.SetBrushColor(0x00FF00);
+                    c.TextOut(40, 45, text);   // from the kept pixels, in a box
+                    EXPECT_EQ(c.PenPos(), QPoint(40 + advance, 45)) << family << " " << size << " " << t;
+                    c.End();
+                }
+                {
+                    QPainter p(&theirs);
+                    p.setFont(f);
+                    p.setRenderHint(QPainter::TextAntialiasing, false);
+                    p.setPen(QColor(0x30, 0x20, 0x10));
+                    p.drawText(30, 10 + fm.ascent(), text);
+                    p.fillRect(QRect(40, 45, advance, fm.height()), QColor(0, 255, 0));
+                    p.drawText(40, 45 + fm.ascent(), text);
+                }
+                ASSERT_EQ(mine, theirs) << family << " " << size << " " << t;
+            }
+        }
+    }
+}
+
 TEST(CanvasTexts, ANewFontSizeDrawsTheTextInThatSize)
 {
     QImage a(200, 60, QImage::Format_RGB32), b(200, 60, QImage::Format_RGB32);
