@@ -111,7 +111,7 @@ void Decoder::StartFrame(const RawFrame& frame, int slot)
     if (!DecodedText.isEmpty()) DecodedText.truncate(0);
     nameOffset_ = -1;
     nameLength_ = 0;
-    messageName_[0] = 0;
+    messageName_ = nullptr;
     wantLog_ = logs().LogOpen();
     const ListingState& shown = In.Listing;
     wantText_ = filter_->On || (shown.DecodedListing && shown.DecodedListVisible && !shown.FullScreen);
@@ -487,13 +487,11 @@ void Decoder::EmitText(const char* text, int len)
 
 void Decoder::SetMessageName(const char* name)
 {
-    const int len = static_cast<int>(std::strlen(name));
-    const int keep = len < static_cast<int>(sizeof messageName_) - 1 ? len : static_cast<int>(sizeof messageName_) - 1;
-    std::memcpy(messageName_, name, static_cast<size_t>(keep));
-    messageName_[keep] = 0;
+    messageName_ = name;
     if (wantText_ && nameOffset_ >= 0 && nameOffset_ + nameLength_ <= DecodedText.size()) {
-        DecodedText.replace(nameOffset_, nameLength_, QLatin1StringView(messageName_, keep));
-        nameLength_ = keep;
+        const int len = static_cast<int>(std::strlen(name));
+        DecodedText.replace(nameOffset_, nameLength_, QLatin1StringView(name, len));
+        nameLength_ = len;
     }
 }
 

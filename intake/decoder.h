@@ -180,9 +180,10 @@ public:
     // there).  The run-log line of a reply carries no DF name (the check
     // logs address and country only), so the extended squitter logs its
     // message name itself in front of its texts; MessageName() gives the
-    // name last set, or the DF name.
+    // name last set, or the DF name.  The name is kept by its address, not
+    // copied: a literal, or the decoder's own text of an unnamed message.
     void SetMessageName(const char* name16);
-    const char* MessageName() const { return messageName_[0] ? messageName_ : DfName; }
+    const char* MessageName() const { return messageName_ ? messageName_ : DfName; }
 
     // ---- extended squitter and positions ----
     void DecodeExtendedSquitter(int kind);
@@ -244,7 +245,8 @@ private:
     bool endPass_ = false;           // a status frame ended the pass
     int nameOffset_ = -1;            // where the DF name stands in the decoded text
     int nameLength_ = 0;
-    char messageName_[24] = {};
+    const char* messageName_ = nullptr;   // none set for this frame
+    char unnamedName_[17] = {};      // "??<tc>-<st>" of a message without a name
     int lastURef_ = -1, lastUSignal_ = -1;   // none reported yet
     char rawLine_[32] = {};
     QString acMarker_;               // coding marker of the last altitude

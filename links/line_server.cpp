@@ -186,9 +186,11 @@ void LineServer::EndLine(size_t length)
     char* p = queue_.get() + queued_;
     p[length] = '\r';
     p[length + 1] = '\n';
-    queued_ += length + 2;
-    if (!flushTimer_.isActive())
+    // The flush timer runs exactly while lines are queued (Flush and Close
+    // empty the queue and stop it): the first line starts it.
+    if (queued_ == 0)
         flushTimer_.start();
+    queued_ += length + 2;
 }
 
 void LineServer::SendToAll(const char* data, qsizetype n)
