@@ -279,11 +279,8 @@ static uint32_t ParityOf(const uint8_t* d, int df)
     return (static_cast<uint32_t>(d[p]) << 16) | (static_cast<uint32_t>(d[p + 1]) << 8) | d[p + 2];
 }
 
-void Decoder::AppendCheckText(int address)
+void Decoder::WriteCheckText(int address)
 {
-    Address = address;
-    // The address as text only for a text that is built.
-    if (!(wantLog_ || wantText_)) return;
     Hex6(AddressText, static_cast<uint32_t>(address));
     const QString country = countries_.CountryText(address);
     const QLatin1StringView addr(AddressText, 6);
@@ -477,9 +474,8 @@ void Decoder::LogText(const char* text, int len)
     logs().WriteLog(QString::fromLatin1(text, len));
 }
 
-void Decoder::EmitText(const char* text, int len)
+void Decoder::EmitWantedText(const char* text, int len)
 {
-    if (!(wantText_ || wantLog_)) return;
     if (len < 0) len = static_cast<int>(std::strlen(text));
     AddText(text, len);
     LogText(text, len);

@@ -174,7 +174,12 @@ public:
     void LogText(const QString& text);
     void LogText(const char* text, int len = -1);
     // Both: the field decoders' texts go to the decoded text and the log.
-    void EmitText(const char* text, int len = -1);
+    // The test for "wanted" stands here, where the compiler sees it: most
+    // frames want no text, and their field decoders then call nothing.
+    void EmitText(const char* text, int len = -1)
+    {
+        if (wantText_ || wantLog_) EmitWantedText(text, len);
+    }
     // The extended squitter's message name replaces the reply's DF name in
     // this frame's decoded text (the check put address, DF name and country
     // there).  The run-log line of a reply carries no DF name (the check
@@ -236,7 +241,14 @@ private:
     void CompressTrack(int slot);
     void DecodeOne();
     void LogFrameStart();
-    void AppendCheckText(int address);
+    // The address of the checked frame, and its text when one is built.
+    void AppendCheckText(int address)
+    {
+        Address = address;
+        if (wantLog_ || wantText_) WriteCheckText(address);
+    }
+    void WriteCheckText(int address);
+    void EmitWantedText(const char* text, int len);
     void RunGroup(int group);
     bool DispatchGroup(int group);
 

@@ -12,9 +12,8 @@
 namespace korvantis::intake {
 
 namespace {
-}  // namespace
 
-double EsContainmentRadius(int tc)
+constexpr double ContainmentRadius(int tc)
 {
     switch (tc) {
     case 5: case 9: case 20: return 7.5;
@@ -30,7 +29,7 @@ double EsContainmentRadius(int tc)
     }
 }
 
-const char* EsMessageName(int tc, int st)
+constexpr const char* MessageName(int tc, int st)
 {
     if (tc == 0) return "Position        ";
     if (tc >= 1 && tc <= 4) return "Identification  ";
@@ -42,6 +41,27 @@ const char* EsMessageName(int tc, int st)
     if (tc == 31 && (st == 0 || st == 1)) return "Airc. Status    ";
     return nullptr;
 }
+
+// Both for every type code (5 bits) and subtype (3 bits): one look-up per
+// message.
+struct EsTypeTable {
+    const char* name[32][8];
+    double radius[32];
+    constexpr EsTypeTable() : name(), radius()
+    {
+        for (int tc = 0; tc < 32; ++tc) {
+            radius[tc] = ContainmentRadius(tc);
+            for (int st = 0; st < 8; ++st) name[tc][st] = MessageName(tc, st);
+        }
+    }
+};
+constexpr EsTypeTable kEsTypes;
+
+}  // namespace
+
+double EsContainmentRadius(int tc) { return ContainmentRadius(tc); }
+
+const char* EsMessageName(int tc, int st) { return MessageName(tc, st); }
 
 void Decoder::DecodeExtendedSquitter(int kind)
 {
@@ -62,7 +82,7 @@ void Decoder::DecodeExtendedSquitter(int kind)
     const int tc = static_cast<int>(bits(1, 5));
     const int st = static_cast<int>(bits(6, 8));
 
-    const char* name = EsMessageName(tc, st);
+    const char* name = kEsTypes.name[tc][st];
     if (!name) {
         std::snprintf(unnamedName_, sizeof unnamedName_, "??%d-%d", tc, st);
         name = unnamedName_;
@@ -94,7 +114,7 @@ void Decoder::DecodeExtendedSquitter(int kind)
     }
 
     // Altitude; stored before the position so that the track point has it.
-    Es.Rc = EsContainmentRadius(tc);
+    Es.Rc = kEsTypes.radius[tc];
     if (hasAltitude) {
         QString marker;
         const int32_t feet = DecodeAlt12(static_cast<uint16_t>(bits(9, 20)), marker);

@@ -1,6 +1,7 @@
 #include "links/decoded_server.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -143,17 +144,17 @@ char* PutFixed4(char* p, double v)
         // v * 10^4 rounded; only a product within a hair of a half may
         // round otherwise than the exact decimal value, and is left to the
         // exact conversion.  The product is neither negative nor above
-        // 10^9, so its whole part is its floor.
+        // 10^9, so its whole part is its floor, and fits 32 bits.
         const double scaled = a * 10000.0;
-        const double whole = static_cast<double>(static_cast<long long>(scaled));
-        const double frac = scaled - whole;
+        const uint32_t whole = static_cast<uint32_t>(scaled);
+        const double frac = scaled - static_cast<double>(whole);
         if (std::fabs(frac - 0.5) > 1.0e-6) {
-            const long long n = static_cast<long long>(whole) + (frac > 0.5 ? 1 : 0);
+            const uint32_t n = whole + (frac > 0.5 ? 1 : 0);
             if (std::signbit(v))
                 p = PutChar(p, '-');
-            p = PutDigits8(p, static_cast<uint32_t>(n / 10000));
+            p = PutDigits8(p, n / 10000);
             p = PutChar(p, '.');
-            const int f = static_cast<int>(n % 10000);
+            const uint32_t f = n % 10000;
             std::memcpy(p, &kDigitPairs.d[2 * (f / 100)], 2);
             std::memcpy(p + 2, &kDigitPairs.d[2 * (f % 100)], 2);
             return p + 4;
@@ -258,6 +259,18 @@ inline char* PutHead(char* p, const char (&kind)[N], int type, std::string_view 
     return PutTime(p, t2, times);
 }
 
+// Fields 13 and 14: the ground speed, and the track of an aircraft with a
+// heading.
+char* PutSpeedTrack(char* p, double speed, double heading, bool heading180)
+{
+    p = PutInt(p, std::isfinite(speed) ? RoundHalfEven(std::clamp(speed, -1e15, 1e15)) : 0);
+    p = PutChar(p, ',');
+    // An aircraft without a heading yet gets an empty track field.
+    if (heading != kHeadingUnknown)
+        p = PutInt(p, Rad2Degrees(heading, heading180));
+    return p;
+}
+
 int WriteAirLine(char* out, std::string_view slotPart, TDateTime t1, TDateTime t2, ServerDateTimeText* times)
 {
     return static_cast<int>(PutHead(out, "AIR", 0, slotPart, t1, t2, times) - out);
@@ -273,7 +286,7 @@ int WriteIdLine(char* out, std::string_view slotPart, const AircraftRecord& a, T
 }
 
 int WriteMsgLine(char* out, std::string_view slotPart, int type, const AircraftRecord& a, TDateTime t1, TDateTime t2,
-                 bool heading180, ServerDateTimeText* times)
+                 bool heading180, ServerDateTimeText* times, SpeedTrackText* speedTrack)
 {
     char* p = PutHead(out, "MSG", type, slotPart, t1, t2, times);
     // 11 callsign
@@ -286,12 +299,16 @@ int WriteMsgLine(char* out, std::string_view slotPart, int type, const AircraftR
         p = PutInt(p, a.Altitude);
     // 13 ground speed, 14 track
     p = PutChar(p, ',');
-    if (type == 2 || type == 4)
-        p = PutInt(p, std::isfinite(a.Speed) ? RoundHalfEven(std::clamp(a.Speed, -1e15, 1e15)) : 0);
-    p = PutChar(p, ',');
-    // An aircraft without a heading yet gets an empty track field.
-    if ((type == 2 || type == 4) && a.Heading != kHeadingUnknown)
-        p = PutInt(p, Rad2Degrees(a.Heading, heading180));
+    if (type == 2 || type == 4) {
+        if (speedTrack) {
+            const std::string_view text = speedTrack->Text(a.Speed, a.Heading, heading180);
+            p = PutText(p, text.data(), text.size());
+        } else {
+            p = PutSpeedTrack(p, a.Speed, a.Heading, heading180);
+        }
+    } else {
+        p = PutChar(p, ',');
+    }
     // 15 latitude, 16 longitude
     p = PutChar(p, ',');
     if (type == 2 || type == 3)
@@ -355,11 +372,23 @@ int BuildIdLine(char* out, int slot, const AircraftRecord& a, TDateTime t1, TDat
 }
 
 int BuildMsgLine(char* out, int slot, int type, const AircraftRecord& a, TDateTime t1, TDateTime t2, bool heading180,
-                 ServerDateTimeText* times)
+                 ServerDateTimeText* times, SpeedTrackText* speedTrack)
 {
     return CutInto(out, slot, a, [&](char* room, std::string_view part) {
-        return WriteMsgLine(room, part, type, a, t1, t2, heading180, times);
+        return WriteMsgLine(room, part, type, a, t1, t2, heading180, times, speedTrack);
     });
+}
+
+std::string_view SpeedTrackText::Text(double speed, double heading, bool heading180)
+{
+    const uint64_t s = std::bit_cast<uint64_t>(speed), h = std::bit_cast<uint64_t>(heading);
+    if (length_ == 0 || s != speed_ || h != heading_ || heading180 != heading180_) {
+        length_ = static_cast<uint8_t>(PutSpeedTrack(text_, speed, heading, heading180) - text_);
+        speed_ = s;
+        heading_ = h;
+        heading180_ = heading180;
+    }
+    return std::string_view(text_, length_);
 }
 
 DecodedServer::DecodedServer(const AircraftTable& planes, const TextOptions& texts, InfoSink& info, QObject* parent)
@@ -370,24 +399,28 @@ DecodedServer::DecodedServer(const AircraftTable& planes, const TextOptions& tex
 {
 }
 
-const AircraftRecord* DecodedServer::PlaneOf(int slot) const
+inline const AircraftRecord* DecodedServer::PlaneOf(int slot) const
 {
     if (slot < 0 || slot >= planes_.Capacity())
         return nullptr;
     return &planes_[slot];
 }
 
-std::string_view DecodedServer::SlotPart(int slot, const AircraftRecord& a)
+inline DecodedServer::SlotTexts& DecodedServer::KeptTexts(int slot, const AircraftRecord& a)
 {
-    if (static_cast<size_t>(slot) >= slotParts_.size())
-        slotParts_.resize(static_cast<size_t>(std::max(slot + 1, planes_.Capacity())));
-    SlotPartText& part = slotParts_[static_cast<size_t>(slot)];
-    // Made again only when another aircraft has the slot.
-    if (part.Address != a.Icao24 || part.Length == 0) {
-        part.Length = static_cast<uint8_t>(PutSlotPart(part.Text, slot, a) - part.Text);
-        part.Address = a.Icao24;
-    }
-    return std::string_view(part.Text, part.Length);
+    const size_t i = static_cast<size_t>(slot);
+    if (i >= slotTexts_.size() || slotTexts_[i].Address != a.Icao24 || slotTexts_[i].Length == 0)
+        MakeSlotPart(slot, a);
+    return slotTexts_[i];
+}
+
+void DecodedServer::MakeSlotPart(int slot, const AircraftRecord& a)
+{
+    if (static_cast<size_t>(slot) >= slotTexts_.size())
+        slotTexts_.resize(static_cast<size_t>(std::max(slot + 1, planes_.Capacity())));
+    SlotTexts& kept = slotTexts_[static_cast<size_t>(slot)];
+    kept.Length = static_cast<uint8_t>(PutSlotPart(kept.Part, slot, a) - kept.Part);
+    kept.Address = a.Icao24;
 }
 
 template <typename Build>
@@ -403,28 +436,28 @@ void DecodedServer::SendLine(int slot, Build build)
         return;
     const TDateTime t1 = Now();
     const TDateTime t2 = Now();
-    EndLine(CutLength(build(out, SlotPart(slot, *a), *a, t1, t2)));
+    EndLine(CutLength(build(out, KeptTexts(slot, *a), *a, t1, t2)));
 }
 
 void DecodedServer::ServerSendAir(int slot)
 {
-    SendLine(slot, [&](char* out, std::string_view part, const AircraftRecord&, TDateTime t1, TDateTime t2) {
-        return WriteAirLine(out, part, t1, t2, &times_);
+    SendLine(slot, [&](char* out, SlotTexts& kept, const AircraftRecord&, TDateTime t1, TDateTime t2) {
+        return WriteAirLine(out, kept.SlotPart(), t1, t2, &times_);
     });
 }
 
 void DecodedServer::ServerSendId(int slot)
 {
-    SendLine(slot, [&](char* out, std::string_view part, const AircraftRecord& a, TDateTime t1, TDateTime t2) {
-        return WriteIdLine(out, part, a, t1, t2, &times_);
+    SendLine(slot, [&](char* out, SlotTexts& kept, const AircraftRecord& a, TDateTime t1, TDateTime t2) {
+        return WriteIdLine(out, kept.SlotPart(), a, t1, t2, &times_);
     });
 }
 
 void DecodedServer::ServerSendMsg(int slot, int type)
 {
     const bool heading180 = texts_.Heading180;
-    SendLine(slot, [&](char* out, std::string_view part, const AircraftRecord& a, TDateTime t1, TDateTime t2) {
-        return WriteMsgLine(out, part, type, a, t1, t2, heading180, &times_);
+    SendLine(slot, [&](char* out, SlotTexts& kept, const AircraftRecord& a, TDateTime t1, TDateTime t2) {
+        return WriteMsgLine(out, kept.SlotPart(), type, a, t1, t2, heading180, &times_, &kept.SpeedTrack);
     });
 }
 
