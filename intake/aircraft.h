@@ -35,6 +35,15 @@ struct AircraftRecord {
     Airframe DbEntry;
     double Speed;                      // knots
     double Heading;                    // radians; -10.0 unknown
+    // The last ground velocity a heading was worked out from (its two
+    // components with their direction bits, as the velocity decoding keys
+    // them; 0 none) and that heading.  An aircraft holding its course sends
+    // the same pair again and again, and the arc tangent is the dearest step
+    // of its message: the pair's heading is taken from here, the very same
+    // value.  A function of the pair alone, so it holds for whichever
+    // aircraft the slot has.
+    uint32_t GroundVelocityKey;
+    double GroundVelocityHeading;
     int32_t VertRate;                  // ft/min
     FixedText<8> Ident;
     uint16_t ModeA;                    // A4 A2 A1 B4 B2 B1 C4 C2 C1 D4 D2 D1

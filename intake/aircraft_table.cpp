@@ -138,16 +138,6 @@ void AircraftTable::Clear()
         freeFrom_ = 0;
 }
 
-AircraftRecord& AircraftTable::operator[](int slot)
-{
-    return Planes[CheckedIndex(slot, capacity_, "Planes")];
-}
-
-const AircraftRecord& AircraftTable::operator[](int slot) const
-{
-    return Planes[CheckedIndex(slot, capacity_, "Planes")];
-}
-
 int AircraftTable::FindAircraft(int address)
 {
     if (MaxPlaneIndex < 0 || address < 0 || address >= kAddressSpace)

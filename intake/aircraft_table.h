@@ -6,6 +6,7 @@
 #include "intake/aircraft.h"
 #include "intake/airframe_lookup.h"
 #include "intake/country_lookup.h"
+#include "platform/guard.h"
 #include "platform/listener_list.h"
 #include "intake/layer.h"
 
@@ -69,8 +70,10 @@ public:
     // Start state: every slot free, Distance unknown, MaxPlaneIndex 1.
     void Clear();
 
-    AircraftRecord& operator[](int slot);               // checked
-    const AircraftRecord& operator[](int slot) const;   // checked
+    // Checked: a slot outside the table throws.  In the header, as every
+    // frame indexes the table several times.
+    AircraftRecord& operator[](int slot) { return Planes[CheckedIndex(slot, capacity_, "Planes")]; }
+    const AircraftRecord& operator[](int slot) const { return Planes[CheckedIndex(slot, capacity_, "Planes")]; }
 
     AircraftRecord* Planes = nullptr;
     int MaxPlaneIndex = 1;

@@ -122,13 +122,20 @@ int64_t ModPositive(int64_t a, int64_t b)
     return r;
 }
 
+namespace {
+[[gnu::noinline, gnu::cold]] void ShowCprError(RunLogs& logs)
+{
+    logs.ShowDecoded(QStringLiteral("### CPR-decoding-error"));
+}
+}  // namespace
+
 double NormLatitude(double x, RunLogs* logs)
 {
     if (x > 90.0)
         x -= 360.0;
     else if (x < -90.0)
         x += 360.0;
-    if ((x < -90.0 || x > 90.0) && logs) logs->ShowDecoded(QStringLiteral("### CPR-decoding-error"));
+    if ((x < -90.0 || x > 90.0) && logs) ShowCprError(*logs);
     return x;
 }
 
@@ -182,8 +189,9 @@ std::optional<CprPosition> CprGlobalAirborne(CprHalf even, CprHalf odd, int f, R
     const int64_t j = static_cast<int64_t>(std::floor((59.0 * even.Lat17 - 60.0 * odd.Lat17) / kCprScale + 0.5));
     const double latE = NormLatitude(dLat0 * (static_cast<double>(j % 60) + even.Lat17 / kCprScale), logs);
     const double latO = NormLatitude(dLat1 * (static_cast<double>(j % 59) + odd.Lat17 / kCprScale), logs);
-    if (!(std::fabs(latE) <= 90.0 && std::fabs(latO) <= 90.0 && CprNL(latE) == CprNL(latO))) return std::nullopt;
+    if (!(std::fabs(latE) <= 90.0 && std::fabs(latO) <= 90.0)) return std::nullopt;
     const int nl = CprNL(latE);
+    if (nl != CprNL(latO)) return std::nullopt;
     int ni = nl - f;
     if (ni < 1) ni = 1;
     const double dLon = 360.0 / ni;

@@ -111,7 +111,7 @@ void Decoder::StartFrame(const RawFrame& frame, int slot)
     if (!DecodedText.isEmpty()) DecodedText.truncate(0);
     nameOffset_ = -1;
     nameLength_ = 0;
-    messageName_[0] = 0;
+    messageName_ = nullptr;
     wantLog_ = logs().LogOpen();
     const ListingState& shown = In.Listing;
     wantText_ = filter_->On || (shown.DecodedListing && shown.DecodedListVisible && !shown.FullScreen);
@@ -279,11 +279,8 @@ static uint32_t ParityOf(const uint8_t* d, int df)
     return (static_cast<uint32_t>(d[p]) << 16) | (static_cast<uint32_t>(d[p + 1]) << 8) | d[p + 2];
 }
 
-void Decoder::AppendCheckText(int address)
+void Decoder::WriteCheckText(int address)
 {
-    Address = address;
-    // The address as text only for a text that is built.
-    if (!(wantLog_ || wantText_)) return;
     Hex6(AddressText, static_cast<uint32_t>(address));
     const QString country = countries_.CountryText(address);
     const QLatin1StringView addr(AddressText, 6);
@@ -477,9 +474,8 @@ void Decoder::LogText(const char* text, int len)
     logs().WriteLog(QString::fromLatin1(text, len));
 }
 
-void Decoder::EmitText(const char* text, int len)
+void Decoder::EmitWantedText(const char* text, int len)
 {
-    if (!(wantText_ || wantLog_)) return;
     if (len < 0) len = static_cast<int>(std::strlen(text));
     AddText(text, len);
     LogText(text, len);
@@ -487,13 +483,11 @@ void Decoder::EmitText(const char* text, int len)
 
 void Decoder::SetMessageName(const char* name)
 {
-    const int len = static_cast<int>(std::strlen(name));
-    const int keep = len < static_cast<int>(sizeof messageName_) - 1 ? len : static_cast<int>(sizeof messageName_) - 1;
-    std::memcpy(messageName_, name, static_cast<size_t>(keep));
-    messageName_[keep] = 0;
+    messageName_ = name;
     if (wantText_ && nameOffset_ >= 0 && nameOffset_ + nameLength_ <= DecodedText.size()) {
-        DecodedText.replace(nameOffset_, nameLength_, QLatin1StringView(messageName_, keep));
-        nameLength_ = keep;
+        const int len = static_cast<int>(std::strlen(name));
+        DecodedText.replace(nameOffset_, nameLength_, QLatin1StringView(name, len));
+        nameLength_ = len;
     }
 }
 

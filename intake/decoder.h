@@ -174,15 +174,21 @@ public:
     void LogText(const QString& text);
     void LogText(const char* text, int len = -1);
     // Both: the field decoders' texts go to the decoded text and the log.
-    void EmitText(const char* text, int len = -1);
+    // The test for "wanted" stands here, where the compiler sees it: most
+    // frames want no text, and their field decoders then call nothing.
+    void EmitText(const char* text, int len = -1)
+    {
+        if (wantText_ || wantLog_) EmitWantedText(text, len);
+    }
     // The extended squitter's message name replaces the reply's DF name in
     // this frame's decoded text (the check put address, DF name and country
     // there).  The run-log line of a reply carries no DF name (the check
     // logs address and country only), so the extended squitter logs its
     // message name itself in front of its texts; MessageName() gives the
-    // name last set, or the DF name.
+    // name last set, or the DF name.  The name is kept by its address, not
+    // copied: a literal, or the decoder's own text of an unnamed message.
     void SetMessageName(const char* name16);
-    const char* MessageName() const { return messageName_[0] ? messageName_ : DfName; }
+    const char* MessageName() const { return messageName_ ? messageName_ : DfName; }
 
     // ---- extended squitter and positions ----
     void DecodeExtendedSquitter(int kind);
@@ -235,7 +241,14 @@ private:
     void CompressTrack(int slot);
     void DecodeOne();
     void LogFrameStart();
-    void AppendCheckText(int address);
+    // The address of the checked frame, and its text when one is built.
+    void AppendCheckText(int address)
+    {
+        Address = address;
+        if (wantLog_ || wantText_) WriteCheckText(address);
+    }
+    void WriteCheckText(int address);
+    void EmitWantedText(const char* text, int len);
     void RunGroup(int group);
     bool DispatchGroup(int group);
 
@@ -244,7 +257,8 @@ private:
     bool endPass_ = false;           // a status frame ended the pass
     int nameOffset_ = -1;            // where the DF name stands in the decoded text
     int nameLength_ = 0;
-    char messageName_[24] = {};
+    const char* messageName_ = nullptr;   // none set for this frame
+    char unnamedName_[17] = {};      // "??<tc>-<st>" of a message without a name
     int lastURef_ = -1, lastUSignal_ = -1;   // none reported yet
     char rawLine_[32] = {};
     QString acMarker_;               // coding marker of the last altitude

@@ -1,5 +1,7 @@
+#include <bit>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <numbers>
 
 #include "intake/codes.h"
@@ -10,9 +12,8 @@
 namespace korvantis::intake {
 
 namespace {
-}  // namespace
 
-double EsContainmentRadius(int tc)
+constexpr double ContainmentRadius(int tc)
 {
     switch (tc) {
     case 5: case 9: case 20: return 7.5;
@@ -28,7 +29,7 @@ double EsContainmentRadius(int tc)
     }
 }
 
-const char* EsMessageName(int tc, int st)
+constexpr const char* MessageName(int tc, int st)
 {
     if (tc == 0) return "Position        ";
     if (tc >= 1 && tc <= 4) return "Identification  ";
@@ -41,14 +42,39 @@ const char* EsMessageName(int tc, int st)
     return nullptr;
 }
 
+// Both for every type code (5 bits) and subtype (3 bits): one look-up per
+// message.
+struct EsTypeTable {
+    const char* name[32][8];
+    double radius[32];
+    constexpr EsTypeTable() : name(), radius()
+    {
+        for (int tc = 0; tc < 32; ++tc) {
+            radius[tc] = ContainmentRadius(tc);
+            for (int st = 0; st < 8; ++st) name[tc][st] = MessageName(tc, st);
+        }
+    }
+};
+constexpr EsTypeTable kEsTypes;
+
+}  // namespace
+
+double EsContainmentRadius(int tc) { return ContainmentRadius(tc); }
+
+const char* EsMessageName(int tc, int st) { return MessageName(tc, st); }
+
 void Decoder::DecodeExtendedSquitter(int kind)
 {
     if (kind != 0 && kind != 3) return;
     if (Slot < 0 || Slot > Planes.MaxPlaneIndex) return;
     AircraftRecord& a = Planes[Slot];
 
-    uint64_t me = 0;
-    for (int i = 4; i <= 10; ++i) me = (me << 8) | Frame.Data[i];
+    // Bytes 4..10, the first in the top byte of 56 bits: read as the low
+    // seven of the eight bytes from byte 3 on, in one load.
+    static_assert(std::endian::native == std::endian::little);
+    uint64_t me;
+    std::memcpy(&me, Frame.Data + 3, sizeof me);
+    me = __builtin_bswap64(me) & ((uint64_t{1} << 56) - 1);
     // ME bits first..last, 1-based from the top of byte 4.
     auto bits = [me](int first, int last) -> unsigned {
         return static_cast<unsigned>((me >> (56 - last)) & ((uint64_t{1} << (last - first + 1)) - 1));
@@ -56,16 +82,16 @@ void Decoder::DecodeExtendedSquitter(int kind)
     const int tc = static_cast<int>(bits(1, 5));
     const int st = static_cast<int>(bits(6, 8));
 
-    char unnamed[17];
-    const char* name = EsMessageName(tc, st);
+    const char* name = kEsTypes.name[tc][st];
     if (!name) {
-        std::snprintf(unnamed, sizeof unnamed, "??%d-%d", tc, st);
-        name = unnamed;
+        std::snprintf(unnamedName_, sizeof unnamedName_, "??%d-%d", tc, st);
+        name = unnamedName_;
     }
     SetMessageName(name);
 
     const bool wantText = WantText() || WantLog();
-    QString identText, altText, posText, velText;
+    // The frame's texts in the order of its fields, when they are wanted.
+    QString texts;
 
     const bool surfacePos = tc >= 5 && tc <= 8;
     const bool airbornePos = (tc >= 9 && tc <= 18) || (tc >= 20 && tc <= 22);
@@ -84,19 +110,19 @@ void Decoder::DecodeExtendedSquitter(int kind)
         a.Ident.Set(id, 8);
         if (changed) listeners_.Tell(&DecodeEvents::ServerSendId, Slot);
         MsgType = 1;
-        if (wantText) identText = QStringLiteral("Id:") + QLatin1String(id, 8) + QStringLiteral("  ");
+        if (wantText) texts += QStringLiteral("Id:") + QLatin1String(id, 8) + QStringLiteral("  ");
     }
 
     // Altitude; stored before the position so that the track point has it.
-    Es.Rc = EsContainmentRadius(tc);
+    Es.Rc = kEsTypes.radius[tc];
     if (hasAltitude) {
         QString marker;
         const int32_t feet = DecodeAlt12(static_cast<uint16_t>(bits(9, 20)), marker);
         if (feet == kAltitudeInvalid) {
-            if (wantText) altText = QStringLiteral("invalid ft  ") + marker;
+            if (wantText) texts += QStringLiteral("invalid ft  ") + marker;
         } else {
             a.Altitude = feet;
-            if (wantText) altText = QString::number(feet) + QStringLiteral("ft  ") + marker;
+            if (wantText) texts += QString::number(feet) + QStringLiteral("ft  ") + marker;
         }
     }
 
@@ -105,9 +131,10 @@ void Decoder::DecodeExtendedSquitter(int kind)
         const int f = static_cast<int>(bits(22, 22));
         const int lat17 = static_cast<int>(bits(23, 39));
         const int lon17 = static_cast<int>(bits(40, 56));
+        QString posText;
         const bool accepted = DecodePosition(surfacePos ? kCprSurface : kCprAirborne, f, lat17, lon17,
                                                 Es.Rc, wantText ? &posText : nullptr);
-        if (wantText) posText += QStringLiteral("  ");
+        if (wantText) texts += posText + QStringLiteral("  ");
         if (accepted) MsgType = 3;
     }
 
@@ -146,7 +173,13 @@ void Decoder::DecodeExtendedSquitter(int kind)
             double ns = static_cast<double>(vn) - 1.0;
             if (nsSouth) ns = -ns;
             a.Speed = std::sqrt(ew * ew + ns * ns);
-            a.Heading = std::atan2(ew, ns);
+            // Never 0: ve + vn >= 1.
+            const uint32_t key = ve | vn << 12 | ewWest << 24 | nsSouth << 25;
+            if (a.GroundVelocityKey != key) {
+                a.GroundVelocityKey = key;
+                a.GroundVelocityHeading = std::atan2(ew, ns);
+            }
+            a.Heading = a.GroundVelocityHeading;
         }
         if (airValid) {
             if (airspeed > 0) a.Speed = static_cast<double>(airspeed) - 1.0;
@@ -157,7 +190,7 @@ void Decoder::DecodeExtendedSquitter(int kind)
         if (groundValid || airValid) {
             MsgType = 4;
             if (wantText)
-                velText = QStringLiteral("V=") + QString::number(RoundHalfEven(a.Speed)) + QStringLiteral(" HD=") +
+                texts += QStringLiteral("V=") + QString::number(RoundHalfEven(a.Speed)) + QStringLiteral(" HD=") +
                           QString::number(RoundHalfEven(a.Heading * 180.0 / std::numbers::pi)) + QStringLiteral(" Var=") +
                           QString::number(a.VertRate) + QStringLiteral("  ");
         }
@@ -167,7 +200,6 @@ void Decoder::DecodeExtendedSquitter(int kind)
     if (surfacePos) a.Airborne = 0;
 
     if (wantText) {
-        const QString texts = identText + altText + posText + velText;
         AddText(texts);
         LogText(QLatin1String(name) + QLatin1Char(' ') + texts);
     }

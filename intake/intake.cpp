@@ -335,16 +335,6 @@ bool Intake::BinBuffer2Frames(RxBuffer& buffer, int source)
     return true;
 }
 
-void Intake::CountFrame(int source)
-{
-    ++FrameCount;
-    if (source == 0) {
-        ++LocalFrameCount;
-        if (AgcAutoOn)
-            ++AgcFrameCount;
-    }
-}
-
 void Intake::RejectFrame(int source)
 {
     // A frame received but not stored: it counts as a frame and as a bad

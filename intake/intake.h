@@ -94,7 +94,15 @@ public:
 
 private:
     void Split(RxBuffer& buffer, int source, bool binary);
-    void CountFrame(int source);
+    void CountFrame(int source)
+    {
+        ++FrameCount;
+        if (source == 0) {
+            ++LocalFrameCount;
+            if (AgcAutoOn)
+                ++AgcFrameCount;
+        }
+    }
     void RejectFrame(int source);
     void Append(RxBuffer& buffer, const char* data, qsizetype n);
     InfoSink& info_;

@@ -1,6 +1,7 @@
 #include "links/decoded_server.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -27,148 +28,154 @@ struct DigitPairs {
 };
 constexpr DigitPairs kDigitPairs;
 
-// Appends to a line buffer of kServerLineRoom characters, without a check
-// per field: the longest text each field can take is known (see
-// kServerLineRoom), and the line is cut to kServerLineMax once it is
-// complete.  Each field writes its whole text, so the cut line is the same
-// as one written with a check at every character.
-struct LineWriter {
-    char* p;
-    explicit LineWriter(char* out) : p(out) {}
+// The writers of a line's texts.  Each writes at p without a check and
+// answers where its text ends: the longest text each field can take is
+// known (see kServerLineRoom), and the line is cut to kServerLineMax once
+// it is complete.  Each field writes its whole text, so the cut line is the
+// same as one written with a check at every character.  The position is
+// handed from field to field rather than kept in an object: a character
+// stored through a pointer might, for all the compiler knows, be a
+// position kept in memory, which would then be read again after every
+// character; handed on, it stays in a register for the whole line.
+inline char* PutChar(char* p, char c)
+{
+    *p = c;
+    return p + 1;
+}
 
-    void Char(char c) { *p++ = c; }
-    void Text(const char* s, size_t n)
-    {
-        if (n >= 8 && n <= 32) {
-            // Two overlapping pieces of 8 or 16 bytes cover every length.
-            if (n >= 16) {
-                std::memcpy(p, s, 16);
-                std::memcpy(p + n - 16, s + n - 16, 16);
-            } else {
-                std::memcpy(p, s, 8);
-                std::memcpy(p + n - 8, s + n - 8, 8);
-            }
-        } else if (n > 32) {
-            std::memcpy(p, s, n);
+inline char* PutText(char* p, const char* s, size_t n)
+{
+    if (n >= 8 && n <= 32) {
+        // Two overlapping pieces of 8 or 16 bytes cover every length.
+        if (n >= 16) {
+            std::memcpy(p, s, 16);
+            std::memcpy(p + n - 16, s + n - 16, 16);
         } else {
-            for (size_t i = 0; i < n; ++i)
-                p[i] = s[i];
+            std::memcpy(p, s, 8);
+            std::memcpy(p + n - 8, s + n - 8, 8);
         }
-        p += n;
+    } else if (n > 32) {
+        std::memcpy(p, s, n);
+    } else {
+        for (size_t i = 0; i < n; ++i)
+            p[i] = s[i];
     }
-    // A string literal, without its closing NUL.
-    template <size_t N>
-    void Literal(const char (&s)[N])
-    {
-        std::memcpy(p, s, N - 1);
-        p += N - 1;
+    return p + n;
+}
+
+// A string literal, without its closing NUL.
+template <size_t N>
+inline char* PutLiteral(char* p, const char (&s)[N])
+{
+    std::memcpy(p, s, N - 1);
+    return p + N - 1;
+}
+
+// The decimal digits of u < 10^8.
+inline char* PutDigits8(char* p, uint32_t u)
+{
+    const int n = u < 10 ? 1 : u < 100 ? 2 : u < 1000 ? 3 : u < 10000 ? 4 : u < 100000 ? 5 : u < 1000000 ? 6 : u < 10000000 ? 7 : 8;
+    char* q = p + n;
+    while (u >= 100) {
+        const unsigned k = u % 100;
+        u /= 100;
+        q -= 2;
+        std::memcpy(q, &kDigitPairs.d[2 * k], 2);
     }
-    // The decimal digits of u < 10^8.
-    void Digits8(uint32_t u)
-    {
-        const int n = u < 10 ? 1 : u < 100 ? 2 : u < 1000 ? 3 : u < 10000 ? 4 : u < 100000 ? 5 : u < 1000000 ? 6 : u < 10000000 ? 7 : 8;
-        char* q = p + n;
-        while (u >= 100) {
-            const unsigned k = u % 100;
-            u /= 100;
-            q -= 2;
-            std::memcpy(q, &kDigitPairs.d[2 * k], 2);
-        }
-        if (u >= 10) {
-            q -= 2;
-            std::memcpy(q, &kDigitPairs.d[2 * u], 2);
-        } else {
-            *--q = static_cast<char>('0' + u);
-        }
-        p += n;
+    if (u >= 10) {
+        q -= 2;
+        std::memcpy(q, &kDigitPairs.d[2 * u], 2);
+    } else {
+        *--q = static_cast<char>('0' + u);
     }
-    // At most 20 characters.
-    void Int(long long v)
-    {
-        if (v >= 0 && v < 100000000) {
-            Digits8(static_cast<uint32_t>(v));
-            return;
-        }
-        if (v < 0 && v > -100000000) {
-            *p++ = '-';
-            Digits8(static_cast<uint32_t>(-v));
-            return;
-        }
-        LongInt(v);
+    return p + n;
+}
+
+// Any integer, at most 20 characters.
+char* PutLongInt(char* p, long long v)
+{
+    char buf[24];
+    char* q = buf + sizeof buf;
+    unsigned long long u = v < 0 ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+    while (u >= 100) {
+        const unsigned k = static_cast<unsigned>(u % 100);
+        u /= 100;
+        q -= 2;
+        q[0] = kDigitPairs.d[2 * k];
+        q[1] = kDigitPairs.d[2 * k + 1];
     }
-    void LongInt(long long v)
-    {
-        char buf[24];
-        char* q = buf + sizeof buf;
-        unsigned long long u = v < 0 ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
-        while (u >= 100) {
-            const unsigned k = static_cast<unsigned>(u % 100);
-            u /= 100;
-            q -= 2;
-            q[0] = kDigitPairs.d[2 * k];
-            q[1] = kDigitPairs.d[2 * k + 1];
-        }
-        if (u >= 10) {
-            q -= 2;
-            q[0] = kDigitPairs.d[2 * u];
-            q[1] = kDigitPairs.d[2 * u + 1];
-        } else {
-            *--q = static_cast<char>('0' + u);
-        }
-        if (v < 0)
-            *--q = '-';
-        Text(q, static_cast<size_t>(buf + sizeof buf - q));
+    if (u >= 10) {
+        q -= 2;
+        q[0] = kDigitPairs.d[2 * u];
+        q[1] = kDigitPairs.d[2 * u + 1];
+    } else {
+        *--q = static_cast<char>('0' + u);
     }
-    // Six hexadecimal digits, upper case.
-    void Hex6(uint32_t v)
-    {
-        for (int i = 5; i >= 0; --i) {
-            p[i] = kHexDigits[v & 15];
-            v >>= 4;
-        }
-        p += 6;
+    if (v < 0)
+        *--q = '-';
+    return PutText(p, q, static_cast<size_t>(buf + sizeof buf - q));
+}
+
+inline char* PutInt(char* p, long long v)
+{
+    if (v >= 0 && v < 100000000)
+        return PutDigits8(p, static_cast<uint32_t>(v));
+    if (v < 0 && v > -100000000)
+        return PutDigits8(PutChar(p, '-'), static_cast<uint32_t>(-v));
+    return PutLongInt(p, v);
+}
+
+// Six hexadecimal digits, upper case.
+inline char* PutHex6(char* p, uint32_t v)
+{
+    for (int i = 5; i >= 0; --i) {
+        p[i] = kHexDigits[v & 15];
+        v >>= 4;
     }
-    // Fixed point, "." as the decimal point, whatever the locale: the
-    // decimal text of v rounded to four places, as std::to_chars makes it.
-    void Fixed4(double v)
-    {
-        const double a = std::fabs(v);
-        if (a < 1.0e5) {
-            // v * 10^4 rounded; only a product within a hair of a half may
-            // round otherwise than the exact decimal value, and is left to
-            // the exact conversion.
-            const double scaled = a * 10000.0;
-            const double whole = std::floor(scaled);
-            const double frac = scaled - whole;
-            if (std::fabs(frac - 0.5) > 1.0e-6) {
-                long long n = static_cast<long long>(whole) + (frac > 0.5 ? 1 : 0);
-                if (std::signbit(v))
-                    Char('-');
-                Int(n / 10000);
-                Char('.');
-                const int f = static_cast<int>(n % 10000);
-                char digits[4] = {kDigitPairs.d[2 * (f / 100)], kDigitPairs.d[2 * (f / 100) + 1],
-                                  kDigitPairs.d[2 * (f % 100)], kDigitPairs.d[2 * (f % 100) + 1]};
-                Text(digits, 4);
-                return;
-            }
+    return p + 6;
+}
+
+// Fixed point, "." as the decimal point, whatever the locale: the decimal
+// text of v rounded to four places, as std::to_chars makes it.
+char* PutFixed4(char* p, double v)
+{
+    const double a = std::fabs(v);
+    if (a < 1.0e5) {
+        // v * 10^4 rounded; only a product within a hair of a half may
+        // round otherwise than the exact decimal value, and is left to the
+        // exact conversion.  The product is neither negative nor above
+        // 10^9, so its whole part is its floor, and fits 32 bits.
+        const double scaled = a * 10000.0;
+        const uint32_t whole = static_cast<uint32_t>(scaled);
+        const double frac = scaled - static_cast<double>(whole);
+        if (std::fabs(frac - 0.5) > 1.0e-6) {
+            const uint32_t n = whole + (frac > 0.5 ? 1 : 0);
+            if (std::signbit(v))
+                p = PutChar(p, '-');
+            p = PutDigits8(p, n / 10000);
+            p = PutChar(p, '.');
+            const uint32_t f = n % 10000;
+            std::memcpy(p, &kDigitPairs.d[2 * (f / 100)], 2);
+            std::memcpy(p + 2, &kDigitPairs.d[2 * (f % 100)], 2);
+            return p + 4;
         }
-        char buf[64];
-        const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 4);
-        if (r.ec == std::errc())
-            Text(buf, static_cast<size_t>(r.ptr - buf));
     }
-    void Digits(int v, int width)
-    {
-        char buf[8];
-        for (int i = width - 1; i >= 0; --i) {
-            buf[i] = static_cast<char>('0' + v % 10);
-            v /= 10;
-        }
-        Text(buf, static_cast<size_t>(width));
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 4);
+    if (r.ec == std::errc())
+        p = PutText(p, buf, static_cast<size_t>(r.ptr - buf));
+    return p;
+}
+
+// v in width digits, leading zeros (0 <= v < 10^width).
+char* PutDigits(char* p, int v, int width)
+{
+    for (int i = width - 1; i >= 0; --i) {
+        p[i] = static_cast<char>('0' + v % 10);
+        v /= 10;
     }
-    int Length(const char* start) const { return static_cast<int>(p - start); }
-};
+    return p + width;
+}
 
 // Calendar date of a day number counted from 1970-01-01.
 void CivilFromDays(long long z, int& y, int& m, int& d)
@@ -184,7 +191,7 @@ void CivilFromDays(long long z, int& y, int& m, int& d)
     y = static_cast<int>(yoe + era * 400 + (m <= 2 ? 1 : 0));
 }
 
-void WriteDateTime(LineWriter& w, TDateTime t)
+char* PutDateTime(char* p, TDateTime t)
 {
     // Same reading of a time as everywhere else in the program: whole
     // milliseconds, rounded.
@@ -198,120 +205,128 @@ void WriteDateTime(LineWriter& w, TDateTime t)
     }
     int y, mo, d;
     CivilFromDays(days - 25569, y, mo, d);   // 1899-12-30 is day -25569
-    if (y >= 0 && y <= 9999)
-        w.Digits(y, 4);
-    else
-        w.Int(y);
-    w.Char('/');
-    w.Digits(mo, 2);
-    w.Char('/');
-    w.Digits(d, 2);
-    w.Char(',');
+    p = y >= 0 && y <= 9999 ? PutDigits(p, y, 4) : PutInt(p, y);
+    p = PutChar(p, '/');
+    p = PutDigits(p, mo, 2);
+    p = PutChar(p, '/');
+    p = PutDigits(p, d, 2);
+    p = PutChar(p, ',');
     const int msec = static_cast<int>(ms % 1000);
     const int s = static_cast<int>(ms / 1000);
-    w.Digits(s / 3600, 2);
-    w.Char(':');
-    w.Digits(s / 60 % 60, 2);
-    w.Char(':');
-    w.Digits(s % 60, 2);
-    w.Char('.');
-    w.Digits(msec, 3);
+    p = PutDigits(p, s / 3600, 2);
+    p = PutChar(p, ':');
+    p = PutDigits(p, s / 60 % 60, 2);
+    p = PutChar(p, ':');
+    p = PutDigits(p, s % 60, 2);
+    p = PutChar(p, '.');
+    return PutDigits(p, msec, 3);
 }
 
-void WriteTime(LineWriter& w, TDateTime t, ServerDateTimeText* times)
+inline char* PutTime(char* p, TDateTime t, ServerDateTimeText* times)
 {
-    if (times) {
-        const std::string_view text = times->Text(t);
-        w.Text(text.data(), text.size());
-    } else {
-        WriteDateTime(w, t);
-    }
+    if (!times)
+        return PutDateTime(p, t);
+    const std::string_view text = times->Text(t);
+    return PutText(p, text.data(), text.size());
 }
 
 // "<slot>,<address>,<slot>" of an aircraft, at most 46 characters.
-void WriteSlotPart(LineWriter& w, int slot, const AircraftRecord& a)
+char* PutSlotPart(char* p, int slot, const AircraftRecord& a)
 {
-    char* const slotText = w.p;
-    w.Int(slot);
-    const size_t slotLength = static_cast<size_t>(w.p - slotText);
-    w.Char(',');
-    w.Hex6(static_cast<uint32_t>(a.Icao24) & 0xFFFFFF);
-    w.Char(',');
+    char* const slotText = p;
+    p = PutInt(p, slot);
+    const size_t slotLength = static_cast<size_t>(p - slotText);
+    p = PutChar(p, ',');
+    p = PutHex6(p, static_cast<uint32_t>(a.Icao24) & 0xFFFFFF);
+    p = PutChar(p, ',');
     // The slot once more, as written above.
-    w.Text(slotText, slotLength);
+    return PutText(p, slotText, slotLength);
 }
 
+// Fields 1 to 10, the same in all three kinds of line.
 template <size_t N>
-void WriteHead(LineWriter& w, const char (&kind)[N], int type, std::string_view slotPart, TDateTime t1, TDateTime t2,
-               ServerDateTimeText* times)
+inline char* PutHead(char* p, const char (&kind)[N], int type, std::string_view slotPart, TDateTime t1, TDateTime t2,
+                     ServerDateTimeText* times)
 {
-    w.Literal(kind);
-    w.Char(',');
-    w.Int(type);
-    w.Literal(",0,");
-    w.Text(slotPart.data(), slotPart.size());
-    w.Char(',');
-    WriteTime(w, t1, times);
-    w.Char(',');
-    WriteTime(w, t2, times);
+    p = PutLiteral(p, kind);
+    p = PutChar(p, ',');
+    p = PutInt(p, type);
+    p = PutLiteral(p, ",0,");
+    p = PutText(p, slotPart.data(), slotPart.size());
+    p = PutChar(p, ',');
+    p = PutTime(p, t1, times);
+    p = PutChar(p, ',');
+    return PutTime(p, t2, times);
+}
+
+// Fields 13 and 14: the ground speed, and the track of an aircraft with a
+// heading.
+char* PutSpeedTrack(char* p, double speed, double heading, bool heading180)
+{
+    p = PutInt(p, std::isfinite(speed) ? RoundHalfEven(std::clamp(speed, -1e15, 1e15)) : 0);
+    p = PutChar(p, ',');
+    // An aircraft without a heading yet gets an empty track field.
+    if (heading != kHeadingUnknown)
+        p = PutInt(p, Rad2Degrees(heading, heading180));
+    return p;
 }
 
 int WriteAirLine(char* out, std::string_view slotPart, TDateTime t1, TDateTime t2, ServerDateTimeText* times)
 {
-    LineWriter w(out);
-    WriteHead(w, "AIR", 0, slotPart, t1, t2, times);
-    return w.Length(out);
+    return static_cast<int>(PutHead(out, "AIR", 0, slotPart, t1, t2, times) - out);
 }
 
 int WriteIdLine(char* out, std::string_view slotPart, const AircraftRecord& a, TDateTime t1, TDateTime t2,
                 ServerDateTimeText* times)
 {
-    LineWriter w(out);
-    WriteHead(w, "ID", 0, slotPart, t1, t2, times);
-    w.Char(',');
-    w.Text(a.Ident.s, static_cast<size_t>(a.Ident.Length()));
-    return w.Length(out);
+    char* p = PutHead(out, "ID", 0, slotPart, t1, t2, times);
+    p = PutChar(p, ',');
+    p = PutText(p, a.Ident.s, static_cast<size_t>(a.Ident.Length()));
+    return static_cast<int>(p - out);
 }
 
 int WriteMsgLine(char* out, std::string_view slotPart, int type, const AircraftRecord& a, TDateTime t1, TDateTime t2,
-                 bool heading180, ServerDateTimeText* times)
+                 bool heading180, ServerDateTimeText* times, SpeedTrackText* speedTrack)
 {
-    LineWriter w(out);
-    WriteHead(w, "MSG", type, slotPart, t1, t2, times);
+    char* p = PutHead(out, "MSG", type, slotPart, t1, t2, times);
     // 11 callsign
-    w.Char(',');
+    p = PutChar(p, ',');
     if (type == 1)
-        w.Text(a.Ident.s, static_cast<size_t>(a.Ident.Length()));
+        p = PutText(p, a.Ident.s, static_cast<size_t>(a.Ident.Length()));
     // 12 altitude
-    w.Char(',');
+    p = PutChar(p, ',');
     if (type == 2 || type == 3 || type == 5 || type == 6)
-        w.Int(a.Altitude);
+        p = PutInt(p, a.Altitude);
     // 13 ground speed, 14 track
-    w.Char(',');
-    if (type == 2 || type == 4)
-        w.Int(std::isfinite(a.Speed) ? RoundHalfEven(std::clamp(a.Speed, -1e15, 1e15)) : 0);
-    w.Char(',');
-    // An aircraft without a heading yet gets an empty track field.
-    if ((type == 2 || type == 4) && a.Heading != kHeadingUnknown)
-        w.Int(Rad2Degrees(a.Heading, heading180));
+    p = PutChar(p, ',');
+    if (type == 2 || type == 4) {
+        if (speedTrack) {
+            const std::string_view text = speedTrack->Text(a.Speed, a.Heading, heading180);
+            p = PutText(p, text.data(), text.size());
+        } else {
+            p = PutSpeedTrack(p, a.Speed, a.Heading, heading180);
+        }
+    } else {
+        p = PutChar(p, ',');
+    }
     // 15 latitude, 16 longitude
-    w.Char(',');
+    p = PutChar(p, ',');
     if (type == 2 || type == 3)
-        w.Fixed4(a.Lat);
-    w.Char(',');
+        p = PutFixed4(p, a.Lat);
+    p = PutChar(p, ',');
     if (type == 2 || type == 3)
-        w.Fixed4(a.Lon);
+        p = PutFixed4(p, a.Lon);
     // 17 vertical rate
-    w.Char(',');
+    p = PutChar(p, ',');
     if (type == 4)
-        w.Int(a.VertRate);
+        p = PutInt(p, a.VertRate);
     // 18 squawk
-    w.Char(',');
+    p = PutChar(p, ',');
     if (type == 6)
-        w.Text(a.ModeAText.s, static_cast<size_t>(a.ModeAText.Length()));
+        p = PutText(p, a.ModeAText.s, static_cast<size_t>(a.ModeAText.Length()));
     // 19-22
-    w.Literal(",0,0,0,0");
-    return w.Length(out);
+    p = PutLiteral(p, ",0,0,0,0");
+    return static_cast<int>(p - out);
 }
 
 // The length of a line written in full, as it is sent.
@@ -325,10 +340,9 @@ template <typename Write>
 int CutInto(char* out, int slot, const AircraftRecord& a, Write write)
 {
     char part[kSlotPartRoom];
-    LineWriter w(part);
-    WriteSlotPart(w, slot, a);
+    const char* const partEnd = PutSlotPart(part, slot, a);
     char room[kServerLineRoom];
-    const size_t n = CutLength(write(room, std::string_view(part, static_cast<size_t>(w.Length(part)))));
+    const size_t n = CutLength(write(room, std::string_view(part, static_cast<size_t>(partEnd - part))));
     std::memcpy(out, room, n);
     return static_cast<int>(n);
 }
@@ -337,9 +351,7 @@ int CutInto(char* out, int slot, const AircraftRecord& a, Write write)
 
 int ServerDateTime(TDateTime t, char* out)
 {
-    LineWriter w(out);
-    WriteDateTime(w, t);
-    return w.Length(out);
+    return static_cast<int>(PutDateTime(out, t) - out);
 }
 
 QString ServerDateTime(TDateTime t)
@@ -360,11 +372,23 @@ int BuildIdLine(char* out, int slot, const AircraftRecord& a, TDateTime t1, TDat
 }
 
 int BuildMsgLine(char* out, int slot, int type, const AircraftRecord& a, TDateTime t1, TDateTime t2, bool heading180,
-                 ServerDateTimeText* times)
+                 ServerDateTimeText* times, SpeedTrackText* speedTrack)
 {
     return CutInto(out, slot, a, [&](char* room, std::string_view part) {
-        return WriteMsgLine(room, part, type, a, t1, t2, heading180, times);
+        return WriteMsgLine(room, part, type, a, t1, t2, heading180, times, speedTrack);
     });
+}
+
+std::string_view SpeedTrackText::Text(double speed, double heading, bool heading180)
+{
+    const uint64_t s = std::bit_cast<uint64_t>(speed), h = std::bit_cast<uint64_t>(heading);
+    if (length_ == 0 || s != speed_ || h != heading_ || heading180 != heading180_) {
+        length_ = static_cast<uint8_t>(PutSpeedTrack(text_, speed, heading, heading180) - text_);
+        speed_ = s;
+        heading_ = h;
+        heading180_ = heading180;
+    }
+    return std::string_view(text_, length_);
 }
 
 DecodedServer::DecodedServer(const AircraftTable& planes, const TextOptions& texts, InfoSink& info, QObject* parent)
@@ -375,26 +399,28 @@ DecodedServer::DecodedServer(const AircraftTable& planes, const TextOptions& tex
 {
 }
 
-const AircraftRecord* DecodedServer::PlaneOf(int slot) const
+inline const AircraftRecord* DecodedServer::PlaneOf(int slot) const
 {
     if (slot < 0 || slot >= planes_.Capacity())
         return nullptr;
     return &planes_[slot];
 }
 
-std::string_view DecodedServer::SlotPart(int slot, const AircraftRecord& a)
+inline DecodedServer::SlotTexts& DecodedServer::KeptTexts(int slot, const AircraftRecord& a)
 {
-    if (static_cast<size_t>(slot) >= slotParts_.size())
-        slotParts_.resize(static_cast<size_t>(std::max(slot + 1, planes_.Capacity())));
-    SlotPartText& part = slotParts_[static_cast<size_t>(slot)];
-    // Made again only when another aircraft has the slot.
-    if (part.Address != a.Icao24 || part.Length == 0) {
-        LineWriter w(part.Text);
-        WriteSlotPart(w, slot, a);
-        part.Length = static_cast<uint8_t>(w.Length(part.Text));
-        part.Address = a.Icao24;
-    }
-    return std::string_view(part.Text, part.Length);
+    const size_t i = static_cast<size_t>(slot);
+    if (i >= slotTexts_.size() || slotTexts_[i].Address != a.Icao24 || slotTexts_[i].Length == 0)
+        MakeSlotPart(slot, a);
+    return slotTexts_[i];
+}
+
+void DecodedServer::MakeSlotPart(int slot, const AircraftRecord& a)
+{
+    if (static_cast<size_t>(slot) >= slotTexts_.size())
+        slotTexts_.resize(static_cast<size_t>(std::max(slot + 1, planes_.Capacity())));
+    SlotTexts& kept = slotTexts_[static_cast<size_t>(slot)];
+    kept.Length = static_cast<uint8_t>(PutSlotPart(kept.Part, slot, a) - kept.Part);
+    kept.Address = a.Icao24;
 }
 
 template <typename Build>
@@ -410,28 +436,28 @@ void DecodedServer::SendLine(int slot, Build build)
         return;
     const TDateTime t1 = Now();
     const TDateTime t2 = Now();
-    EndLine(CutLength(build(out, SlotPart(slot, *a), *a, t1, t2)));
+    EndLine(CutLength(build(out, KeptTexts(slot, *a), *a, t1, t2)));
 }
 
 void DecodedServer::ServerSendAir(int slot)
 {
-    SendLine(slot, [&](char* out, std::string_view part, const AircraftRecord&, TDateTime t1, TDateTime t2) {
-        return WriteAirLine(out, part, t1, t2, &times_);
+    SendLine(slot, [&](char* out, SlotTexts& kept, const AircraftRecord&, TDateTime t1, TDateTime t2) {
+        return WriteAirLine(out, kept.SlotPart(), t1, t2, &times_);
     });
 }
 
 void DecodedServer::ServerSendId(int slot)
 {
-    SendLine(slot, [&](char* out, std::string_view part, const AircraftRecord& a, TDateTime t1, TDateTime t2) {
-        return WriteIdLine(out, part, a, t1, t2, &times_);
+    SendLine(slot, [&](char* out, SlotTexts& kept, const AircraftRecord& a, TDateTime t1, TDateTime t2) {
+        return WriteIdLine(out, kept.SlotPart(), a, t1, t2, &times_);
     });
 }
 
 void DecodedServer::ServerSendMsg(int slot, int type)
 {
     const bool heading180 = texts_.Heading180;
-    SendLine(slot, [&](char* out, std::string_view part, const AircraftRecord& a, TDateTime t1, TDateTime t2) {
-        return WriteMsgLine(out, part, type, a, t1, t2, heading180, &times_);
+    SendLine(slot, [&](char* out, SlotTexts& kept, const AircraftRecord& a, TDateTime t1, TDateTime t2) {
+        return WriteMsgLine(out, kept.SlotPart(), type, a, t1, t2, heading180, &times_, &kept.SpeedTrack);
     });
 }
 

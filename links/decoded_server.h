@@ -41,6 +41,10 @@ constexpr int kServerLineRoom = 512;
 // characters, the address and the commas.
 constexpr int kSlotPartRoom = 48;
 
+// Room for fields 13 and 14 of a MSG line, "<speed>,<track>": two numbers
+// of at most 20 characters and the comma.
+constexpr int kSpeedTrackRoom = 48;
+
 // "yyyy/mm/dd,hh:nn:ss.zzz" of a time; writes 23 characters to out and
 // answers their number.
 int ServerDateTime(TDateTime t, char* out);
@@ -48,16 +52,34 @@ QString ServerDateTime(TDateTime t);
 // The same text, made again only when the whole millisecond changes.
 using ServerDateTimeText = FixedDateTimeText<32, ServerDateTime>;
 
+// Fields 13 and 14 of the MSG lines of one aircraft, made again only when
+// the speed, the heading or the track range changes: an aircraft holding
+// its course sends the same velocity over and over, and the track is the
+// dearest field of its line.
+class SpeedTrackText {
+public:
+    // The same text as the line would have without it; it stays valid until
+    // the next call.
+    std::string_view Text(double speed, double heading, bool heading180);
+
+private:
+    uint64_t speed_ = 0, heading_ = 0;   // the bits of the values it was made from
+    bool heading180_ = false;
+    uint8_t length_ = 0;                 // 0: not made yet (the text has its comma)
+    char text_[kSpeedTrackRoom];
+};
+
 // The three lines of one aircraft in slot `slot`, without CR LF; each
 // answers the line's length.  t1 gives fields 7/8, t2 fields 9/10.
 // heading180 selects the track range -179..180 instead of 0..359.  With
-// times, the date and time fields come from it.
+// times, the date and time fields come from it; with speedTrack, fields 13
+// and 14.
 int BuildAirLine(char* out, int slot, const AircraftRecord& a, TDateTime t1, TDateTime t2,
                  ServerDateTimeText* times = nullptr);
 int BuildIdLine(char* out, int slot, const AircraftRecord& a, TDateTime t1, TDateTime t2,
                 ServerDateTimeText* times = nullptr);
 int BuildMsgLine(char* out, int slot, int type, const AircraftRecord& a, TDateTime t1, TDateTime t2,
-                 bool heading180, ServerDateTimeText* times = nullptr);
+                 bool heading180, ServerDateTimeText* times = nullptr, SpeedTrackText* speedTrack = nullptr);
 
 class DecodedServer : public LineServer {
     Q_OBJECT
@@ -77,20 +99,26 @@ public:
     void ServerSendToAll(const QString& line) { SendToAll(line); }
 
 private:
-    const AircraftRecord* PlaneOf(int slot) const;
+    const AircraftRecord* PlaneOf(int slot) const;   // nullptr outside the table
     // Builds one line for the slot's aircraft and sends it to every client
     // (nothing is built while the server is off or has no clients).
     template <typename Build>
     void SendLine(int slot, Build build);
-    // "<slot>,<address>,<slot>" of the slot's aircraft, kept from line to
-    // line while the slot holds the same address.
-    std::string_view SlotPart(int slot, const AircraftRecord& a);
-    struct SlotPartText {
+    // What is kept of a slot's lines: "<slot>,<address>,<slot>", made again
+    // only when another aircraft has the slot, and fields 13 and 14 (made
+    // from the record's values alone, they hold for whichever aircraft the
+    // slot has).
+    struct SlotTexts {
         int Address = 0;
         uint8_t Length = 0;   // 0: not made yet
-        char Text[kSlotPartRoom];
+        char Part[kSlotPartRoom];
+        SpeedTrackText SpeedTrack;
+        std::string_view SlotPart() const { return std::string_view(Part, Length); }
     };
-    std::vector<SlotPartText> slotParts_;
+    SlotTexts& KeptTexts(int slot, const AircraftRecord& a);
+    // Makes the slot part: rare, so apart from the look-up above.
+    [[gnu::noinline]] void MakeSlotPart(int slot, const AircraftRecord& a);
+    std::vector<SlotTexts> slotTexts_;
     const AircraftTable& planes_;
     const TextOptions& texts_;
     ServerDateTimeText times_;

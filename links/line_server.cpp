@@ -161,34 +161,18 @@ bool LineServer::CheckBacklog(QTcpSocket* client)
     return false;
 }
 
-char* LineServer::BeginLine(size_t maxLength)
+void LineServer::GrowQueue(size_t need)
 {
-    if (clients_.isEmpty() || !server_.isListening())
-        return nullptr;
-    const size_t need = queued_ + maxLength + 2;
-    if (need > queueCapacity_) {
-        // Grows only after a burst larger than any before; kept from tick
-        // to tick.
-        size_t capacity = std::max<size_t>(queueCapacity_ * 2, 64 * 1024);
-        while (capacity < need)
-            capacity *= 2;
-        std::unique_ptr<char[]> grown(new char[capacity]);
-        if (queued_ > 0)
-            std::memcpy(grown.get(), queue_.get(), queued_);
-        queue_ = std::move(grown);
-        queueCapacity_ = capacity;
-    }
-    return queue_.get() + queued_;
-}
-
-void LineServer::EndLine(size_t length)
-{
-    char* p = queue_.get() + queued_;
-    p[length] = '\r';
-    p[length + 1] = '\n';
-    queued_ += length + 2;
-    if (!flushTimer_.isActive())
-        flushTimer_.start();
+    // Grows only after a burst larger than any before; kept from tick to
+    // tick.
+    size_t capacity = std::max<size_t>(queueCapacity_ * 2, 64 * 1024);
+    while (capacity < need)
+        capacity *= 2;
+    std::unique_ptr<char[]> grown(new char[capacity]);
+    if (queued_ > 0)
+        std::memcpy(grown.get(), queue_.get(), queued_);
+    queue_ = std::move(grown);
+    queueCapacity_ = capacity;
 }
 
 void LineServer::SendToAll(const char* data, qsizetype n)

@@ -74,8 +74,26 @@ public:
     // the queue (nullptr while the server is inactive or has no client,
     // when nothing is to be built), then EndLine with the length written,
     // which appends CR LF and queues it like SendToAll.
-    char* BeginLine(size_t maxLength);
-    void EndLine(size_t length);
+    // Both stand here, where the decoded-data server's every line sees them.
+    char* BeginLine(size_t maxLength)
+    {
+        if (clients_.isEmpty() || !server_.isListening())
+            return nullptr;
+        if (queued_ + maxLength + 2 > queueCapacity_)
+            GrowQueue(queued_ + maxLength + 2);
+        return queue_.get() + queued_;
+    }
+    void EndLine(size_t length)
+    {
+        char* p = queue_.get() + queued_;
+        p[length] = '\r';
+        p[length + 1] = '\n';
+        // The flush timer runs exactly while lines are queued (Flush and
+        // Close empty the queue and stop it): the first line starts it.
+        if (queued_ == 0)
+            flushTimer_.start();
+        queued_ += length + 2;
+    }
 
     // Writes the queued lines to every client now.
     void Flush();
@@ -101,6 +119,7 @@ private:
     void Drop(QTcpSocket* client);
     bool CheckBacklog(QTcpSocket* client);
     void WriteOut(QTcpSocket* client, const char* data, size_t n);
+    void GrowQueue(size_t need);
 
     QString prefix_;
     QByteArray welcome_;

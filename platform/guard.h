@@ -34,11 +34,19 @@ bool Guarded(Fn&& fn, const GuardReporter& report)
     return false;
 }
 
+// The failure of a checked index, apart from the check so that the check
+// itself stays small enough to be inlined where a record is indexed on
+// every frame.
+[[noreturn, gnu::noinline, gnu::cold]] inline void ThrowIndexOutOfRange(long long i, const char* what)
+{
+    throw KvError(std::string("index out of range: ") + what + " " + std::to_string(i));
+}
+
 // Checked index: throws KvError when i is outside 0..n-1.
 inline int CheckedIndex(long long i, long long n, const char* what)
 {
     if (i < 0 || i >= n)
-        throw KvError(std::string("index out of range: ") + what + " " + std::to_string(i));
+        ThrowIndexOutOfRange(i, what);
     return static_cast<int>(i);
 }
 

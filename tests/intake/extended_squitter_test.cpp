@@ -262,6 +262,42 @@ TEST_F(ExtendedSquitterTest, AirspeedSubtypes)
     EXPECT_EQ(A().VertRate, 64);
 }
 
+// The heading of a ground velocity the aircraft sent before is not worked
+// out again: whatever came in between, each message leaves exactly the
+// arc tangent of its own components.
+TEST_F(ExtendedSquitterTest, HeadingOfEveryGroundVelocityIsItsOwnArcTangent)
+{
+    const struct {
+        sim::Me me;
+        double ew, ns;   // the components as decoded; ns 0 with ew 0: an air velocity heading of -90
+    } steps[] = {
+        {sim::GroundVelocityRaw(1, 0, 101, 0, 201, 0, 0), 100, 200},
+        {sim::GroundVelocityRaw(1, 0, 101, 0, 201, 0, 0), 100, 200},   // again
+        {sim::GroundVelocityRaw(1, 1, 101, 0, 201, 0, 0), -100, 200},  // to the west
+        {sim::GroundVelocityRaw(1, 1, 101, 1, 201, 0, 0), -100, -200}, // and south
+        {sim::GroundVelocityRaw(1, 1, 101, 1, 202, 0, 0), -100, -201}, // one knot more
+        {sim::GroundVelocityRaw(2, 0, 26, 0, 51, 0, 0), 100, 200},     // supersonic units, the first pair
+        {sim::AirspeedRaw(3, 1, 768, 0, 0, 0, 0), 0, 0},               // a heading from the air
+        {sim::GroundVelocityRaw(1, 0, 101, 0, 201, 0, 0), 100, 200},   // the first pair after it
+        {sim::GroundVelocityRaw(1, 0, 0, 0, 201, 0, 0), -1, 200},      // no east speed: -1
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        Es(steps[i].me);
+        const double want = steps[i].ew == 0 && steps[i].ns == 0 ? -std::numbers::pi / 2
+                                                                 : std::atan2(steps[i].ew, steps[i].ns);
+        EXPECT_EQ(A().Heading, want) << i;
+    }
+    // A new aircraft in the slot: no heading until its own velocity, then
+    // that velocity's.
+    A().InUse = 0;
+    table.Clear();
+    AddAircraft(0x3C4A5B);
+    EXPECT_EQ(A().Heading, kHeadingUnknown);
+    Begin(sim::Df17(0x3C4A5B, 5, sim::GroundVelocityRaw(1, 1, 101, 1, 202, 0, 0).data()));
+    dec.DecodeExtendedSquitter(0);
+    EXPECT_EQ(A().Heading, std::atan2(-100.0, -201.0));
+}
+
 TEST_F(ExtendedSquitterTest, VelocitySubtypesWithoutMeaningChangeNothing)
 {
     for (int st : {0, 5, 6, 7}) {

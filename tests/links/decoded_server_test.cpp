@@ -304,6 +304,37 @@ TEST(DecodedLines, DateAndTimeMadeOncePerMillisecondReadAsMadeAfresh)
         ASSERT_EQ(Bytes(times.Text(x)), ServerDateTime(x).toLatin1()) << x;
 }
 
+// Fields 13 and 14 are kept from line to line: whatever the speed and
+// heading do, a line with the kept text reads as one made afresh.
+TEST(DecodedLines, SpeedAndTrackKeptReadAsMadeAfresh)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        double speed, heading;
+        bool h180;
+    } steps[] = {
+        {451.5, 3 * M_PI / 2, false}, {451.5, 3 * M_PI / 2, false},  // the same again
+        {451.5, 3 * M_PI / 2, true},                                 // the other track range
+        {452.5, 3 * M_PI / 2, true},                                 // the speed
+        {452.5, 0.1, true},           {452.5, -0.0, true},  {452.5, 0.0, true},
+        {452.5, kHeadingUnknown, true},                              // no heading any more
+        {nan, 0.1, false},            {nan, 0.1, false},    {-1e300, 2.0, false},
+        {451.5, 3 * M_PI / 2, false},                                // the first one back
+    };
+    AircraftRecord a = Plane();
+    SpeedTrackText kept;
+    char cached[kServerLineMax + 1], fresh[kServerLineMax + 1];
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        a.Speed = steps[i].speed;
+        a.Heading = steps[i].heading;
+        for (int type : {4, 2, 3}) {
+            ASSERT_EQ(QByteArray(cached, BuildMsgLine(cached, 5, type, a, T1(), T2(), steps[i].h180, nullptr, &kept)),
+                      QByteArray(fresh, BuildMsgLine(fresh, 5, type, a, T1(), T2(), steps[i].h180)))
+                << i << " " << type;
+        }
+    }
+}
+
 // ---- over sockets ----
 
 namespace {
