@@ -336,16 +336,7 @@ int Decoder::CheckParity(const char* dfName)
         }
     }
     if (Crc != ParityField) {
-        if (wantLog_) {
-            char a[7], c[7], p[7];
-            Hex6(a, static_cast<uint32_t>(address));
-            Hex6(c, Crc);
-            Hex6(p, ParityField);
-            logs().WriteLog(QLatin1Char('?') + QLatin1StringView(a, 6) + QStringLiteral("  ") +
-                            countries_.CountryText(address));
-            logs().WriteLog(QStringLiteral("  ### CRC fail:") + QLatin1StringView(c, 6) + QStringLiteral(" <> ") +
-                            QLatin1StringView(p, 6));
-        }
+        if (wantLog_) LogCrcFail(address);
         ++In.BadFrameCount;
         Slot = -1;
         return -1;
@@ -353,15 +344,31 @@ int Decoder::CheckParity(const char* dfName)
     if (Slot < 0) {
         const int slot = Planes.NewAircraft(address);
         if (slot < 0 || slot >= Planes.Capacity()) {
-            const QString t = QString::fromLatin1(kTooManyPlanes);
-            logs().ShowDecoded(t);
-            logs().WriteLogLine(t);
+            ShowTooManyPlanes();
             return -1;
         }
         Slot = slot;
     }
     AppendCheckText(address);
     return Slot;
+}
+
+void Decoder::LogCrcFail(int address)
+{
+    char a[7], c[7], p[7];
+    Hex6(a, static_cast<uint32_t>(address));
+    Hex6(c, Crc);
+    Hex6(p, ParityField);
+    logs().WriteLog(QLatin1Char('?') + QLatin1StringView(a, 6) + QStringLiteral("  ") + countries_.CountryText(address));
+    logs().WriteLog(QStringLiteral("  ### CRC fail:") + QLatin1StringView(c, 6) + QStringLiteral(" <> ") +
+                    QLatin1StringView(p, 6));
+}
+
+void Decoder::ShowTooManyPlanes()
+{
+    const QString t = QString::fromLatin1(kTooManyPlanes);
+    logs().ShowDecoded(t);
+    logs().WriteLogLine(t);
 }
 
 bool Decoder::CheckInterrogator(int code)

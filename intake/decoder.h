@@ -142,6 +142,10 @@ public:
     int CheckParity(const char* dfName);
     // Counts a DF11 interrogator code and says whether it is valid.
     bool CheckInterrogator(int code);
+    // The failures of CheckParity, apart from it: nearly every frame passes,
+    // and the check then has no texts to make room for.
+    [[gnu::noinline]] void LogCrcFail(int address);
+    [[gnu::noinline]] void ShowTooManyPlanes();
     uint32_t ModeSCrc() const;
 
     // ---- field decoders (field_decoders.cpp) ----

@@ -77,7 +77,10 @@ public:
     // Both stand here, where the decoded-data server's every line sees them.
     char* BeginLine(size_t maxLength)
     {
-        if (clients_.isEmpty() || !server_.isListening())
+        // Clients are held only while the server listens (they come in
+        // through it, and Close lets them all go), so an empty list is the
+        // whole test.
+        if (clients_.isEmpty())
             return nullptr;
         if (queued_ + maxLength + 2 > queueCapacity_)
             GrowQueue(queued_ + maxLength + 2);
