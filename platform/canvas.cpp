@@ -785,7 +785,10 @@ void Canvas::SetFontSize(int points)
 {
     ResolvePen();
     if (points < 1) points = 1;
-    if (points != fontSize_) texts_->Clear();
+    if (points != fontSize_) {
+        texts_->Clear();
+        reach_.height = -1;
+    }
     fontSize_ = points;
     font_.setPointSize(points);
     if (painter_) painter_->setFont(font_);
@@ -794,7 +797,10 @@ void Canvas::SetFontSize(int points)
 void Canvas::SetFontFamily(const QString& family)
 {
     ResolvePen();
-    if (family != font_.family()) texts_->Clear();
+    if (family != font_.family()) {
+        texts_->Clear();
+        reach_.height = -1;
+    }
     font_.setFamily(family);
     if (painter_) painter_->setFont(font_);
 }
@@ -884,10 +890,31 @@ void Canvas::FillPixels(int x1, int y1, int x2, int y2, uint32_t argb)
                                             pixels_ + static_cast<ptrdiff_t>(y) * pixelsPerLine_ + x2, argb);
 }
 
+bool Canvas::TextOffTarget(int x, int y, const QString& text)
+{
+    if (reach_.height < 0 || reach_.dpmX != target_->dotsPerMeterX() || reach_.dpmY != target_->dotsPerMeterY()) {
+        const QFontMetrics fm(font_, target_);
+        reach_.height = fm.height();
+        // Far more than any glyph reaches out of its box or any character
+        // advances: a text is left out only when it is well clear.
+        reach_.ink = 4 * reach_.height + 8;
+        reach_.advance = 2 * std::max(fm.maxWidth(), reach_.height);
+        reach_.dpmX = target_->dotsPerMeterX();
+        reach_.dpmY = target_->dotsPerMeterY();
+    }
+    const int64_t right = int64_t{x} + int64_t{text.size()} * reach_.advance + reach_.ink;
+    return int64_t{x} - reach_.ink >= target_->width() || int64_t{y} - reach_.ink >= target_->height() ||
+           int64_t{y} + reach_.height + reach_.ink <= 0 || right <= 0;
+}
+
 void Canvas::TextOut(int x, int y, const QString& text)
 {
     QPainter* p = Painter();
     if (!p) return;
+    if (TextOffTarget(x, y, text)) {
+        SetPenAfterText(x, y, text, -1);
+        return;
+    }
     if (TextMask* m = Mask(text)) {
         if (brushStyle_ == BrushStyle::Solid)
             FillPixels(x, y, x + texts_->Width(*m, text), y + m->height, ArgbFromBgr(brushColor_));

@@ -156,6 +156,10 @@ private:
     }
     void ResolvePen() const;
     void FillPixels(int x1, int y1, int x2, int y2, uint32_t argb);
+    // True when nothing of the text drawn at (x, y) can fall on the target:
+    // aircraft beyond the edges of the map still have their labels drawn,
+    // and a text is made only to be clipped away.
+    bool TextOffTarget(int x, int y, const QString& text);
 
     QImage* target_ = nullptr;
     std::unique_ptr<QPainter> painter_;
@@ -167,6 +171,13 @@ private:
     uint32_t fontColor_ = 0x000000;
     int fontSize_ = 8;
     QFont font_;
+    // How far a text drawn at (x, y) in the present font can reach: its line
+    // height, ink beyond the line box, and the advance no character exceeds;
+    // measured once per font and target resolution (height < 0: not yet).
+    struct TextReach {
+        int height = -1, ink = 0, advance = 0;
+        int dpmX = 0, dpmY = 0;
+    } reach_;
     // The pen position, less the advance of penText_ when that is not null.
     mutable QPoint penPos_;
     mutable QString penText_;

@@ -270,6 +270,69 @@ TEST(CanvasTexts, TextsOfEveryShapeSetThePaintersPixels)
     }
 }
 
+// Labels of aircraft beyond the map's edges are drawn off the image; a text
+// just outside still sets the pixels its overhanging glyphs reach, one well
+// clear sets none, and either way the pen ends one advance on.
+TEST(CanvasTexts, TextsAtAndBeyondTheEdgesSetThePaintersPixels)
+{
+    const char* const families[] = {"", "DejaVu Serif", "Z003"};
+    const char* const texts[] = {"jjj", "F350+  450", "Wy|gj\xC3\x84\xC3\x96\xC2\xB0", "fjord,fy/f", "W"};
+    for (const char* family : families) {
+        for (int size : {8, 16}) {
+            QFont f;
+            if (*family) f.setFamily(QString::fromLatin1(family));
+            f.setPointSize(size);
+            f.setStyleStrategy(QFont::NoAntialias);
+            for (const char* t : texts) {
+                const QString text = QString::fromUtf8(t);
+                QImage mine(200, 80, QImage::Format_RGB32);
+                mine.fill(QColor(200, 220, 240));
+                QImage theirs = mine.copy();
+                const QFontMetrics fm(f, &theirs);
+                const int advance = fm.horizontalAdvance(text), hgt = fm.height();
+                // Positions leaving the image on each side, from overlapping
+                // by a few pixels to far beyond.
+                std::vector<QPoint> at;
+                for (int d : {-3, 0, 1, 2, 5, 9, 20, 60, 400}) {
+                    at.push_back({-advance - d, 30});
+                    at.push_back({200 + d, 30});
+                    at.push_back({80, -hgt - d});
+                    at.push_back({80, 80 + d});
+                    at.push_back({-advance - d, -hgt - d});
+                    at.push_back({200 + d, 80 + d});
+                }
+                const bool solid = text.size() % 2 == 0;
+                {
+                    Canvas c(&mine);
+                    if (*family) c.SetFontFamily(QString::fromLatin1(family));
+                    c.SetFontSize(size);
+                    c.SetFontColor(0x102030);
+                    if (solid)
+                        c.SetBrushColor(0x00FF00);
+                    else
+                        c.SetBrushStyle(BrushStyle::Clear);
+                    for (const QPoint& p : at) {
+                        c.TextOut(p.x(), p.y(), text);
+                        EXPECT_EQ(c.PenPos(), QPoint(p.x() + advance, p.y())) << family << " " << size << " " << t;
+                    }
+                    c.End();
+                }
+                {
+                    QPainter p(&theirs);
+                    p.setFont(f);
+                    p.setRenderHint(QPainter::TextAntialiasing, false);
+                    for (const QPoint& q : at) {
+                        if (solid) p.fillRect(QRect(q.x(), q.y(), advance, hgt), QColor(0, 255, 0));
+                        p.setPen(QColor(0x30, 0x20, 0x10));
+                        p.drawText(q.x(), q.y() + fm.ascent(), text);
+                    }
+                }
+                ASSERT_EQ(mine, theirs) << family << " " << size << " " << t;
+            }
+        }
+    }
+}
+
 TEST(CanvasTexts, ANewFontSizeDrawsTheTextInThatSize)
 {
     QImage a(200, 60, QImage::Format_RGB32), b(200, 60, QImage::Format_RGB32);
