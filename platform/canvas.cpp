@@ -651,9 +651,25 @@ struct Stroker {
 
 namespace {
 
+// True when every point lies beyond the same edge of the clip box the
+// stroker clips to: each segment would be clipped away whole.  The tracks of
+// aircraft outside the map are such lines, hundreds of segments each.
+bool BeyondOneEdge(int width, int height, const QPoint* points, int count)
+{
+    int minX = INT_MAX, maxX = INT_MIN, minY = INT_MAX, maxY = INT_MIN;
+    for (int i = 0; i < count; ++i) {
+        minX = std::min(minX, points[i].x());
+        maxX = std::max(maxX, points[i].x());
+        minY = std::min(minY, points[i].y());
+        maxY = std::max(maxY, points[i].y());
+    }
+    return maxX < -1 || maxY < -1 || minX > width + 1 || minY > height + 1;
+}
+
 template <class Sink>
 void Stroke(Sink sink, int width, int height, const QPoint* points, int count)
 {
+    if (BeyondOneEdge(width, height, points, count)) return;
     Stroker<Sink> s{sink, width, height};
     // The caps go with the first and the last call: a first segment of no
     // length takes the start's cap with it.
@@ -811,8 +827,11 @@ void Canvas::LineTo(int x, int y)
 {
     const QPoint to(x, y);
     if (QPainter* p = Painter()) {
-        ApplyPen();
-        p->drawLine(PenPos(), to);
+        const QPoint from = PenPos();
+        if (!BoxOffTarget(from.x(), from.y(), x, y)) {
+            ApplyPen();
+            p->drawLine(from, to);
+        }
     }
     SetPen(to);
 }
@@ -835,9 +854,19 @@ void Canvas::Polyline(const QPoint* points, int count)
     SetPen(points[count - 1]);
 }
 
+bool Canvas::BoxOffTarget(int x1, int y1, int x2, int y2) const
+{
+    // Beyond any pen's reach: its width and its caps.
+    const int64_t reach = int64_t{penWidth_} + 2;
+    return int64_t{std::max(x1, x2)} < -reach || int64_t{std::max(y1, y2)} < -reach ||
+           int64_t{std::min(x1, x2)} >= target_->width() + reach ||
+           int64_t{std::min(y1, y2)} >= target_->height() + reach;
+}
+
 void Canvas::Ellipse(int x1, int y1, int x2, int y2)
 {
     if (QPainter* p = Painter()) {
+        if (BoxOffTarget(x1, y1, x2, y2)) return;
         ApplyPen();
         ApplyBrush();
         p->drawEllipse(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1));

@@ -160,6 +160,9 @@ private:
     // aircraft beyond the edges of the map still have their labels drawn,
     // and a text is made only to be clipped away.
     bool TextOffTarget(int x, int y, const QString& text);
+    // True when a line or a shape within the box (x1, y1)-(x2, y2) cannot
+    // set a pixel of the target with the present pen (the painter open).
+    bool BoxOffTarget(int x1, int y1, int x2, int y2) const;
 
     QImage* target_ = nullptr;
     std::unique_ptr<QPainter> painter_;

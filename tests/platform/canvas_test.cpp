@@ -333,6 +333,70 @@ TEST(CanvasTexts, TextsAtAndBeyondTheEdgesSetThePaintersPixels)
     }
 }
 
+// Lines and ellipses of aircraft beyond the map's edges (the dotted line to
+// the predicted position, the dot at a track's start, circle symbols) set
+// what the painter sets for them, those overlapping an edge by a pixel or
+// two included, whatever the pen.
+TEST(CanvasShapes, LinesAndEllipsesAtAndBeyondTheEdgesSetThePaintersPixels)
+{
+    constexpr int kW = 90, kH = 70;
+    struct Shape {
+        int x1, y1, x2, y2;
+    };
+    std::vector<Shape> shapes;
+    for (int d : {-4, -1, 0, 1, 2, 3, 4, 6, 40}) {
+        shapes.push_back({-d - 8, 20, -d, 30});               // left
+        shapes.push_back({kW + d, 20, kW + d + 8, 30});       // right
+        shapes.push_back({30, -d - 8, 40, -d});               // top
+        shapes.push_back({30, kH + d, 40, kH + d + 8});       // bottom
+        shapes.push_back({-d - 8, -d - 8, -d, -d});           // corner
+        shapes.push_back({kW + d, kH + d, kW + d + 6, kH + d + 3});
+    }
+    for (int width : {1, 3}) {
+        for (PenStyle style : {PenStyle::Solid, PenStyle::Dot}) {
+            for (bool solidBrush : {false, true}) {
+                QImage mine(kW, kH, QImage::Format_RGB32);
+                mine.fill(QColor(200, 220, 240));
+                QImage theirs = mine.copy();
+                {
+                    Canvas c(&mine);
+                    c.SetPenColor(0x102030);
+                    c.SetPenWidth(width);
+                    c.SetPenStyle(style);
+                    if (solidBrush)
+                        c.SetBrushColor(0x00FF00);
+                    else
+                        c.SetBrushStyle(BrushStyle::Clear);
+                    for (const Shape& s : shapes) {
+                        c.Ellipse(s.x1, s.y1, s.x2, s.y2);
+                        c.MoveTo(s.x1, s.y1);
+                        c.LineTo(s.x2, s.y2);
+                        EXPECT_EQ(c.PenPos(), QPoint(s.x2, s.y2));
+                    }
+                    c.End();
+                }
+                {
+                    QPainter p(&theirs);
+                    QPen pen(QColor(0x30, 0x20, 0x10));
+                    pen.setWidth(width);
+                    pen.setStyle(style == PenStyle::Dot ? Qt::DotLine : Qt::SolidLine);
+                    p.setPen(pen);
+                    if (solidBrush)
+                        p.setBrush(QBrush(QColor(0, 255, 0)));
+                    else
+                        p.setBrush(Qt::NoBrush);
+                    for (const Shape& s : shapes) {
+                        p.drawEllipse(QRect(s.x1, s.y1, s.x2 - s.x1 - 1, s.y2 - s.y1 - 1));
+                        p.drawLine(QPoint(s.x1, s.y1), QPoint(s.x2, s.y2));
+                    }
+                }
+                ASSERT_EQ(mine, theirs) << "width " << width << " dotted " << (style == PenStyle::Dot)
+                                        << " brush " << solidBrush;
+            }
+        }
+    }
+}
+
 TEST(CanvasTexts, ANewFontSizeDrawsTheTextInThatSize)
 {
     QImage a(200, 60, QImage::Format_RGB32), b(200, 60, QImage::Format_RGB32);

@@ -112,6 +112,18 @@ TEST(PolylineStroker, LinesLeavingTheImage)
         {{30, -500}, {31, 20}, {2000, 21}, {40, 40}},
         {{-100000, -70000}, {100000, 80000}},
         {{5, 5}, {5, kH}, {6, kH + 1}, {7, kH + 2}, {20, 30}},
+        // Wholly beyond one edge, at the margin and just past it, and beyond
+        // two edges at once yet crossing the corner.
+        {{-1, 5}, {-1, 40}},
+        {{-2, 5}, {-2, 40}},
+        {{-30, -3}, {-3, 60}, {-2, 10}},
+        {{kW + 1, 0}, {kW + 1, kH}},
+        {{kW + 2, 0}, {kW + 5, kH}, {kW + 400, -9}},
+        {{0, -1}, {kW, -1}},
+        {{0, -2}, {kW, -3}, {20, -40}},
+        {{0, kH + 2}, {kW, kH + 2}},
+        {{-5, 10}, {10, -5}},
+        {{-3, kH - 2}, {3, kH + 3}},
     };
     for (const auto& pts : cases) {
         const QImage mine = ByStroker(pts);
