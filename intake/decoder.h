@@ -283,6 +283,8 @@ private:
     int lastURef_ = -1, lastUSignal_ = -1;   // none reported yet
     char rawLine_[32] = {};
     QString acMarker_;               // coding marker of the last altitude
+    QString esText_;                 // the extended squitter's texts of the frame
+    QString esPositionText_;         // and that of its position
     // The reception time of the main log's frame lines, with its milliseconds.
     DateTimeTextCache logTime_{u"hh:nn:ss (zzz)"};
     RunLogs nullLogs_;

@@ -43,18 +43,21 @@ inline char* PutChar(char* p, char c)
     return p + 1;
 }
 
-inline char* PutText(char* p, const char* s, size_t n)
+[[gnu::always_inline]] inline char* PutText(char* p, const char* s, size_t n)
 {
-    if (n >= 8 && n <= 32) {
-        // Two overlapping pieces of 8 or 16 bytes cover every length.
-        if (n >= 16) {
+    if (n >= 8 && n <= 64) {
+        // Two overlapping pieces of 8, 16 or 32 bytes cover every length.
+        if (n >= 32) {
+            std::memcpy(p, s, 32);
+            std::memcpy(p + n - 32, s + n - 32, 32);
+        } else if (n >= 16) {
             std::memcpy(p, s, 16);
             std::memcpy(p + n - 16, s + n - 16, 16);
         } else {
             std::memcpy(p, s, 8);
             std::memcpy(p + n - 8, s + n - 8, 8);
         }
-    } else if (n > 32) {
+    } else if (n > 64) {
         std::memcpy(p, s, n);
     } else {
         for (size_t i = 0; i < n; ++i)
@@ -135,6 +138,17 @@ inline char* PutHex6(char* p, uint32_t v)
     return p + 6;
 }
 
+// The exact conversion of PutFixed4, apart from it: its few callers are
+// rare, and the common case below then needs no room of its own.
+[[gnu::noinline]] char* PutFixed4Exact(char* p, double v)
+{
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 4);
+    if (r.ec == std::errc())
+        p = PutText(p, buf, static_cast<size_t>(r.ptr - buf));
+    return p;
+}
+
 // Fixed point, "." as the decimal point, whatever the locale: the decimal
 // text of v rounded to four places, as std::to_chars makes it.
 char* PutFixed4(char* p, double v)
@@ -160,11 +174,7 @@ char* PutFixed4(char* p, double v)
             return p + 4;
         }
     }
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 4);
-    if (r.ec == std::errc())
-        p = PutText(p, buf, static_cast<size_t>(r.ptr - buf));
-    return p;
+    return PutFixed4Exact(p, v);
 }
 
 // v in width digits, leading zeros (0 <= v < 10^width).
@@ -245,7 +255,7 @@ char* PutSlotPart(char* p, int slot, const AircraftRecord& a)
 
 // Fields 1 to 10, the same in all three kinds of line.
 template <size_t N>
-inline char* PutHead(char* p, const char (&kind)[N], int type, std::string_view slotPart, TDateTime t1, TDateTime t2,
+[[gnu::always_inline]] inline char* PutHead(char* p, const char (&kind)[N], int type, std::string_view slotPart, TDateTime t1, TDateTime t2,
                      ServerDateTimeText* times)
 {
     p = PutLiteral(p, kind);
@@ -254,6 +264,10 @@ inline char* PutHead(char* p, const char (&kind)[N], int type, std::string_view 
     p = PutLiteral(p, ",0,");
     p = PutText(p, slotPart.data(), slotPart.size());
     p = PutChar(p, ',');
+    if (times && t1 == t2) {
+        const std::string_view text = times->Twice(t1);
+        return PutText(p, text.data(), text.size());
+    }
     p = PutTime(p, t1, times);
     p = PutChar(p, ',');
     return PutTime(p, t2, times);
@@ -352,6 +366,14 @@ int CutInto(char* out, int slot, const AircraftRecord& a, Write write)
 int ServerDateTime(TDateTime t, char* out)
 {
     return static_cast<int>(PutDateTime(out, t) - out);
+}
+
+int ServerDateTimeTwice(TDateTime t, char* out)
+{
+    const int n = ServerDateTime(t, out);
+    out[n] = ',';
+    std::memcpy(out + n + 1, out, static_cast<size_t>(n));
+    return 2 * n + 1;
 }
 
 QString ServerDateTime(TDateTime t)

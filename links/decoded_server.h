@@ -49,8 +49,25 @@ constexpr int kSpeedTrackRoom = 48;
 // answers their number.
 int ServerDateTime(TDateTime t, char* out);
 QString ServerDateTime(TDateTime t);
-// The same text, made again only when the whole millisecond changes.
-using ServerDateTimeText = FixedDateTimeText<32, ServerDateTime>;
+// The same text twice with a comma between: fields 7 to 10 of a line whose
+// two times are alike.
+int ServerDateTimeTwice(TDateTime t, char* out);
+
+// The date and time texts of the lines, made again only when the whole
+// millisecond changes.  Both times of a line are read one after the other
+// and, within a pass over a batch, are the same time: fields 7 to 10 are
+// then one text.
+class ServerDateTimeText {
+public:
+    // The text of one time; it stays valid until the next call.
+    std::string_view Text(TDateTime t) { return one_.Text(t); }
+    // The text of fields 7 to 10 for two times alike.
+    std::string_view Twice(TDateTime t) { return twice_.Text(t); }
+
+private:
+    FixedDateTimeText<32, ServerDateTime> one_;
+    FixedDateTimeText<2 * 32 + 1, ServerDateTimeTwice> twice_;
+};
 
 // Fields 13 and 14 of the MSG lines of one aircraft, made again only when
 // the speed, the heading or the track range changes: an aircraft holding
