@@ -66,6 +66,17 @@ inline char* PutChar(char* p, char c)
     return p + n;
 }
 
+// A kept text, whose buffer holds at least 16 characters: a short one goes
+// in one copy of 16 bytes, the line's room taking the bytes beyond it
+// (they are written over by what follows, or lie past the line's end).
+inline char* PutKept(char* p, std::string_view text)
+{
+    if (text.size() > 16)
+        return PutText(p, text.data(), text.size());
+    std::memcpy(p, text.data(), 16);
+    return p + text.size();
+}
+
 // A string literal, without its closing NUL.
 template <size_t N>
 inline char* PutLiteral(char* p, const char (&s)[N])
@@ -300,7 +311,7 @@ int WriteIdLine(char* out, std::string_view slotPart, const AircraftRecord& a, T
 }
 
 int WriteMsgLine(char* out, std::string_view slotPart, int type, const AircraftRecord& a, TDateTime t1, TDateTime t2,
-                 bool heading180, ServerDateTimeText* times, SpeedTrackText* speedTrack)
+                 bool heading180, ServerDateTimeText* times, SpeedTrackText* speedTrack, AltitudeText* altitude)
 {
     char* p = PutHead(out, "MSG", type, slotPart, t1, t2, times);
     // 11 callsign
@@ -310,13 +321,12 @@ int WriteMsgLine(char* out, std::string_view slotPart, int type, const AircraftR
     // 12 altitude
     p = PutChar(p, ',');
     if (type == 2 || type == 3 || type == 5 || type == 6)
-        p = PutInt(p, a.Altitude);
+        p = altitude ? PutKept(p, altitude->Text(a.Altitude)) : PutInt(p, a.Altitude);
     // 13 ground speed, 14 track
     p = PutChar(p, ',');
     if (type == 2 || type == 4) {
         if (speedTrack) {
-            const std::string_view text = speedTrack->Text(a.Speed, a.Heading, heading180);
-            p = PutText(p, text.data(), text.size());
+            p = PutKept(p, speedTrack->Text(a.Speed, a.Heading, heading180));
         } else {
             p = PutSpeedTrack(p, a.Speed, a.Heading, heading180);
         }
@@ -394,11 +404,20 @@ int BuildIdLine(char* out, int slot, const AircraftRecord& a, TDateTime t1, TDat
 }
 
 int BuildMsgLine(char* out, int slot, int type, const AircraftRecord& a, TDateTime t1, TDateTime t2, bool heading180,
-                 ServerDateTimeText* times, SpeedTrackText* speedTrack)
+                 ServerDateTimeText* times, SpeedTrackText* speedTrack, AltitudeText* altitude)
 {
     return CutInto(out, slot, a, [&](char* room, std::string_view part) {
-        return WriteMsgLine(room, part, type, a, t1, t2, heading180, times, speedTrack);
+        return WriteMsgLine(room, part, type, a, t1, t2, heading180, times, speedTrack, altitude);
     });
+}
+
+std::string_view AltitudeText::Text(int32_t feet)
+{
+    if (length_ == 0 || feet != feet_) {
+        length_ = static_cast<uint8_t>(PutInt(text_, feet) - text_);
+        feet_ = feet;
+    }
+    return std::string_view(text_, length_);
 }
 
 std::string_view SpeedTrackText::Text(double speed, double heading, bool heading180)
@@ -479,7 +498,8 @@ void DecodedServer::ServerSendMsg(int slot, int type)
 {
     const bool heading180 = texts_.Heading180;
     SendLine(slot, [&](char* out, SlotTexts& kept, const AircraftRecord& a, TDateTime t1, TDateTime t2) {
-        return WriteMsgLine(out, kept.SlotPart(), type, a, t1, t2, heading180, &times_, &kept.SpeedTrack);
+        return WriteMsgLine(out, kept.SlotPart(), type, a, t1, t2, heading180, &times_, &kept.SpeedTrack,
+                            &kept.Altitude);
     });
 }
 
