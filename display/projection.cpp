@@ -4,10 +4,6 @@
 #include <cmath>
 #include <numbers>
 
-#if defined(__SSE2__) && defined(__x86_64__)
-#include <emmintrin.h>
-#endif
-
 #include "display/dead_reckoning.h"
 #include "display/lat_long_grid.h"
 #include "display/map_tables.h"
@@ -20,17 +16,10 @@ namespace korvantis::display {
 namespace {
 
 // round() with ties to even for the pixel offsets, which stay within a few
-// thousand pixels: lrint rounds so in the default rounding mode, where
-// RoundHalfEven calls fmod.  The compiler leaves lrint to the library (it
-// might set errno, for all the compiler knows); on x86-64 it is the one
-// instruction written here, the same conversion in the same rounding mode.
+// thousand pixels.
 inline int RoundPixel(double x)
 {
-#if defined(__SSE2__) && defined(__x86_64__)
-    return static_cast<int>(_mm_cvtsd_si64(_mm_set_sd(x)));
-#else
-    return static_cast<int>(std::lrint(x));
-#endif
+    return RoundToInt(x);
 }
 
 // What one pass needs from the view, computed once.  A point is drawable
