@@ -207,8 +207,8 @@ void Decoder::CompressTrack(int slot)
     int ni = nl - f;
     if (ni < 1) ni = 1;
     const double dLon = 360.0 / ni;
-    const int64_t m =
-        FloorToInt((static_cast<double>(even.Lon17) * (nl - 1) - static_cast<double>(odd.Lon17) * nl) / kCprScale + 0.5);
+    const int64_t m = FloorToInt(
+        (static_cast<double>(even.Lon17) * (nl - 1) - static_cast<double>(odd.Lon17) * nl) / kCprScale + 0.5);
     const double lon = dLon * (static_cast<double>(ModPositive(m, ni)) + (f ? odd.Lon17 : even.Lon17) / kCprScale);
     return CprPosition{f ? latO : latE, WrapLongitude(lon)};
 }

@@ -127,7 +127,10 @@ public:
     // ---- collaborators ----
     // Adds a listener of the events it names; it must outlive the decoder's
     // use.
-    void AddListener(DecodeEvents& listener, std::initializer_list<DecodeEvents::Event> takes) { listeners_.Add(listener, takes); }
+    void AddListener(DecodeEvents& listener, std::initializer_list<DecodeEvents::Event> takes)
+    {
+        listeners_.Add(listener, takes);
+    }
     // Adds a listener of every event (a recorder of them all).
     void AddListener(DecodeEvents& listener) { listeners_.AddForAll(listener); }
     RunLogs* Logs = nullptr;

@@ -266,8 +266,8 @@ char* PutSlotPart(char* p, int slot, const AircraftRecord& a)
 
 // Fields 1 to 10, the same in all three kinds of line.
 template <size_t N>
-[[gnu::always_inline]] inline char* PutHead(char* p, const char (&kind)[N], int type, std::string_view slotPart, TDateTime t1, TDateTime t2,
-                     ServerDateTimeText* times)
+[[gnu::always_inline]] inline char* PutHead(char* p, const char (&kind)[N], int type, std::string_view slotPart,
+                                            TDateTime t1, TDateTime t2, ServerDateTimeText* times)
 {
     p = PutLiteral(p, kind);
     p = PutChar(p, ',');
@@ -311,7 +311,7 @@ int WriteIdLine(char* out, std::string_view slotPart, const AircraftRecord& a, T
 }
 
 int WriteMsgLine(char* out, std::string_view slotPart, int type, const AircraftRecord& a, TDateTime t1, TDateTime t2,
-                 bool heading180, ServerDateTimeText* times, SpeedTrackText* speedTrack, AltitudeText* altitude)
+                 bool heading180, ServerDateTimeText* times, SpeedTrackText* speedTrack, AltitudeFieldText* altitude)
 {
     char* p = PutHead(out, "MSG", type, slotPart, t1, t2, times);
     // 11 callsign
@@ -404,14 +404,14 @@ int BuildIdLine(char* out, int slot, const AircraftRecord& a, TDateTime t1, TDat
 }
 
 int BuildMsgLine(char* out, int slot, int type, const AircraftRecord& a, TDateTime t1, TDateTime t2, bool heading180,
-                 ServerDateTimeText* times, SpeedTrackText* speedTrack, AltitudeText* altitude)
+                 ServerDateTimeText* times, SpeedTrackText* speedTrack, AltitudeFieldText* altitude)
 {
     return CutInto(out, slot, a, [&](char* room, std::string_view part) {
         return WriteMsgLine(room, part, type, a, t1, t2, heading180, times, speedTrack, altitude);
     });
 }
 
-std::string_view AltitudeText::Text(int32_t feet)
+std::string_view AltitudeFieldText::Text(int32_t feet)
 {
     if (length_ == 0 || feet != feet_) {
         length_ = static_cast<uint8_t>(PutInt(text_, feet) - text_);

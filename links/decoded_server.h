@@ -93,7 +93,7 @@ private:
 // Field 12 of the MSG lines of one aircraft, made again only when the
 // altitude changes: the surveillance replies and the positions of an
 // aircraft repeat it from frame to frame.
-class AltitudeText {
+class AltitudeFieldText {
 public:
     // The same text as the line would have without it; it stays valid until
     // the next call.
@@ -116,7 +116,7 @@ int BuildIdLine(char* out, int slot, const AircraftRecord& a, TDateTime t1, TDat
                 ServerDateTimeText* times = nullptr);
 int BuildMsgLine(char* out, int slot, int type, const AircraftRecord& a, TDateTime t1, TDateTime t2,
                  bool heading180, ServerDateTimeText* times = nullptr, SpeedTrackText* speedTrack = nullptr,
-                 AltitudeText* altitude = nullptr);
+                 AltitudeFieldText* altitude = nullptr);
 
 class DecodedServer : public LineServer {
     Q_OBJECT
@@ -150,7 +150,7 @@ private:
         uint8_t Length = 0;   // 0: not made yet
         char Part[kSlotPartRoom];
         SpeedTrackText SpeedTrack;
-        AltitudeText Altitude;
+        AltitudeFieldText Altitude;
         std::string_view SlotPart() const { return std::string_view(Part, Length); }
     };
     SlotTexts& KeptTexts(int slot, const AircraftRecord& a);

@@ -126,7 +126,8 @@ void MainWindow::AddFeatures()
     c.planes->AddListener(network.AircraftListener());
     auto& statusWindows = Add<StatusWindowsFeature>(c.decoder, c.loop, decoder);
     loop.FramerateChart.Register(statusWindows.LoopService());
-    c.decoder.AddListener(statusWindows.DecodeListener(), {DecodeEvents::kAddHeartBeat, DecodeEvents::kDrawHeartBeatChart});
+    c.decoder.AddListener(statusWindows.DecodeListener(),
+                          {DecodeEvents::kAddHeartBeat, DecodeEvents::kDrawHeartBeatChart});
     auto& map = Add<MapFeature>(c.view, *c.planes, c.receiver, c.layers, c.countries, c.textOptions, info_);
     map_ = &map;
     loop.Map.Register(map.LoopService());
