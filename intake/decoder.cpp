@@ -172,7 +172,9 @@ void Decoder::LogFrameStart()
     logs().WriteLog(t);
 }
 
-void Decoder::RunGroup(int group)
+// Inlined where DecodeOne calls it: its own call would cost more than the
+// dispatch it guards.
+[[gnu::always_inline]] inline void Decoder::RunGroup(int group)
 {
     try {
         DispatchGroup(group);
