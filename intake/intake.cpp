@@ -61,7 +61,7 @@ inline int HexLanes(const char* s, uint8_t* out)
 // characters at a time: reads reach two characters past a 7-byte frame's
 // digits (its ';' and one more, which the caller has in the buffer) and
 // the bytes of a 7-byte frame are written up to out[7].
-[[gnu::always_inline]] inline bool ParseHexBytes(const char* s, int nbytes, uint8_t* out)
+inline bool ParseHexBytes(const char* s, int nbytes, uint8_t* out)
 {
 #if defined(__SSE2__)
     if (nbytes == 14) {

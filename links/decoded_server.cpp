@@ -43,6 +43,8 @@ inline char* PutChar(char* p, char c)
     return p + 1;
 }
 
+// Inlined at every field, where the length is often known or nearly so:
+// the compiler would otherwise call it for all of them.
 [[gnu::always_inline]] inline char* PutText(char* p, const char* s, size_t n)
 {
     if (n >= 8 && n <= 64) {
@@ -264,7 +266,8 @@ char* PutSlotPart(char* p, int slot, const AircraftRecord& a)
     return PutText(p, slotText, slotLength);
 }
 
-// Fields 1 to 10, the same in all three kinds of line.
+// Fields 1 to 10, the same in all three kinds of line; inlined into each
+// (its own call and its arguments cost more than a good part of it).
 template <size_t N>
 [[gnu::always_inline]] inline char* PutHead(char* p, const char (&kind)[N], int type, std::string_view slotPart,
                                             TDateTime t1, TDateTime t2, ServerDateTimeText* times)
