@@ -16,11 +16,10 @@ namespace korvantis::display {
 namespace {
 
 // round() with ties to even for the pixel offsets, which stay within a few
-// thousand pixels: lrint rounds so in the default rounding mode, and is one
-// instruction where RoundHalfEven calls fmod.
+// thousand pixels.
 inline int RoundPixel(double x)
 {
-    return static_cast<int>(std::lrint(x));
+    return RoundToInt(x);
 }
 
 // What one pass needs from the view, computed once.  A point is drawable

@@ -29,6 +29,16 @@ constexpr double kNLTransitions[57] = {
     84.89166191, 85.75541621, 86.53536998,
 };
 
+// floor(x) as an integer, for the zone indices of the global decodes (|x|
+// far below 2^63): the truncation, one less where it lies above x.  The
+// same number as std::floor gives, without the library call std::floor is
+// where the processor has no rounding instruction.
+inline int64_t FloorToInt(double x)
+{
+    const int64_t t = static_cast<int64_t>(x);
+    return static_cast<double>(t) > x ? t - 1 : t;
+}
+
 // Difference a - b of two longitudes taken the short way round (-180..180).
 double LonDiff(double a, double b) { return WrapLongitude(a - b); }
 
@@ -63,8 +73,8 @@ SurfaceCandidate SurfaceHemisphere(double latE, double latO, double offset, int 
     int ni = nl - f;
     if (ni < 1) ni = 1;
     const double dLon = 90.0 / ni;
-    const int64_t m = static_cast<int64_t>(
-        std::floor((static_cast<double>(lonEven) * (nl - 1) - static_cast<double>(lonOdd) * nl) / kCprScale + 0.5));
+    const int64_t m =
+        FloorToInt((static_cast<double>(lonEven) * (nl - 1) - static_cast<double>(lonOdd) * nl) / kCprScale + 0.5);
     c.LonFolded = dLon * (static_cast<double>(ModPositive(m, ni)) + (f ? lonOdd : lonEven) / kCprScale);
     return c;
 }
@@ -182,11 +192,13 @@ void Decoder::CompressTrack(int slot)
     info_.AddInfoLine(QStringLiteral("Compress Track ") + QString::number(slot));
 }
 
-std::optional<CprPosition> CprGlobalAirborne(CprHalf even, CprHalf odd, int f, RunLogs* logs)
+// The helpers it calls (zone count, latitude range, longitude wrap) are
+// inlined into it: it decodes nearly every position.
+[[gnu::flatten]] std::optional<CprPosition> CprGlobalAirborne(CprHalf even, CprHalf odd, int f, RunLogs* logs)
 {
     const double dLat0 = 360.0 / 60.0;
     const double dLat1 = 360.0 / 59.0;
-    const int64_t j = static_cast<int64_t>(std::floor((59.0 * even.Lat17 - 60.0 * odd.Lat17) / kCprScale + 0.5));
+    const int64_t j = FloorToInt((59.0 * even.Lat17 - 60.0 * odd.Lat17) / kCprScale + 0.5);
     const double latE = NormLatitude(dLat0 * (static_cast<double>(j % 60) + even.Lat17 / kCprScale), logs);
     const double latO = NormLatitude(dLat1 * (static_cast<double>(j % 59) + odd.Lat17 / kCprScale), logs);
     if (!(std::fabs(latE) <= 90.0 && std::fabs(latO) <= 90.0)) return std::nullopt;
@@ -195,8 +207,8 @@ std::optional<CprPosition> CprGlobalAirborne(CprHalf even, CprHalf odd, int f, R
     int ni = nl - f;
     if (ni < 1) ni = 1;
     const double dLon = 360.0 / ni;
-    const int64_t m = static_cast<int64_t>(std::floor(
-        (static_cast<double>(even.Lon17) * (nl - 1) - static_cast<double>(odd.Lon17) * nl) / kCprScale + 0.5));
+    const int64_t m = FloorToInt(
+        (static_cast<double>(even.Lon17) * (nl - 1) - static_cast<double>(odd.Lon17) * nl) / kCprScale + 0.5);
     const double lon = dLon * (static_cast<double>(ModPositive(m, ni)) + (f ? odd.Lon17 : even.Lon17) / kCprScale);
     return CprPosition{f ? latO : latE, WrapLongitude(lon)};
 }
@@ -210,7 +222,7 @@ std::optional<CprPosition> CprGlobalSurface(CprHalf even, CprHalf odd, int f, Ai
     // tried and the airport grid or the receiver picks one.
     const double dLat0 = 90.0 / 60.0;
     const double dLat1 = 90.0 / 59.0;
-    const int64_t j = static_cast<int64_t>(std::floor((59.0 * even.Lat17 - 60.0 * odd.Lat17) / kCprScale + 0.5));
+    const int64_t j = FloorToInt((59.0 * even.Lat17 - 60.0 * odd.Lat17) / kCprScale + 0.5);
     const double latE = dLat0 * (static_cast<double>(ModPositive(j, 60)) + even.Lat17 / kCprScale);
     const double latO = dLat1 * (static_cast<double>(ModPositive(j, 59)) + odd.Lat17 / kCprScale);
     const double latFolded = f ? latO : latE;

@@ -148,9 +148,9 @@ void Decoder::DecodeOne()
     if (group != 0) RunGroup(group);
     if (endPass_) return;   // a status frame ended the pass; its log line is complete
 
-    if (MsgType != 0) listeners_.Tell(&DecodeEvents::ServerSendMsg, Slot, MsgType);
+    if (MsgType != 0) listeners_.Tell(DecodeEvents::kServerSendMsg, &DecodeEvents::ServerSendMsg, Slot, MsgType);
     if (Slot >= 0 && Slot <= Planes.MaxPlaneIndex && filter_->On && Planes[Slot].Icao24 == filter_->Address)
-        listeners_.Tell(&DecodeEvents::ShowFiltered, Slot, DecodedText, Frame);
+        listeners_.Tell(DecodeEvents::kShowFiltered, &DecodeEvents::ShowFiltered, Slot, DecodedText, Frame);
     if (!DecodedText.isEmpty() && !In.Listing.FullScreen && In.Listing.DecodedListing &&
         (paint_.HighlightCount < 1 || Slot == paint_.HighlightPlane))
         logs().ShowDecoded(DecodedText);
@@ -172,7 +172,9 @@ void Decoder::LogFrameStart()
     logs().WriteLog(t);
 }
 
-void Decoder::RunGroup(int group)
+// Inlined where DecodeOne calls it: its own call would cost more than the
+// dispatch it guards.
+[[gnu::always_inline]] inline void Decoder::RunGroup(int group)
 {
     try {
         DispatchGroup(group);
@@ -381,7 +383,7 @@ bool Decoder::CheckInterrogator(int code)
     if (count < 1000000000) ++count;
     const bool valid = count > 3;
     if (valid && Slot >= 0 && Slot <= Planes.MaxPlaneIndex)
-        listeners_.Tell(&DecodeEvents::AddIffEvent, code, Slot, Planes[Slot].Colour);
+        listeners_.Tell(DecodeEvents::kAddIffEvent, &DecodeEvents::AddIffEvent, code, Slot, Planes[Slot].Colour);
     return valid;
 }
 
@@ -397,7 +399,8 @@ void Decoder::RawForwardFrame()
     rawLine_[n++] = ';';
     rawLine_[n++] = 10;
     rawLine_[n++] = 13;
-    listeners_.Tell(&DecodeEvents::RawServerSendToAll, QByteArray::fromRawData(rawLine_, n));
+    listeners_.Tell(DecodeEvents::kRawServerSendToAll, &DecodeEvents::RawServerSendToAll,
+                    QByteArray::fromRawData(rawLine_, n));
 }
 
 void Decoder::HeartBeatFrame()
@@ -439,9 +442,9 @@ void Decoder::HeartBeatFrame()
                      QStringLiteral("mV");
         lastUSignal_ = s.USignal;
     }
-    listeners_.Tell(&DecodeEvents::AddHeartBeat, s);
+    listeners_.Tell(DecodeEvents::kAddHeartBeat, &DecodeEvents::AddHeartBeat, s);
     if (status_->Shown) {
-        listeners_.Tell(&DecodeEvents::DrawHeartBeatChart);
+        listeners_.Tell(DecodeEvents::kDrawHeartBeatChart, &DecodeEvents::DrawHeartBeatChart);
         if (wantLog_)
             logs().WriteLog(shown.Reference + QStringLiteral("  ") + shown.Signal + QStringLiteral("  EHd: ") +
                             QString::number(s.HeaderErrors) + QStringLiteral("  EDa: ") +
@@ -453,7 +456,7 @@ void Decoder::RepaintMapIfDue()
 {
     if (paint_.PaintTicks > 13) {
         paint_.PaintTicks = 0;
-        listeners_.Tell(&DecodeEvents::RepaintMap, false, false);
+        listeners_.Tell(DecodeEvents::kRepaintMap, &DecodeEvents::RepaintMap, false, false);
     }
 }
 

@@ -27,11 +27,24 @@ namespace korvantis::intake {
 
 class AirportGrid;
 
-// What the decoder tells the rest of the program: every listener hears
-// every event and overrides those it takes part in; the others do nothing.
-// Tests record them.
+// What the decoder tells the rest of the program.  A listener overrides the
+// events it takes part in and names them when it is added (the others do
+// nothing); each event reaches only the listeners that named it, so the
+// events of every frame call nobody else.  Tests record them all.
 class DecodeEvents {
 public:
+    // The events, one for each method below.
+    enum Event : int {
+        kServerSendMsg,
+        kServerSendId,
+        kRawServerSendToAll,
+        kShowFiltered,
+        kAddIffEvent,
+        kAddHeartBeat,
+        kDrawHeartBeatChart,
+        kRepaintMap,
+        kEventCount
+    };
     virtual ~DecodeEvents() = default;
     virtual void ServerSendMsg(int /*slot*/, int /*type*/) {}
     virtual void ServerSendId(int /*slot*/) {}
@@ -112,8 +125,14 @@ public:
     int HeartBeatSeen = 0;
 
     // ---- collaborators ----
-    // Adds a listener of the decoder's events; it must outlive the decoder's use.
-    void AddListener(DecodeEvents& listener) { listeners_.Add(listener); }
+    // Adds a listener of the events it names; it must outlive the decoder's
+    // use.
+    void AddListener(DecodeEvents& listener, std::initializer_list<DecodeEvents::Event> takes)
+    {
+        listeners_.Add(listener, takes);
+    }
+    // Adds a listener of every event (a recorder of them all).
+    void AddListener(DecodeEvents& listener) { listeners_.AddForAll(listener); }
     RunLogs* Logs = nullptr;
     // The receiver's place and the single-frame options; without one the
     // reference is 0 N 0 E and both options are off.
@@ -204,7 +223,8 @@ public:
     bool DecodePosition(int kind, int f, int lat17, int lon17, double rc, QString* text);
     void RepaintMapIfDue();
 
-    const ListenerList<DecodeEvents>& listeners() const { return listeners_; }
+    using Listeners = EventListenerList<DecodeEvents>;
+    const Listeners& listeners() const { return listeners_; }
     RunLogs& logs() { return Logs ? *Logs : nullLogs_; }
 
 private:
@@ -212,7 +232,7 @@ private:
     AircraftTable& Planes;
     const bool& groundRadarShown_;
     const CountryLookup& countries_;
-    ListenerList<DecodeEvents> listeners_;
+    Listeners listeners_;
     InfoSink& info_;
     TrackProjection& projection_;
     PaintCounters& paint_;
@@ -266,6 +286,8 @@ private:
     int lastURef_ = -1, lastUSignal_ = -1;   // none reported yet
     char rawLine_[32] = {};
     QString acMarker_;               // coding marker of the last altitude
+    QString esText_;                 // the extended squitter's texts of the frame
+    QString esPositionText_;         // and that of its position
     // The reception time of the main log's frame lines, with its milliseconds.
     DateTimeTextCache logTime_{u"hh:nn:ss (zzz)"};
     RunLogs nullLogs_;

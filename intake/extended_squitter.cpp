@@ -90,8 +90,11 @@ void Decoder::DecodeExtendedSquitter(int kind)
     SetMessageName(name);
 
     const bool wantText = WantText() || WantLog();
-    // The frame's texts in the order of its fields, when they are wanted.
-    QString texts;
+    // The frame's texts in the order of its fields, when they are wanted
+    // (the decoder's own strings, kept from frame to frame: a frame that
+    // wants no text makes none, and one that does reuses their room).
+    QString& texts = esText_;
+    if (wantText) texts.truncate(0);
 
     const bool surfacePos = tc >= 5 && tc <= 8;
     const bool airbornePos = (tc >= 9 && tc <= 18) || (tc >= 20 && tc <= 22);
@@ -108,7 +111,7 @@ void Decoder::DecodeExtendedSquitter(int kind)
         // for its "MSG" line.
         const bool changed = !a.Ident.Equals(id, 8);
         a.Ident.Set(id, 8);
-        if (changed) listeners_.Tell(&DecodeEvents::ServerSendId, Slot);
+        if (changed) listeners_.Tell(DecodeEvents::kServerSendId, &DecodeEvents::ServerSendId, Slot);
         MsgType = 1;
         if (wantText) texts += QStringLiteral("Id:") + QLatin1String(id, 8) + QStringLiteral("  ");
     }
@@ -116,7 +119,7 @@ void Decoder::DecodeExtendedSquitter(int kind)
     // Altitude; stored before the position so that the track point has it.
     Es.Rc = kEsTypes.radius[tc];
     if (hasAltitude) {
-        QString marker;
+        QString& marker = acMarker_;
         const int32_t feet = DecodeAlt12(static_cast<uint16_t>(bits(9, 20)), marker);
         if (feet == kAltitudeInvalid) {
             if (wantText) texts += QStringLiteral("invalid ft  ") + marker;
@@ -131,7 +134,7 @@ void Decoder::DecodeExtendedSquitter(int kind)
         const int f = static_cast<int>(bits(22, 22));
         const int lat17 = static_cast<int>(bits(23, 39));
         const int lon17 = static_cast<int>(bits(40, 56));
-        QString posText;
+        QString& posText = esPositionText_;
         const bool accepted = DecodePosition(surfacePos ? kCprSurface : kCprAirborne, f, lat17, lon17,
                                                 Es.Rc, wantText ? &posText : nullptr);
         if (wantText) texts += posText + QStringLiteral("  ");

@@ -61,7 +61,7 @@ inline int HexLanes(const char* s, uint8_t* out)
 // characters at a time: reads reach two characters past a 7-byte frame's
 // digits (its ';' and one more, which the caller has in the buffer) and
 // the bytes of a 7-byte frame are written up to out[7].
-bool ParseHexBytes(const char* s, int nbytes, uint8_t* out)
+inline bool ParseHexBytes(const char* s, int nbytes, uint8_t* out)
 {
 #if defined(__SSE2__)
     if (nbytes == 14) {
@@ -205,13 +205,20 @@ void Intake::Split(RxBuffer& buffer, int source, bool binary)
             if (RingFull())
                 return;
         }
-        const bool progress = binary ? BinBuffer2Frames(buffer, source) : Buffer2Frames(buffer, source);
+        // The text format, frame after frame, in this loop: the frame's
+        // steps are inlined into it.
+        const bool progress = binary ? BinBuffer2Frames(buffer, source) : TextFrame(buffer, source);
         if (!progress)
             return;
     }
 }
 
 bool Intake::Buffer2Frames(RxBuffer& buffer, int source)
+{
+    return TextFrame(buffer, source);
+}
+
+inline bool Intake::TextFrame(RxBuffer& buffer, int source)
 {
     const char* d = buffer.Data.constData();
     const qsizetype p = buffer.Pos;
@@ -242,14 +249,14 @@ bool Intake::Buffer2Frames(RxBuffer& buffer, int source)
     if (d[i + 15] == ';') {
         if (ParseHexBytes(d + i + 1, 7, f.Data)) {
             std::memset(f.Data + 7, 0, 7);
-            StoreFrame(f);
+            Store(f);
         } else {
             RejectFrame(f.Source);
         }
         buffer.Pos = i + 16;
     } else if (d[i + 29] == ';') {
         if (ParseHexBytes(d + i + 1, 14, f.Data))
-            StoreFrame(f);
+            Store(f);
         else
             RejectFrame(f.Source);
         buffer.Pos = i + 30;
@@ -330,7 +337,7 @@ bool Intake::BinBuffer2Frames(RxBuffer& buffer, int source)
     } else {
         std::memcpy(f.Data, rec + 7, 14);
     }
-    StoreFrame(f);
+    Store(f);
     buffer.Pos = k;
     return true;
 }
@@ -345,24 +352,38 @@ void Intake::RejectFrame(int source)
 
 void Intake::StoreFrame(const RawFrame& frame)
 {
+    Store(frame);
+}
+
+inline void Intake::Store(const RawFrame& frame)
+{
     ++FrameRingWrite;
     if (FrameRingWrite > kFrameRingSize - 1)
         FrameRingWrite = 0;
     if (FrameRingWrite == FrameRingRead)
-        info_.AddInfoLine(QString::fromLatin1(kRingOverflowText));
+        ReportRingOverflow();
     FrameRing[FrameRingWrite] = frame;
     CountFrame(frame.Source);
-    if (Listing.ListAllFrames && !Listing.FullScreen) {
-        static const char hex[] = "0123456789ABCDEF";
-        char line[30];
-        line[0] = '*';
-        for (int b = 0; b < 14; ++b) {
-            line[1 + 2 * b] = hex[frame.Data[b] >> 4];
-            line[2 + 2 * b] = hex[frame.Data[b] & 15];
-        }
-        line[29] = ';';
-        info_.AddInfoLine(QString::fromLatin1(line, 30));
+    if (Listing.ListAllFrames && !Listing.FullScreen)
+        ListFrame(frame);
+}
+
+void Intake::ReportRingOverflow()
+{
+    info_.AddInfoLine(QString::fromLatin1(kRingOverflowText));
+}
+
+void Intake::ListFrame(const RawFrame& frame)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    char line[30];
+    line[0] = '*';
+    for (int b = 0; b < 14; ++b) {
+        line[1 + 2 * b] = hex[frame.Data[b] >> 4];
+        line[2 + 2 * b] = hex[frame.Data[b] & 15];
     }
+    line[29] = ';';
+    info_.AddInfoLine(QString::fromLatin1(line, 30));
 }
 
 TDateTime Intake::ReadTimeTag(RxBuffer& buffer, const char* high, const char* low)

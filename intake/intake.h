@@ -35,7 +35,12 @@ public:
     // Start state: buffers, ring and counters cleared.
     void ClearBuffers();
     void ClearRing();
-    bool RingFull() const { return (FrameRingWrite + 1) % kFrameRingSize == FrameRingRead; }
+    // (Unsigned: the indices are never negative, and the remainder is then a
+    // mask.)
+    bool RingFull() const
+    {
+        return (static_cast<unsigned>(FrameRingWrite) + 1) % kFrameRingSize == static_cast<unsigned>(FrameRingRead);
+    }
     int RingCount() const { return (FrameRingWrite - FrameRingRead + kFrameRingSize) % kFrameRingSize; }
     // Whether the decoder port delivers the binary stream.
     bool PortBinary() const;
@@ -104,6 +109,12 @@ private:
         }
     }
     void RejectFrame(int source);
+    // One step of Buffer2Frames, and StoreFrame: inlined where the splitting
+    // loop calls them, the rare parts of storing apart.
+    bool TextFrame(RxBuffer& buffer, int source);
+    void Store(const RawFrame& frame);
+    [[gnu::noinline]] void ReportRingOverflow();
+    [[gnu::noinline]] void ListFrame(const RawFrame& frame);
     void Append(RxBuffer& buffer, const char* data, qsizetype n);
     InfoSink& info_;
     RunLogs nullLogs_;

@@ -43,24 +43,40 @@ inline char* PutChar(char* p, char c)
     return p + 1;
 }
 
-inline char* PutText(char* p, const char* s, size_t n)
+// Inlined at every field, where the length is often known or nearly so:
+// the compiler would otherwise call it for all of them.
+[[gnu::always_inline]] inline char* PutText(char* p, const char* s, size_t n)
 {
-    if (n >= 8 && n <= 32) {
-        // Two overlapping pieces of 8 or 16 bytes cover every length.
-        if (n >= 16) {
+    if (n >= 8 && n <= 64) {
+        // Two overlapping pieces of 8, 16 or 32 bytes cover every length.
+        if (n >= 32) {
+            std::memcpy(p, s, 32);
+            std::memcpy(p + n - 32, s + n - 32, 32);
+        } else if (n >= 16) {
             std::memcpy(p, s, 16);
             std::memcpy(p + n - 16, s + n - 16, 16);
         } else {
             std::memcpy(p, s, 8);
             std::memcpy(p + n - 8, s + n - 8, 8);
         }
-    } else if (n > 32) {
+    } else if (n > 64) {
         std::memcpy(p, s, n);
     } else {
         for (size_t i = 0; i < n; ++i)
             p[i] = s[i];
     }
     return p + n;
+}
+
+// A kept text, whose buffer holds at least 16 characters: a short one goes
+// in one copy of 16 bytes, the line's room taking the bytes beyond it
+// (they are written over by what follows, or lie past the line's end).
+inline char* PutKept(char* p, std::string_view text)
+{
+    if (text.size() > 16)
+        return PutText(p, text.data(), text.size());
+    std::memcpy(p, text.data(), 16);
+    return p + text.size();
 }
 
 // A string literal, without its closing NUL.
@@ -135,6 +151,17 @@ inline char* PutHex6(char* p, uint32_t v)
     return p + 6;
 }
 
+// The exact conversion of PutFixed4, apart from it: its few callers are
+// rare, and the common case below then needs no room of its own.
+[[gnu::noinline]] char* PutFixed4Exact(char* p, double v)
+{
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 4);
+    if (r.ec == std::errc())
+        p = PutText(p, buf, static_cast<size_t>(r.ptr - buf));
+    return p;
+}
+
 // Fixed point, "." as the decimal point, whatever the locale: the decimal
 // text of v rounded to four places, as std::to_chars makes it.
 char* PutFixed4(char* p, double v)
@@ -160,11 +187,7 @@ char* PutFixed4(char* p, double v)
             return p + 4;
         }
     }
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 4);
-    if (r.ec == std::errc())
-        p = PutText(p, buf, static_cast<size_t>(r.ptr - buf));
-    return p;
+    return PutFixed4Exact(p, v);
 }
 
 // v in width digits, leading zeros (0 <= v < 10^width).
@@ -243,10 +266,11 @@ char* PutSlotPart(char* p, int slot, const AircraftRecord& a)
     return PutText(p, slotText, slotLength);
 }
 
-// Fields 1 to 10, the same in all three kinds of line.
+// Fields 1 to 10, the same in all three kinds of line; inlined into each
+// (its own call and its arguments cost more than a good part of it).
 template <size_t N>
-inline char* PutHead(char* p, const char (&kind)[N], int type, std::string_view slotPart, TDateTime t1, TDateTime t2,
-                     ServerDateTimeText* times)
+[[gnu::always_inline]] inline char* PutHead(char* p, const char (&kind)[N], int type, std::string_view slotPart,
+                                            TDateTime t1, TDateTime t2, ServerDateTimeText* times)
 {
     p = PutLiteral(p, kind);
     p = PutChar(p, ',');
@@ -254,6 +278,10 @@ inline char* PutHead(char* p, const char (&kind)[N], int type, std::string_view 
     p = PutLiteral(p, ",0,");
     p = PutText(p, slotPart.data(), slotPart.size());
     p = PutChar(p, ',');
+    if (times && t1 == t2) {
+        const std::string_view text = times->Twice(t1);
+        return PutText(p, text.data(), text.size());
+    }
     p = PutTime(p, t1, times);
     p = PutChar(p, ',');
     return PutTime(p, t2, times);
@@ -286,7 +314,7 @@ int WriteIdLine(char* out, std::string_view slotPart, const AircraftRecord& a, T
 }
 
 int WriteMsgLine(char* out, std::string_view slotPart, int type, const AircraftRecord& a, TDateTime t1, TDateTime t2,
-                 bool heading180, ServerDateTimeText* times, SpeedTrackText* speedTrack)
+                 bool heading180, ServerDateTimeText* times, SpeedTrackText* speedTrack, AltitudeFieldText* altitude)
 {
     char* p = PutHead(out, "MSG", type, slotPart, t1, t2, times);
     // 11 callsign
@@ -296,13 +324,12 @@ int WriteMsgLine(char* out, std::string_view slotPart, int type, const AircraftR
     // 12 altitude
     p = PutChar(p, ',');
     if (type == 2 || type == 3 || type == 5 || type == 6)
-        p = PutInt(p, a.Altitude);
+        p = altitude ? PutKept(p, altitude->Text(a.Altitude)) : PutInt(p, a.Altitude);
     // 13 ground speed, 14 track
     p = PutChar(p, ',');
     if (type == 2 || type == 4) {
         if (speedTrack) {
-            const std::string_view text = speedTrack->Text(a.Speed, a.Heading, heading180);
-            p = PutText(p, text.data(), text.size());
+            p = PutKept(p, speedTrack->Text(a.Speed, a.Heading, heading180));
         } else {
             p = PutSpeedTrack(p, a.Speed, a.Heading, heading180);
         }
@@ -354,6 +381,14 @@ int ServerDateTime(TDateTime t, char* out)
     return static_cast<int>(PutDateTime(out, t) - out);
 }
 
+int ServerDateTimeTwice(TDateTime t, char* out)
+{
+    const int n = ServerDateTime(t, out);
+    out[n] = ',';
+    std::memcpy(out + n + 1, out, static_cast<size_t>(n));
+    return 2 * n + 1;
+}
+
 QString ServerDateTime(TDateTime t)
 {
     char buf[kServerLineRoom];
@@ -372,11 +407,20 @@ int BuildIdLine(char* out, int slot, const AircraftRecord& a, TDateTime t1, TDat
 }
 
 int BuildMsgLine(char* out, int slot, int type, const AircraftRecord& a, TDateTime t1, TDateTime t2, bool heading180,
-                 ServerDateTimeText* times, SpeedTrackText* speedTrack)
+                 ServerDateTimeText* times, SpeedTrackText* speedTrack, AltitudeFieldText* altitude)
 {
     return CutInto(out, slot, a, [&](char* room, std::string_view part) {
-        return WriteMsgLine(room, part, type, a, t1, t2, heading180, times, speedTrack);
+        return WriteMsgLine(room, part, type, a, t1, t2, heading180, times, speedTrack, altitude);
     });
+}
+
+std::string_view AltitudeFieldText::Text(int32_t feet)
+{
+    if (length_ == 0 || feet != feet_) {
+        length_ = static_cast<uint8_t>(PutInt(text_, feet) - text_);
+        feet_ = feet;
+    }
+    return std::string_view(text_, length_);
 }
 
 std::string_view SpeedTrackText::Text(double speed, double heading, bool heading180)
@@ -457,7 +501,8 @@ void DecodedServer::ServerSendMsg(int slot, int type)
 {
     const bool heading180 = texts_.Heading180;
     SendLine(slot, [&](char* out, SlotTexts& kept, const AircraftRecord& a, TDateTime t1, TDateTime t2) {
-        return WriteMsgLine(out, kept.SlotPart(), type, a, t1, t2, heading180, &times_, &kept.SpeedTrack);
+        return WriteMsgLine(out, kept.SlotPart(), type, a, t1, t2, heading180, &times_, &kept.SpeedTrack,
+                            &kept.Altitude);
     });
 }
 

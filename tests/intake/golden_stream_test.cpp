@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -45,7 +46,9 @@ constexpr double kGoldenRad = 3.14159265358979323846 / 180.0;
 const char kGoldenFile[] = KV_FIXTURES "/intake/golden_stream.txt";
 
 // Everything the decoding hands out, as lines of text in the order it
-// happened.
+// happened.  The server's lines are made afresh, and once more with the
+// texts the server keeps from line to line (its times, and the kept fields
+// of each slot): a kept line that differs shows as a line of its own.
 class GoldenRecorder : public DecodeEvents, public AircraftEvents, public RunLogs {
 public:
     GoldenRecorder(AircraftTable& planes, QStringList& out) : planes_(planes), out_(out) {}
@@ -54,15 +57,19 @@ public:
     // DecodeEvents
     void ServerSendMsg(int slot, int type) override
     {
-        char line[kServerLineMax + 1];
+        char line[kServerLineMax + 1], kept[kServerLineMax + 1];
         const int n = BuildMsgLine(line, slot, type, planes_[slot], Now(), Now(), false);
-        out_ << QString::fromLatin1(line, n);
+        Kept& k = kept_[slot];
+        const int m = BuildMsgLine(kept, slot, type, planes_[slot], Now(), Now(), false, &times_, &k.SpeedTrack,
+                                   &k.Altitude);
+        Out(line, n, kept, m);
     }
     void ServerSendId(int slot) override
     {
-        char line[kServerLineMax + 1];
+        char line[kServerLineMax + 1], kept[kServerLineMax + 1];
         const int n = BuildIdLine(line, slot, planes_[slot], Now(), Now());
-        out_ << QString::fromLatin1(line, n);
+        const int m = BuildIdLine(kept, slot, planes_[slot], Now(), Now(), &times_);
+        Out(line, n, kept, m);
     }
     void RawServerSendToAll(const QByteArray& line) override
     {
@@ -76,17 +83,30 @@ public:
     // AircraftEvents
     void ServerSendAir(int slot) override
     {
-        char line[kServerLineMax + 1];
+        char line[kServerLineMax + 1], kept[kServerLineMax + 1];
         const int n = BuildAirLine(line, slot, planes_[slot], Now(), Now());
-        out_ << QString::fromLatin1(line, n);
+        const int m = BuildAirLine(kept, slot, planes_[slot], Now(), Now(), &times_);
+        Out(line, n, kept, m);
     }
 
     // RunLogs: the decoded-data list
     void ShowDecoded(const QString& text) override { out_ << QStringLiteral("LIST ") + text; }
 
 private:
+    struct Kept {
+        SpeedTrackText SpeedTrack;
+        AltitudeFieldText Altitude;
+    };
+    void Out(const char* line, int n, const char* kept, int m)
+    {
+        out_ << QString::fromLatin1(line, n);
+        if (QByteArray(kept, m) != QByteArray(line, n)) out_ << QStringLiteral("KEPT ") + QString::fromLatin1(kept, m);
+    }
+
     AircraftTable& planes_;
     QStringList& out_;
+    ServerDateTimeText times_;
+    std::map<int, Kept> kept_;
 };
 
 struct GoldenRun {

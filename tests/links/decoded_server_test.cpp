@@ -290,6 +290,10 @@ TEST(DecodedLines, DateAndTimeMadeOncePerMillisecondReadAsMadeAfresh)
             ASSERT_EQ(QByteArray(cached, BuildMsgLine(cached, 5, 3, a, t1, t2, false, &times)),
                       QByteArray(fresh, BuildMsgLine(fresh, 5, 3, a, t1, t2, false)))
                 << t1;
+            // Both times alike, as within a pass: fields 7 to 10 as one text.
+            ASSERT_EQ(QByteArray(cached, BuildMsgLine(cached, 5, 3, a, t2, t2, false, &times)),
+                      QByteArray(fresh, BuildMsgLine(fresh, 5, 3, a, t2, t2, false)))
+                << t2;
             ASSERT_EQ(QByteArray(cached, BuildAirLine(cached, 5, a, t1, t1, &times)),
                       QByteArray(fresh, BuildAirLine(fresh, 5, a, t1, t1)))
                 << t1;
@@ -330,6 +334,26 @@ TEST(DecodedLines, SpeedAndTrackKeptReadAsMadeAfresh)
         for (int type : {4, 2, 3}) {
             ASSERT_EQ(QByteArray(cached, BuildMsgLine(cached, 5, type, a, T1(), T2(), steps[i].h180, nullptr, &kept)),
                       QByteArray(fresh, BuildMsgLine(fresh, 5, type, a, T1(), T2(), steps[i].h180)))
+                << i << " " << type;
+        }
+    }
+}
+
+// Field 12 is kept from line to line: whatever the altitude does, a line
+// with the kept text reads as one made afresh.
+TEST(DecodedLines, AltitudeKeptReadsAsMadeAfresh)
+{
+    const int32_t steps[] = {37000, 37000, 37025, 0,     0,         -1000,     -975,    5,
+                             99999, 100000, 123456789, -123456789, INT32_MAX, INT32_MIN, 37000};
+    AircraftRecord a = Plane();
+    AltitudeFieldText kept;
+    char cached[kServerLineMax + 1], fresh[kServerLineMax + 1];
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        a.Altitude = steps[i];
+        for (int type : {2, 3, 5, 6, 4}) {
+            ASSERT_EQ(QByteArray(cached,
+                                 BuildMsgLine(cached, 5, type, a, T1(), T1(), false, nullptr, nullptr, &kept)),
+                      QByteArray(fresh, BuildMsgLine(fresh, 5, type, a, T1(), T1(), false)))
                 << i << " " << type;
         }
     }

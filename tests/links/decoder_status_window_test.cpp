@@ -425,12 +425,12 @@ TEST_F(HeartBeatMain, TheMenuItemTogglesTheWindowAndTheDecoderKnows)
 TEST_F(HeartBeatMain, StatusFramesReachTheRingShownOrNot)
 {
     // The decoder tells its listeners, as a status frame does.
-    const ListenerList<DecodeEvents>& events = f.Core().decoder.listeners();
-    events.Tell(&DecodeEvents::AddHeartBeat, S(900, 800, 3, 4, 5, 6, 7));
+    const Decoder::Listeners& events = f.Core().decoder.listeners();
+    events.Tell(DecodeEvents::kAddHeartBeat, &DecodeEvents::AddHeartBeat, S(900, 800, 3, 4, 5, 6, 7));
     EXPECT_EQ(StatusOf(f).StatusWindow()->Plot().NextIndex, 1);
     EXPECT_EQ(StatusOf(f).StatusWindow()->Plot().Ring[0].HeaderErrors, 3);
     EXPECT_EQ(StatusOf(f).StatusWindow()->HeaderErrorsLabel->text(), "0");   // not drawn while hidden
-    events.Tell(&DecodeEvents::DrawHeartBeatChart);
+    events.Tell(DecodeEvents::kDrawHeartBeatChart, &DecodeEvents::DrawHeartBeatChart);
     EXPECT_EQ(StatusOf(f).StatusWindow()->HeaderErrorsLabel->text(), "3");
 }
 
