@@ -6,7 +6,6 @@
 #include <bit>
 #include <cstring>
 #include <climits>
-#include <unordered_map>
 #include <vector>
 #include <cstdlib>
 #include <utility>
@@ -42,16 +41,145 @@ uint32_t BgrFromRgb(QRgb rgb)
 // every later drawing.  A text whose pixels are not all or nothing (a font
 // the painter draws with grey levels anyway) is left to the painter.
 
-struct TextSpan {
-    int16_t dx, dy, length;   // from the text's top-left corner
+// A kept text: the pixels it sets, a row of bits for each line of pixels
+// from its first set one to its last, in a box (dx, dy) from the text's
+// top-left corner, wordsPerRow 64-bit words a row; bit i of word k of a
+// row is the pixel 64k + i from the box's left.  In its generation's pool
+// it is followed by its characters and then its rows.
+struct TextMask {
+    uint64_t hash = 0;
+    uint32_t textLength = 0;
+    int32_t width = -1;   // the advance, as the font metrics give it; -1: not asked for yet
+    int32_t height = 0;   // the line height
+    int16_t dx = 0, dy = 0;
+    uint16_t wordsPerRow = 0, rows = 0;
+    bool exact = true;
+    bool moved = false;   // taken into the present generation (and still kept in the one before)
+
+    size_t TextBytes() const { return (textLength * sizeof(char16_t) + 7) & ~size_t{7}; }
+    size_t Bytes() const { return sizeof(TextMask) + TextBytes() + size_t{wordsPerRow} * rows * sizeof(uint64_t); }
+    const unsigned char* Text() const { return reinterpret_cast<const unsigned char*>(this + 1); }
+    const uint64_t* Bits() const { return reinterpret_cast<const uint64_t*>(Text() + TextBytes()); }
+};
+static_assert(sizeof(TextMask) % 8 == 0);
+
+namespace {
+
+// The hash a text is kept under, made once per drawing: eight bytes at a
+// time, mixed at the end.
+uint64_t HashText(QStringView text)
+{
+    constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
+    const char16_t* p = text.utf16();
+    size_t n = static_cast<size_t>(text.size());
+    uint64_t h = kMul ^ n;
+    for (; n >= 4; n -= 4, p += 4) {
+        uint64_t v;
+        std::memcpy(&v, p, sizeof v);
+        h = (h ^ v) * kMul;
+        h ^= h >> 29;
+    }
+    if (n > 0) {
+        uint64_t v = 0;
+        std::memcpy(&v, p, n * sizeof(char16_t));
+        h = (h ^ v) * kMul;
+    }
+    h ^= h >> 32;
+    h *= 0xD6E8FEB86659FD93ull;
+    h ^= h >> 32;
+    return h;
+}
+
+// One generation of kept texts: each text with its characters and pixels
+// in one piece of a pool, and an open-addressed table of the pieces under
+// the texts' hashes, so that finding a text and drawing it read a table
+// entry and one piece.  Emptied, it keeps its room for the next
+// generation: turning generations over frees nothing.
+class TextGeneration {
+public:
+    size_t Size() const { return count_; }
+    size_t Moved() const { return moved_; }
+
+    // The kept text, valid until the next Add; null when it is not kept.
+    TextMask* Find(uint64_t hash, QStringView text)
+    {
+        if (count_ == 0) return nullptr;
+        const size_t mask = table_.size() - 1;
+        const uint32_t tag = static_cast<uint32_t>(hash >> 32);
+        const size_t length = static_cast<size_t>(text.size());
+        for (size_t i = static_cast<size_t>(hash) & mask;; i = (i + 1) & mask) {
+            const uint64_t e = table_[i];
+            if (e == 0) return nullptr;
+            if (static_cast<uint32_t>(e >> 32) != tag) continue;
+            TextMask* m = At(static_cast<uint32_t>(e) - 1);
+            if (m->hash == hash && m->textLength == length &&
+                std::memcmp(m->Text(), text.utf16(), length * sizeof(char16_t)) == 0)
+                return m;
+        }
+    }
+
+    // Keeps the text with what was made of it and its rows of bits (none
+    // kept when it is not exact).  Valid until the next Add.
+    TextMask* Add(uint64_t hash, QStringView text, const TextMask& made, const uint64_t* bits)
+    {
+        if (2 * (count_ + 1) > table_.size()) Grow();
+        TextMask head = made;
+        head.hash = hash;
+        head.moved = false;
+        head.textLength = static_cast<uint32_t>(text.size());
+        if (!head.exact) head.wordsPerRow = head.rows = 0;
+        const size_t at = pool_.size();
+        pool_.resize(at + head.Bytes() / sizeof(uint64_t));
+        unsigned char* piece = reinterpret_cast<unsigned char*>(pool_.data() + at);
+        std::memcpy(piece, &head, sizeof head);
+        std::memcpy(piece + sizeof head, text.utf16(), head.textLength * sizeof(char16_t));
+        std::memcpy(piece + sizeof head + head.TextBytes(), bits,
+                    size_t{head.wordsPerRow} * head.rows * sizeof(uint64_t));
+        ++count_;
+        Place(hash, static_cast<uint32_t>(at));
+        return At(static_cast<uint32_t>(at));
+    }
+
+    // Marks a text as taken into the present generation.
+    void Taken(TextMask& m)
+    {
+        m.moved = true;
+        ++moved_;
+    }
+
+    void Clear()
+    {
+        pool_.clear();
+        std::fill(table_.begin(), table_.end(), 0);
+        count_ = moved_ = 0;
+    }
+
+private:
+    TextMask* At(uint32_t word) { return reinterpret_cast<TextMask*>(pool_.data() + word); }
+
+    void Place(uint64_t hash, uint32_t word)
+    {
+        const size_t mask = table_.size() - 1;
+        size_t i = static_cast<size_t>(hash) & mask;
+        while (table_[i] != 0) i = (i + 1) & mask;
+        table_[i] = (hash >> 32 << 32) | (uint64_t{word} + 1);
+    }
+
+    void Grow()
+    {
+        table_.assign(std::max<size_t>(64, 2 * table_.size()), 0);
+        for (size_t at = 0; at < pool_.size(); at += At(static_cast<uint32_t>(at))->Bytes() / sizeof(uint64_t))
+            Place(At(static_cast<uint32_t>(at))->hash, static_cast<uint32_t>(at));
+    }
+
+    // Entries: the upper half of a text's hash, and the word its piece
+    // starts at + 1; 0: empty.
+    std::vector<uint64_t> table_;
+    std::vector<uint64_t> pool_;
+    size_t count_ = 0, moved_ = 0;
 };
 
-struct TextMask {
-    int width = -1;   // the advance, as the font metrics give it; -1: not asked for yet
-    int height = 0;   // the line height
-    bool exact = true;
-    std::vector<TextSpan> spans;
-};
+} // namespace
 
 class TextMaskCache {
 public:
@@ -74,6 +202,7 @@ public:
     static constexpr size_t kGeneration = 4096;
     static constexpr size_t kLargestGeneration = 102400;
 
+    // The text kept or made now; valid until the next Get.
     TextMask& Get(const QString& text, const QFont& font, const QImage& target)
     {
         if (target.dotsPerMeterX() != dpmX_ || target.dotsPerMeterY() != dpmY_) {
@@ -82,16 +211,20 @@ public:
             dpmY_ = target.dotsPerMeterY();
         }
         ++drawn_;
-        auto it = masks_.find(text);
-        if (it != masks_.end()) return it->second;
+        const uint64_t hash = HashText(text);
+        if (TextMask* m = present_.Find(hash, text)) return *m;
         // The painting under way makes room for itself as it draws: its
         // first texts stay for the next one.
-        if (masks_.size() >= std::max(generation_, Wanted(drawn_))) {
-            older_ = std::move(masks_);
-            masks_.clear();
+        if (present_.Size() >= std::max(generation_, Wanted(drawn_))) {
+            std::swap(present_, older_);
+            present_.Clear();
         }
-        if (auto node = older_.extract(text)) return masks_.insert(std::move(node)).position->second;
-        return masks_.emplace(text, Make(text, font)).first->second;
+        if (TextMask* m = older_.Find(hash, text)) {
+            older_.Taken(*m);
+            return *present_.Add(hash, text, *m, m->Bits());
+        }
+        const TextMask made = Make(text, font);   // its rows in bits_
+        return *present_.Add(hash, text, made, bits_.data());
     }
 
     // The advance of a text kept in the font it was made in, measured the
@@ -113,15 +246,12 @@ public:
 
     void Clear()
     {
-        masks_.clear();
-        older_.clear();
+        present_.Clear();
+        older_.Clear();
     }
-    size_t Count() const { return masks_.size() + older_.size(); }
+    size_t Count() const { return present_.Size() + older_.Size() - older_.Moved(); }
 
 private:
-    struct Hash {
-        size_t operator()(const QString& s) const { return qHash(s); }
-    };
 
     // The room a painting of that many texts needs in a generation.
     static size_t Wanted(size_t drawn) { return std::min(drawn + drawn / 4, kLargestGeneration); }
@@ -235,58 +365,57 @@ private:
     }
 
     // Reads the pixels set in the box of the probe image (x, y from the
-    // text's top-left corner) into spans_[0, spanCount_), and clears them;
-    // partly covered pixels make the text not exact.  False when a pixel on
-    // the box's border is set: the text may reach beyond the box.
-    bool Scan(const QRect& box, bool& exact)
+    // text's top-left corner) into the rows of m (the rows in bits_), and
+    // clears them; partly covered pixels make the text not exact.  False
+    // when a pixel on the box's border is set: the text may reach beyond
+    // the box.
+    bool Scan(const QRect& box, TextMask& m)
     {
         QImage& img = *probe_.image;
         const int margin = probe_.margin;
         const int stride = static_cast<int>(img.bytesPerLine() / 4);
         const int w = box.width(), hh = box.height();
-        uint32_t* const bits =
+        uint32_t* const pixels =
             reinterpret_cast<uint32_t*>(img.bits()) + static_cast<ptrdiff_t>(box.top() + margin) * stride +
             (box.left() + margin);
+        const int words = (w + 63) / 64;
+        if (bits_.size() < static_cast<size_t>(words) * static_cast<size_t>(hh))
+            bits_.resize(static_cast<size_t>(words) * static_cast<size_t>(hh));
         bool inside = true;
-        size_t count = 0;
+        int first = -1, last = -1;
         for (int y = 0; y < hh; ++y) {
-            uint32_t* row = bits + static_cast<ptrdiff_t>(y) * stride;
-            const int16_t dy = static_cast<int16_t>(box.top() + y);
+            uint32_t* row = pixels + static_cast<ptrdiff_t>(y) * stride;
+            uint64_t* out = bits_.data() + static_cast<size_t>(y) * static_cast<size_t>(words);
             bool any = false;
             // The row in pieces of up to 64 pixels, a bit for each.
             for (int x0 = 0; x0 < w; x0 += 64) {
                 const int n = std::min(64, w - x0);
                 uint64_t set, full;
                 RowBits(row + x0, n, set, full);
+                *out++ = full;
                 if (set == 0) continue;
                 any = true;
-                if (set != full) exact = false;
+                if (set != full) m.exact = false;
                 if ((x0 == 0 && (set & 1)) || (x0 + n == w && (set >> (n - 1)))) inside = false;
-                if (spans_.size() < count + 33) spans_.resize(2 * spans_.size() + 64);
-                const int16_t x1 = static_cast<int16_t>(box.left() + x0);
-                TextSpan* out = spans_.data() + count;
-                // A span that goes on from the piece before.
-                if ((full & 1) && x0 > 0 && count > 0 && out[-1].dy == dy && out[-1].dx + out[-1].length == x1) {
-                    const int e = ~full == 0 ? 64 : std::countr_zero(~full);
-                    out[-1].length = static_cast<int16_t>(out[-1].length + e);
-                    full = e == 64 ? 0 : full & (~uint64_t(0) << e);
-                }
-                while (full) {
-                    // The lowest run of bits: adding its lowest bit clears
-                    // it and sets the bit past its end (none at the top).
-                    const int x = std::countr_zero(full);
-                    const uint64_t past = full + (full & (~full + 1));
-                    const int e = past == 0 ? 64 : std::countr_zero(past);
-                    full &= past;
-                    *out++ = {static_cast<int16_t>(x1 + x), dy, static_cast<int16_t>(e - x)};
-                }
-                count = static_cast<size_t>(out - spans_.data());
             }
             if (!any) continue;
+            if (first < 0) first = y;
+            last = y;
             if (y == 0 || y == hh - 1) inside = false;
             std::memset(row, 0, static_cast<size_t>(w) * sizeof(uint32_t));
         }
-        spanCount_ = count;
+        m.dx = static_cast<int16_t>(box.left());
+        m.wordsPerRow = static_cast<uint16_t>(words);
+        if (first < 0) {
+            m.dy = 0;
+            m.rows = 0;
+        } else {
+            m.dy = static_cast<int16_t>(box.top() + first);
+            m.rows = static_cast<uint16_t>(last - first + 1);
+            if (first > 0)
+                std::memmove(bits_.data(), bits_.data() + static_cast<size_t>(first) * static_cast<size_t>(words),
+                             static_cast<size_t>(m.rows) * static_cast<size_t>(words) * sizeof(uint64_t));
+        }
         return inside;
     }
 
@@ -334,6 +463,7 @@ private:
         }
     }
 
+    // What is kept of the text, its rows in bits_.
     TextMask Make(const QString& text, const QFont& font)
     {
         TextMask m;
@@ -341,6 +471,10 @@ private:
         const int h = probe_.height;
         m.height = h;
         const int margin = probe_.margin;
+        if (h + 2 * margin > 30000) {
+            m.exact = false;
+            return m;
+        }
         // Most texts are drawn and read in a box just round their ink; one
         // that touches its border is drawn again in the wide box.
         QRect box;
@@ -350,11 +484,7 @@ private:
             // Only the box is looked at, so only the box is drawn in.
             probe_.painter->setClipRect(box.translated(margin, margin));
             probe_.painter->drawText(margin, margin + probe_.ascent, text);
-            const bool inside = Scan(box, m.exact);
-            if (inside) {
-                if (m.exact) m.spans.assign(spans_.begin(), spans_.begin() + spanCount_);
-                return m;
-            }
+            if (Scan(box, m)) return m;
             m.exact = true;
         }
         m.width = probe_.metrics->horizontalAdvance(text);
@@ -369,16 +499,14 @@ private:
         const QRect wide(-margin, -margin, w, hh);
         probe_.painter->setClipRect(wide.translated(margin, margin));
         probe_.painter->drawText(margin, margin + probe_.ascent, text);
-        if (!Scan(wide, m.exact)) m.exact = false;
-        if (m.exact) m.spans.assign(spans_.begin(), spans_.begin() + spanCount_);
+        if (!Scan(wide, m)) m.exact = false;
         return m;
     }
 
     Probe probe_;
-    std::vector<TextSpan> spans_;   // the spans of the text being made, room for more
-    size_t spanCount_ = 0;
-    std::unordered_map<QString, TextMask, Hash> masks_;   // the present generation
-    std::unordered_map<QString, TextMask, Hash> older_;   // the one before
+    std::vector<uint64_t> bits_;   // the rows of the text being made, room for more
+    TextGeneration present_;
+    TextGeneration older_;   // the one before
     int dpmX_ = -1, dpmY_ = -1;
     size_t generation_ = kGeneration;   // texts a generation holds
     size_t drawn_ = 0;                  // texts drawn since the last painting ended
@@ -884,6 +1012,33 @@ void Canvas::FillPixels(int x1, int y1, int x2, int y2, uint32_t argb)
                                             pixels_ + static_cast<ptrdiff_t>(y) * pixelsPerLine_ + x2, argb);
 }
 
+namespace {
+
+// Sets the pixels of rows of bits (as a kept text holds them) whose box has
+// its top-left corner at (x, y), those inside the image.
+void SetBits(uint32_t* pixels, int pixelsPerLine, int width, int height, int x, int y, const uint64_t* bits,
+             int wordsPerRow, int rows, uint32_t colour)
+{
+    for (int r = 0; r < rows; ++r, bits += wordsPerRow) {
+        const int py = y + r;
+        if (py < 0 || py >= height) continue;
+        uint32_t* const line = pixels + static_cast<ptrdiff_t>(py) * pixelsPerLine;
+        for (int k = 0; k < wordsPerRow; ++k) {
+            uint64_t b = bits[k];
+            const int base = x + 64 * k;
+            while (b != 0) {
+                const int from = std::countr_zero(b);
+                const int to = from + std::countr_one(b >> from);
+                const int x1 = std::max(base + from, 0), x2 = std::min(base + to, width);
+                for (int px = x1; px < x2; ++px) line[px] = colour;
+                b = to >= 64 ? 0 : b & (~uint64_t{0} << to);
+            }
+        }
+    }
+}
+
+} // namespace
+
 void Canvas::TextOut(int x, int y, const QString& text)
 {
     QPainter* p = Painter();
@@ -891,15 +1046,8 @@ void Canvas::TextOut(int x, int y, const QString& text)
     if (TextMask* m = Mask(text)) {
         if (brushStyle_ == BrushStyle::Solid)
             FillPixels(x, y, x + texts_->Width(*m, text), y + m->height, ArgbFromBgr(brushColor_));
-        const uint32_t colour = ArgbFromBgr(fontColor_);
-        const int w = pixelsWide_, h = pixelsHigh_;
-        for (const TextSpan& s : m->spans) {
-            const int py = y + s.dy;
-            if (py < 0 || py >= h) continue;
-            const int x1 = std::max(x + s.dx, 0), x2 = std::min(x + s.dx + s.length, w);
-            if (x1 < x2) std::fill(pixels_ + static_cast<ptrdiff_t>(py) * pixelsPerLine_ + x1,
-                                   pixels_ + static_cast<ptrdiff_t>(py) * pixelsPerLine_ + x2, colour);
-        }
+        SetBits(pixels_, pixelsPerLine_, pixelsWide_, pixelsHigh_, x + m->dx, y + m->dy, m->Bits(), m->wordsPerRow,
+                m->rows, ArgbFromBgr(fontColor_));
         SetPenAfterText(x, y, text, m->width);
         return;
     }
