@@ -512,9 +512,130 @@ private:
     size_t drawn_ = 0;                  // texts drawn since the last painting ended
 };
 
+// ---- small shapes -----------------------------------------------------------
+//
+// The small circles and boxes the aircraft layer draws at every aircraft
+// (the dot at a track's first point, circle symbols, the interrogator and
+// selection rings) are drawn by the painter, without antialiasing and with
+// a thin solid pen, on whole pixels: which pixels take the pen and which
+// the brush depends on the shape's size, the pen's width and whether the
+// brush is solid, not on where the shape lies or on the colours.  So they
+// are found once, by drawing the shape in two colours of their own into a
+// transparent image, and set directly at every later drawing.  A shape
+// that comes out in other colours, or would touch the image's edge, is
+// left to the painter.
+
+class ShapeStamps {
+public:
+    static constexpr int kLargest = 64;   // the largest box kept, each way
+    static constexpr size_t kKept = 64;   // stamps kept at once
+
+    struct Run {
+        int16_t dx, dy, length;   // from the box's top-left corner
+        bool pen;                 // in the pen colour, else in the brush colour
+    };
+    struct Stamp {
+        int shape = 0, w = 0, h = 0, penWidth = 0;
+        bool solidBrush = false;
+        bool usable = false;
+        int left = 0, top = 0, right = 0, bottom = 0;   // round the pixels set (inclusive)
+        std::vector<Run> runs;
+    };
+
+    const Stamp& Get(int shape, int w, int h, int penWidth, bool solidBrush)
+    {
+        for (const Stamp& s : stamps_)
+            if (s.shape == shape && s.w == w && s.h == h && s.penWidth == penWidth && s.solidBrush == solidBrush)
+                return s;
+        if (stamps_.size() >= kKept) stamps_.clear();
+        return stamps_.emplace_back(Make(shape, w, h, penWidth, solidBrush));
+    }
+
+private:
+    static Stamp Make(int shape, int w, int h, int penWidth, bool solidBrush)
+    {
+        Stamp s;
+        s.shape = shape;
+        s.w = w;
+        s.h = h;
+        s.penWidth = penWidth;
+        s.solidBrush = solidBrush;
+        // Colours no pixel of the drawing has but the pen's or the brush's.
+        const QColor penColour(0x20, 0x60, 0xA0), brushColour(0xC0, 0x80, 0x40);
+        const int margin = penWidth + 4;
+        QImage probe(w + 2 * margin, h + 2 * margin, QImage::Format_ARGB32_Premultiplied);
+        probe.fill(0);
+        {
+            QPainter p(&probe);
+            p.setRenderHint(QPainter::Antialiasing, false);
+            QPen pen(penColour);
+            pen.setWidth(penWidth);
+            pen.setStyle(Qt::SolidLine);
+            p.setPen(pen);
+            if (solidBrush)
+                p.setBrush(QBrush(brushColour));
+            else
+                p.setBrush(Qt::NoBrush);
+            const QRect box(margin, margin, w - 1, h - 1);
+            if (shape == 0)
+                p.drawEllipse(box);
+            else
+                p.drawRect(box);
+        }
+        const uint32_t penPixel = penColour.rgba(), brushPixel = brushColour.rgba();
+        s.left = s.top = INT_MAX;
+        s.right = s.bottom = INT_MIN;
+        for (int y = 0; y < probe.height(); ++y) {
+            const uint32_t* row = reinterpret_cast<const uint32_t*>(probe.constScanLine(y));
+            for (int x = 0; x < probe.width();) {
+                const uint32_t v = row[x];
+                if (v == 0) {
+                    ++x;
+                    continue;
+                }
+                if ((v != penPixel && v != brushPixel) || x == 0 || y == 0 || y == probe.height() - 1)
+                    return s;   // not all pen or brush, or maybe reaching beyond the image: the painter's
+                int e = x + 1;
+                while (e < probe.width() && row[e] == v) ++e;
+                if (e == probe.width()) return s;
+                s.runs.push_back({static_cast<int16_t>(x - margin), static_cast<int16_t>(y - margin),
+                                  static_cast<int16_t>(e - x), v == penPixel});
+                s.left = std::min(s.left, x - margin);
+                s.right = std::max(s.right, e - 1 - margin);
+                s.top = std::min(s.top, y - margin);
+                s.bottom = std::max(s.bottom, y - margin);
+                x = e;
+            }
+        }
+        s.usable = !s.runs.empty();
+        return s;
+    }
+
+    std::vector<Stamp> stamps_;
+};
+
+bool Canvas::Stamp(int shape, int x1, int y1, int x2, int y2)
+{
+    const int w = x2 - x1, h = y2 - y1;
+    if (!pixels_ || penStyle_ != PenStyle::Solid || penWidth_ > 1 || w < 2 || h < 2 ||
+        w > ShapeStamps::kLargest || h > ShapeStamps::kLargest)
+        return false;
+    const ShapeStamps::Stamp& s = stamps_->Get(shape, w, h, penWidth_, brushStyle_ == BrushStyle::Solid);
+    if (!s.usable || x1 + s.left <= 0 || y1 + s.top <= 0 || x1 + s.right >= pixelsWide_ - 1 ||
+        y1 + s.bottom >= pixelsHigh_ - 1)
+        return false;
+    const uint32_t pen = ArgbFromBgr(penColor_), brush = ArgbFromBgr(brushColor_);
+    for (const ShapeStamps::Run& r : s.runs) {
+        uint32_t* p = pixels_ + static_cast<ptrdiff_t>(y1 + r.dy) * pixelsPerLine_ + (x1 + r.dx);
+        std::fill(p, p + r.length, r.pen ? pen : brush);
+    }
+    return true;
+}
+
 size_t Canvas::KeptTexts() const { return texts_->Count(); }
 
-Canvas::Canvas(QImage* target) : target_(target), texts_(std::make_unique<TextMaskCache>())
+Canvas::Canvas(QImage* target)
+    : target_(target), texts_(std::make_unique<TextMaskCache>()), stamps_(std::make_unique<ShapeStamps>())
 {
     font_.setPointSize(fontSize_);
     font_.setStyleStrategy(QFont::NoAntialias);
@@ -960,6 +1081,7 @@ void Canvas::Polyline(const QPoint* points, int count)
 void Canvas::Ellipse(int x1, int y1, int x2, int y2)
 {
     if (QPainter* p = Painter()) {
+        if (Stamp(0, x1, y1, x2, y2)) return;
         ApplyPen();
         ApplyBrush();
         p->drawEllipse(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1));
@@ -969,6 +1091,7 @@ void Canvas::Ellipse(int x1, int y1, int x2, int y2)
 void Canvas::Rectangle(int x1, int y1, int x2, int y2)
 {
     if (QPainter* p = Painter()) {
+        if (Stamp(1, x1, y1, x2, y2)) return;
         ApplyPen();
         ApplyBrush();
         p->drawRect(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1));

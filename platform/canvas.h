@@ -32,6 +32,7 @@ namespace korvantis::platform {
 
 struct TextMask;
 class TextMaskCache;
+class ShapeStamps;
 
 // The window library's named colours, as $00BBGGRR.
 namespace colours {
@@ -80,7 +81,7 @@ public:
     // Closes the painter; the next drawing call opens it again.
     void End();
     // Everything through the painter, none of the canvas's own pixel paths
-    // (polylines, texts): for tests that compare the two.
+    // (polylines, texts, small shapes): for tests that compare the two.
     void SetPainterOnly(bool on)
     {
         End();
@@ -123,7 +124,8 @@ public:
     // at the last point.
     void Polyline(const QPoint* points, int count);
     // Box (x1, y1)-(x2, y2), right and bottom edges exclusive as in a
-    // rectangle fill.
+    // rectangle fill.  Small ones with a thin solid pen are set from the
+    // pixels kept for their size, pen and brush (see ShapeStamps).
     void Ellipse(int x1, int y1, int x2, int y2);
     void Rectangle(int x1, int y1, int x2, int y2);
     // Fills the box with the brush colour (whatever the brush style).
@@ -156,6 +158,9 @@ private:
     }
     void ResolvePen() const;
     void FillPixels(int x1, int y1, int x2, int y2, uint32_t argb);
+    // Sets the shape (0: ellipse, 1: rectangle) in the box from its kept
+    // pixels; false when it is left to the painter.
+    bool Stamp(int shape, int x1, int y1, int x2, int y2);
 
     QImage* target_ = nullptr;
     std::unique_ptr<QPainter> painter_;
@@ -179,6 +184,7 @@ private:
     bool penDirty_ = true;
     bool brushDirty_ = true;
     std::unique_ptr<TextMaskCache> texts_;
+    std::unique_ptr<ShapeStamps> stamps_;
 };
 
 }  // namespace korvantis::platform

@@ -166,6 +166,89 @@ TEST_F(CanvasFixture, NewTargetKeepsTheState)
 
 }  // namespace
 
+// Small circles and boxes are set from the pixels kept for their size, pen
+// and brush: they must be the pixels the painter sets, wherever the shape
+// lands on a map-sized image (near its edges and partly off it too), in
+// any colours, with a clear or a solid brush, on both formats the map
+// draws on; the shapes the canvas leaves to the painter (wide or dotted
+// pens, large or empty boxes) come out the same as well.
+TEST(CanvasShapes, SmallShapesSetThePaintersPixels)
+{
+    std::mt19937 rng(4711);
+    constexpr int kW = 1920, kH = 1080;
+    for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+        QImage mine(kW, kH, format);
+        mine.fill(QColor(200, 220, 240));
+        QImage theirs = mine.copy();
+        Canvas c(&mine);
+        QPainter p(&theirs);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        for (int n = 0; n < 3000; ++n) {
+            const bool ellipse = rng() % 3 != 0;
+            // Mostly the sizes the map draws, some larger and some empty.
+            const int sizes[] = {1, 2, 3, 4, 6, 10, 30};
+            int w = rng() % 4 ? sizes[rng() % 7] : static_cast<int>(rng() % 72);
+            int h = rng() % 5 ? w : static_cast<int>(rng() % 72);
+            int x1, y1;
+            switch (rng() % 4) {
+            case 0:   // touching or crossing an edge
+                x1 = rng() % 2 ? static_cast<int>(rng() % (w + 4)) - w - 1 : kW - w + static_cast<int>(rng() % (w + 4)) - 2;
+                y1 = static_cast<int>(rng() % (kH + 20)) - 10;
+                break;
+            case 1:
+                x1 = static_cast<int>(rng() % (kW + 20)) - 10;
+                y1 = rng() % 2 ? static_cast<int>(rng() % (h + 4)) - h - 1 : kH - h + static_cast<int>(rng() % (h + 4)) - 2;
+                break;
+            default:
+                x1 = static_cast<int>(rng() % kW) - 5;
+                y1 = static_cast<int>(rng() % kH) - 5;
+                break;
+            }
+            const uint32_t pen = rng() & 0xFFFFFF, brush = rng() % 8 ? rng() & 0xFFFFFF : pen;
+            const int penWidths[] = {1, 1, 1, 0, 2, 3};
+            const int penWidth = penWidths[rng() % 6];
+            const bool dotted = rng() % 10 == 0, solid = rng() % 2;
+            c.SetPenColor(pen);
+            c.SetPenWidth(penWidth);
+            c.SetPenStyle(dotted ? PenStyle::Dot : PenStyle::Solid);
+            if (solid)
+                c.SetBrushColor(brush);
+            else
+                c.SetBrushStyle(BrushStyle::Clear);
+            if (ellipse)
+                c.Ellipse(x1, y1, x1 + w, y1 + h);
+            else
+                c.Rectangle(x1, y1, x1 + w, y1 + h);
+            c.End();
+            QPen qpen(ColorFromBgr(pen));
+            qpen.setWidth(penWidth);
+            qpen.setStyle(dotted ? Qt::DotLine : Qt::SolidLine);
+            p.setPen(qpen);
+            if (solid)
+                p.setBrush(QBrush(ColorFromBgr(brush)));
+            else
+                p.setBrush(Qt::NoBrush);
+            if (ellipse)
+                p.drawEllipse(QRect(x1, y1, w - 1, h - 1));
+            else
+                p.drawRect(QRect(x1, y1, w - 1, h - 1));
+            // The shape's surroundings, row by row.
+            const int left = std::max(0, x1 - 6), right = std::min(kW, x1 + w + 6);
+            for (int y = std::max(0, y1 - 6); y < std::min(kH, y1 + h + 6); ++y) {
+                if (left >= right) break;
+                const uint32_t* a = reinterpret_cast<const uint32_t*>(mine.constScanLine(y)) + left;
+                const uint32_t* b = reinterpret_cast<const uint32_t*>(theirs.constScanLine(y)) + left;
+                ASSERT_TRUE(std::equal(a, a + (right - left), b))
+                    << (ellipse ? "ellipse " : "rectangle ") << w << "x" << h << " at " << x1 << "," << y1
+                    << " pen width " << penWidth << (dotted ? " dotted" : "") << (solid ? " solid brush" : " clear brush")
+                    << " format " << format << " row " << y;
+            }
+        }
+        p.end();
+        EXPECT_EQ(mine, theirs);
+    }
+}
+
 // Texts are drawn from the pixels kept for each text; they must be the
 // pixels the painter sets, wherever the text lands (partly off the image
 // too), with an opaque box or without, in every font size the map uses.
