@@ -703,7 +703,7 @@ void SituationDisplay::DrawOneAircraft(int i)
     }
     if (i == View.Selected.SlotIn(Planes)) c.Ellipse(x - 15, y - 15, x + 15, y + 15);
     if (Layers.Label != LabelChoice::None && View.Zoom > 10) {
-        const std::vector<LabelLine> lines =
+        const LabelLines lines =
             Layers.Label == LabelChoice::Two
                 ? TwoLineLabel(a, i, shown, s)
                 : ThreeFourLineLabel(a, i, shown, Layers.Label == LabelChoice::Four, Layers.TransAlt, s, Texts);
