@@ -113,7 +113,7 @@ public:
             if (static_cast<uint32_t>(e >> 32) != tag) continue;
             TextMask* m = At(static_cast<uint32_t>(e) - 1);
             if (m->hash == hash && m->textLength == length &&
-                std::memcmp(m->Text(), text.utf16(), length * sizeof(char16_t)) == 0)
+                (length == 0 || std::memcmp(m->Text(), text.utf16(), length * sizeof(char16_t)) == 0))
                 return m;
         }
     }
@@ -132,9 +132,9 @@ public:
         pool_.resize(at + head.Bytes() / sizeof(uint64_t));
         unsigned char* piece = reinterpret_cast<unsigned char*>(pool_.data() + at);
         std::memcpy(piece, &head, sizeof head);
-        std::memcpy(piece + sizeof head, text.utf16(), head.textLength * sizeof(char16_t));
-        std::memcpy(piece + sizeof head + head.TextBytes(), bits,
-                    size_t{head.wordsPerRow} * head.rows * sizeof(uint64_t));
+        if (head.textLength > 0) std::memcpy(piece + sizeof head, text.utf16(), head.textLength * sizeof(char16_t));
+        if (const size_t words = size_t{head.wordsPerRow} * head.rows; words > 0)
+            std::memcpy(piece + sizeof head + head.TextBytes(), bits, words * sizeof(uint64_t));
         ++count_;
         Place(hash, static_cast<uint32_t>(at));
         return At(static_cast<uint32_t>(at));
@@ -900,9 +900,24 @@ struct Stroker {
 
 namespace {
 
+// Whether a polyline's pixels all lie off the image: they lie within a
+// pixel of the box round its points.
+bool PolylineOffImage(int width, int height, const QPoint* points, int count)
+{
+    int left = points[0].x(), right = left, top = points[0].y(), bottom = top;
+    for (int i = 1; i < count; ++i) {
+        left = std::min(left, points[i].x());
+        right = std::max(right, points[i].x());
+        top = std::min(top, points[i].y());
+        bottom = std::max(bottom, points[i].y());
+    }
+    return right < -2 || bottom < -2 || left > width + 1 || top > height + 1;
+}
+
 template <class Sink>
 void Stroke(Sink sink, int width, int height, const QPoint* points, int count)
 {
+    if (PolylineOffImage(width, height, points, count)) return;
     Stroker<Sink> s{sink, width, height};
     // The caps go with the first and the last call: a first segment of no
     // length takes the start's cap with it.
@@ -1050,12 +1065,23 @@ void Canvas::SetFontFamily(const QString& family)
 
 void Canvas::MoveTo(int x, int y) { SetPen(QPoint(x, y)); }
 
+bool Canvas::OffImage(int64_t x1, int64_t y1, int64_t x2, int64_t y2) const
+{
+    if (painterOnly_) return false;
+    const int64_t margin = penWidth_ + 2;
+    return std::max(x1, x2) + margin < 0 || std::max(y1, y2) + margin < 0 ||
+           std::min(x1, x2) - margin >= target_->width() || std::min(y1, y2) - margin >= target_->height();
+}
+
 void Canvas::LineTo(int x, int y)
 {
     const QPoint to(x, y);
     if (QPainter* p = Painter()) {
-        ApplyPen();
-        p->drawLine(PenPos(), to);
+        const QPoint from = PenPos();
+        if (!OffImage(from.x(), from.y(), x, y)) {
+            ApplyPen();
+            p->drawLine(from, to);
+        }
     }
     SetPen(to);
 }
@@ -1064,6 +1090,17 @@ void Canvas::Polyline(const QPoint* points, int count)
 {
     if (count <= 0) return;
     if (QPainter* p = Painter()) {
+        int left = points[0].x(), right = left, top = points[0].y(), bottom = top;
+        for (int i = 1; i < count; ++i) {
+            left = std::min(left, points[i].x());
+            right = std::max(right, points[i].x());
+            top = std::min(top, points[i].y());
+            bottom = std::max(bottom, points[i].y());
+        }
+        if (OffImage(left, top, right, bottom)) {
+            SetPen(points[count - 1]);
+            return;
+        }
         const bool fast = penStyle_ == PenStyle::Solid && penWidth_ <= 1 && pixels_ &&
                           StrokeSolidPolyline(pixels_, pixelsPerLine_, pixelsWide_, pixelsHigh_, points,
                                               count, ArgbFromBgr(penColor_));
@@ -1081,7 +1118,7 @@ void Canvas::Polyline(const QPoint* points, int count)
 void Canvas::Ellipse(int x1, int y1, int x2, int y2)
 {
     if (QPainter* p = Painter()) {
-        if (Stamp(0, x1, y1, x2, y2)) return;
+        if (OffImage(x1, y1, x2, y2) || Stamp(0, x1, y1, x2, y2)) return;
         ApplyPen();
         ApplyBrush();
         p->drawEllipse(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1));
@@ -1091,7 +1128,7 @@ void Canvas::Ellipse(int x1, int y1, int x2, int y2)
 void Canvas::Rectangle(int x1, int y1, int x2, int y2)
 {
     if (QPainter* p = Painter()) {
-        if (Stamp(1, x1, y1, x2, y2)) return;
+        if (OffImage(x1, y1, x2, y2) || Stamp(1, x1, y1, x2, y2)) return;
         ApplyPen();
         ApplyBrush();
         p->drawRect(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1));

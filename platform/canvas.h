@@ -119,6 +119,7 @@ public:
     // ---- drawing ------------------------------------------------------
     void MoveTo(int x, int y);
     // A line from the pen position to (x, y), which becomes the pen position.
+    // Lines, shapes and texts wholly off the target are not drawn at all.
     void LineTo(int x, int y);
     // Lines through points[0..count-1] with the pen; the pen position ends
     // at the last point.
@@ -158,6 +159,9 @@ private:
     }
     void ResolvePen() const;
     void FillPixels(int x1, int y1, int x2, int y2, uint32_t argb);
+    // Whether whatever the pen draws within the box (x1, y1)-(x2, y2) lies
+    // off the target: nothing needs drawing.
+    bool OffImage(int64_t x1, int64_t y1, int64_t x2, int64_t y2) const;
     // Sets the shape (0: ellipse, 1: rectangle) in the box from its kept
     // pixels; false when it is left to the painter.
     bool Stamp(int shape, int x1, int y1, int x2, int y2);

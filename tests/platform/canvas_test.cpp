@@ -249,6 +249,72 @@ TEST(CanvasShapes, SmallShapesSetThePaintersPixels)
     }
 }
 
+// Lines, polylines and shapes near the image, crossing its edges or far
+// off it (where the canvas draws nothing at all) leave the pixels the
+// painter leaves, whatever the pen.
+TEST(CanvasShapes, DrawingsOffAndAcrossTheEdgesAsThePainterDrawsThem)
+{
+    std::mt19937 rng(99);
+    constexpr int kW = 300, kH = 200;
+    QImage mine(kW, kH, QImage::Format_RGB32);
+    mine.fill(QColor(250, 250, 250));
+    QImage theirs = mine.copy();
+    Canvas c(&mine);
+    QPainter p(&theirs);
+    auto coordinate = [&](int size) {
+        // Within a few pixels of an edge, inside, or far off.
+        switch (rng() % 4) {
+        case 0: return static_cast<int>(rng() % 12) - 6;
+        case 1: return size + static_cast<int>(rng() % 12) - 6;
+        case 2: return static_cast<int>(rng() % size);
+        default: return static_cast<int>(rng() % 8000) - 4000;
+        }
+    };
+    for (int n = 0; n < 4000; ++n) {
+        const uint32_t pen = rng() & 0xFFFFFF;
+        const int widths[] = {0, 1, 1, 2, 3};
+        const int width = widths[rng() % 5];
+        const bool dotted = rng() % 3 == 0;
+        c.SetPenColor(pen);
+        c.SetPenWidth(width);
+        c.SetPenStyle(dotted ? PenStyle::Dot : PenStyle::Solid);
+        c.SetBrushColor(rng() & 0xFFFFFF);
+        QPen qpen(ColorFromBgr(pen));
+        qpen.setWidth(width);
+        qpen.setStyle(dotted ? Qt::DotLine : Qt::SolidLine);
+        p.setPen(qpen);
+        p.setBrush(QBrush(ColorFromBgr(c.BrushColor())));
+        const int x1 = coordinate(kW), y1 = coordinate(kH);
+        switch (rng() % 3) {
+        case 0: {
+            const int x2 = coordinate(kW), y2 = coordinate(kH);
+            c.MoveTo(x1, y1);
+            c.LineTo(x2, y2);
+            p.drawLine(x1, y1, x2, y2);
+            break;
+        }
+        case 1: {
+            QPoint points[4];
+            const int count = 2 + static_cast<int>(rng() % 3);
+            for (int i = 0; i < count; ++i) points[i] = QPoint(coordinate(kW), coordinate(kH));
+            c.Polyline(points, count);
+            p.drawPolyline(points, count);
+            break;
+        }
+        default: {
+            const int w = 2 + static_cast<int>(rng() % 40), h = 2 + static_cast<int>(rng() % 40);
+            c.Ellipse(x1, y1, x1 + w, y1 + h);
+            p.drawEllipse(QRect(x1, y1, w - 1, h - 1));
+            break;
+        }
+        }
+        if (n % 50 == 49) {
+            c.End();
+            ASSERT_EQ(mine, theirs) << "drawing " << n;
+        }
+    }
+}
+
 // Texts are drawn from the pixels kept for each text; they must be the
 // pixels the painter sets, wherever the text lands (partly off the image
 // too), with an opaque box or without, in every font size the map uses.
