@@ -10,8 +10,8 @@
 // colouring changes, when the track has fewer points than were taken or its
 // last taken point is no longer what it was (a compressed track), and it
 // takes the points a track has gained since.  Everything is made again after
-// Invalidate() (a re-projection, a redraw of the static layers) and when the
-// bitmap's size changes.  Points written in place elsewhere in a track are
+// Invalidate() (a re-projection, a redraw of the static layers other than the
+// one the growing range diagram asks for) and when the bitmap's size changes.  Points written in place elsewhere in a track are
 // not noticed: whoever writes them re-projects or redraws.
 #include <QPoint>
 #include <cstdint>

@@ -21,11 +21,6 @@ QColor ColorFromBgr(uint32_t bgr)
                   static_cast<int>((bgr >> 16) & 0xFF));
 }
 
-uint32_t ArgbFromBgr(uint32_t bgr)
-{
-    return 0xFF000000u | ((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF);
-}
-
 uint32_t BgrFromRgb(QRgb rgb)
 {
     return static_cast<uint32_t>(qRed(rgb)) | (static_cast<uint32_t>(qGreen(rgb)) << 8) |
@@ -1179,6 +1174,7 @@ namespace {
 void SetBits(uint32_t* pixels, int pixelsPerLine, int width, int height, int x, int y, const uint64_t* bits,
              int wordsPerRow, int rows, uint32_t colour)
 {
+    if (x >= width || y >= height || int64_t{x} + 64 * wordsPerRow <= 0 || int64_t{y} + rows <= 0) return;
     for (int r = 0; r < rows; ++r, bits += wordsPerRow) {
         const int py = y + r;
         if (py < 0 || py >= height) continue;

@@ -48,7 +48,10 @@ constexpr uint32_t kGrey = 0x808080;
 QColor ColorFromBgr(uint32_t bgr);
 uint32_t BgrFromRgb(QRgb rgb);
 // $00BBGGRR into an opaque QImage pixel 0xFFRRGGBB.
-uint32_t ArgbFromBgr(uint32_t bgr);
+inline uint32_t ArgbFromBgr(uint32_t bgr)
+{
+    return 0xFF000000u | ((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF);
+}
 
 enum class PenStyle { Solid, Dot };
 

@@ -105,6 +105,28 @@ protected:
 
 } // namespace
 
+// The static layers drawn again for the growing range diagram leave the
+// tracks where they were: the cache keeps them and follows them on; any
+// other redraw takes them anew.
+TEST_F(TrackCacheTest, TheRangeDiagramsRedrawKeepsTheTracks)
+{
+    std::mt19937 rng(11);
+    display->Layers.MaximumRange = true;
+    Fill(40, rng);
+    PaintAll();
+    ExpectSameAsFromPoints();
+    const int rebuilds = Rebuilds(), passes = display->StaticPasses;
+    for (int i = 0; i < 40; i += 2) Walk(planes->Planes[i], 5, rng);
+    ++display->Ranges.Changes;
+    host.Time += SecondsToDays(kRangeRedrawSeconds + 1);
+    ExpectSameAsFromPoints();
+    EXPECT_EQ(display->StaticPasses, passes + 1);
+    EXPECT_EQ(Rebuilds(), rebuilds);
+    display->Repaint(false, true);
+    EXPECT_EQ(display->StaticPasses, passes + 2);
+    EXPECT_GT(Rebuilds(), rebuilds);
+}
+
 TEST_F(TrackCacheTest, GrowingTracksPaintAsFromTheirPoints)
 {
     for (const bool byAltitude : {true, false}) {
