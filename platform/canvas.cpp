@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -48,8 +49,13 @@ struct TextMask {
     int32_t height = 0;   // the line height
     int16_t dx = 0, dy = 0;
     uint16_t wordsPerRow = 0, rows = 0;
+    // Not made yet: only a box round its pixels is known, (dx, dy) to
+    // (right, bottom) inclusive, and it has no rows.
+    int16_t right = 0, bottom = 0;
+    bool made = true;
     bool exact = true;
     bool moved = false;   // taken into the present generation (and still kept in the one before)
+    bool replaced = false;   // by the text made in its place later in the pool
 
     size_t TextBytes() const { return (textLength * sizeof(char16_t) + 7) & ~size_t{7}; }
     size_t Bytes() const { return sizeof(TextMask) + TextBytes() + size_t{wordsPerRow} * rows * sizeof(uint64_t); }
@@ -118,21 +124,28 @@ public:
     TextMask* Add(uint64_t hash, QStringView text, const TextMask& made, const uint64_t* bits)
     {
         if (2 * (count_ + 1) > table_.size()) Grow();
-        TextMask head = made;
-        head.hash = hash;
-        head.moved = false;
-        head.textLength = static_cast<uint32_t>(text.size());
-        if (!head.exact) head.wordsPerRow = head.rows = 0;
-        const size_t at = pool_.size();
-        pool_.resize(at + head.Bytes() / sizeof(uint64_t));
-        unsigned char* piece = reinterpret_cast<unsigned char*>(pool_.data() + at);
-        std::memcpy(piece, &head, sizeof head);
-        if (head.textLength > 0) std::memcpy(piece + sizeof head, text.utf16(), head.textLength * sizeof(char16_t));
-        if (const size_t words = size_t{head.wordsPerRow} * head.rows; words > 0)
-            std::memcpy(piece + sizeof head + head.TextBytes(), bits, words * sizeof(uint64_t));
+        const uint32_t word = Append(hash, text, made, bits);
         ++count_;
-        Place(hash, static_cast<uint32_t>(at));
-        return At(static_cast<uint32_t>(at));
+        Place(hash, word);
+        return At(word);
+    }
+
+    // A text kept as a box only, made now: what was made takes its place.
+    // Valid until the next Add.
+    TextMask* Replace(TextMask* old, const TextMask& made, const uint64_t* bits)
+    {
+        const uint64_t hash = old->hash;
+        const uint32_t was = static_cast<uint32_t>(reinterpret_cast<uint64_t*>(old) - pool_.data());
+        // The characters move with the pool as it grows.
+        const QVarLengthArray<char16_t, 64> text(reinterpret_cast<const char16_t*>(old->Text()),
+                                                 reinterpret_cast<const char16_t*>(old->Text()) + old->textLength);
+        old->replaced = true;
+        const uint32_t word = Append(hash, QStringView(text.constData(), text.size()), made, bits);
+        const size_t mask = table_.size() - 1;
+        size_t i = static_cast<size_t>(hash) & mask;
+        while (static_cast<uint32_t>(table_[i]) != was + 1) i = (i + 1) & mask;
+        table_[i] = (hash >> 32 << 32) | (uint64_t{word} + 1);
+        return At(word);
     }
 
     // Marks a text as taken into the present generation.
@@ -152,6 +165,24 @@ public:
 private:
     TextMask* At(uint32_t word) { return reinterpret_cast<TextMask*>(pool_.data() + word); }
 
+    // The text's piece at the end of the pool; the word it starts at.
+    uint32_t Append(uint64_t hash, QStringView text, const TextMask& made, const uint64_t* bits)
+    {
+        TextMask head = made;
+        head.hash = hash;
+        head.moved = head.replaced = false;
+        head.textLength = static_cast<uint32_t>(text.size());
+        if (!head.exact || !head.made) head.wordsPerRow = head.rows = 0;
+        const size_t at = pool_.size();
+        pool_.resize(at + head.Bytes() / sizeof(uint64_t));
+        unsigned char* piece = reinterpret_cast<unsigned char*>(pool_.data() + at);
+        std::memcpy(piece, &head, sizeof head);
+        if (head.textLength > 0) std::memcpy(piece + sizeof head, text.utf16(), head.textLength * sizeof(char16_t));
+        if (const size_t words = size_t{head.wordsPerRow} * head.rows; words > 0)
+            std::memcpy(piece + sizeof head + head.TextBytes(), bits, words * sizeof(uint64_t));
+        return static_cast<uint32_t>(at);
+    }
+
     void Place(uint64_t hash, uint32_t word)
     {
         const size_t mask = table_.size() - 1;
@@ -164,7 +195,7 @@ private:
     {
         table_.assign(std::max<size_t>(64, 2 * table_.size()), 0);
         for (size_t at = 0; at < pool_.size(); at += At(static_cast<uint32_t>(at))->Bytes() / sizeof(uint64_t))
-            Place(At(static_cast<uint32_t>(at))->hash, static_cast<uint32_t>(at));
+            if (!At(static_cast<uint32_t>(at))->replaced) Place(At(static_cast<uint32_t>(at))->hash, static_cast<uint32_t>(at));
     }
 
     // Entries: the upper half of a text's hash, and the word its piece
@@ -197,8 +228,12 @@ public:
     static constexpr size_t kGeneration = 4096;
     static constexpr size_t kLargestGeneration = 102400;
 
-    // The text kept or made now; valid until the next Get.
-    TextMask& Get(const QString& text, const QFont& font, const QImage& target)
+    // The text kept or made now, to be drawn with its top-left corner at
+    // (x, y) on the target; valid until the next Get.  A new text that
+    // cannot touch the target there is kept as the box round its pixels
+    // only (the font metrics' box, which covers every pixel the text sets,
+    // and a margin), and is made when it is drawn where it may show.
+    TextMask& Get(const QString& text, const QFont& font, const QImage& target, int x, int y)
     {
         if (target.dotsPerMeterX() != dpmX_ || target.dotsPerMeterY() != dpmY_) {
             Clear();
@@ -207,16 +242,28 @@ public:
         }
         ++drawn_;
         const uint64_t hash = HashText(text);
-        if (TextMask* m = present_.Find(hash, text)) return *m;
-        // The painting under way makes room for itself as it draws: its
-        // first texts stay for the next one.
-        if (present_.Size() >= std::max(generation_, Wanted(drawn_))) {
-            std::swap(present_, older_);
-            present_.Clear();
+        TextMask* m = present_.Find(hash, text);
+        if (!m) {
+            // The painting under way makes room for itself as it draws: its
+            // first texts stay for the next one.
+            if (present_.Size() >= std::max(generation_, Wanted(drawn_))) {
+                std::swap(present_, older_);
+                present_.Clear();
+            }
+            if (TextMask* o = older_.Find(hash, text)) {
+                older_.Taken(*o);
+                m = present_.Add(hash, text, *o, o->Bits());
+            }
         }
-        if (TextMask* m = older_.Find(hash, text)) {
-            older_.Taken(*m);
-            return *present_.Add(hash, text, *m, m->Bits());
+        if (m) {
+            if (m->made || !Touches(*m, x, y, target)) return *m;
+            const TextMask made = Make(text, font);   // its rows in bits_
+            return *present_.Replace(m, made, bits_.data());
+        }
+        Prepare(font, 0);
+        if (FarOff(text, x, y, target)) {
+            TextMask box;
+            if (Box(text, box) && !Touches(box, x, y, target)) return *present_.Add(hash, text, box, nullptr);
         }
         const TextMask made = Make(text, font);   // its rows in bits_
         return *present_.Add(hash, text, made, bits_.data());
@@ -251,6 +298,45 @@ private:
     // The room a painting of that many texts needs in a generation.
     static size_t Wanted(size_t drawn) { return std::min(drawn + drawn / 4, kLargestGeneration); }
 
+    // Whether the box round a text not made yet, drawn at (x, y), reaches
+    // onto the target.
+    static bool Touches(const TextMask& m, int x, int y, const QImage& target)
+    {
+        return int64_t{x} + m.dx < target.width() && int64_t{x} + m.right >= 0 && int64_t{y} + m.dy < target.height() &&
+               int64_t{y} + m.bottom >= 0;
+    }
+
+    // Whether the text at (x, y) lies well off the target by its length
+    // and the widest character: only then is its box worth asking for.
+    bool FarOff(const QString& text, int x, int y, const QImage& target) const
+    {
+        const int64_t m = probe_.margin;
+        const int64_t right = int64_t{x} + int64_t{text.size()} * probe_.maxWidth + m;
+        return int64_t{x} - m >= target.width() || right < 0 || int64_t{y} - m >= target.height() ||
+               int64_t{y} + probe_.height + m < 0;
+    }
+
+    // The box round the pixels of the text, from its top-left corner: the
+    // font metrics' bounding box (which covers every pixel the text sets
+    // when drawn) and the probe's margin round it.  False when it does not
+    // fit a kept text's box.
+    bool Box(const QString& text, TextMask& box)
+    {
+        const QRect r = probe_.metrics->boundingRect(text);
+        const int64_t m = probe_.margin, ascent = probe_.ascent;
+        const int64_t left = r.left() - m, right = r.right() + m, top = ascent + r.top() - m,
+                      bottom = ascent + r.bottom() + m;
+        constexpr int64_t lo = INT16_MIN, hi = INT16_MAX;
+        if (left < lo || top < lo || right > hi || bottom > hi) return false;
+        box.made = false;
+        box.height = probe_.height;
+        box.dx = static_cast<int16_t>(left);
+        box.dy = static_cast<int16_t>(top);
+        box.right = static_cast<int16_t>(right);
+        box.bottom = static_cast<int16_t>(bottom);
+        return true;
+    }
+
     // Where the ink of one character's glyph lies, from the pen position on
     // the baseline (right and bottom exclusive; left == right: no ink), and
     // its advance in 1/64 pixel.
@@ -269,7 +355,7 @@ private:
         std::unique_ptr<QFontMetricsF> exactMetrics;
         std::unique_ptr<QPainter> painter;
         int margin = 0;
-        int height = 0, ascent = 0;
+        int height = 0, ascent = 0, maxWidth = 0;
         CharBox chars[256];   // Latin-1, filled as the characters come
     };
 
@@ -287,6 +373,7 @@ private:
             probe_.exactMetrics = std::make_unique<QFontMetricsF>(font, &dpi);
             probe_.height = probe_.metrics->height();
             probe_.ascent = probe_.metrics->ascent();
+            probe_.maxWidth = probe_.metrics->maxWidth();
             for (CharBox& c : probe_.chars) c.known = false;
             // Glyphs may reach beyond the advance and the line height.
             probe_.margin = 2 * probe_.height + 4;
@@ -1135,10 +1222,10 @@ void Canvas::FillRect(int x1, int y1, int x2, int y2)
     if (QPainter* p = Painter()) p->fillRect(QRect(x1, y1, x2 - x1, y2 - y1), ColorFromBgr(brushColor_));
 }
 
-TextMask* Canvas::Mask(const QString& text)
+TextMask* Canvas::Mask(const QString& text, int x, int y)
 {
     if (!pixels_) return nullptr;
-    TextMask& m = texts_->Get(text, font_, *target_);
+    TextMask& m = texts_->Get(text, font_, *target_, x, y);
     return m.exact ? &m : nullptr;
 }
 
@@ -1199,11 +1286,13 @@ void Canvas::TextOut(int x, int y, const QString& text)
 {
     QPainter* p = Painter();
     if (!p) return;
-    if (TextMask* m = Mask(text)) {
+    if (TextMask* m = Mask(text, x, y)) {
         if (brushStyle_ == BrushStyle::Solid)
             FillPixels(x, y, x + texts_->Width(*m, text), y + m->height, ArgbFromBgr(brushColor_));
-        SetBits(pixels_, pixelsPerLine_, pixelsWide_, pixelsHigh_, x + m->dx, y + m->dy, m->Bits(), m->wordsPerRow,
-                m->rows, ArgbFromBgr(fontColor_));
+        // A text not made is one off the target.
+        if (m->made)
+            SetBits(pixels_, pixelsPerLine_, pixelsWide_, pixelsHigh_, x + m->dx, y + m->dy, m->Bits(),
+                    m->wordsPerRow, m->rows, ArgbFromBgr(fontColor_));
         SetPenAfterText(x, y, text, m->width);
         return;
     }

@@ -149,8 +149,9 @@ private:
     void ApplyPen();
     void ApplyBrush();
     // The pixels the painter sets for the text in the present font, made
-    // once per text and kept; null when the text is not drawn that way.
-    TextMask* Mask(const QString& text);
+    // once per text and kept, for the text drawn at (x, y); null when the
+    // text is not drawn that way.
+    TextMask* Mask(const QString& text, int x, int y);
     // The pen position after a text drawn at (x, y): width < 0, the text's
     // advance is not known yet and is measured when the position is asked
     // for (most texts are followed by a MoveTo).

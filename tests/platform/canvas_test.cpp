@@ -419,6 +419,58 @@ TEST(CanvasTexts, TextsOfEveryShapeSetThePaintersPixels)
     }
 }
 
+// Texts first drawn off the image (far off on every side, just off an
+// edge, with a box that reaches onto the image while the text does not)
+// and then on it: each comes out as the painter draws it, and the pen ends
+// one advance on either way.
+TEST(CanvasTexts, TextsOffTheImageAndThenOnItAsThePainterDrawsThem)
+{
+    const char* const texts[] = {"F350+  450", "jjj", "\xC3\x85\xC3\x89 Wy|gj", "12345", "T.T.LTY Yo", ""};
+    constexpr int kW = 160, kH = 90;
+    const QPoint offs[] = {{-3000, 40}, {5000, 40}, {40, -2000}, {40, 3000}, {-70, 30}, {kW + 1, 30},
+                           {30, -16}, {30, kH + 1}, {-40000, -40000}, {2000000000, 5}};
+    for (const int size : {8, 16}) {
+        for (const char* t : texts) {
+            const QString text = QString::fromUtf8(t);
+            QImage mine(kW, kH, QImage::Format_RGB32);
+            mine.fill(QColor(200, 220, 240));
+            QImage theirs = mine.copy();
+            QFont f;
+            f.setPointSize(size);
+            f.setStyleStrategy(QFont::NoAntialias);
+            const QFontMetrics fm(f, &theirs);
+            const int advance = fm.horizontalAdvance(text);
+            Canvas c(&mine);
+            c.SetFontSize(size);
+            c.SetFontColor(0x102030);
+            QPainter p(&theirs);
+            p.setFont(f);
+            p.setRenderHint(QPainter::TextAntialiasing, false);
+            auto draw = [&](QPoint at, bool solid) {
+                if (solid)
+                    c.SetBrushColor(0x00FF00);
+                else
+                    c.SetBrushStyle(BrushStyle::Clear);
+                c.TextOut(at.x(), at.y(), text);
+                EXPECT_EQ(c.PenPos(), QPoint(at.x() + advance, at.y())) << t << " at " << at.x() << "," << at.y();
+                if (solid) p.fillRect(QRect(at.x(), at.y(), advance, fm.height()), QColor(0, 255, 0));
+                p.setPen(QColor(0x30, 0x20, 0x10));
+                p.drawText(at.x(), at.y() + fm.ascent(), text);
+            };
+            for (const QPoint at : offs) draw(at, false);
+            for (const QPoint at : offs) draw(at, true);
+            // Now on the image, then partly off it again.
+            draw(QPoint(10, 10), false);
+            draw(QPoint(20, 40), true);
+            draw(QPoint(-advance / 2, 60), false);
+            draw(QPoint(kW - advance / 2, 5), true);
+            c.End();
+            p.end();
+            ASSERT_EQ(mine, theirs) << size << " " << t;
+        }
+    }
+}
+
 TEST(CanvasTexts, ANewFontSizeDrawsTheTextInThatSize)
 {
     QImage a(200, 60, QImage::Format_RGB32), b(200, 60, QImage::Format_RGB32);
