@@ -118,17 +118,26 @@ bool TrackCache::Draw(Canvas& canvas, const AircraftRecord& a, int slotIndex, bo
     } else if (count > slot.taken) {
         ++Extensions;
     }
-    // The box round the visible points taken since the slot was made: the
-    // pixels of every run lie within a pixel of it.
-    for (int j = slot.taken; j < count; ++j) {
-        const GeoPoint& p = a.Track[j];
-        if (!p.Visible) continue;
-        slot.left = std::min(slot.left, cx + p.X);
-        slot.right = std::max(slot.right, cx + p.X);
-        slot.top = std::min(slot.top, cy + p.Y);
-        slot.bottom = std::max(slot.bottom, cy + p.Y);
+    // The box round the visible points taken since the slot was made (from
+    // the centre): the pixels of every run lie within a pixel of it.
+    {
+        int left = slot.left, right = slot.right, top = slot.top, bottom = slot.bottom;
+        for (int j = slot.taken; j < count; ++j) {
+            const GeoPoint& p = a.Track[j];
+            if (!p.Visible) continue;
+            left = std::min(left, p.X);
+            right = std::max(right, p.X);
+            top = std::min(top, p.Y);
+            bottom = std::max(bottom, p.Y);
+        }
+        slot.left = left;
+        slot.right = right;
+        slot.top = top;
+        slot.bottom = bottom;
     }
-    if (slot.right < -2 || slot.bottom < -2 || slot.left > w + 1 || slot.top > h + 1) {
+    const bool offBitmap = slot.right == INT_MIN || int64_t{cx} + slot.right < -2 || int64_t{cy} + slot.bottom < -2 ||
+                           int64_t{cx} + slot.left > w + 1 || int64_t{cy} + slot.top > h + 1;
+    if (offBitmap) {
         // Nothing of the track shows: its points are taken without
         // recording them, and the pen is left as the drawer leaves it (the
         // colour of the last point or the aircraft's, at the last visible

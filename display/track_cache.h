@@ -109,8 +109,9 @@ private:
         bool byAltitude = false;
         int taken = 0;             // track points taken
         PointKey last;             // the last one taken
-        // Round the visible points taken (pixels); while it lies off the
-        // bitmap the points are taken without being recorded.
+        // Round the visible points taken (from the centre; right = INT_MIN:
+        // none); while it lies off the bitmap the points are taken without
+        // being recorded.
         int left = 0, top = 0, right = 0, bottom = 0;
         bool recorded = false;
         BasicPolylineDrawer<TrackRecorder> drawer;
