@@ -18,6 +18,10 @@
 //   every repaint, so that the second line of every label is a text not
 //   drawn before; LabelsSteady/N the same repaint with the labels as they
 //   were (every text kept from the paintings before).
+// - LabelsChangingRing/N/off: the changing labels on the small map with the
+//   aircraft on a ring round its centre, on the map (0) or all of them off
+//   it by hundreds of pixels (1), as the traffic of a feed far from the
+//   view.
 //
 // Arguments: aircraft 256 / 1024 / 4096 / 16384, colour by altitude 0 / 1,
 // map 0 = 633 x 663, 1 = 1920 x 1080.  Baselines in the same run: the same
@@ -199,6 +203,54 @@ void LabelsSteady(benchmark::State& state) { Labels(state, false); }
 BENCHMARK(LabelsChanging)->Arg(200)->Arg(1024)->Unit(benchmark::kMillisecond)->MinTime(0.2);
 BENCHMARK(LabelsSteady)->Arg(200)->Arg(1024)->Unit(benchmark::kMillisecond)->MinTime(0.2);
 
+// The aircraft moved onto a ring round the centre of the small map, each
+// track cut to 64 points ending on the ring: radius 0.2 to 1.2 degrees, on
+// the map; 3 to 4.8 degrees, off the map by hundreds of pixels but still
+// drawn, as the traffic of a feed far from the view.
+void MoveOntoRing(Scene& s, int n, bool offMap)
+{
+    constexpr double kDegree = M_PI / 180.0;
+    for (int i = 0; i < n; ++i) {
+        AircraftRecord& a = s.planes->Planes[i];
+        a.TrackLast = 63;
+        const GeoPoint& last = a.Track[a.TrackLast];
+        const double angle = 2 * M_PI * i / n;
+        const double r = (offMap ? 3.0 + 1.8 * (i * 7 % 10) / 9.0 : 0.2 + (i * 7 % 10) / 9.0) * kDegree;
+        const double lat = 51.0 * kDegree + r * std::cos(angle);
+        const double lon = 6.0 * kDegree + r * std::sin(angle) / std::cos(51.0 * kDegree);
+        const double dLat = lat - last.Lat, dLon = lon - last.Lon;
+        for (int j = 0; j <= a.TrackLast; ++j) {
+            GeoPoint& p = a.Track[j];
+            const int altitude = p.Altitude;
+            p = MakeGeoPoint(p.Lat + dLat, p.Lon + dLon);
+            p.Altitude = altitude;
+        }
+        a.Lat = lat / kDegree;
+        a.Lon = lon / kDegree;
+    }
+}
+
+// LabelsChanging on the small map with the aircraft on the ring: on the
+// map (0) or all off it (1).
+void LabelsChangingRing(benchmark::State& state)
+{
+    Scene& s = TheScene();
+    const int n = static_cast<int>(state.range(0));
+    s.filled = 0;
+    s.Fill(n);
+    MoveOntoRing(s, n, state.range(1) != 0);
+    s.Prepare(n, true, 0);
+    long k = 0;
+    ChangeLabels(s, n, k);
+    s.display->Repaint(false, false);
+    for (auto _ : state) {
+        ChangeLabels(s, n, k);
+        s.display->Repaint(false, false);
+    }
+    s.filled = 0;
+}
+BENCHMARK(LabelsChangingRing)->Args({200, 0})->Args({200, 1})->Unit(benchmark::kMillisecond)->MinTime(0.2);
+
 void Full(benchmark::State& state)
 {
     Scene& s = TheScene();
@@ -275,5 +327,7 @@ int main(int argc, char** argv)
                          "200 aircraft: labels made anew vs labels kept");
         reporter.AddPair("LabelsChanging/1024/min_time:0.200", "LabelsSteady/1024/min_time:0.200",
                          "1024 aircraft: labels made anew vs labels kept");
+        reporter.AddPair("LabelsChangingRing/200/1/min_time:0.200", "LabelsChangingRing/200/0/min_time:0.200",
+                         "200 aircraft, labels made anew, 633x663: all off the map vs on it");
     });
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The texts of the aircraft layer: label lines and the info box rows.
 #include <QString>
+#include <array>
+#include <cstddef>
 #include <vector>
 
 #include "intake/aircraft.h"
@@ -23,11 +25,23 @@ struct LabelLine {
     QString Text;
 };
 
+// The lines of one label, held in place.
+struct LabelLines {
+    std::array<LabelLine, 5> Line{};
+    size_t Count = 0;
+
+    void Add(int dx, int dy, QString text) { Line[Count++] = LabelLine{dx, dy, std::move(text)}; }
+    size_t size() const { return Count; }
+    const LabelLine& operator[](size_t i) const { return Line[i]; }
+    const LabelLine* begin() const { return Line.data(); }
+    const LabelLine* end() const { return Line.data() + Count; }
+};
+
 // The 2-line label of slot i (offsets with scale s).
-std::vector<LabelLine> TwoLineLabel(const AircraftRecord& a, int slot, int shownAltitude, int s);
+LabelLines TwoLineLabel(const AircraftRecord& a, int slot, int shownAltitude, int s);
 // The 3- or 4-line label; texts: how the heading is written.
-std::vector<LabelLine> ThreeFourLineLabel(const AircraftRecord& a, int slot, int shownAltitude,
-                                          bool fourLines, int transAlt, int s, const TextOptions& texts);
+LabelLines ThreeFourLineLabel(const AircraftRecord& a, int slot, int shownAltitude, bool fourLines, int transAlt,
+                              int s, const TextOptions& texts);
 
 struct InfoRow {
     QString Label;   // may be empty

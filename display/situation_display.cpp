@@ -155,9 +155,11 @@ void SituationDisplay::PrepareScene()
     GuessPositions(Planes, Receiver, Ranges, View, Layers, now);
     // The range diagram is one of the cached layers: while it grows, the
     // cache is drawn again, at most every few seconds.
+    rangesOnlyRedraw_ = false;
     if (Ranges.Changes != rangesDrawn_ && Layers.MaximumRange && !View.RedrawAll) {
         const double since = (now - rangesDrawnAt_) * kSecondsPerDay;
         if (!(since >= 0 && since < kRangeRedrawSeconds)) View.RedrawAll = true;
+        rangesOnlyRedraw_ = View.RedrawAll;
     }
 }
 
@@ -230,8 +232,11 @@ void SituationDisplay::PaintNow()
         }
         std::memcpy(Bitmaps.Map.bits(), Bitmaps.Cache.constBits(), static_cast<size_t>(Bitmaps.Map.sizeInBytes()));
     } else {
-        // Whatever moved the map moved the tracks' pixels too.
-        tracks_.Invalidate();
+        // Whatever moved the map moved the tracks' pixels too; the growing
+        // range diagram alone moves nothing.
+        if (!(rangesOnlyRedraw_ && BackgroundValid && Bitmaps.Cache.size() == Bitmaps.Map.size()))
+            tracks_.Invalidate();
+        rangesOnlyRedraw_ = false;
         bool complete = true;
         rangesDrawn_ = Ranges.Changes;
         rangesDrawnAt_ = now;
@@ -703,7 +708,7 @@ void SituationDisplay::DrawOneAircraft(int i)
     }
     if (i == View.Selected.SlotIn(Planes)) c.Ellipse(x - 15, y - 15, x + 15, y + 15);
     if (Layers.Label != LabelChoice::None && View.Zoom > 10) {
-        const std::vector<LabelLine> lines =
+        const LabelLines lines =
             Layers.Label == LabelChoice::Two
                 ? TwoLineLabel(a, i, shown, s)
                 : ThreeFourLineLabel(a, i, shown, Layers.Label == LabelChoice::Four, Layers.TransAlt, s, Texts);

@@ -146,6 +146,9 @@ private:
     void PrepareScene();
     void PaintNow();
     TDateTime sceneTime_ = 0;
+    // The static layers are drawn again only for the growing range
+    // diagram (set by PrepareScene for the painting that follows it).
+    bool rangesOnlyRedraw_ = false;
     size_t shownKey_ = 0;
     bool shownKeyValid_ = false;
     bool RunLayer(int index, const char* name, const std::function<void()>& work);

@@ -1,6 +1,7 @@
 #include "display/track_cache.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "display/altitude_colour.h"
 #include "intake/aircraft.h"
@@ -110,13 +111,57 @@ bool TrackCache::Draw(Canvas& canvas, const AircraftRecord& a, int slotIndex, bo
         slot.colour = a.Colour;
         slot.byAltitude = byAltitude;
         slot.taken = 0;
+        slot.recorded = false;
+        slot.left = slot.top = INT_MAX;
+        slot.right = slot.bottom = INT_MIN;
+        ++Rebuilds;
+    } else if (count > slot.taken) {
+        ++Extensions;
+    }
+    // The box round the visible points taken since the slot was made (from
+    // the centre): the pixels of every run lie within a pixel of it.
+    {
+        int left = slot.left, right = slot.right, top = slot.top, bottom = slot.bottom;
+        for (int j = slot.taken; j < count; ++j) {
+            const GeoPoint& p = a.Track[j];
+            if (!p.Visible) continue;
+            left = std::min(left, p.X);
+            right = std::max(right, p.X);
+            top = std::min(top, p.Y);
+            bottom = std::max(bottom, p.Y);
+        }
+        slot.left = left;
+        slot.right = right;
+        slot.top = top;
+        slot.bottom = bottom;
+    }
+    const bool offBitmap = slot.right == INT_MIN || int64_t{cx} + slot.right < -2 || int64_t{cy} + slot.bottom < -2 ||
+                           int64_t{cx} + slot.left > w + 1 || int64_t{cy} + slot.top > h + 1;
+    if (offBitmap) {
+        // Nothing of the track shows: its points are taken without
+        // recording them, and the pen is left as the drawer leaves it (the
+        // colour of the last point or the aircraft's, at the last visible
+        // point).  The slot is recorded from its first point once it may
+        // show.
+        if (count > slot.taken) {
+            slot.taken = count;
+            slot.last = KeyOf(a.Track[count - 1]);
+        }
+        canvas.SetPenColor(byAltitude && count > 0 ? AltitudeColour(a.Track[count - 1].Altitude) : a.Colour);
+        for (int j = count - 1; j >= 0; --j)
+            if (a.Track[j].Visible) {
+                canvas.MoveTo(cx + a.Track[j].X, cy + a.Track[j].Y);
+                break;
+            }
+        return true;
+    }
+    if (!slot.recorded) {
+        slot.recorded = true;
+        slot.taken = 0;
         slot.openTaken = -1;
         rec.Clear();
         slot.drawer.Begin(cx, cy);
         slot.drawer.SetColour(a.Colour);
-        ++Rebuilds;
-    } else if (count > slot.taken) {
-        ++Extensions;
     }
     if (count > slot.taken) {
         BasicPolylineDrawer<TrackRecorder>& d = slot.drawer;

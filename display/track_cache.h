@@ -9,9 +9,10 @@
 // another aircraft (address, first-seen time or colour differ), when the
 // colouring changes, when the track has fewer points than were taken or its
 // last taken point is no longer what it was (a compressed track), and it
-// takes the points a track has gained since.  Everything is made again after
-// Invalidate() (a re-projection, a redraw of the static layers) and when the
-// bitmap's size changes.  Points written in place elsewhere in a track are
+// takes the points a track has gained since.  A track wholly off the bitmap
+// is not recorded until it may show.  Everything is made again after
+// Invalidate() (a re-projection, a redraw of the static layers other than the
+// one the growing range diagram asks for) and when the bitmap's size changes.  Points written in place elsewhere in a track are
 // not noticed: whoever writes them re-projects or redraws.
 #include <QPoint>
 #include <cstdint>
@@ -108,6 +109,11 @@ private:
         bool byAltitude = false;
         int taken = 0;             // track points taken
         PointKey last;             // the last one taken
+        // Round the visible points taken (from the centre; right = INT_MIN:
+        // none); while it lies off the bitmap the points are taken without
+        // being recorded.
+        int left = 0, top = 0, right = 0, bottom = 0;
+        bool recorded = false;
         BasicPolylineDrawer<TrackRecorder> drawer;
         // The open run's pixels, recorded for the run as it was at
         // openTaken points taken (-1: not recorded).

@@ -2,11 +2,11 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <climits>
-#include <unordered_map>
 #include <vector>
 #include <cstdlib>
 #include <utility>
@@ -20,11 +20,6 @@ QColor ColorFromBgr(uint32_t bgr)
 {
     return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
                   static_cast<int>((bgr >> 16) & 0xFF));
-}
-
-uint32_t ArgbFromBgr(uint32_t bgr)
-{
-    return 0xFF000000u | ((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF);
 }
 
 uint32_t BgrFromRgb(QRgb rgb)
@@ -42,16 +37,175 @@ uint32_t BgrFromRgb(QRgb rgb)
 // every later drawing.  A text whose pixels are not all or nothing (a font
 // the painter draws with grey levels anyway) is left to the painter.
 
-struct TextSpan {
-    int16_t dx, dy, length;   // from the text's top-left corner
+// A kept text: the pixels it sets, a row of bits for each line of pixels
+// from its first set one to its last, in a box (dx, dy) from the text's
+// top-left corner, wordsPerRow 64-bit words a row; bit i of word k of a
+// row is the pixel 64k + i from the box's left.  In its generation's pool
+// it is followed by its characters and then its rows.
+struct TextMask {
+    uint64_t hash = 0;
+    uint32_t textLength = 0;
+    int32_t width = -1;   // the advance, as the font metrics give it; -1: not asked for yet
+    int32_t height = 0;   // the line height
+    int16_t dx = 0, dy = 0;
+    uint16_t wordsPerRow = 0, rows = 0;
+    // Not made yet: only a box round its pixels is known, (dx, dy) to
+    // (right, bottom) inclusive, and it has no rows.
+    int16_t right = 0, bottom = 0;
+    bool made = true;
+    bool exact = true;
+    bool moved = false;   // taken into the present generation (and still kept in the one before)
+    bool replaced = false;   // by the text made in its place later in the pool
+
+    size_t TextBytes() const { return (textLength * sizeof(char16_t) + 7) & ~size_t{7}; }
+    size_t Bytes() const { return sizeof(TextMask) + TextBytes() + size_t{wordsPerRow} * rows * sizeof(uint64_t); }
+    const unsigned char* Text() const { return reinterpret_cast<const unsigned char*>(this + 1); }
+    const uint64_t* Bits() const { return reinterpret_cast<const uint64_t*>(Text() + TextBytes()); }
+};
+static_assert(sizeof(TextMask) % 8 == 0);
+
+namespace {
+
+// The hash a text is kept under, made once per drawing: eight bytes at a
+// time, mixed at the end.
+uint64_t HashText(QStringView text)
+{
+    constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
+    const char16_t* p = text.utf16();
+    size_t n = static_cast<size_t>(text.size());
+    uint64_t h = kMul ^ n;
+    for (; n >= 4; n -= 4, p += 4) {
+        uint64_t v;
+        std::memcpy(&v, p, sizeof v);
+        h = (h ^ v) * kMul;
+        h ^= h >> 29;
+    }
+    if (n > 0) {
+        uint64_t v = 0;
+        std::memcpy(&v, p, n * sizeof(char16_t));
+        h = (h ^ v) * kMul;
+    }
+    h ^= h >> 32;
+    h *= 0xD6E8FEB86659FD93ull;
+    h ^= h >> 32;
+    return h;
+}
+
+// One generation of kept texts: each text with its characters and pixels
+// in one piece of a pool, and an open-addressed table of the pieces under
+// the texts' hashes, so that finding a text and drawing it read a table
+// entry and one piece.  Emptied, it keeps its room for the next
+// generation: turning generations over frees nothing.
+class TextGeneration {
+public:
+    size_t Size() const { return count_; }
+    size_t Moved() const { return moved_; }
+
+    // The kept text, valid until the next Add; null when it is not kept.
+    TextMask* Find(uint64_t hash, QStringView text)
+    {
+        if (count_ == 0) return nullptr;
+        const size_t mask = table_.size() - 1;
+        const uint32_t tag = static_cast<uint32_t>(hash >> 32);
+        const size_t length = static_cast<size_t>(text.size());
+        for (size_t i = static_cast<size_t>(hash) & mask;; i = (i + 1) & mask) {
+            const uint64_t e = table_[i];
+            if (e == 0) return nullptr;
+            if (static_cast<uint32_t>(e >> 32) != tag) continue;
+            TextMask* m = At(static_cast<uint32_t>(e) - 1);
+            if (m->hash == hash && m->textLength == length &&
+                (length == 0 || std::memcmp(m->Text(), text.utf16(), length * sizeof(char16_t)) == 0))
+                return m;
+        }
+    }
+
+    // Keeps the text with what was made of it and its rows of bits (none
+    // kept when it is not exact).  Valid until the next Add.
+    TextMask* Add(uint64_t hash, QStringView text, const TextMask& made, const uint64_t* bits)
+    {
+        if (2 * (count_ + 1) > table_.size()) Grow();
+        const uint32_t word = Append(hash, text, made, bits);
+        ++count_;
+        Place(hash, word);
+        return At(word);
+    }
+
+    // A text kept as a box only, made now: what was made takes its place.
+    // Valid until the next Add.
+    TextMask* Replace(TextMask* old, const TextMask& made, const uint64_t* bits)
+    {
+        const uint64_t hash = old->hash;
+        const uint32_t was = static_cast<uint32_t>(reinterpret_cast<uint64_t*>(old) - pool_.data());
+        // The characters move with the pool as it grows.
+        const QVarLengthArray<char16_t, 64> text(reinterpret_cast<const char16_t*>(old->Text()),
+                                                 reinterpret_cast<const char16_t*>(old->Text()) + old->textLength);
+        old->replaced = true;
+        const uint32_t word = Append(hash, QStringView(text.constData(), text.size()), made, bits);
+        const size_t mask = table_.size() - 1;
+        size_t i = static_cast<size_t>(hash) & mask;
+        while (static_cast<uint32_t>(table_[i]) != was + 1) i = (i + 1) & mask;
+        table_[i] = (hash >> 32 << 32) | (uint64_t{word} + 1);
+        return At(word);
+    }
+
+    // Marks a text as taken into the present generation.
+    void Taken(TextMask& m)
+    {
+        m.moved = true;
+        ++moved_;
+    }
+
+    void Clear()
+    {
+        pool_.clear();
+        std::fill(table_.begin(), table_.end(), 0);
+        count_ = moved_ = 0;
+    }
+
+private:
+    TextMask* At(uint32_t word) { return reinterpret_cast<TextMask*>(pool_.data() + word); }
+
+    // The text's piece at the end of the pool; the word it starts at.
+    uint32_t Append(uint64_t hash, QStringView text, const TextMask& made, const uint64_t* bits)
+    {
+        TextMask head = made;
+        head.hash = hash;
+        head.moved = head.replaced = false;
+        head.textLength = static_cast<uint32_t>(text.size());
+        if (!head.exact || !head.made) head.wordsPerRow = head.rows = 0;
+        const size_t at = pool_.size();
+        pool_.resize(at + head.Bytes() / sizeof(uint64_t));
+        unsigned char* piece = reinterpret_cast<unsigned char*>(pool_.data() + at);
+        std::memcpy(piece, &head, sizeof head);
+        if (head.textLength > 0) std::memcpy(piece + sizeof head, text.utf16(), head.textLength * sizeof(char16_t));
+        if (const size_t words = size_t{head.wordsPerRow} * head.rows; words > 0)
+            std::memcpy(piece + sizeof head + head.TextBytes(), bits, words * sizeof(uint64_t));
+        return static_cast<uint32_t>(at);
+    }
+
+    void Place(uint64_t hash, uint32_t word)
+    {
+        const size_t mask = table_.size() - 1;
+        size_t i = static_cast<size_t>(hash) & mask;
+        while (table_[i] != 0) i = (i + 1) & mask;
+        table_[i] = (hash >> 32 << 32) | (uint64_t{word} + 1);
+    }
+
+    void Grow()
+    {
+        table_.assign(std::max<size_t>(64, 2 * table_.size()), 0);
+        for (size_t at = 0; at < pool_.size(); at += At(static_cast<uint32_t>(at))->Bytes() / sizeof(uint64_t))
+            if (!At(static_cast<uint32_t>(at))->replaced) Place(At(static_cast<uint32_t>(at))->hash, static_cast<uint32_t>(at));
+    }
+
+    // Entries: the upper half of a text's hash, and the word its piece
+    // starts at + 1; 0: empty.
+    std::vector<uint64_t> table_;
+    std::vector<uint64_t> pool_;
+    size_t count_ = 0, moved_ = 0;
 };
 
-struct TextMask {
-    int width = -1;   // the advance, as the font metrics give it; -1: not asked for yet
-    int height = 0;   // the line height
-    bool exact = true;
-    std::vector<TextSpan> spans;
-};
+} // namespace
 
 class TextMaskCache {
 public:
@@ -74,7 +228,12 @@ public:
     static constexpr size_t kGeneration = 4096;
     static constexpr size_t kLargestGeneration = 102400;
 
-    TextMask& Get(const QString& text, const QFont& font, const QImage& target)
+    // The text kept or made now, to be drawn with its top-left corner at
+    // (x, y) on the target; valid until the next Get.  A new text that
+    // cannot touch the target there is kept as the box round its pixels
+    // only (the font metrics' box, which covers every pixel the text sets,
+    // and a margin), and is made when it is drawn where it may show.
+    TextMask& Get(const QString& text, const QFont& font, const QImage& target, int x, int y)
     {
         if (target.dotsPerMeterX() != dpmX_ || target.dotsPerMeterY() != dpmY_) {
             Clear();
@@ -82,16 +241,32 @@ public:
             dpmY_ = target.dotsPerMeterY();
         }
         ++drawn_;
-        auto it = masks_.find(text);
-        if (it != masks_.end()) return it->second;
-        // The painting under way makes room for itself as it draws: its
-        // first texts stay for the next one.
-        if (masks_.size() >= std::max(generation_, Wanted(drawn_))) {
-            older_ = std::move(masks_);
-            masks_.clear();
+        const uint64_t hash = HashText(text);
+        TextMask* m = present_.Find(hash, text);
+        if (!m) {
+            // The painting under way makes room for itself as it draws: its
+            // first texts stay for the next one.
+            if (present_.Size() >= std::max(generation_, Wanted(drawn_))) {
+                std::swap(present_, older_);
+                present_.Clear();
+            }
+            if (TextMask* o = older_.Find(hash, text)) {
+                older_.Taken(*o);
+                m = present_.Add(hash, text, *o, o->Bits());
+            }
         }
-        if (auto node = older_.extract(text)) return masks_.insert(std::move(node)).position->second;
-        return masks_.emplace(text, Make(text, font)).first->second;
+        if (m) {
+            if (m->made || !Touches(*m, x, y, target)) return *m;
+            const TextMask made = Make(text, font);   // its rows in bits_
+            return *present_.Replace(m, made, bits_.data());
+        }
+        Prepare(font, 0);
+        if (FarOff(text, x, y, target)) {
+            TextMask box;
+            if (Box(text, box) && !Touches(box, x, y, target)) return *present_.Add(hash, text, box, nullptr);
+        }
+        const TextMask made = Make(text, font);   // its rows in bits_
+        return *present_.Add(hash, text, made, bits_.data());
     }
 
     // The advance of a text kept in the font it was made in, measured the
@@ -113,18 +288,54 @@ public:
 
     void Clear()
     {
-        masks_.clear();
-        older_.clear();
+        present_.Clear();
+        older_.Clear();
     }
-    size_t Count() const { return masks_.size() + older_.size(); }
+    size_t Count() const { return present_.Size() + older_.Size() - older_.Moved(); }
 
 private:
-    struct Hash {
-        size_t operator()(const QString& s) const { return qHash(s); }
-    };
 
     // The room a painting of that many texts needs in a generation.
     static size_t Wanted(size_t drawn) { return std::min(drawn + drawn / 4, kLargestGeneration); }
+
+    // Whether the box round a text not made yet, drawn at (x, y), reaches
+    // onto the target.
+    static bool Touches(const TextMask& m, int x, int y, const QImage& target)
+    {
+        return int64_t{x} + m.dx < target.width() && int64_t{x} + m.right >= 0 && int64_t{y} + m.dy < target.height() &&
+               int64_t{y} + m.bottom >= 0;
+    }
+
+    // Whether the text at (x, y) lies well off the target by its length
+    // and the widest character: only then is its box worth asking for.
+    bool FarOff(const QString& text, int x, int y, const QImage& target) const
+    {
+        const int64_t m = probe_.margin;
+        const int64_t right = int64_t{x} + int64_t{text.size()} * probe_.maxWidth + m;
+        return int64_t{x} - m >= target.width() || right < 0 || int64_t{y} - m >= target.height() ||
+               int64_t{y} + probe_.height + m < 0;
+    }
+
+    // The box round the pixels of the text, from its top-left corner: the
+    // font metrics' bounding box (which covers every pixel the text sets
+    // when drawn) and the probe's margin round it.  False when it does not
+    // fit a kept text's box.
+    bool Box(const QString& text, TextMask& box)
+    {
+        const QRect r = probe_.metrics->boundingRect(text);
+        const int64_t m = probe_.margin, ascent = probe_.ascent;
+        const int64_t left = r.left() - m, right = r.right() + m, top = ascent + r.top() - m,
+                      bottom = ascent + r.bottom() + m;
+        constexpr int64_t lo = INT16_MIN, hi = INT16_MAX;
+        if (left < lo || top < lo || right > hi || bottom > hi) return false;
+        box.made = false;
+        box.height = probe_.height;
+        box.dx = static_cast<int16_t>(left);
+        box.dy = static_cast<int16_t>(top);
+        box.right = static_cast<int16_t>(right);
+        box.bottom = static_cast<int16_t>(bottom);
+        return true;
+    }
 
     // Where the ink of one character's glyph lies, from the pen position on
     // the baseline (right and bottom exclusive; left == right: no ink), and
@@ -144,7 +355,7 @@ private:
         std::unique_ptr<QFontMetricsF> exactMetrics;
         std::unique_ptr<QPainter> painter;
         int margin = 0;
-        int height = 0, ascent = 0;
+        int height = 0, ascent = 0, maxWidth = 0;
         CharBox chars[256];   // Latin-1, filled as the characters come
     };
 
@@ -162,6 +373,7 @@ private:
             probe_.exactMetrics = std::make_unique<QFontMetricsF>(font, &dpi);
             probe_.height = probe_.metrics->height();
             probe_.ascent = probe_.metrics->ascent();
+            probe_.maxWidth = probe_.metrics->maxWidth();
             for (CharBox& c : probe_.chars) c.known = false;
             // Glyphs may reach beyond the advance and the line height.
             probe_.margin = 2 * probe_.height + 4;
@@ -235,58 +447,57 @@ private:
     }
 
     // Reads the pixels set in the box of the probe image (x, y from the
-    // text's top-left corner) into spans_[0, spanCount_), and clears them;
-    // partly covered pixels make the text not exact.  False when a pixel on
-    // the box's border is set: the text may reach beyond the box.
-    bool Scan(const QRect& box, bool& exact)
+    // text's top-left corner) into the rows of m (the rows in bits_), and
+    // clears them; partly covered pixels make the text not exact.  False
+    // when a pixel on the box's border is set: the text may reach beyond
+    // the box.
+    bool Scan(const QRect& box, TextMask& m)
     {
         QImage& img = *probe_.image;
         const int margin = probe_.margin;
         const int stride = static_cast<int>(img.bytesPerLine() / 4);
         const int w = box.width(), hh = box.height();
-        uint32_t* const bits =
+        uint32_t* const pixels =
             reinterpret_cast<uint32_t*>(img.bits()) + static_cast<ptrdiff_t>(box.top() + margin) * stride +
             (box.left() + margin);
+        const int words = (w + 63) / 64;
+        if (bits_.size() < static_cast<size_t>(words) * static_cast<size_t>(hh))
+            bits_.resize(static_cast<size_t>(words) * static_cast<size_t>(hh));
         bool inside = true;
-        size_t count = 0;
+        int first = -1, last = -1;
         for (int y = 0; y < hh; ++y) {
-            uint32_t* row = bits + static_cast<ptrdiff_t>(y) * stride;
-            const int16_t dy = static_cast<int16_t>(box.top() + y);
+            uint32_t* row = pixels + static_cast<ptrdiff_t>(y) * stride;
+            uint64_t* out = bits_.data() + static_cast<size_t>(y) * static_cast<size_t>(words);
             bool any = false;
             // The row in pieces of up to 64 pixels, a bit for each.
             for (int x0 = 0; x0 < w; x0 += 64) {
                 const int n = std::min(64, w - x0);
                 uint64_t set, full;
                 RowBits(row + x0, n, set, full);
+                *out++ = full;
                 if (set == 0) continue;
                 any = true;
-                if (set != full) exact = false;
+                if (set != full) m.exact = false;
                 if ((x0 == 0 && (set & 1)) || (x0 + n == w && (set >> (n - 1)))) inside = false;
-                if (spans_.size() < count + 33) spans_.resize(2 * spans_.size() + 64);
-                const int16_t x1 = static_cast<int16_t>(box.left() + x0);
-                TextSpan* out = spans_.data() + count;
-                // A span that goes on from the piece before.
-                if ((full & 1) && x0 > 0 && count > 0 && out[-1].dy == dy && out[-1].dx + out[-1].length == x1) {
-                    const int e = ~full == 0 ? 64 : std::countr_zero(~full);
-                    out[-1].length = static_cast<int16_t>(out[-1].length + e);
-                    full = e == 64 ? 0 : full & (~uint64_t(0) << e);
-                }
-                while (full) {
-                    // The lowest run of bits: adding its lowest bit clears
-                    // it and sets the bit past its end (none at the top).
-                    const int x = std::countr_zero(full);
-                    const uint64_t past = full + (full & (~full + 1));
-                    const int e = past == 0 ? 64 : std::countr_zero(past);
-                    full &= past;
-                    *out++ = {static_cast<int16_t>(x1 + x), dy, static_cast<int16_t>(e - x)};
-                }
-                count = static_cast<size_t>(out - spans_.data());
             }
             if (!any) continue;
+            if (first < 0) first = y;
+            last = y;
             if (y == 0 || y == hh - 1) inside = false;
             std::memset(row, 0, static_cast<size_t>(w) * sizeof(uint32_t));
         }
-        spanCount_ = count;
+        m.dx = static_cast<int16_t>(box.left());
+        m.wordsPerRow = static_cast<uint16_t>(words);
+        if (first < 0) {
+            m.dy = 0;
+            m.rows = 0;
+        } else {
+            m.dy = static_cast<int16_t>(box.top() + first);
+            m.rows = static_cast<uint16_t>(last - first + 1);
+            if (first > 0)
+                std::memmove(bits_.data(), bits_.data() + static_cast<size_t>(first) * static_cast<size_t>(words),
+                             static_cast<size_t>(m.rows) * static_cast<size_t>(words) * sizeof(uint64_t));
+        }
         return inside;
     }
 
@@ -334,6 +545,7 @@ private:
         }
     }
 
+    // What is kept of the text, its rows in bits_.
     TextMask Make(const QString& text, const QFont& font)
     {
         TextMask m;
@@ -341,6 +553,10 @@ private:
         const int h = probe_.height;
         m.height = h;
         const int margin = probe_.margin;
+        if (h + 2 * margin > 30000) {
+            m.exact = false;
+            return m;
+        }
         // Most texts are drawn and read in a box just round their ink; one
         // that touches its border is drawn again in the wide box.
         QRect box;
@@ -350,11 +566,7 @@ private:
             // Only the box is looked at, so only the box is drawn in.
             probe_.painter->setClipRect(box.translated(margin, margin));
             probe_.painter->drawText(margin, margin + probe_.ascent, text);
-            const bool inside = Scan(box, m.exact);
-            if (inside) {
-                if (m.exact) m.spans.assign(spans_.begin(), spans_.begin() + spanCount_);
-                return m;
-            }
+            if (Scan(box, m)) return m;
             m.exact = true;
         }
         m.width = probe_.metrics->horizontalAdvance(text);
@@ -369,24 +581,143 @@ private:
         const QRect wide(-margin, -margin, w, hh);
         probe_.painter->setClipRect(wide.translated(margin, margin));
         probe_.painter->drawText(margin, margin + probe_.ascent, text);
-        if (!Scan(wide, m.exact)) m.exact = false;
-        if (m.exact) m.spans.assign(spans_.begin(), spans_.begin() + spanCount_);
+        if (!Scan(wide, m)) m.exact = false;
         return m;
     }
 
     Probe probe_;
-    std::vector<TextSpan> spans_;   // the spans of the text being made, room for more
-    size_t spanCount_ = 0;
-    std::unordered_map<QString, TextMask, Hash> masks_;   // the present generation
-    std::unordered_map<QString, TextMask, Hash> older_;   // the one before
+    std::vector<uint64_t> bits_;   // the rows of the text being made, room for more
+    TextGeneration present_;
+    TextGeneration older_;   // the one before
     int dpmX_ = -1, dpmY_ = -1;
     size_t generation_ = kGeneration;   // texts a generation holds
     size_t drawn_ = 0;                  // texts drawn since the last painting ended
 };
 
+// ---- small shapes -----------------------------------------------------------
+//
+// The small circles and boxes the aircraft layer draws at every aircraft
+// (the dot at a track's first point, circle symbols, the interrogator and
+// selection rings) are drawn by the painter, without antialiasing and with
+// a thin solid pen, on whole pixels: which pixels take the pen and which
+// the brush depends on the shape's size, the pen's width and whether the
+// brush is solid, not on where the shape lies or on the colours.  So they
+// are found once, by drawing the shape in two colours of their own into a
+// transparent image, and set directly at every later drawing.  A shape
+// that comes out in other colours, or would touch the image's edge, is
+// left to the painter.
+
+class ShapeStamps {
+public:
+    static constexpr int kLargest = 64;   // the largest box kept, each way
+    static constexpr size_t kKept = 64;   // stamps kept at once
+
+    struct Run {
+        int16_t dx, dy, length;   // from the box's top-left corner
+        bool pen;                 // in the pen colour, else in the brush colour
+    };
+    struct Stamp {
+        int shape = 0, w = 0, h = 0, penWidth = 0;
+        bool solidBrush = false;
+        bool usable = false;
+        int left = 0, top = 0, right = 0, bottom = 0;   // round the pixels set (inclusive)
+        std::vector<Run> runs;
+    };
+
+    const Stamp& Get(int shape, int w, int h, int penWidth, bool solidBrush)
+    {
+        for (const Stamp& s : stamps_)
+            if (s.shape == shape && s.w == w && s.h == h && s.penWidth == penWidth && s.solidBrush == solidBrush)
+                return s;
+        if (stamps_.size() >= kKept) stamps_.clear();
+        return stamps_.emplace_back(Make(shape, w, h, penWidth, solidBrush));
+    }
+
+private:
+    static Stamp Make(int shape, int w, int h, int penWidth, bool solidBrush)
+    {
+        Stamp s;
+        s.shape = shape;
+        s.w = w;
+        s.h = h;
+        s.penWidth = penWidth;
+        s.solidBrush = solidBrush;
+        // Colours no pixel of the drawing has but the pen's or the brush's.
+        const QColor penColour(0x20, 0x60, 0xA0), brushColour(0xC0, 0x80, 0x40);
+        const int margin = penWidth + 4;
+        QImage probe(w + 2 * margin, h + 2 * margin, QImage::Format_ARGB32_Premultiplied);
+        probe.fill(0);
+        {
+            QPainter p(&probe);
+            p.setRenderHint(QPainter::Antialiasing, false);
+            QPen pen(penColour);
+            pen.setWidth(penWidth);
+            pen.setStyle(Qt::SolidLine);
+            p.setPen(pen);
+            if (solidBrush)
+                p.setBrush(QBrush(brushColour));
+            else
+                p.setBrush(Qt::NoBrush);
+            const QRect box(margin, margin, w - 1, h - 1);
+            if (shape == 0)
+                p.drawEllipse(box);
+            else
+                p.drawRect(box);
+        }
+        const uint32_t penPixel = penColour.rgba(), brushPixel = brushColour.rgba();
+        s.left = s.top = INT_MAX;
+        s.right = s.bottom = INT_MIN;
+        for (int y = 0; y < probe.height(); ++y) {
+            const uint32_t* row = reinterpret_cast<const uint32_t*>(probe.constScanLine(y));
+            for (int x = 0; x < probe.width();) {
+                const uint32_t v = row[x];
+                if (v == 0) {
+                    ++x;
+                    continue;
+                }
+                if ((v != penPixel && v != brushPixel) || x == 0 || y == 0 || y == probe.height() - 1)
+                    return s;   // not all pen or brush, or maybe reaching beyond the image: the painter's
+                int e = x + 1;
+                while (e < probe.width() && row[e] == v) ++e;
+                if (e == probe.width()) return s;
+                s.runs.push_back({static_cast<int16_t>(x - margin), static_cast<int16_t>(y - margin),
+                                  static_cast<int16_t>(e - x), v == penPixel});
+                s.left = std::min(s.left, x - margin);
+                s.right = std::max(s.right, e - 1 - margin);
+                s.top = std::min(s.top, y - margin);
+                s.bottom = std::max(s.bottom, y - margin);
+                x = e;
+            }
+        }
+        s.usable = !s.runs.empty();
+        return s;
+    }
+
+    std::vector<Stamp> stamps_;
+};
+
+bool Canvas::Stamp(int shape, int x1, int y1, int x2, int y2)
+{
+    const int w = x2 - x1, h = y2 - y1;
+    if (!pixels_ || penStyle_ != PenStyle::Solid || penWidth_ > 1 || w < 2 || h < 2 ||
+        w > ShapeStamps::kLargest || h > ShapeStamps::kLargest)
+        return false;
+    const ShapeStamps::Stamp& s = stamps_->Get(shape, w, h, penWidth_, brushStyle_ == BrushStyle::Solid);
+    if (!s.usable || x1 + s.left <= 0 || y1 + s.top <= 0 || x1 + s.right >= pixelsWide_ - 1 ||
+        y1 + s.bottom >= pixelsHigh_ - 1)
+        return false;
+    const uint32_t pen = ArgbFromBgr(penColor_), brush = ArgbFromBgr(brushColor_);
+    for (const ShapeStamps::Run& r : s.runs) {
+        uint32_t* p = pixels_ + static_cast<ptrdiff_t>(y1 + r.dy) * pixelsPerLine_ + (x1 + r.dx);
+        std::fill(p, p + r.length, r.pen ? pen : brush);
+    }
+    return true;
+}
+
 size_t Canvas::KeptTexts() const { return texts_->Count(); }
 
-Canvas::Canvas(QImage* target) : target_(target), texts_(std::make_unique<TextMaskCache>())
+Canvas::Canvas(QImage* target)
+    : target_(target), texts_(std::make_unique<TextMaskCache>()), stamps_(std::make_unique<ShapeStamps>())
 {
     font_.setPointSize(fontSize_);
     font_.setStyleStrategy(QFont::NoAntialias);
@@ -651,25 +982,24 @@ struct Stroker {
 
 namespace {
 
-// True when every point lies beyond the same edge of the clip box the
-// stroker clips to: each segment would be clipped away whole.  The tracks of
-// aircraft outside the map are such lines, hundreds of segments each.
-bool BeyondOneEdge(int width, int height, const QPoint* points, int count)
+// Whether a polyline's pixels all lie off the image: they lie within a
+// pixel of the box round its points.
+bool PolylineOffImage(int width, int height, const QPoint* points, int count)
 {
-    int minX = INT_MAX, maxX = INT_MIN, minY = INT_MAX, maxY = INT_MIN;
-    for (int i = 0; i < count; ++i) {
-        minX = std::min(minX, points[i].x());
-        maxX = std::max(maxX, points[i].x());
-        minY = std::min(minY, points[i].y());
-        maxY = std::max(maxY, points[i].y());
+    int left = points[0].x(), right = left, top = points[0].y(), bottom = top;
+    for (int i = 1; i < count; ++i) {
+        left = std::min(left, points[i].x());
+        right = std::max(right, points[i].x());
+        top = std::min(top, points[i].y());
+        bottom = std::max(bottom, points[i].y());
     }
-    return maxX < -1 || maxY < -1 || minX > width + 1 || minY > height + 1;
+    return right < -2 || bottom < -2 || left > width + 1 || top > height + 1;
 }
 
 template <class Sink>
 void Stroke(Sink sink, int width, int height, const QPoint* points, int count)
 {
-    if (BeyondOneEdge(width, height, points, count)) return;
+    if (PolylineOffImage(width, height, points, count)) return;
     Stroker<Sink> s{sink, width, height};
     // The caps go with the first and the last call: a first segment of no
     // length takes the start's cap with it.
@@ -801,10 +1131,7 @@ void Canvas::SetFontSize(int points)
 {
     ResolvePen();
     if (points < 1) points = 1;
-    if (points != fontSize_) {
-        texts_->Clear();
-        reach_.height = -1;
-    }
+    if (points != fontSize_) texts_->Clear();
     fontSize_ = points;
     font_.setPointSize(points);
     if (painter_) painter_->setFont(font_);
@@ -813,22 +1140,27 @@ void Canvas::SetFontSize(int points)
 void Canvas::SetFontFamily(const QString& family)
 {
     ResolvePen();
-    if (family != font_.family()) {
-        texts_->Clear();
-        reach_.height = -1;
-    }
+    if (family != font_.family()) texts_->Clear();
     font_.setFamily(family);
     if (painter_) painter_->setFont(font_);
 }
 
 void Canvas::MoveTo(int x, int y) { SetPen(QPoint(x, y)); }
 
+bool Canvas::OffImage(int64_t x1, int64_t y1, int64_t x2, int64_t y2) const
+{
+    if (painterOnly_) return false;
+    const int64_t margin = penWidth_ + 2;
+    return std::max(x1, x2) + margin < 0 || std::max(y1, y2) + margin < 0 ||
+           std::min(x1, x2) - margin >= target_->width() || std::min(y1, y2) - margin >= target_->height();
+}
+
 void Canvas::LineTo(int x, int y)
 {
     const QPoint to(x, y);
     if (QPainter* p = Painter()) {
         const QPoint from = PenPos();
-        if (!BoxOffTarget(from.x(), from.y(), x, y)) {
+        if (!OffImage(from.x(), from.y(), x, y)) {
             ApplyPen();
             p->drawLine(from, to);
         }
@@ -840,6 +1172,17 @@ void Canvas::Polyline(const QPoint* points, int count)
 {
     if (count <= 0) return;
     if (QPainter* p = Painter()) {
+        int left = points[0].x(), right = left, top = points[0].y(), bottom = top;
+        for (int i = 1; i < count; ++i) {
+            left = std::min(left, points[i].x());
+            right = std::max(right, points[i].x());
+            top = std::min(top, points[i].y());
+            bottom = std::max(bottom, points[i].y());
+        }
+        if (OffImage(left, top, right, bottom)) {
+            SetPen(points[count - 1]);
+            return;
+        }
         const bool fast = penStyle_ == PenStyle::Solid && penWidth_ <= 1 && pixels_ &&
                           StrokeSolidPolyline(pixels_, pixelsPerLine_, pixelsWide_, pixelsHigh_, points,
                                               count, ArgbFromBgr(penColor_));
@@ -854,19 +1197,10 @@ void Canvas::Polyline(const QPoint* points, int count)
     SetPen(points[count - 1]);
 }
 
-bool Canvas::BoxOffTarget(int x1, int y1, int x2, int y2) const
-{
-    // Beyond any pen's reach: its width and its caps.
-    const int64_t reach = int64_t{penWidth_} + 2;
-    return int64_t{std::max(x1, x2)} < -reach || int64_t{std::max(y1, y2)} < -reach ||
-           int64_t{std::min(x1, x2)} >= target_->width() + reach ||
-           int64_t{std::min(y1, y2)} >= target_->height() + reach;
-}
-
 void Canvas::Ellipse(int x1, int y1, int x2, int y2)
 {
     if (QPainter* p = Painter()) {
-        if (BoxOffTarget(x1, y1, x2, y2)) return;
+        if (OffImage(x1, y1, x2, y2) || Stamp(0, x1, y1, x2, y2)) return;
         ApplyPen();
         ApplyBrush();
         p->drawEllipse(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1));
@@ -876,6 +1210,7 @@ void Canvas::Ellipse(int x1, int y1, int x2, int y2)
 void Canvas::Rectangle(int x1, int y1, int x2, int y2)
 {
     if (QPainter* p = Painter()) {
+        if (OffImage(x1, y1, x2, y2) || Stamp(1, x1, y1, x2, y2)) return;
         ApplyPen();
         ApplyBrush();
         p->drawRect(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1));
@@ -887,10 +1222,10 @@ void Canvas::FillRect(int x1, int y1, int x2, int y2)
     if (QPainter* p = Painter()) p->fillRect(QRect(x1, y1, x2 - x1, y2 - y1), ColorFromBgr(brushColor_));
 }
 
-TextMask* Canvas::Mask(const QString& text)
+TextMask* Canvas::Mask(const QString& text, int x, int y)
 {
     if (!pixels_) return nullptr;
-    TextMask& m = texts_->Get(text, font_, *target_);
+    TextMask& m = texts_->Get(text, font_, *target_, x, y);
     return m.exact ? &m : nullptr;
 }
 
@@ -919,43 +1254,45 @@ void Canvas::FillPixels(int x1, int y1, int x2, int y2, uint32_t argb)
                                             pixels_ + static_cast<ptrdiff_t>(y) * pixelsPerLine_ + x2, argb);
 }
 
-bool Canvas::TextOffTarget(int x, int y, const QString& text)
+namespace {
+
+// Sets the pixels of rows of bits (as a kept text holds them) whose box has
+// its top-left corner at (x, y), those inside the image.
+void SetBits(uint32_t* pixels, int pixelsPerLine, int width, int height, int x, int y, const uint64_t* bits,
+             int wordsPerRow, int rows, uint32_t colour)
 {
-    if (reach_.height < 0 || reach_.dpmX != target_->dotsPerMeterX() || reach_.dpmY != target_->dotsPerMeterY()) {
-        const QFontMetrics fm(font_, target_);
-        reach_.height = fm.height();
-        // Far more than any glyph reaches out of its box or any character
-        // advances: a text is left out only when it is well clear.
-        reach_.ink = 4 * reach_.height + 8;
-        reach_.advance = 2 * std::max(fm.maxWidth(), reach_.height);
-        reach_.dpmX = target_->dotsPerMeterX();
-        reach_.dpmY = target_->dotsPerMeterY();
+    if (x >= width || y >= height || int64_t{x} + 64 * wordsPerRow <= 0 || int64_t{y} + rows <= 0) return;
+    for (int r = 0; r < rows; ++r, bits += wordsPerRow) {
+        const int py = y + r;
+        if (py < 0 || py >= height) continue;
+        uint32_t* const line = pixels + static_cast<ptrdiff_t>(py) * pixelsPerLine;
+        for (int k = 0; k < wordsPerRow; ++k) {
+            uint64_t b = bits[k];
+            const int base = x + 64 * k;
+            while (b != 0) {
+                const int from = std::countr_zero(b);
+                const int to = from + std::countr_one(b >> from);
+                const int x1 = std::max(base + from, 0), x2 = std::min(base + to, width);
+                for (int px = x1; px < x2; ++px) line[px] = colour;
+                b = to >= 64 ? 0 : b & (~uint64_t{0} << to);
+            }
+        }
     }
-    const int64_t right = int64_t{x} + int64_t{text.size()} * reach_.advance + reach_.ink;
-    return int64_t{x} - reach_.ink >= target_->width() || int64_t{y} - reach_.ink >= target_->height() ||
-           int64_t{y} + reach_.height + reach_.ink <= 0 || right <= 0;
 }
+
+} // namespace
 
 void Canvas::TextOut(int x, int y, const QString& text)
 {
     QPainter* p = Painter();
     if (!p) return;
-    if (TextOffTarget(x, y, text)) {
-        SetPenAfterText(x, y, text, -1);
-        return;
-    }
-    if (TextMask* m = Mask(text)) {
+    if (TextMask* m = Mask(text, x, y)) {
         if (brushStyle_ == BrushStyle::Solid)
             FillPixels(x, y, x + texts_->Width(*m, text), y + m->height, ArgbFromBgr(brushColor_));
-        const uint32_t colour = ArgbFromBgr(fontColor_);
-        const int w = pixelsWide_, h = pixelsHigh_;
-        for (const TextSpan& s : m->spans) {
-            const int py = y + s.dy;
-            if (py < 0 || py >= h) continue;
-            const int x1 = std::max(x + s.dx, 0), x2 = std::min(x + s.dx + s.length, w);
-            if (x1 < x2) std::fill(pixels_ + static_cast<ptrdiff_t>(py) * pixelsPerLine_ + x1,
-                                   pixels_ + static_cast<ptrdiff_t>(py) * pixelsPerLine_ + x2, colour);
-        }
+        // A text not made is one off the target.
+        if (m->made)
+            SetBits(pixels_, pixelsPerLine_, pixelsWide_, pixelsHigh_, x + m->dx, y + m->dy, m->Bits(),
+                    m->wordsPerRow, m->rows, ArgbFromBgr(fontColor_));
         SetPenAfterText(x, y, text, m->width);
         return;
     }

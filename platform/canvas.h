@@ -32,6 +32,7 @@ namespace korvantis::platform {
 
 struct TextMask;
 class TextMaskCache;
+class ShapeStamps;
 
 // The window library's named colours, as $00BBGGRR.
 namespace colours {
@@ -47,7 +48,10 @@ constexpr uint32_t kGrey = 0x808080;
 QColor ColorFromBgr(uint32_t bgr);
 uint32_t BgrFromRgb(QRgb rgb);
 // $00BBGGRR into an opaque QImage pixel 0xFFRRGGBB.
-uint32_t ArgbFromBgr(uint32_t bgr);
+inline uint32_t ArgbFromBgr(uint32_t bgr)
+{
+    return 0xFF000000u | ((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF);
+}
 
 enum class PenStyle { Solid, Dot };
 
@@ -80,7 +84,7 @@ public:
     // Closes the painter; the next drawing call opens it again.
     void End();
     // Everything through the painter, none of the canvas's own pixel paths
-    // (polylines, texts): for tests that compare the two.
+    // (polylines, texts, small shapes): for tests that compare the two.
     void SetPainterOnly(bool on)
     {
         End();
@@ -118,12 +122,14 @@ public:
     // ---- drawing ------------------------------------------------------
     void MoveTo(int x, int y);
     // A line from the pen position to (x, y), which becomes the pen position.
+    // Lines, shapes and texts wholly off the target are not drawn at all.
     void LineTo(int x, int y);
     // Lines through points[0..count-1] with the pen; the pen position ends
     // at the last point.
     void Polyline(const QPoint* points, int count);
     // Box (x1, y1)-(x2, y2), right and bottom edges exclusive as in a
-    // rectangle fill.
+    // rectangle fill.  Small ones with a thin solid pen are set from the
+    // pixels kept for their size, pen and brush (see ShapeStamps).
     void Ellipse(int x1, int y1, int x2, int y2);
     void Rectangle(int x1, int y1, int x2, int y2);
     // Fills the box with the brush colour (whatever the brush style).
@@ -143,8 +149,9 @@ private:
     void ApplyPen();
     void ApplyBrush();
     // The pixels the painter sets for the text in the present font, made
-    // once per text and kept; null when the text is not drawn that way.
-    TextMask* Mask(const QString& text);
+    // once per text and kept, for the text drawn at (x, y); null when the
+    // text is not drawn that way.
+    TextMask* Mask(const QString& text, int x, int y);
     // The pen position after a text drawn at (x, y): width < 0, the text's
     // advance is not known yet and is measured when the position is asked
     // for (most texts are followed by a MoveTo).
@@ -156,13 +163,12 @@ private:
     }
     void ResolvePen() const;
     void FillPixels(int x1, int y1, int x2, int y2, uint32_t argb);
-    // True when nothing of the text drawn at (x, y) can fall on the target:
-    // aircraft beyond the edges of the map still have their labels drawn,
-    // and a text is made only to be clipped away.
-    bool TextOffTarget(int x, int y, const QString& text);
-    // True when a line or a shape within the box (x1, y1)-(x2, y2) cannot
-    // set a pixel of the target with the present pen (the painter open).
-    bool BoxOffTarget(int x1, int y1, int x2, int y2) const;
+    // Whether whatever the pen draws within the box (x1, y1)-(x2, y2) lies
+    // off the target: nothing needs drawing.
+    bool OffImage(int64_t x1, int64_t y1, int64_t x2, int64_t y2) const;
+    // Sets the shape (0: ellipse, 1: rectangle) in the box from its kept
+    // pixels; false when it is left to the painter.
+    bool Stamp(int shape, int x1, int y1, int x2, int y2);
 
     QImage* target_ = nullptr;
     std::unique_ptr<QPainter> painter_;
@@ -174,13 +180,6 @@ private:
     uint32_t fontColor_ = 0x000000;
     int fontSize_ = 8;
     QFont font_;
-    // How far a text drawn at (x, y) in the present font can reach: its line
-    // height, ink beyond the line box, and the advance no character exceeds;
-    // measured once per font and target resolution (height < 0: not yet).
-    struct TextReach {
-        int height = -1, ink = 0, advance = 0;
-        int dpmX = 0, dpmY = 0;
-    } reach_;
     // The pen position, less the advance of penText_ when that is not null.
     mutable QPoint penPos_;
     mutable QString penText_;
@@ -193,6 +192,7 @@ private:
     bool penDirty_ = true;
     bool brushDirty_ = true;
     std::unique_ptr<TextMaskCache> texts_;
+    std::unique_ptr<ShapeStamps> stamps_;
 };
 
 }  // namespace korvantis::platform

@@ -105,6 +105,28 @@ TEST(AircraftLabels, TwoLines)
     EXPECT_EQ(lines[1].Text, QStringLiteral("ground-"));
 }
 
+// The label's numbers are written as QString::number writes them, for
+// altitudes and speeds of either sign, rounding halves to even.
+TEST(AircraftLabels, TwoLineNumbersAsQStringWritesThem)
+{
+    AircraftRecord a = Record();
+    const int altitudes[] = {-1000, -150, -50, 0, 49, 50, 150, 250, 99999, 45000, 2147483647};
+    const double speeds[] = {0.0, 0.4, 0.5, 1.5, -3.6, 452.4, 1e6, -0.5};
+    const int rates[] = {-64, 0, 64};
+    for (const int alt : altitudes)
+        for (const double speed : speeds)
+            for (const int rate : rates) {
+                a.Speed = speed;
+                a.VertRate = rate;
+                QString expected = QStringLiteral("F") + QString::number(static_cast<qlonglong>(std::nearbyint(alt / 100.0))) +
+                                   (rate < 0 ? QStringLiteral("-") : rate > 0 ? QStringLiteral("+") : QStringLiteral(" "));
+                if (speed != 0) expected += QStringLiteral("  ") + QString::number(static_cast<qlonglong>(std::nearbyint(speed)));
+                const auto lines = TwoLineLabel(a, 40321, alt, 1);
+                EXPECT_EQ(lines[0].Text, QStringLiteral("40321"));
+                EXPECT_EQ(lines[1].Text, expected) << alt << " " << speed << " " << rate;
+            }
+}
+
 TEST(AircraftLabels, ThreeAndFourLines)
 {
     AircraftRecord a = Record();

@@ -105,6 +105,28 @@ protected:
 
 } // namespace
 
+// The static layers drawn again for the growing range diagram leave the
+// tracks where they were: the cache keeps them and follows them on; any
+// other redraw takes them anew.
+TEST_F(TrackCacheTest, TheRangeDiagramsRedrawKeepsTheTracks)
+{
+    std::mt19937 rng(11);
+    display->Layers.MaximumRange = true;
+    Fill(40, rng);
+    PaintAll();
+    ExpectSameAsFromPoints();
+    const int rebuilds = Rebuilds(), passes = display->StaticPasses;
+    for (int i = 0; i < 40; i += 2) Walk(planes->Planes[i], 5, rng);
+    ++display->Ranges.Changes;
+    host.Time += SecondsToDays(kRangeRedrawSeconds + 1);
+    ExpectSameAsFromPoints();
+    EXPECT_EQ(display->StaticPasses, passes + 1);
+    EXPECT_EQ(Rebuilds(), rebuilds);
+    display->Repaint(false, true);
+    EXPECT_EQ(display->StaticPasses, passes + 2);
+    EXPECT_GT(Rebuilds(), rebuilds);
+}
+
 TEST_F(TrackCacheTest, GrowingTracksPaintAsFromTheirPoints)
 {
     for (const bool byAltitude : {true, false}) {
@@ -159,6 +181,77 @@ TEST_F(TrackCacheTest, ASlotTakenByAnotherAircraftIsDrawnAfresh)
     c.Colour = 0x123456;
     ExpectSameAsFromPoints();
     EXPECT_EQ(Px(CX - 20, CY - 40), 0x123456u);
+}
+
+// Tracks wholly off the map (far off, or just beyond an edge, with pen-ups
+// and hidden points among them) paint nothing and leave the pen as the
+// drawing from their points does; coming onto the map a point at a time,
+// and compressed while off it, they paint as from their points again, and
+// the cache only follows them.
+TEST_F(TrackCacheTest, TracksOffTheMapPaintAsFromTheirPointsWhenTheyComeOn)
+{
+    for (const bool byAltitude : {true, false}) {
+        SCOPED_TRACE(byAltitude);
+        display->Layers.ColourByAltitude = byAltitude;
+        // Where each track starts (map pixels) and the step towards the map.
+        struct Start {
+            int x, y, dx, dy;
+        };
+        const Start starts[] = {{-3000, 100, 40, 3}, {-3, 50, 1, 1},     {-2, 300, 0, 1},   {-1, 400, 1, 0},
+                                {W + 2, 200, -1, 0}, {W, 10, -1, 2},     {100, -3, 2, 1},   {300, H + 1, 0, -1},
+                                {-40, -40, 1, 1},    {W + 9, H + 9, -1, -1}};
+        const int n = static_cast<int>(std::size(starts));
+        for (int i = 0; i < n; ++i) {
+            AircraftRecord& a = Plane(i, {});
+            a.Colour = 0x0F1F2F + 0x030507 * static_cast<uint32_t>(i);
+            a.FirstSeen = 2000.0 + i;
+            // A few points along the edge, off the map.
+            for (int k = 0; k < 12; ++k) {
+                const bool alongX = starts[i].dx == 0 || (starts[i].dy != 0 && starts[i].x >= 0 && starts[i].x < W);
+                const int x = starts[i].x + (alongX ? k * 7 : 0), y = starts[i].y + (alongX ? 0 : k * 7);
+                GeoPoint p = At(x - CX, y - CY, 3000 + 900 * k);
+                if (k == 5) p = PenUp(x - CX, y - CY);
+                if (k == 8) p.Visible = false;
+                p.Time = ++time_;
+                a.Track[++a.TrackLast] = p;
+            }
+        }
+        PaintAll();
+        ExpectSameAsFromPoints();
+        const int rebuilds = Rebuilds();
+        for (int step = 0; step < 12; ++step) {
+            SCOPED_TRACE(step);
+            for (int i = 0; i < n; ++i) {
+                AircraftRecord& a = planes->Planes[i];
+                const GeoPoint& q = a.Track[a.TrackLast];
+                GeoPoint p = At(q.X + starts[i].dx * (step < 2 ? 1 : 25), q.Y + starts[i].dy * (step < 2 ? 1 : 25),
+                                q.Altitude + 300);
+                p.Time = ++time_;
+                a.Track[++a.TrackLast] = p;
+            }
+            ExpectSameAsFromPoints();
+        }
+        EXPECT_EQ(Rebuilds(), rebuilds);
+        // Compressed while wholly off the map, then back on it.
+        AircraftRecord& far = planes->Planes[n];
+        Plane(n, {});
+        far.FirstSeen = 3000.0;
+        for (int k = 0; k < kTrackPoints; ++k) {
+            GeoPoint p = At(-CX - 500 + k % 50, k % 30, 2000 + 40 * k);
+            p.Time = ++time_;
+            far.Track[++far.TrackLast] = p;
+        }
+        ExpectSameAsFromPoints();
+        const int half = far.TrackLast / 2;
+        for (int k = 1; k <= half; ++k) far.Track[k] = far.Track[2 * k];
+        far.TrackLast = half;
+        ExpectSameAsFromPoints();
+        GeoPoint on = At(0, 0, 30000);
+        on.Time = ++time_;
+        far.Track[++far.TrackLast] = on;
+        ExpectSameAsFromPoints();
+        for (int i = 0; i <= n; ++i) planes->Planes[i] = AircraftRecord{};
+    }
 }
 
 TEST_F(TrackCacheTest, ACompressedTrackIsTakenAfresh)
@@ -418,5 +511,75 @@ TEST(TrackCacheAlone, AnotherBitmapSizeIsNoticed)
         EXPECT_TRUE(mine == theirs);
         EXPECT_EQ(c1.PenColor(), c2.PenColor());
         EXPECT_EQ(c1.PenPos(), c2.PenPos());
+    }
+}
+
+// A track wholly off the bitmap leaves the pen where and in the colour the
+// drawing from its points leaves it, whatever its last points are (hidden,
+// a pen-up, none visible at all), and draws nothing; grown onto the bitmap
+// it draws as from its points.
+TEST(TrackCacheAlone, TracksOffTheBitmapLeaveThePenAsTheDrawerDoes)
+{
+    constexpr int kW = 300, kH = 200, cx = kW / 2, cy = kH / 2;
+    auto point = [](int x, int y, int alt, bool visible = true, bool penUp = false) {
+        GeoPoint p{};
+        p.Lon = penUp ? 0.0 : 0.1;
+        p.Lat = penUp ? 0.0 : 0.8;
+        p.X = x;
+        p.Y = y;
+        p.Visible = visible;
+        p.Altitude = alt;
+        return p;
+    };
+    // Tails after a run of points off the left edge.
+    const std::vector<std::vector<GeoPoint>> tails = {
+        {},
+        {point(-cx - 20, 5, 9000, false)},
+        {point(-cx - 30, 9, 12000, true, true)},
+        {point(-cx - 30, 9, 12000, true, true), point(-cx - 31, 9, 13000, false)},
+        {point(-cx - 5, 0, 500)},
+    };
+    for (const bool byAltitude : {true, false}) {
+        for (size_t t = 0; t <= tails.size(); ++t) {
+            SCOPED_TRACE(testing::Message() << byAltitude << " " << t);
+            auto a = std::make_unique<AircraftRecord>();
+            *a = AircraftRecord{};
+            a->InUse = 1;
+            a->Icao24 = 0x3C0002;
+            a->Colour = 0x2040A0;
+            a->TrackLast = -1;
+            // The last case: no visible point at all.
+            const bool hidden = t == tails.size();
+            for (int j = 0; j < 40; ++j) a->Track[++a->TrackLast] = point(-cx - 3 - j % 4, j * 3 - 60, 1000 + 300 * j, !hidden);
+            if (!hidden)
+                for (const GeoPoint& p : tails[t]) a->Track[++a->TrackLast] = p;
+            TrackCache cache;
+            for (int round = 0; round < 2; ++round) {
+                QImage mine(kW, kH, QImage::Format_RGB32), theirs(kW, kH, QImage::Format_RGB32);
+                mine.fill(Qt::white);
+                theirs.fill(Qt::white);
+                Canvas c1(&mine), c2(&theirs);
+                c1.SetPenColor(0x123456);
+                c2.SetPenColor(0x123456);
+                c1.MoveTo(7, 7);
+                c2.MoveTo(7, 7);
+                ASSERT_TRUE(cache.Draw(c1, *a, 1, byAltitude, cx, cy));
+                PolylineDrawer d(c2);
+                d.Begin(cx, cy);
+                d.SetColour(a->Colour);
+                for (int j = 0; j <= a->TrackLast; ++j) {
+                    if (byAltitude) d.SetColour(AltitudeColour(a->Track[j].Altitude));
+                    d.Point(a->Track[j]);
+                }
+                d.End();
+                c1.End();
+                c2.End();
+                EXPECT_TRUE(mine == theirs);
+                EXPECT_EQ(c1.PenColor(), c2.PenColor());
+                EXPECT_EQ(c1.PenPos(), c2.PenPos());
+                // Then onto the bitmap.
+                for (int j = 0; j < 30; ++j) a->Track[++a->TrackLast] = point(-cx + j * 4 - 8, j, 20000 + 50 * j);
+            }
+        }
     }
 }

@@ -166,6 +166,155 @@ TEST_F(CanvasFixture, NewTargetKeepsTheState)
 
 }  // namespace
 
+// Small circles and boxes are set from the pixels kept for their size, pen
+// and brush: they must be the pixels the painter sets, wherever the shape
+// lands on a map-sized image (near its edges and partly off it too), in
+// any colours, with a clear or a solid brush, on both formats the map
+// draws on; the shapes the canvas leaves to the painter (wide or dotted
+// pens, large or empty boxes) come out the same as well.
+TEST(CanvasShapes, SmallShapesSetThePaintersPixels)
+{
+    std::mt19937 rng(4711);
+    constexpr int kW = 1920, kH = 1080;
+    for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+        QImage mine(kW, kH, format);
+        mine.fill(QColor(200, 220, 240));
+        QImage theirs = mine.copy();
+        Canvas c(&mine);
+        QPainter p(&theirs);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        for (int n = 0; n < 3000; ++n) {
+            const bool ellipse = rng() % 3 != 0;
+            // Mostly the sizes the map draws, some larger and some empty.
+            const int sizes[] = {1, 2, 3, 4, 6, 10, 30};
+            int w = rng() % 4 ? sizes[rng() % 7] : static_cast<int>(rng() % 72);
+            int h = rng() % 5 ? w : static_cast<int>(rng() % 72);
+            int x1, y1;
+            switch (rng() % 4) {
+            case 0:   // touching or crossing an edge
+                x1 = rng() % 2 ? static_cast<int>(rng() % (w + 4)) - w - 1 : kW - w + static_cast<int>(rng() % (w + 4)) - 2;
+                y1 = static_cast<int>(rng() % (kH + 20)) - 10;
+                break;
+            case 1:
+                x1 = static_cast<int>(rng() % (kW + 20)) - 10;
+                y1 = rng() % 2 ? static_cast<int>(rng() % (h + 4)) - h - 1 : kH - h + static_cast<int>(rng() % (h + 4)) - 2;
+                break;
+            default:
+                x1 = static_cast<int>(rng() % kW) - 5;
+                y1 = static_cast<int>(rng() % kH) - 5;
+                break;
+            }
+            const uint32_t pen = rng() & 0xFFFFFF, brush = rng() % 8 ? rng() & 0xFFFFFF : pen;
+            const int penWidths[] = {1, 1, 1, 0, 2, 3};
+            const int penWidth = penWidths[rng() % 6];
+            const bool dotted = rng() % 10 == 0, solid = rng() % 2;
+            c.SetPenColor(pen);
+            c.SetPenWidth(penWidth);
+            c.SetPenStyle(dotted ? PenStyle::Dot : PenStyle::Solid);
+            if (solid)
+                c.SetBrushColor(brush);
+            else
+                c.SetBrushStyle(BrushStyle::Clear);
+            if (ellipse)
+                c.Ellipse(x1, y1, x1 + w, y1 + h);
+            else
+                c.Rectangle(x1, y1, x1 + w, y1 + h);
+            c.End();
+            QPen qpen(ColorFromBgr(pen));
+            qpen.setWidth(penWidth);
+            qpen.setStyle(dotted ? Qt::DotLine : Qt::SolidLine);
+            p.setPen(qpen);
+            if (solid)
+                p.setBrush(QBrush(ColorFromBgr(brush)));
+            else
+                p.setBrush(Qt::NoBrush);
+            if (ellipse)
+                p.drawEllipse(QRect(x1, y1, w - 1, h - 1));
+            else
+                p.drawRect(QRect(x1, y1, w - 1, h - 1));
+            // The shape's surroundings, row by row.
+            const int left = std::max(0, x1 - 6), right = std::min(kW, x1 + w + 6);
+            for (int y = std::max(0, y1 - 6); y < std::min(kH, y1 + h + 6); ++y) {
+                if (left >= right) break;
+                const uint32_t* a = reinterpret_cast<const uint32_t*>(mine.constScanLine(y)) + left;
+                const uint32_t* b = reinterpret_cast<const uint32_t*>(theirs.constScanLine(y)) + left;
+                ASSERT_TRUE(std::equal(a, a + (right - left), b))
+                    << (ellipse ? "ellipse " : "rectangle ") << w << "x" << h << " at " << x1 << "," << y1
+                    << " pen width " << penWidth << (dotted ? " dotted" : "") << (solid ? " solid brush" : " clear brush")
+                    << " format " << format << " row " << y;
+            }
+        }
+        p.end();
+        EXPECT_EQ(mine, theirs);
+    }
+}
+
+// Lines, polylines and shapes near the image, crossing its edges or far
+// off it (where the canvas draws nothing at all) leave the pixels the
+// painter leaves, whatever the pen.
+TEST(CanvasShapes, DrawingsOffAndAcrossTheEdgesAsThePainterDrawsThem)
+{
+    std::mt19937 rng(99);
+    constexpr int kW = 300, kH = 200;
+    QImage mine(kW, kH, QImage::Format_RGB32);
+    mine.fill(QColor(250, 250, 250));
+    QImage theirs = mine.copy();
+    Canvas c(&mine);
+    QPainter p(&theirs);
+    auto coordinate = [&](int size) {
+        // Within a few pixels of an edge, inside, or far off.
+        switch (rng() % 4) {
+        case 0: return static_cast<int>(rng() % 12) - 6;
+        case 1: return size + static_cast<int>(rng() % 12) - 6;
+        case 2: return static_cast<int>(rng() % size);
+        default: return static_cast<int>(rng() % 8000) - 4000;
+        }
+    };
+    for (int n = 0; n < 4000; ++n) {
+        const uint32_t pen = rng() & 0xFFFFFF;
+        const int widths[] = {0, 1, 1, 2, 3};
+        const int width = widths[rng() % 5];
+        const bool dotted = rng() % 3 == 0;
+        c.SetPenColor(pen);
+        c.SetPenWidth(width);
+        c.SetPenStyle(dotted ? PenStyle::Dot : PenStyle::Solid);
+        c.SetBrushColor(rng() & 0xFFFFFF);
+        QPen qpen(ColorFromBgr(pen));
+        qpen.setWidth(width);
+        qpen.setStyle(dotted ? Qt::DotLine : Qt::SolidLine);
+        p.setPen(qpen);
+        p.setBrush(QBrush(ColorFromBgr(c.BrushColor())));
+        const int x1 = coordinate(kW), y1 = coordinate(kH);
+        switch (rng() % 3) {
+        case 0: {
+            const int x2 = coordinate(kW), y2 = coordinate(kH);
+            c.MoveTo(x1, y1);
+            c.LineTo(x2, y2);
+            p.drawLine(x1, y1, x2, y2);
+            break;
+        }
+        case 1: {
+            QPoint points[4];
+            const int count = 2 + static_cast<int>(rng() % 3);
+            for (int i = 0; i < count; ++i) points[i] = QPoint(coordinate(kW), coordinate(kH));
+            c.Polyline(points, count);
+            p.drawPolyline(points, count);
+            break;
+        }
+        default: {
+            const int w = 2 + static_cast<int>(rng() % 40), h = 2 + static_cast<int>(rng() % 40);
+            c.Ellipse(x1, y1, x1 + w, y1 + h);
+            p.drawEllipse(QRect(x1, y1, w - 1, h - 1));
+            break;
+        }
+        }
+        if (n % 50 == 49) {
+            c.End();
+            ASSERT_EQ(mine, theirs) << "drawing " << n;
+        }
+    }
+}
+
 // Texts are drawn from the pixels kept for each text; they must be the
 // pixels the painter sets, wherever the text lands (partly off the image
 // too), with an opaque box or without, in every font size the map uses.
@@ -270,129 +419,54 @@ TEST(CanvasTexts, TextsOfEveryShapeSetThePaintersPixels)
     }
 }
 
-// Labels of aircraft beyond the map's edges are drawn off the image; a text
-// just outside still sets the pixels its overhanging glyphs reach, one well
-// clear sets none, and either way the pen ends one advance on.
-TEST(CanvasTexts, TextsAtAndBeyondTheEdgesSetThePaintersPixels)
+// Texts first drawn off the image (far off on every side, just off an
+// edge, with a box that reaches onto the image while the text does not)
+// and then on it: each comes out as the painter draws it, and the pen ends
+// one advance on either way.
+TEST(CanvasTexts, TextsOffTheImageAndThenOnItAsThePainterDrawsThem)
 {
-    const char* const families[] = {"", "DejaVu Serif", "Z003"};
-    const char* const texts[] = {"jjj", "F350+  450", "Wy|gj\xC3\x84\xC3\x96\xC2\xB0", "fjord,fy/f", "W"};
-    for (const char* family : families) {
-        for (int size : {8, 16}) {
+    const char* const texts[] = {"F350+  450", "jjj", "\xC3\x85\xC3\x89 Wy|gj", "12345", "T.T.LTY Yo", ""};
+    constexpr int kW = 160, kH = 90;
+    const QPoint offs[] = {{-3000, 40}, {5000, 40}, {40, -2000}, {40, 3000}, {-70, 30}, {kW + 1, 30},
+                           {30, -16}, {30, kH + 1}, {-40000, -40000}, {2000000000, 5}};
+    for (const int size : {8, 16}) {
+        for (const char* t : texts) {
+            const QString text = QString::fromUtf8(t);
+            QImage mine(kW, kH, QImage::Format_RGB32);
+            mine.fill(QColor(200, 220, 240));
+            QImage theirs = mine.copy();
             QFont f;
-            if (*family) f.setFamily(QString::fromLatin1(family));
             f.setPointSize(size);
             f.setStyleStrategy(QFont::NoAntialias);
-            for (const char* t : texts) {
-                const QString text = QString::fromUtf8(t);
-                QImage mine(200, 80, QImage::Format_RGB32);
-                mine.fill(QColor(200, 220, 240));
-                QImage theirs = mine.copy();
-                const QFontMetrics fm(f, &theirs);
-                const int advance = fm.horizontalAdvance(text), hgt = fm.height();
-                // Positions leaving the image on each side, from overlapping
-                // by a few pixels to far beyond.
-                std::vector<QPoint> at;
-                for (int d : {-3, 0, 1, 2, 5, 9, 20, 60, 400}) {
-                    at.push_back({-advance - d, 30});
-                    at.push_back({200 + d, 30});
-                    at.push_back({80, -hgt - d});
-                    at.push_back({80, 80 + d});
-                    at.push_back({-advance - d, -hgt - d});
-                    at.push_back({200 + d, 80 + d});
-                }
-                const bool solid = text.size() % 2 == 0;
-                {
-                    Canvas c(&mine);
-                    if (*family) c.SetFontFamily(QString::fromLatin1(family));
-                    c.SetFontSize(size);
-                    c.SetFontColor(0x102030);
-                    if (solid)
-                        c.SetBrushColor(0x00FF00);
-                    else
-                        c.SetBrushStyle(BrushStyle::Clear);
-                    for (const QPoint& p : at) {
-                        c.TextOut(p.x(), p.y(), text);
-                        EXPECT_EQ(c.PenPos(), QPoint(p.x() + advance, p.y())) << family << " " << size << " " << t;
-                    }
-                    c.End();
-                }
-                {
-                    QPainter p(&theirs);
-                    p.setFont(f);
-                    p.setRenderHint(QPainter::TextAntialiasing, false);
-                    for (const QPoint& q : at) {
-                        if (solid) p.fillRect(QRect(q.x(), q.y(), advance, hgt), QColor(0, 255, 0));
-                        p.setPen(QColor(0x30, 0x20, 0x10));
-                        p.drawText(q.x(), q.y() + fm.ascent(), text);
-                    }
-                }
-                ASSERT_EQ(mine, theirs) << family << " " << size << " " << t;
-            }
-        }
-    }
-}
-
-// Lines and ellipses of aircraft beyond the map's edges (the dotted line to
-// the predicted position, the dot at a track's start, circle symbols) set
-// what the painter sets for them, those overlapping an edge by a pixel or
-// two included, whatever the pen.
-TEST(CanvasShapes, LinesAndEllipsesAtAndBeyondTheEdgesSetThePaintersPixels)
-{
-    constexpr int kW = 90, kH = 70;
-    struct Shape {
-        int x1, y1, x2, y2;
-    };
-    std::vector<Shape> shapes;
-    for (int d : {-4, -1, 0, 1, 2, 3, 4, 6, 40}) {
-        shapes.push_back({-d - 8, 20, -d, 30});               // left
-        shapes.push_back({kW + d, 20, kW + d + 8, 30});       // right
-        shapes.push_back({30, -d - 8, 40, -d});               // top
-        shapes.push_back({30, kH + d, 40, kH + d + 8});       // bottom
-        shapes.push_back({-d - 8, -d - 8, -d, -d});           // corner
-        shapes.push_back({kW + d, kH + d, kW + d + 6, kH + d + 3});
-    }
-    for (int width : {1, 3}) {
-        for (PenStyle style : {PenStyle::Solid, PenStyle::Dot}) {
-            for (bool solidBrush : {false, true}) {
-                QImage mine(kW, kH, QImage::Format_RGB32);
-                mine.fill(QColor(200, 220, 240));
-                QImage theirs = mine.copy();
-                {
-                    Canvas c(&mine);
-                    c.SetPenColor(0x102030);
-                    c.SetPenWidth(width);
-                    c.SetPenStyle(style);
-                    if (solidBrush)
-                        c.SetBrushColor(0x00FF00);
-                    else
-                        c.SetBrushStyle(BrushStyle::Clear);
-                    for (const Shape& s : shapes) {
-                        c.Ellipse(s.x1, s.y1, s.x2, s.y2);
-                        c.MoveTo(s.x1, s.y1);
-                        c.LineTo(s.x2, s.y2);
-                        EXPECT_EQ(c.PenPos(), QPoint(s.x2, s.y2));
-                    }
-                    c.End();
-                }
-                {
-                    QPainter p(&theirs);
-                    QPen pen(QColor(0x30, 0x20, 0x10));
-                    pen.setWidth(width);
-                    pen.setStyle(style == PenStyle::Dot ? Qt::DotLine : Qt::SolidLine);
-                    p.setPen(pen);
-                    if (solidBrush)
-                        p.setBrush(QBrush(QColor(0, 255, 0)));
-                    else
-                        p.setBrush(Qt::NoBrush);
-                    for (const Shape& s : shapes) {
-                        p.drawEllipse(QRect(s.x1, s.y1, s.x2 - s.x1 - 1, s.y2 - s.y1 - 1));
-                        p.drawLine(QPoint(s.x1, s.y1), QPoint(s.x2, s.y2));
-                    }
-                }
-                ASSERT_EQ(mine, theirs) << "width " << width << " dotted " << (style == PenStyle::Dot)
-                                        << " brush " << solidBrush;
-            }
+            const QFontMetrics fm(f, &theirs);
+            const int advance = fm.horizontalAdvance(text);
+            Canvas c(&mine);
+            c.SetFontSize(size);
+            c.SetFontColor(0x102030);
+            QPainter p(&theirs);
+            p.setFont(f);
+            p.setRenderHint(QPainter::TextAntialiasing, false);
+            auto draw = [&](QPoint at, bool solid) {
+                if (solid)
+                    c.SetBrushColor(0x00FF00);
+                else
+                    c.SetBrushStyle(BrushStyle::Clear);
+                c.TextOut(at.x(), at.y(), text);
+                EXPECT_EQ(c.PenPos(), QPoint(at.x() + advance, at.y())) << t << " at " << at.x() << "," << at.y();
+                if (solid) p.fillRect(QRect(at.x(), at.y(), advance, fm.height()), QColor(0, 255, 0));
+                p.setPen(QColor(0x30, 0x20, 0x10));
+                p.drawText(at.x(), at.y() + fm.ascent(), text);
+            };
+            for (const QPoint at : offs) draw(at, false);
+            for (const QPoint at : offs) draw(at, true);
+            // Now on the image, then partly off it again.
+            draw(QPoint(10, 10), false);
+            draw(QPoint(20, 40), true);
+            draw(QPoint(-advance / 2, 60), false);
+            draw(QPoint(kW - advance / 2, 5), true);
+            c.End();
+            p.end();
+            ASSERT_EQ(mine, theirs) << size << " " << t;
         }
     }
 }
@@ -471,4 +545,67 @@ TEST_F(CanvasFixture, EveryLabelOfAPaintingWithThousandsOfAircraftIsKeptForTheNe
         most = std::max(most, canvas.KeptTexts());
     }
     EXPECT_LE(most, size_t(3 * kLabels));
+}
+
+// Labels of aircraft beyond the map's edges are drawn off the image; a text
+// just outside still sets the pixels its overhanging glyphs reach, one well
+// clear sets none, and either way the pen ends one advance on.
+TEST(CanvasTexts, TextsAtAndBeyondTheEdgesSetThePaintersPixels)
+{
+    const char* const families[] = {"", "DejaVu Serif", "Z003"};
+    const char* const texts[] = {"jjj", "F350+  450", "Wy|gj\xC3\x84\xC3\x96\xC2\xB0", "fjord,fy/f", "W"};
+    for (const char* family : families) {
+        for (int size : {8, 16}) {
+            QFont f;
+            if (*family) f.setFamily(QString::fromLatin1(family));
+            f.setPointSize(size);
+            f.setStyleStrategy(QFont::NoAntialias);
+            for (const char* t : texts) {
+                const QString text = QString::fromUtf8(t);
+                QImage mine(200, 80, QImage::Format_RGB32);
+                mine.fill(QColor(200, 220, 240));
+                QImage theirs = mine.copy();
+                const QFontMetrics fm(f, &theirs);
+                const int advance = fm.horizontalAdvance(text), hgt = fm.height();
+                // Positions leaving the image on each side, from overlapping
+                // by a few pixels to far beyond.
+                std::vector<QPoint> at;
+                for (int d : {-3, 0, 1, 2, 5, 9, 20, 60, 400}) {
+                    at.push_back({-advance - d, 30});
+                    at.push_back({200 + d, 30});
+                    at.push_back({80, -hgt - d});
+                    at.push_back({80, 80 + d});
+                    at.push_back({-advance - d, -hgt - d});
+                    at.push_back({200 + d, 80 + d});
+                }
+                const bool solid = text.size() % 2 == 0;
+                {
+                    Canvas c(&mine);
+                    if (*family) c.SetFontFamily(QString::fromLatin1(family));
+                    c.SetFontSize(size);
+                    c.SetFontColor(0x102030);
+                    if (solid)
+                        c.SetBrushColor(0x00FF00);
+                    else
+                        c.SetBrushStyle(BrushStyle::Clear);
+                    for (const QPoint& p : at) {
+                        c.TextOut(p.x(), p.y(), text);
+                        EXPECT_EQ(c.PenPos(), QPoint(p.x() + advance, p.y())) << family << " " << size << " " << t;
+                    }
+                    c.End();
+                }
+                {
+                    QPainter p(&theirs);
+                    p.setFont(f);
+                    p.setRenderHint(QPainter::TextAntialiasing, false);
+                    for (const QPoint& q : at) {
+                        if (solid) p.fillRect(QRect(q.x(), q.y(), advance, hgt), QColor(0, 255, 0));
+                        p.setPen(QColor(0x30, 0x20, 0x10));
+                        p.drawText(q.x(), q.y() + fm.ascent(), text);
+                    }
+                }
+                ASSERT_EQ(mine, theirs) << family << " " << size << " " << t;
+            }
+        }
+    }
 }
