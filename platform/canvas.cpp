@@ -1349,14 +1349,32 @@ int Canvas::TextHeight(const QString& /*text*/) const
     return QFontMetrics(font_, target_).height();
 }
 
+bool Canvas::ImageOffImage(const QImage& image, double x1, double y1, double x2, double y2) const
+{
+    if (!target_ || target_->isNull()) return true;
+    if (painterOnly_) return false;
+    // The painter sets the pixels whose centres the box covers, and none of
+    // a null image.
+    return image.isNull() || std::max(x1, x2) <= 0 || std::max(y1, y2) <= 0 || std::min(x1, x2) >= target_->width() ||
+           std::min(y1, y2) >= target_->height();
+}
+
 void Canvas::Draw(int x, int y, const QImage& image)
 {
-    if (Open()) Painter()->drawImage(x, y, image);
+    // An image of another device pixel ratio is drawn in its size in
+    // device-independent pixels.
+    const QSizeF size = image.deviceIndependentSize();
+    if (ImageOffImage(image, x, y, x + size.width(), y + size.height()) || !Open()) return;
+    Painter()->drawImage(x, y, image);
 }
 
 void Canvas::StretchDraw(const QRect& target, const QImage& image)
 {
-    if (Open()) Painter()->drawImage(target, image);
+    // The box as the painter takes it, from its corner by its width and
+    // height (either may be negative).
+    const double x = target.x(), y = target.y();
+    if (ImageOffImage(image, x, y, x + target.width(), y + target.height()) || !Open()) return;
+    Painter()->drawImage(target, image);
 }
 
 }  // namespace korvantis::platform

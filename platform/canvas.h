@@ -89,8 +89,8 @@ public:
     // of the target's pixels; the next drawing call starts a new painting.
     void End();
     // Everything through the painter, none of the canvas's own pixel paths
-    // (polylines, texts, small shapes, filled boxes): for tests that
-    // compare the two.
+    // (polylines, texts, small shapes, filled boxes) and nothing left out
+    // for lying off the target: for tests that compare the two.
     void SetPainterOnly(bool on)
     {
         End();
@@ -148,6 +148,7 @@ public:
     // of the last paintings kept.
     size_t KeptTexts() const;
     // Draws an image (its alpha respected) with its top-left corner at (x, y).
+    // Images wholly off the target are not drawn at all.
     void Draw(int x, int y, const QImage& image);
     void StretchDraw(const QRect& target, const QImage& image);
 
@@ -181,6 +182,9 @@ private:
     // Whether whatever the pen draws within the box (x1, y1)-(x2, y2) lies
     // off the target: nothing needs drawing.
     bool OffImage(int64_t x1, int64_t y1, int64_t x2, int64_t y2) const;
+    // Whether an image drawn into the box with corners (x1, y1), (x2, y2)
+    // sets no pixel of the target (or there is none).
+    bool ImageOffImage(const QImage& image, double x1, double y1, double x2, double y2) const;
     // Sets the shape (0: ellipse, 1: rectangle) in the box from its kept
     // pixels; false when it is left to the painter.
     bool Stamp(int shape, int x1, int y1, int x2, int y2);
