@@ -1031,7 +1031,7 @@ bool RecordSolidPolyline(std::vector<uint32_t>& out, int pixelsPerLine, int widt
 
 uint32_t* Canvas::StrokePixels()
 {
-    if (painterOnly_ || penStyle_ != PenStyle::Solid || penWidth_ > 1 || !Painter()) return nullptr;
+    if (painterOnly_ || penStyle_ != PenStyle::Solid || penWidth_ > 1 || !Open()) return nullptr;
     return pixels_;
 }
 
@@ -1043,31 +1043,55 @@ void Canvas::End()
     if (painter_) {
         painter_->end();
         painter_.reset();
+    }
+    if (open_) {
+        open_ = false;
         texts_->PaintingEnded();
     }
+}
+
+bool Canvas::Open()
+{
+    if (!target_ || target_->isNull()) return false;
+    if (!open_) {
+        open_ = true;
+        TakePixels();
+    } else if (pixels_ && !painter_ &&
+               (target_->constBits() != reinterpret_cast<const uchar*>(pixels_) || !target_->isDetached())) {
+        // Shared or replaced since the painting started (an open painter
+        // keeps it from both): the pixels are taken again, so that a copy
+        // made meanwhile keeps what it was made with.
+        TakePixels();
+    }
+    return true;
+}
+
+void Canvas::TakePixels()
+{
+    pixels_ = nullptr;
+    const QImage::Format f = target_->format();
+    if (painterOnly_ || (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32_Premultiplied)) return;
+    // bits() unshares the image: what the canvas sets goes into this one
+    // image only.
+    pixels_ = reinterpret_cast<uint32_t*>(target_->bits());
+    pixelsPerLine_ = static_cast<int>(target_->bytesPerLine() / 4);
+    pixelsWide_ = target_->width();
+    pixelsHigh_ = target_->height();
 }
 
 QPainter* Canvas::Painter()
 {
     if (painter_) return painter_.get();
-    if (!target_ || target_->isNull()) return nullptr;
-    {
-        painter_ = std::make_unique<QPainter>(target_);
-        painter_->setRenderHint(QPainter::Antialiasing, false);
-        painter_->setRenderHint(QPainter::TextAntialiasing, false);
-        painter_->setRenderHint(QPainter::SmoothPixmapTransform, false);
-        painter_->setFont(font_);
-        penDirty_ = brushDirty_ = true;
-        // The painter holds the image unshared until End(): its pixels stay
-        // where they are.
-        const QImage::Format f = target_->format();
-        if (!painterOnly_ && (f == QImage::Format_RGB32 || f == QImage::Format_ARGB32_Premultiplied)) {
-            pixels_ = reinterpret_cast<uint32_t*>(target_->bits());
-            pixelsPerLine_ = static_cast<int>(target_->bytesPerLine() / 4);
-            pixelsWide_ = target_->width();
-            pixelsHigh_ = target_->height();
-        }
-    }
+    painter_ = std::make_unique<QPainter>(target_);
+    painter_->setRenderHint(QPainter::Antialiasing, false);
+    painter_->setRenderHint(QPainter::TextAntialiasing, false);
+    painter_->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter_->setFont(font_);
+    penDirty_ = brushDirty_ = true;
+    // The painter draws into the pixels the canvas has set so far (the
+    // image was unshared when they were taken); it holds the image unshared
+    // until End(), so they stay where they are.
+    if (pixels_) TakePixels();
     return painter_.get();
 }
 
@@ -1158,9 +1182,10 @@ bool Canvas::OffImage(int64_t x1, int64_t y1, int64_t x2, int64_t y2) const
 void Canvas::LineTo(int x, int y)
 {
     const QPoint to(x, y);
-    if (QPainter* p = Painter()) {
+    if (Open()) {
         const QPoint from = PenPos();
         if (!OffImage(from.x(), from.y(), x, y)) {
+            QPainter* p = Painter();
             ApplyPen();
             p->drawLine(from, to);
         }
@@ -1171,7 +1196,7 @@ void Canvas::LineTo(int x, int y)
 void Canvas::Polyline(const QPoint* points, int count)
 {
     if (count <= 0) return;
-    if (QPainter* p = Painter()) {
+    if (Open()) {
         int left = points[0].x(), right = left, top = points[0].y(), bottom = top;
         for (int i = 1; i < count; ++i) {
             left = std::min(left, points[i].x());
@@ -1187,6 +1212,7 @@ void Canvas::Polyline(const QPoint* points, int count)
                           StrokeSolidPolyline(pixels_, pixelsPerLine_, pixelsWide_, pixelsHigh_, points,
                                               count, ArgbFromBgr(penColor_));
         if (!fast) {
+            QPainter* p = Painter();
             ApplyPen();
             if (count == 1)
                 p->drawPoint(points[0]);
@@ -1199,8 +1225,9 @@ void Canvas::Polyline(const QPoint* points, int count)
 
 void Canvas::Ellipse(int x1, int y1, int x2, int y2)
 {
-    if (QPainter* p = Painter()) {
+    if (Open()) {
         if (OffImage(x1, y1, x2, y2) || Stamp(0, x1, y1, x2, y2)) return;
+        QPainter* p = Painter();
         ApplyPen();
         ApplyBrush();
         p->drawEllipse(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1));
@@ -1209,8 +1236,9 @@ void Canvas::Ellipse(int x1, int y1, int x2, int y2)
 
 void Canvas::Rectangle(int x1, int y1, int x2, int y2)
 {
-    if (QPainter* p = Painter()) {
+    if (Open()) {
         if (OffImage(x1, y1, x2, y2) || Stamp(1, x1, y1, x2, y2)) return;
+        QPainter* p = Painter();
         ApplyPen();
         ApplyBrush();
         p->drawRect(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1));
@@ -1219,7 +1247,13 @@ void Canvas::Rectangle(int x1, int y1, int x2, int y2)
 
 void Canvas::FillRect(int x1, int y1, int x2, int y2)
 {
-    if (QPainter* p = Painter()) p->fillRect(QRect(x1, y1, x2 - x1, y2 - y1), ColorFromBgr(brushColor_));
+    if (!Open()) return;
+    // An opaque colour in a box the right way round: the pixels inside it.
+    if (pixels_ && x1 < x2 && y1 < y2) {
+        FillPixels(x1, y1, x2, y2, ArgbFromBgr(brushColor_));
+        return;
+    }
+    Painter()->fillRect(QRect(x1, y1, x2 - x1, y2 - y1), ColorFromBgr(brushColor_));
 }
 
 TextMask* Canvas::Mask(const QString& text, int x, int y)
@@ -1284,8 +1318,7 @@ void SetBits(uint32_t* pixels, int pixelsPerLine, int width, int height, int x, 
 
 void Canvas::TextOut(int x, int y, const QString& text)
 {
-    QPainter* p = Painter();
-    if (!p) return;
+    if (!Open()) return;
     if (TextMask* m = Mask(text, x, y)) {
         if (brushStyle_ == BrushStyle::Solid)
             FillPixels(x, y, x + texts_->Width(*m, text), y + m->height, ArgbFromBgr(brushColor_));
@@ -1296,6 +1329,7 @@ void Canvas::TextOut(int x, int y, const QString& text)
         SetPenAfterText(x, y, text, m->width);
         return;
     }
+    QPainter* p = Painter();
     const QFontMetrics fm(font_, target_);
     const int w = fm.horizontalAdvance(text);
     if (brushStyle_ == BrushStyle::Solid) p->fillRect(QRect(x, y, w, fm.height()), ColorFromBgr(brushColor_));
@@ -1315,14 +1349,32 @@ int Canvas::TextHeight(const QString& /*text*/) const
     return QFontMetrics(font_, target_).height();
 }
 
+bool Canvas::ImageOffImage(const QImage& image, double x1, double y1, double x2, double y2) const
+{
+    if (!target_ || target_->isNull()) return true;
+    if (painterOnly_) return false;
+    // The painter sets the pixels whose centres the box covers, and none of
+    // a null image.
+    return image.isNull() || std::max(x1, x2) <= 0 || std::max(y1, y2) <= 0 || std::min(x1, x2) >= target_->width() ||
+           std::min(y1, y2) >= target_->height();
+}
+
 void Canvas::Draw(int x, int y, const QImage& image)
 {
-    if (QPainter* p = Painter()) p->drawImage(x, y, image);
+    // An image of another device pixel ratio is drawn in its size in
+    // device-independent pixels.
+    const QSizeF size = image.deviceIndependentSize();
+    if (ImageOffImage(image, x, y, x + size.width(), y + size.height()) || !Open()) return;
+    Painter()->drawImage(x, y, image);
 }
 
 void Canvas::StretchDraw(const QRect& target, const QImage& image)
 {
-    if (QPainter* p = Painter()) p->drawImage(target, image);
+    // The box as the painter takes it, from its corner by its width and
+    // height (either may be negative).
+    const double x = target.x(), y = target.y();
+    if (ImageOffImage(image, x, y, x + target.width(), y + target.height()) || !Open()) return;
+    Painter()->drawImage(target, image);
 }
 
 }  // namespace korvantis::platform

@@ -12,9 +12,12 @@
 //   brush when it is solid; hollow with a clear brush.
 // - Text is placed by its top-left corner.
 //
-// A QPainter is opened on the target at the first drawing call and stays
-// open until End(); call End() before the image is read, copied or drawn
-// elsewhere.  The state survives End().
+// A painting starts at the first drawing call: the canvas takes the
+// target's pixels then (unsharing the image) and sets those of lines,
+// texts and small shapes itself; a QPainter is opened on the target only
+// for a drawing the canvas leaves to it, and stays open until End().  Call
+// End() before the image is read, copied or drawn elsewhere.  The state
+// survives End().
 #include <QFont>
 #include <QImage>
 #include <QPen>
@@ -78,13 +81,16 @@ public:
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
 
-    // The image drawn on (ends an open painter).  Null: drawing does nothing.
+    // The image drawn on (ends the painting under way).  Null: drawing does
+    // nothing.
     void SetTarget(QImage* target);
     QImage* Target() const { return target_; }
-    // Closes the painter; the next drawing call opens it again.
+    // Ends the painting: closes the painter if one was opened and lets go
+    // of the target's pixels; the next drawing call starts a new painting.
     void End();
     // Everything through the painter, none of the canvas's own pixel paths
-    // (polylines, texts, small shapes): for tests that compare the two.
+    // (polylines, texts, small shapes, filled boxes) and nothing left out
+    // for lying off the target: for tests that compare the two.
     void SetPainterOnly(bool on)
     {
         End();
@@ -113,9 +119,10 @@ public:
         ResolvePen();
         return penPos_;
     }
-    // The target's pixels (the painter opened) while Polyline strokes solid
-    // lines into them itself with the present pen; null when it would leave
-    // them to the painter.  Valid until End().
+    // The target's pixels (the painting started) while Polyline strokes
+    // solid lines into them itself with the present pen; null when it would
+    // leave them to the painter.  Valid until End(), and while the image is
+    // neither shared nor replaced.
     uint32_t* StrokePixels();
     int PixelsPerLine() const { return pixelsPerLine_; }
 
@@ -141,10 +148,19 @@ public:
     // of the last paintings kept.
     size_t KeptTexts() const;
     // Draws an image (its alpha respected) with its top-left corner at (x, y).
+    // Images wholly off the target are not drawn at all.
     void Draw(int x, int y, const QImage& image);
     void StretchDraw(const QRect& target, const QImage& image);
 
 private:
+    // Starts the painting (takes the target's pixels) unless it is under
+    // way; false when there is nothing to draw on.
+    bool Open();
+    // The target's pixels for the canvas's own paths, from the image as it
+    // is now; none for formats they do not write, or with SetPainterOnly.
+    void TakePixels();
+    // The painter on the target, opened now unless it is open; the painting
+    // must be under way.
     QPainter* Painter();
     void ApplyPen();
     void ApplyBrush();
@@ -166,6 +182,9 @@ private:
     // Whether whatever the pen draws within the box (x1, y1)-(x2, y2) lies
     // off the target: nothing needs drawing.
     bool OffImage(int64_t x1, int64_t y1, int64_t x2, int64_t y2) const;
+    // Whether an image drawn into the box with corners (x1, y1), (x2, y2)
+    // sets no pixel of the target (or there is none).
+    bool ImageOffImage(const QImage& image, double x1, double y1, double x2, double y2) const;
     // Sets the shape (0: ellipse, 1: rectangle) in the box from its kept
     // pixels; false when it is left to the painter.
     bool Stamp(int shape, int x1, int y1, int x2, int y2);
@@ -183,8 +202,11 @@ private:
     // The pen position, less the advance of penText_ when that is not null.
     mutable QPoint penPos_;
     mutable QString penText_;
-    // The target's pixels while the painter is open (formats the polyline
-    // stroker writes), else null.
+    // A painting is under way: the target's pixels taken (pixels_ set when
+    // the format is one the canvas writes), maybe a painter open.
+    bool open_ = false;
+    // The target's pixels during a painting (formats the polyline stroker
+    // writes), else null.
     uint32_t* pixels_ = nullptr;
     int pixelsPerLine_ = 0;
     int pixelsWide_ = 0, pixelsHigh_ = 0;

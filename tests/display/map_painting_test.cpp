@@ -284,6 +284,49 @@ TEST_F(PaintFixture, CacheCopyRestoresTheStaticPicture)
     EXPECT_EQ(display->StaticPasses, 1);
 }
 
+// The window keeps each map it was shown until it is shown the next: the
+// paintings after it, of aircraft drawn by the canvas itself (circles,
+// tracks, labels), through the painter (symbols) or wholly off the map,
+// leave its pixels as they were shown.
+TEST_F(PaintFixture, AMapShownKeepsItsPixelsWhileTheNextOnesArePainted)
+{
+    display->Layers.Crosshair = true;
+    display->Layers.Label = LabelChoice::Two;
+    const struct {
+        const char* name;
+        SymbolChoice symbol;
+        int offset;   // of the aircraft from the centre
+    } cases[] = {
+        {"circles", SymbolChoice::Circle, 0},
+        {"symbols", SymbolChoice::Aircraft, 0},
+        {"off the map", SymbolChoice::Aircraft, 2000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        display->Layers.Symbol = c.symbol;
+        PaintAll();
+        std::vector<std::pair<QImage, QImage>> shown;   // as handed over, and its pixels then
+        for (int painting = 0; painting < 5; ++painting) {
+            const int d = c.offset + 20 * painting;
+            AircraftRecord& a = Plane(0, {At(d - 60, d - 40), At(d - 30, d - 20), At(d, d)});
+            a.Heading = 0.5 + painting;
+            a.Altitude = 10000 + 1000 * painting;
+            display->Paint();
+            shown.emplace_back(host.Last, host.Last.copy());
+            for (const auto& [image, pixels] : shown) EXPECT_EQ(image, pixels) << "painting " << painting;
+        }
+        if (c.offset == 0) {
+            EXPECT_NE(shown[0].second, shown[1].second);
+            // The last map shows the track where it was last (its last
+            // segment from (50, 60) to (80, 80)), not where it was before.
+            EXPECT_TRUE(Near(CX + 65, CY + 70, 0x00A000, 1));
+            EXPECT_FALSE(Near(CX + 60, CY + 60, 0x00A000, 2));
+        } else {
+            EXPECT_EQ(shown[0].second, shown[4].second);
+        }
+    }
+}
+
 TEST_F(PaintFixture, StaticLayersAreDrawnFromTheLastPixelsWithoutReprojection)
 {
     display->Layers.Grid = true;

@@ -4,7 +4,10 @@
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
+#include <functional>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "platform/canvas.h"
 
@@ -609,3 +612,464 @@ TEST(CanvasTexts, TextsAtAndBeyondTheEdgesSetThePaintersPixels)
         }
     }
 }
+
+// A painting of the canvas sets the pixels of lines, texts, small shapes and
+// filled boxes itself and opens a painter only for what it leaves to it.
+// Whatever the mix and order of the two, the pixels come out as the painter
+// alone sets them; the image read or copied after End() holds all of it;
+// the canvas writes into its target only, never into an image sharing its
+// pixels, and follows its target when it is changed between paintings;
+// images off and across each edge come out as the painter draws them, and
+// those wholly off open no painter.
+// The paintings' own namespace: helpers named as those above.
+namespace canvas_painting {
+namespace {
+
+constexpr int kW = 160, kH = 100;
+
+QImage Blank(int w = kW, int h = kH, QImage::Format format = QImage::Format_RGB32)
+{
+    QImage image(w, h, format);
+    image.fill(QColor(200, 220, 240));
+    return image;
+}
+
+// A symbol as the aircraft layer draws one: transparent round an
+// antialiased silhouette, so that its edge pixels are blended.
+QImage Symbol(int w = 13, int h = 11)
+{
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    image.fill(0);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setPen(QPen(QColor(20, 40, 160), 1.5));
+    p.setBrush(QColor(230, 60, 20, 200));
+    p.drawEllipse(QRectF(1.2, 0.7, w - 2.6, h - 1.9));
+    return image;
+}
+
+// A picture as the tile and terrain layers stretch one over the map.
+QImage Picture()
+{
+    QImage image(7, 5, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, qRgb(30 * x, 40 * y, 255 - 20 * x));
+    return image;
+}
+
+// One drawing of a painting.  The canvas's own drawings set the pen or
+// brush colour they draw with; the painter's use whatever colours the
+// drawings before them left, so a painter opened late must take up the
+// state set while none was open.
+struct Drawing {
+    const char* name;
+    bool own;   // drawn by the canvas itself
+    std::function<void(Canvas&)> draw;
+};
+
+const std::vector<Drawing>& Drawings()
+{
+    static const QImage symbol = Symbol(), picture = Picture();
+    static const std::vector<Drawing> drawings = {
+        {"solid polyline", true,
+         [](Canvas& c) {
+             c.SetPenColor(0x2040C0);
+             const QPoint pts[] = {{5, 90}, {60, 10}, {120, 70}, {155, 20}};
+             c.Polyline(pts, 4);
+         }},
+        {"kept text in a box", true,
+         [](Canvas& c) {
+             c.SetBrushColor(0x30C030);
+             c.SetFontColor(0x102030);
+             c.TextOut(20, 40, QStringLiteral("F350+  450"));
+         }},
+        {"transparent text", true,
+         [](Canvas& c) {
+             c.SetBrushStyle(BrushStyle::Clear);
+             c.SetFontColor(0x0000C0);
+             c.TextOut(50, 30, QStringLiteral("DLH4AB"));
+         }},
+        {"small circle", true,
+         [](Canvas& c) {
+             c.SetPenColor(0x800080);
+             c.SetBrushColor(0x00FFFF);
+             c.Ellipse(70, 35, 80, 45);
+         }},
+        {"small box", true,
+         [](Canvas& c) {
+             c.SetPenColor(0x004000);
+             c.SetBrushStyle(BrushStyle::Clear);
+             c.Rectangle(58, 44, 64, 50);
+         }},
+        {"filled box", true,
+         [](Canvas& c) {
+             c.SetBrushColor(0xA0A0FF);
+             c.FillRect(50, 20, 110, 60);
+         }},
+        {"dotted line", false,
+         [](Canvas& c) {
+             c.SetPenStyle(PenStyle::Dot);
+             c.MoveTo(0, 50);
+             c.LineTo(159, 45);
+             c.SetPenStyle(PenStyle::Solid);
+         }},
+        {"solid line", false,
+         [](Canvas& c) {
+             c.MoveTo(80, 0);
+             c.LineTo(70, 99);
+         }},
+        {"wide polyline", false,
+         [](Canvas& c) {
+             c.SetPenWidth(3);
+             const QPoint pts[] = {{10, 10}, {90, 60}, {150, 55}};
+             c.Polyline(pts, 3);
+             c.SetPenWidth(1);
+         }},
+        {"large ellipse", false, [](Canvas& c) { c.Ellipse(10, 8, 150, 92); }},
+        {"symbol", false, [](Canvas& c) { c.Draw(64, 34, symbol); }},
+        {"stretched picture", false, [](Canvas& c) { c.StretchDraw(QRect(40, 20, 80, 50), picture); }},
+    };
+    return drawings;
+}
+
+// The state every painting starts from.
+void Reset(Canvas& c)
+{
+    c.SetPenColor(0x000000);
+    c.SetPenWidth(1);
+    c.SetPenStyle(PenStyle::Solid);
+    c.SetBrushColor(0xFFFFFF);
+    c.SetFontColor(0x000000);
+    c.MoveTo(0, 0);
+}
+
+// The drawings of a sequence by their indices, End() after those whose
+// index is in ends; the image after the last End().
+QImage Paint(Canvas& c, const std::vector<int>& order, const std::vector<bool>& endAfter)
+{
+    QImage image = Blank();
+    c.SetTarget(&image);
+    Reset(c);
+    for (size_t i = 0; i < order.size(); ++i) {
+        Drawings()[static_cast<size_t>(order[i])].draw(c);
+        if (endAfter[i]) c.End();
+    }
+    c.End();
+    c.SetTarget(nullptr);
+    return image;
+}
+
+std::string Describe(const std::vector<int>& order, const std::vector<bool>& endAfter)
+{
+    std::string s;
+    for (size_t i = 0; i < order.size(); ++i) {
+        s += Drawings()[static_cast<size_t>(order[i])].name;
+        s += endAfter[i] ? " | " : ", ";
+    }
+    return s;
+}
+
+} // namespace
+
+// Own drawings before, between and after the painter's, in one painting or
+// spread over several: the same pixels as the painter alone, the state set
+// while no painter was open taken up by the one opened later.
+TEST(CanvasPainting, OwnAndPainterDrawingsInAnyOrderAsThePainterAlone)
+{
+    const int count = static_cast<int>(Drawings().size());
+    // A few orders named here, then random ones; the same canvases all
+    // along, so that texts come from the kept pixels too.
+    std::vector<std::vector<int>> orders = {
+        {0, 1, 3, 5},           // own drawings only
+        {6, 0, 1, 3},           // the painter first
+        {0, 1, 6, 3, 2, 9},     // own, painter, own, painter
+        {5, 10, 1, 11, 4, 8},   // own ones over the painter's images
+        {9, 10, 11, 6},         // the painter's only
+        {3, 4, 9, 3, 4, 1, 1},  // the same drawings again after the painter's
+    };
+    std::mt19937 rng(2024);
+    for (int n = 0; n < 250; ++n) {
+        std::vector<int> order(2 + rng() % 7);
+        for (int& d : order) d = static_cast<int>(rng() % static_cast<unsigned>(count));
+        orders.push_back(order);
+    }
+    Canvas mine, theirs;
+    theirs.SetPainterOnly(true);
+    for (size_t k = 0; k < orders.size(); ++k) {
+        const std::vector<int>& order = orders[k];
+        // One painting, or an End() after some drawings.
+        std::vector<bool> endAfter(order.size(), false);
+        if (k % 3 == 1)
+            for (size_t i = 0; i < order.size(); ++i) endAfter[i] = rng() % 3 == 0;
+        ASSERT_EQ(Paint(mine, order, endAfter), Paint(theirs, order, endAfter)) << Describe(order, endAfter);
+    }
+}
+
+// The canvas's own drawings, and drawings wholly off the target (aircraft
+// beyond the map's edges), open no painter; the first drawing left to the
+// painter opens one, which End() closes.
+TEST(CanvasPainting, OnlyDrawingsLeftToThePainterOpenOne)
+{
+    QImage image = Blank();
+    Canvas c(&image);
+    const QImage symbol = Symbol(), picture = Picture();
+    const std::vector<std::pair<const char*, std::function<void()>>> noPainter = {
+        {"own drawings",
+         [&] {
+             for (const Drawing& d : Drawings())
+                 if (d.own) d.draw(c);
+         }},
+        {"lines off the image",
+         [&] {
+             c.SetPenStyle(PenStyle::Dot);
+             c.MoveTo(-500, -40);
+             c.LineTo(-20, 900);
+             c.SetPenStyle(PenStyle::Solid);
+             c.SetPenWidth(3);
+             const QPoint pts[] = {{300, 10}, {900, 50}, {400, 90}};
+             c.Polyline(pts, 3);
+             c.SetPenWidth(1);
+         }},
+        {"shapes and texts off the image",
+         [&] {
+             c.Ellipse(-300, -300, -100, -100);
+             c.Rectangle(400, 20, 600, 80);
+             c.TextOut(-4000, 50, QStringLiteral("F350+  450"));
+             c.TextOut(50, 3000, QStringLiteral("DLH4AB"));
+         }},
+        {"images off the image",
+         [&] {
+             c.Draw(-symbol.width(), 40, symbol);
+             c.Draw(kW, 40, symbol);
+             c.Draw(60, -symbol.height(), symbol);
+             c.Draw(60, kH, symbol);
+             c.StretchDraw(QRect(-90, -90, 80, 80), picture);
+             c.StretchDraw(QRect(kW, 10, 300, 50), picture);
+             c.Draw(10, 10, QImage());
+         }},
+    };
+    for (const auto& [name, draw] : noPainter) {
+        draw();
+        EXPECT_FALSE(image.paintingActive()) << name;
+        c.End();
+    }
+    c.SetPenStyle(PenStyle::Dot);
+    c.MoveTo(0, 50);
+    c.LineTo(159, 45);
+    EXPECT_TRUE(image.paintingActive());
+    c.End();
+    EXPECT_FALSE(image.paintingActive());
+}
+
+// Images that share the target's pixels (the bitmap handed to the window,
+// a copy taken before or during a painting) keep what they were made with;
+// the target holds everything drawn, as read and as copied after End().
+TEST(CanvasPainting, ImagesSharingTheTargetKeepTheirPixels)
+{
+    const std::vector<std::vector<int>> paintings = {{0, 1, 3, 5}, {6, 9, 10}, {0, 11, 1, 6, 4}};
+    for (size_t first = 0; first < paintings.size(); ++first) {
+        for (size_t second = 0; second < paintings.size(); ++second) {
+            SCOPED_TRACE(testing::Message() << "paintings " << first << " then " << second);
+            Canvas reference;
+            reference.SetPainterOnly(true);
+            const std::vector<bool> once(8, false);
+            const QImage expectFirst = Paint(reference, paintings[first], once);
+
+            QImage image = Blank();
+            const QImage before = image;   // shared before anything is drawn
+            Canvas c(&image);
+            Reset(c);
+            for (const int d : paintings[first]) Drawings()[static_cast<size_t>(d)].draw(c);
+            c.End();
+            EXPECT_EQ(before, Blank());
+            EXPECT_EQ(image, expectFirst);
+            EXPECT_EQ(image.copy(), expectFirst);
+
+            // The window holds the bitmap shown while the next is painted.
+            const QImage shown = image;
+            Reset(c);
+            const std::vector<int>& next = paintings[second];
+            for (size_t i = 0; i < next.size(); ++i) {
+                Drawings()[static_cast<size_t>(next[i])].draw(c);
+                if (i == 0) {
+                    // A copy taken during the painting keeps what was drawn
+                    // so far.
+                    const QImage during = image;
+                    const QImage duringPixels = image.copy();
+                    Drawings()[static_cast<size_t>(next[i + 1])].draw(c);
+                    ++i;
+                    EXPECT_EQ(during, duringPixels);
+                }
+            }
+            c.End();
+            EXPECT_EQ(shown, expectFirst);
+
+            // The second painting over the first, as the painter draws it.
+            QImage expectBoth = expectFirst.copy();
+            reference.SetTarget(&expectBoth);
+            Reset(reference);
+            for (const int d : next) Drawings()[static_cast<size_t>(d)].draw(reference);
+            reference.End();
+            EXPECT_EQ(image, expectBoth);
+        }
+    }
+}
+
+// The target changed between paintings, by SetTarget or by the image itself
+// being replaced (another size), swapped with another or shared: each
+// painting goes into the image the target is when it starts.
+TEST(CanvasPainting, APaintingGoesIntoTheTargetAsItIsWhenItStarts)
+{
+    const std::vector<int> drawing = {0, 1, 3, 5, 6, 10};
+    const std::vector<bool> once(drawing.size(), false);
+    Canvas reference;
+    reference.SetPainterOnly(true);
+    auto expected = [&](QImage start) {
+        reference.SetTarget(&start);
+        Reset(reference);
+        for (const int d : drawing) Drawings()[static_cast<size_t>(d)].draw(reference);
+        reference.End();
+        reference.SetTarget(nullptr);
+        return start;
+    };
+    auto paint = [&](Canvas& c) {
+        Reset(c);
+        for (const int d : drawing) Drawings()[static_cast<size_t>(d)].draw(c);
+        c.End();
+    };
+
+    QImage a = Blank(), b = Blank(90, 60);
+    Canvas c(&a);
+    paint(c);
+    const QImage aPainted = a.copy();
+    EXPECT_EQ(a, expected(Blank()));
+
+    c.SetTarget(&b);
+    paint(c);
+    EXPECT_EQ(a, aPainted);
+    EXPECT_EQ(b, expected(Blank(90, 60)));
+
+    // The same image object, now smaller, then larger, then in the other
+    // format the canvas writes itself.
+    b = Blank(40, 30);
+    paint(c);
+    EXPECT_EQ(b, expected(Blank(40, 30)));
+    b = Blank(300, 200);
+    paint(c);
+    EXPECT_EQ(b, expected(Blank(300, 200)));
+    b = Blank(120, 70, QImage::Format_ARGB32_Premultiplied);
+    paint(c);
+    EXPECT_EQ(b, expected(Blank(120, 70, QImage::Format_ARGB32_Premultiplied)));
+    // A format the canvas leaves to the painter altogether.
+    b = Blank(120, 70, QImage::Format_ARGB32);
+    paint(c);
+    EXPECT_EQ(b, expected(Blank(120, 70, QImage::Format_ARGB32)));
+
+    // Swapped with a spare, as the map bitmap is while the window holds
+    // the one shown.
+    QImage spare = Blank(), held = b;
+    b.swap(spare);
+    paint(c);
+    EXPECT_EQ(b, expected(Blank()));
+    EXPECT_EQ(spare, held);
+    EXPECT_EQ(held, expected(Blank(120, 70, QImage::Format_ARGB32)));
+
+    // Ended by SetTarget in the middle of a painting: the rest goes into
+    // the new target only.
+    QImage d = Blank(), e = Blank();
+    c.SetTarget(&d);
+    Reset(c);
+    Drawings()[0].draw(c);
+    c.SetTarget(&e);
+    for (size_t i = 1; i < drawing.size(); ++i) Drawings()[static_cast<size_t>(drawing[i])].draw(c);
+    c.End();
+    QImage dExpected = Blank();
+    reference.SetTarget(&dExpected);
+    Reset(reference);
+    Drawings()[0].draw(reference);
+    reference.SetTarget(nullptr);
+    EXPECT_EQ(d, dExpected);
+    EXPECT_FALSE(d.paintingActive());
+    EXPECT_FALSE(e.paintingActive());
+    EXPECT_NE(e, Blank());
+}
+
+// Images placed off, on and across each edge of the target (symbols of
+// aircraft at the map's edges), stretched pictures reaching beyond it or
+// drawn the wrong way round, and images of other device pixel ratios:
+// the pixels the painter sets, and no painter for those wholly off.
+TEST(CanvasPainting, ImagesOffAndAcrossEachEdgeAsThePainterDrawsThem)
+{
+    const QImage picture = Picture();
+    for (const double ratio : {1.0, 2.0, 0.5}) {
+        QImage symbol = Symbol(14, 12);
+        symbol.setDevicePixelRatio(ratio);
+        const int w = static_cast<int>(14 / ratio), h = static_cast<int>(12 / ratio);
+        const std::vector<int> xs = {-w - 40, -w - 1, -w, -w + 1, -3, 0, kW / 2, kW - 1, kW, kW + 1, kW + 40};
+        const std::vector<int> ys = {-h - 40, -h - 1, -h, -h + 1, -3, 0, kH / 2, kH - 1, kH, kH + 1, kH + 40};
+        QImage mine = Blank(), theirs = Blank();
+        Canvas c(&mine);
+        QPainter p(&theirs);
+        for (const int x : xs) {
+            for (const int y : ys) {
+                c.Draw(x, y, symbol);
+                p.drawImage(x, y, symbol);
+                const bool off = x + w <= 0 || y + h <= 0 || x >= kW || y >= kH;
+                if (off) EXPECT_FALSE(mine.paintingActive()) << ratio << " at " << x << "," << y;
+                c.End();
+            }
+        }
+        p.end();
+        ASSERT_EQ(mine, theirs) << "ratio " << ratio;
+    }
+    // Boxes by their corners, the right way round and the wrong way.
+    std::vector<QRect> boxes;
+    for (const int x : {-300, -40, -8, 0, 50, kW - 5, kW})
+        for (const int y : {-200, -25, -2, 0, 30, kH - 1, kH})
+            for (const QSize size : {QSize(31, 17), QSize(400, 250), QSize(1, 1)}) {
+                boxes.emplace_back(QPoint(x, y), size);
+                boxes.emplace_back(QPoint(x + size.width(), y + size.height()), QPoint(x, y));
+            }
+    QImage mine = Blank(), theirs = Blank();
+    Canvas c(&mine);
+    QPainter p(&theirs);
+    for (const QRect& box : boxes) {
+        c.StretchDraw(box, picture);
+        p.drawImage(box, picture);
+        const QRect normal = box.normalized();
+        if (normal.right() < -1 || normal.bottom() < -1 || normal.left() > kW || normal.top() > kH)
+            EXPECT_FALSE(mine.paintingActive()) << box.x() << "," << box.y() << " " << box.width() << "x" << box.height();
+        c.End();
+    }
+    p.end();
+    EXPECT_EQ(mine, theirs);
+}
+
+// Boxes filled with the brush colour: inside, across each edge, off the
+// image, empty and the wrong way round, on both formats the canvas writes.
+TEST(CanvasPainting, FilledBoxesAsThePainterFillsThem)
+{
+    std::vector<QRect> boxes;   // by x1, y1, x2, y2 in left, top, right, bottom
+    for (const int x1 : {-50, -1, 0, 3, kW - 1, kW, kW + 10})
+        for (const int y1 : {-50, -1, 0, 7, kH - 1, kH, kH + 10})
+            for (const int dx : {-5, -1, 0, 1, 2, 60, 400})
+                for (const int dy : {-3, 0, 1, 45, 300}) boxes.push_back(QRect(QPoint(x1, y1), QPoint(x1 + dx, y1 + dy)));
+    for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+        QImage mine = Blank(kW, kH, format), theirs = Blank(kW, kH, format);
+        Canvas c(&mine);
+        QPainter p(&theirs);
+        uint32_t colour = 0x102030;
+        for (const QRect& b : boxes) {
+            colour = (colour * 2654435761u + 12345) & 0xFFFFFF;
+            const int x1 = b.left(), y1 = b.top(), x2 = b.right(), y2 = b.bottom();
+            c.SetBrushColor(colour);
+            c.FillRect(x1, y1, x2, y2);
+            p.fillRect(QRect(x1, y1, x2 - x1, y2 - y1), ColorFromBgr(colour));
+        }
+        c.End();
+        p.end();
+        EXPECT_EQ(mine, theirs) << "format " << format;
+    }
+}
+
+} // namespace canvas_painting
