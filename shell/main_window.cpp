@@ -343,16 +343,24 @@ void MainWindow::TimerWake()
 {
     const int ticks = wakeTicks_;
     Tick(ticks);
-    // While bytes come fast the loop takes them at every tick, so that each
-    // tick's share stays small; otherwise the timer sleeps a few ticks at a
-    // time, each wake-up standing for the ticks it slept, and wakes on the
-    // tick the next periodic duty falls due.  A stopped timer (the tick
-    // closed the port) stays stopped.
+    // While bytes come fast from the decoder port the loop takes them at
+    // every tick, so that each tick's share stays small and the port's
+    // buffer never fills.  Bytes that come fast only from the RAW-data
+    // client wait safely in the system (TCP holds the peer back), and a
+    // wake-up is what costs most there: the timer wakes every second tick,
+    // at every tick again once a read fills the client's input bound.
+    // Otherwise the timer sleeps a few ticks at a time.  Each wake-up stands
+    // for the ticks it slept, and comes on the tick the next periodic duty
+    // falls due.  A stopped timer (the tick closed the port) stays stopped.
     const qint64 taken = core_->intake.BytesTaken - bytesAtWake_;
     bytesAtWake_ = core_->intake.BytesTaken;
-    const int next = taken > kBusyBytesPerTick * ticks
-                         ? 1
-                         : std::min(kMaxTicksPerWake, core_->loop.TicksToNextDuty());
+    int next;
+    if (taken <= kBusyBytesPerTick * ticks)
+        next = std::min(kMaxTicksPerWake, core_->loop.TicksToNextDuty());
+    else if (decoder_->Link().PortOpen() || taken >= links::RawClient::kInputBound)
+        next = 1;
+    else
+        next = std::min(kBusyNetworkTicksPerWake, core_->loop.TicksToNextDuty());
     if (timer_->isActive())
         PlanWake(next);
 }

@@ -49,8 +49,11 @@ public:
     // changed shown.
     void Tick(int ticks = 1);
     // The timer waits this many ticks at most while little arrives, and
-    // wakes at every tick while more than kBusyBytesPerTick come in a tick.
+    // wakes at every tick while more than kBusyBytesPerTick come in a tick
+    // with the decoder port open; every kBusyNetworkTicksPerWake ticks while
+    // they come from the RAW-data client alone.
     static constexpr int kMaxTicksPerWake = 4;
+    static constexpr int kBusyNetworkTicksPerWake = 2;
     static constexpr qint64 kBusyBytesPerTick = 512;
     static constexpr int kTickMs = 16;
     // Lays the window out after a change of the full-graphic mode or of the

@@ -159,6 +159,48 @@ TEST_F(WiringTest, AStartWithoutConnectLeavesThePortClosedAndTheMenusHidden)
 
 // ---- network links on loopback ----------------------------------------------
 
+TEST_F(WiringTest, AFastRawDataPeerWakesTheTimerEverySecondTickAndItsTicksKeepTheClock)
+{
+    sim::TrafficOptions traffic;
+    traffic.Aircraft = 20;
+    sim::TrafficGenerator generator(traffic);
+    sim::RawPeer peer;
+    peer.SetSource(sim::TrafficSource(generator));
+    ASSERT_TRUE(peer.Listen(0));
+    WriteInit({WriteInitString(QStringLiteral("ClientHost"), QStringLiteral("127.0.0.1")),
+               WriteInitInt(QStringLiteral("ClientPort"), peer.Port())});
+    auto f = Start({QStringLiteral("/C")});
+    ASSERT_TRUE(RunUntil([&] { return peer.ClientCount() == 1; }, 3000)) << InfoText(*f).toStdString();
+    // About 150 KB a second: several KB a tick, far above a quiet line.
+    peer.SetRate(5000);
+    const qint64 bytesBefore = f->Core().intake.BytesTaken;
+    ASSERT_TRUE(RunUntil([&] { return f->Core().intake.BytesTaken - bytesBefore > 20000; }, 5000));
+    QTimer* timer = f->MainLoopTimer();
+    korvantis::intake::MainLoop& loop = f->Core().loop;
+    int wakes = 0;
+    const auto counting = QObject::connect(timer, &QTimer::timeout, [&] { ++wakes; });
+    loop.RateTicks = 0;
+    QElapsedTimer clock;
+    clock.start();
+    RunUntil([] { return false; }, 800);
+    const qint64 ms = clock.elapsed();
+    QObject::disconnect(counting);
+    const int ticks = loop.RateTicks;
+    ASSERT_GT(wakes, 0);
+    // Two ticks a wake-up, one only where a periodic duty falls due on the
+    // tick between.
+    EXPECT_GT(2 * ticks, 3 * wakes) << wakes << " wake-ups for " << ticks << " ticks";
+    EXPECT_LE(ticks, 2 * wakes);
+    // The counters keep the clock's pace: no more ticks than the time had.
+    EXPECT_LE(ticks, ms / MainWindow::kTickMs + MainWindow::kBusyNetworkTicksPerWake);
+    // And the traffic is taken all the while.
+    const qint64 bytesAfter = f->Core().intake.BytesTaken;
+    EXPECT_TRUE(RunUntil([&] { return f->Core().intake.BytesTaken > bytesAfter; }, 1000));
+    EXPECT_GT(Decoded(*f), 0);
+    peer.SetRate(0);
+    f->close();
+}
+
 TEST_F(WiringTest, RawClientFramesAreDecodedAndServedAsAirLines)
 {
     sim::TrafficOptions traffic;
