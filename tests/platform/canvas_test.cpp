@@ -889,19 +889,13 @@ TEST(CanvasPainting, ImagesSharingTheTargetKeepTheirPixels)
             const QImage shown = image;
             Reset(c);
             const std::vector<int>& next = paintings[second];
-            for (size_t i = 0; i < next.size(); ++i) {
-                Drawings()[static_cast<size_t>(next[i])].draw(c);
-                if (i == 0) {
-                    // A copy taken during the painting keeps what was drawn
-                    // so far.
-                    const QImage during = image;
-                    const QImage duringPixels = image.copy();
-                    Drawings()[static_cast<size_t>(next[i + 1])].draw(c);
-                    ++i;
-                    EXPECT_EQ(during, duringPixels);
-                }
-            }
+            Drawings()[static_cast<size_t>(next[0])].draw(c);
+            // A copy taken during the painting keeps what was drawn so far.
+            const QImage during = image;
+            const QImage duringPixels = image.copy();
+            for (size_t i = 1; i < next.size(); ++i) Drawings()[static_cast<size_t>(next[i])].draw(c);
             c.End();
+            EXPECT_EQ(during, duringPixels);
             EXPECT_EQ(shown, expectFirst);
 
             // The second painting over the first, as the painter draws it.
