@@ -17,7 +17,7 @@ TEST(ProgramFolders, AllMadeParentsFirstAndSecondRunMakesNothing)
 {
     QTemporaryDir tmp;
     const QString dir = tmp.path() + QLatin1Char('/');
-    const QStringList& list = ProgramFolders();
+    const QStringList& list = korvantis::shell::ProgramFolders();
     ASSERT_EQ(list.size(), 31);
     for (qsizetype i = 0; i < list.size(); ++i) {
         const qsizetype slash = list[i].lastIndexOf(QLatin1Char('/'));

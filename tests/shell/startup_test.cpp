@@ -57,7 +57,7 @@ TEST_F(StartupTest, FirstStartMakesFoldersAndRunsWithDefaults)
     auto f = Start();
     EXPECT_EQ(f->LastStartStep(), kStartStepCount - 1);
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
-    for (const QString& folder : ProgramFolders())
+    for (const QString& folder : korvantis::shell::ProgramFolders())
         EXPECT_TRUE(QFileInfo(dir + folder).isDir()) << folder.toStdString();
     EXPECT_TRUE(InfoListText(*f).contains(QStringLiteral("## no init file")));
     EXPECT_EQ(f->windowTitle(), QStringLiteral("Korvantis  (small)"));
