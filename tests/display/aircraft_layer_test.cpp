@@ -14,8 +14,6 @@ using namespace korvantis::display;
 
 namespace {
 
-constexpr uint32_t kWhite = 0xFFFFFF;
-
 TEST(AircraftSymbols, ImageIndexForHeadings)
 {
     const struct {

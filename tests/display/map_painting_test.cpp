@@ -12,8 +12,6 @@ using namespace korvantis::display;
 
 namespace {
 
-constexpr uint32_t kWhite = 0xFFFFFF;
-
 TEST(AltitudeColour, RampWithTiesToEven)
 {
     const struct {

@@ -21,6 +21,9 @@ using namespace korvantis::platform;
 using namespace korvantis::intake;
 using namespace korvantis::display;
 
+// The bitmap's background after a clear, as the painting tests read it.
+inline constexpr uint32_t kWhite = 0xFFFFFF;
+
 struct MapHostRecorder : MapHost {
     int Shown = 0;
     QImage Last;

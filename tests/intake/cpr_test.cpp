@@ -116,17 +116,6 @@ TEST(CprHelpers, LocalDecodeOfTheExampleHalves)
 
 // ---- the position decoder ----------------------------------------------------
 
-// One aircraft, the run log closed.
-class OneAircraft : public DecodeFixture {
-protected:
-    void SetUp() override
-    {
-        DecodeFixture::SetUp();
-        logs.open = false;
-        AddAircraft();
-    }
-};
-
 class CprDecodeTest : public OneAircraft {
 protected:
     const sim::Cpr17 kEven{93000, 51372};

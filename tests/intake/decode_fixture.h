@@ -287,4 +287,15 @@ protected:
     }
 };
 
+// One aircraft, the run log closed unless a test opens it.
+class OneAircraft : public DecodeFixture {
+protected:
+    void SetUp() override
+    {
+        DecodeFixture::SetUp();
+        logs.open = false;
+        AddAircraft();
+    }
+};
+
 }  // namespace decode_test

@@ -20,17 +20,6 @@ const char kPosOdd[] = "8D40621D58C386435CC412692AD6";
 const char kVelocityGround[] = "8D485020994409940838175B284F";
 const char kVelocityAir[] = "8DA05F219B06B6AF189400CBC33F";
 
-// One aircraft, the run log closed unless a test opens it.
-class OneAircraft : public DecodeFixture {
-protected:
-    void SetUp() override
-    {
-        DecodeFixture::SetUp();
-        logs.open = false;
-        AddAircraft();
-    }
-};
-
 class ExtendedSquitterTest : public OneAircraft {
 protected:
     void SetUp() override
