@@ -25,6 +25,12 @@ int64_t SteadyNs()
 // The program's side may hold this many unread bytes; beyond it output is
 // dropped (counted as overruns).
 constexpr qint64 kUnreadLimit = 16384;
+// What a serial driver holds of a line nobody reads at the moment (the
+// kernel's buffers behind a UART take 64 KiB), over what the pty itself
+// takes (its line buffer and some buffers behind it, about 20 KiB).  A
+// reader thread that gets no processor for a moment loses nothing on a
+// real line, nor here; one that never reads does.
+constexpr qsizetype kDriverBytes = 65536;
 // Pacing step of the worker.
 constexpr int kTickMs = 2;
 
@@ -143,7 +149,10 @@ void PtyHarness::Run()
 {
     double credit = 0;        // bytes the line may carry now
     double last = Now();
-    QByteArray pending;       // produced, not yet taken by the pty
+    // What came down the line and the pseudo-terminal has not taken yet:
+    // the part of the driver's buffer the pty lacks (a real serial
+    // driver's buffers hold kDriverBytes; the pty's own hold less).
+    QByteArray held;
     char buf[4096];
     while (!stop_.load()) {
         pollfd p{master_, POLLIN, 0};
@@ -161,6 +170,7 @@ void PtyHarness::Run()
         }
         // Pacing: the line carries baud/10 bytes a second.  Credit builds up
         // between steps up to 50 ms' worth, so a late wake-up catches up.
+        // The line runs whether or not the program's side reads.
         const int baud = baud_.load();
         const double rate = baud > 0 ? LineBytesPerSecond(baud) : 1e9;
         credit += (now - last) * rate;
@@ -168,34 +178,34 @@ void PtyHarness::Run()
         const double cap = std::max(64.0, rate * 0.05);
         if (credit > cap)
             credit = cap;
-        const qint64 room = static_cast<qint64>(credit) - pending.size();
+        const qint64 room = static_cast<qint64>(credit);
         if (room > 0 && device_) {
             const QByteArray more = device_->Produce(room, now);
-            pending += more;
+            credit -= static_cast<double>(more.size());
+            held += more;
         }
-        if (pending.isEmpty())
-            continue;
-        qint64 take = std::min<qint64>(pending.size(), static_cast<qint64>(credit));
-        if (take <= 0)
+        if (held.isEmpty())
             continue;
         if (Unread() > kUnreadLimit) {
             // Nobody reads: the bytes are lost, as on a real line.
-            overruns_ += take;
-            pending.remove(0, take);
-            credit -= take;
+            overruns_ += held.size();
+            held.clear();
+            held_.store(0);
             continue;
         }
-        const ssize_t w = ::write(master_, pending.constData(), static_cast<size_t>(take));
+        const ssize_t w = ::write(master_, held.constData(), static_cast<size_t>(held.size()));
         if (w > 0) {
             bytesOut_ += w;
             ++writes_;
-            pending.remove(0, w);
-            credit -= w;
-        } else if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            overruns_ += take;
-            pending.remove(0, take);
-            credit -= take;
+            held.remove(0, w);
         }
+        // What the driver cannot hold any more is lost (the newest bytes,
+        // as when a receiver overruns).
+        if (held.size() > kDriverBytes) {
+            overruns_ += held.size() - kDriverBytes;
+            held.truncate(kDriverBytes);
+        }
+        held_.store(held.size());
     }
     running_.store(false);
 }

@@ -5,7 +5,8 @@
 // bytes to the device and sends the device's output paced at the line's
 // byte rate (10 bits per byte, 8N1), so the program never waits on the
 // simulator and the simulator keeps running while the program blocks in a
-// read or a pause.
+// read or a pause.  The line holds what the program has not read yet as a
+// serial driver does (the pty's buffers and the harness's, 64 KiB more).
 //
 // One slave descriptor stays open inside the harness, so the program may
 // close and reopen the port at will without the master seeing a hang-up.
@@ -65,13 +66,18 @@ public:
 
     // Counters: bytes read from the program, bytes written towards it, and
     // bytes dropped because the program's side held too many unread bytes
-    // (as a UART overruns when nobody reads).
+    // (as a UART overruns when nobody reads).  Bytes the line carried wait
+    // in the harness while the pty takes no more, as in a serial driver's
+    // buffers (64 KiB); only what comes beyond those is dropped.
     qint64 BytesIn() const { return bytesIn_.load(); }
     qint64 BytesOut() const { return bytesOut_.load(); }
     qint64 Overruns() const { return overruns_.load(); }
     // The writes towards the program: each a piece its side of the line
     // hands over at once.
     qint64 Writes() const { return writes_.load(); }
+    // Bytes the line carried that wait in the harness for the pty to take
+    // them (the driver's buffers beyond the pty's own).
+    qint64 Held() const { return held_.load(); }
 
     // The bit rate the program set on its side (a standard rate; 0 for
     // another one, -1 when it cannot be read).
@@ -91,7 +97,7 @@ private:
     std::atomic<bool> running_{false};
     std::atomic<bool> stop_{false};
     std::atomic<int> baud_{115200};
-    std::atomic<qint64> bytesIn_{0}, bytesOut_{0}, overruns_{0}, writes_{0};
+    std::atomic<qint64> bytesIn_{0}, bytesOut_{0}, overruns_{0}, writes_{0}, held_{0};
     int64_t startNs_ = 0;
 };
 

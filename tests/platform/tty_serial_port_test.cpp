@@ -73,18 +73,19 @@ TEST_F(TtyPortTest, BytesArrivingWhileTheCallerIsBlockedAreAllReceivedAfterwards
 {
     ASSERT_TRUE(port.Open(settings)) << port.ErrorString().toStdString();
     ASSERT_TRUE(port.ReaderRunning());
-    // 90,000 bytes: 300 ms of a 3 Mbaud line, while this thread sleeps;
-    // the driver alone holds 16 KiB of it, about 55 ms.  A burst the
-    // simulated line overran was one in which the machine did not give the
-    // reader thread the processor for that long (a loaded test run); it
-    // says nothing of the port and is sent again.  A port that does not
-    // read while its caller is blocked overruns every burst.
-    const QByteArray sent = Pattern(90000);
+    // 180,000 bytes: 600 ms of a 3 Mbaud line, while this thread sleeps;
+    // the line holds what a serial driver holds, some 84 KiB of it, about
+    // 280 ms.  A burst the simulated line overran was one in which the
+    // machine did not give the reader thread the processor for that long
+    // (a loaded test run); it says nothing of the port and is sent again.
+    // A port that does not read while its caller is blocked overruns every
+    // burst.
+    const QByteArray sent = Pattern(180000);
     qint64 overrun = 0;
     for (int burst = 0; burst < 4; ++burst) {
         const qint64 before = pty.Overruns();
         dev.Queue(sent);
-        QThread::msleep(300);
+        QThread::msleep(600);
         ASSERT_TRUE(AllSent(sent.size() * (burst + 1)));
         overrun = pty.Overruns() - before;
         if (overrun == 0)

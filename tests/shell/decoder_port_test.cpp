@@ -126,22 +126,21 @@ TEST_F(DecoderPortTest, NoFrameIsLostWhileTheMainThreadIsBlocked)
     const long sentBefore = box.sent.load();
     const int takenBefore = Taken(*f);
     const qint64 droppedBefore = pty.Overruns();
-    // 300 ms without a tick: about 4,000 frames, five times what the
-    // driver holds.
-    QThread::msleep(300);
+    // A second without a tick: about 13,000 frames, 300 KB, more than three
+    // times what the line holds while nobody reads (as a serial driver,
+    // some 84 KiB): only a reader that takes them meanwhile loses none.
+    QThread::msleep(1000);
     testsupport::WaitFor([&] { return Taken(*f) < 0; }, 300);
     box.stopped = true;
-    // What the box sent is worked off.
-    int last = -1;
-    for (int i = 0; i < 40 && Taken(*f) != last; ++i) {
-        last = Taken(*f);
-        testsupport::WaitFor([&] { return Taken(*f) < 0; }, 100);
-    }
+    // What the box sent is worked off: every frame it handed to the line
+    // reaches the intake (frames on their way at the start are taken as
+    // well).  A lost one keeps the count short until the deadline.
+    EXPECT_TRUE(testsupport::WaitFor([&] { return Taken(*f) - takenBefore >= box.sent.load() - sentBefore; }, 20000))
+        << Taken(*f) - takenBefore << " of " << box.sent.load() - sentBefore << " frames taken";
     const long sent = box.sent.load() - sentBefore;
     const long taken = Taken(*f) - takenBefore;
-    EXPECT_GT(sent, 4000);
+    EXPECT_GT(sent, 5000);   // more than the line holds, even on a loaded machine
     EXPECT_EQ(pty.Overruns() - droppedBefore, 0);
-    // Frames on their way at the start are taken as well; none is missing.
     EXPECT_GE(taken, sent);
     EXPECT_FALSE(InfoText(*f).contains(QString::fromLatin1(kRingOverflowText)));
     f->close();

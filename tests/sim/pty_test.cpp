@@ -98,12 +98,37 @@ TEST_F(PtyAlone, OutputNobodyReadsIsDroppedAndCounted)
 {
     this->pty.SetBaudRate(0);   // as fast as the pty takes it
     this->dev.Queue(QByteArray(200000, 'z'));
-    ASSERT_TRUE(WaitFor([&] { return this->pty.Overruns() + this->pty.BytesOut() >= 200000; }, 5000));
+    const auto accounted = [&] { return this->pty.Overruns() + this->pty.BytesOut() + this->pty.Held(); };
+    ASSERT_TRUE(WaitFor([&] { return accounted() >= 200000 && this->pty.Overruns() > 0; }, 5000));
     EXPECT_EQ(this->dev.Left(), 0);
     EXPECT_GT(this->pty.Overruns(), 100000);
-    EXPECT_EQ(this->pty.Overruns() + this->pty.BytesOut(), 200000);
-    // The program's side never holds much more than the limit.
+    EXPECT_EQ(accounted(), 200000);
+    // The line holds what a serial driver holds, the program's side never
+    // much more than the limit.
+    EXPECT_LE(this->pty.Held(), 65536);
     EXPECT_LT(this->pty.Unread(), 100000);
+}
+
+TEST_F(PtyAlone, WhatTheLineCarriesWhileNobodyReadsWaitsUpToWhatADriverHolds)
+{
+    // 3 Mbaud for 250 ms (75,000 bytes) with nobody reading, more than the
+    // pty itself holds: it waits, and a read afterwards takes all of it.
+    this->pty.SetBaudRate(3000000);
+    QtSerialPort port;   // reads only when asked: no events run meanwhile
+    ASSERT_TRUE(port.Open(this->settings));
+    QByteArray sent(75000, 0);
+    for (int i = 0; i < sent.size(); ++i)
+        sent[i] = static_cast<char>((i * 13 + i / 253) & 0xFF);
+    this->dev.Queue(sent);
+    QElapsedTimer t;
+    t.start();
+    while (this->dev.Left() > 0 && t.elapsed() < 5000)
+        QThread::msleep(5);
+    ASSERT_EQ(this->dev.Left(), 0);
+    EXPECT_GT(this->pty.Held(), 0);
+    EXPECT_EQ(this->pty.Overruns(), 0);
+    EXPECT_EQ(ReadFor(port, 5000, sent.size()), sent);
+    EXPECT_EQ(this->pty.Overruns(), 0);
 }
 
 TEST(PtyHarness, StopAndCloseAreSafeInAnyOrder)
