@@ -97,7 +97,17 @@ void SimBox::Inject(const QByteArray& bytes)
 void SimBox::SetRecordOutput(bool on)
 {
     std::lock_guard<std::mutex> lock(mu_);
+    if (on && !record_ && recorded_.isEmpty())
+        recordedFrom_ = sent_;
     record_ = on;
+}
+
+QByteArray SimBox::OutputFrom(qint64 position) const
+{
+    std::lock_guard<std::mutex> lock(mu_);
+    if (position < recordedFrom_)
+        return QByteArray();
+    return recorded_.mid(position - recordedFrom_);
 }
 
 QByteArray SimBox::Output() const
@@ -106,10 +116,42 @@ QByteArray SimBox::Output() const
     return recorded_;
 }
 
+qint64 SimBox::BytesSent() const
+{
+    std::lock_guard<std::mutex> lock(mu_);
+    return sent_;
+}
+
+SimBox::StreamMark SimBox::LastStreamChange() const
+{
+    std::lock_guard<std::mutex> lock(mu_);
+    return mark_;
+}
+
+void SimBox::MarkStreamChange(double now)
+{
+    mark_ = StreamMark{-1, now, Counter(now)};
+    markPending_ = true;
+}
+
+void SimBox::QueueStream(QByteArray bytes)
+{
+    if (markPending_) {
+        // Starts after everything queued before it.
+        qint64 at = sent_ - outOffset_;
+        for (const Chunk& c : out_)
+            at += c.Bytes.size();
+        mark_.Position = at;
+        markPending_ = false;
+    }
+    streamBytes_ += bytes.size();
+    out_.push_back(Chunk{std::move(bytes), false});
+}
+
 void SimBox::Received(const char* data, qint64 n, double now)
 {
     std::lock_guard<std::mutex> lock(mu_);
-    lastNow_ = now;
+    PowerOn(now);
     if (vanished_)
         return;
     OnBytes(data, n, now);
@@ -135,6 +177,17 @@ void SimBox::DropStream()
     for (size_t i = 0; i < out_.size(); ++i)
         if (!out_[i].IsReply)
             streamBytes_ += out_[i].Bytes.size() - (i == 0 ? outOffset_ : 0);
+}
+
+void SimBox::PowerOn(double now)
+{
+    lastNow_ = now;
+    // The counter runs from the box's first moment on the line, whether a
+    // command or the stream comes first.
+    if (!started_) {
+        started_ = true;
+        counterZero_ = now;
+    }
 }
 
 uint64_t SimBox::Counter(double now) const
@@ -180,11 +233,7 @@ QByteArray SimBox::Encode(const Frame& f, bool is112, double now) const
 QByteArray SimBox::Produce(qint64 max, double now)
 {
     std::lock_guard<std::mutex> lock(mu_);
-    lastNow_ = now;
-    if (!started_) {
-        started_ = true;
-        counterZero_ = now;
-    }
+    PowerOn(now);
     // The traffic flies on whether or not the box sends it.
     scratch_.clear();
     traffic_.Until(now, scratch_);
@@ -210,17 +259,13 @@ QByteArray SimBox::Produce(qint64 max, double now)
                 continue;
             if (copy_)
                 copied_ += TextLine(f.Data, f.Long) + "\r\n";
-            Chunk c{Encode(f.Data, f.Long, now), false};
-            streamBytes_ += c.Bytes.size();
-            out_.push_back(std::move(c));
+            QueueStream(Encode(f.Data, f.Long, now));
             ++framesSent_;
         }
         QByteArray extra;
         Extra(now, extra);
-        if (!extra.isEmpty()) {
-            streamBytes_ += extra.size();
-            out_.push_back(Chunk{extra, false});
-        }
+        if (!extra.isEmpty())
+            QueueStream(std::move(extra));
     }
     QByteArray out;
     while (!out_.empty() && out.size() < max) {
@@ -236,6 +281,7 @@ QByteArray SimBox::Produce(qint64 max, double now)
             outOffset_ = 0;
         }
     }
+    sent_ += out.size();
     if (record_)
         recorded_ += out;
     return out;
@@ -301,6 +347,7 @@ void OrvexBox::SetModeByte(uint8_t mode)
 {
     std::lock_guard<std::mutex> lock(mu_);
     mode_ = mode;
+    MarkStreamChange(lastNow_);
     if ((mode_ & 7) >= 2)
         streamMode_ = mode_;
 }
@@ -433,6 +480,7 @@ void OrvexBox::Command(const QByteArray& rawLine, double now)
     case 0x43: {
         const uint8_t old = mode_;
         mode_ = at(1);
+        MarkStreamChange(now);
         if ((mode_ & 7) >= 2) {
             streamMode_ = mode_;
         } else if (!streamWhilePaused_) {
@@ -560,6 +608,8 @@ void RxControlBox::SetIdent(const QByteArray& text)
 void RxControlBox::SetStreaming(bool on)
 {
     std::lock_guard<std::mutex> lock(mu_);
+    if (on && !streaming_)
+        MarkStreamChange(lastNow_);
     streaming_ = on;
 }
 bool RxControlBox::Streaming() const
@@ -590,6 +640,8 @@ void RxControlBox::OnBytes(const char* data, qint64 n, double now)
                 Reply(ident_, now);
             break;
         case '3':
+            if (!streaming_)
+                MarkStreamChange(now);
             streaming_ = true;
             break;
         case 19:   // DC3: stop at once
@@ -652,7 +704,7 @@ bool BeastBox::NoDf0Df4Df5() const
     return noDf0Df4Df5_;
 }
 
-void BeastBox::OnBytes(const char* data, qint64 n, double)
+void BeastBox::OnBytes(const char* data, qint64 n, double now)
 {
     received_.append(data, n);
     partial_.append(data, n);
@@ -689,6 +741,7 @@ void BeastBox::OnBytes(const char* data, qint64 n, double)
         case 'g': noDf0Df4Df5_ = false; break;
         default: break;   // other letters are taken and change nothing here
         }
+        MarkStreamChange(now);
     }
     partial_.remove(0, i);
 }

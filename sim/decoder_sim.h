@@ -75,6 +75,25 @@ public:
     // Everything sent so far (kept while recording is on; off by default).
     void SetRecordOutput(bool on);
     QByteArray Output() const;
+    // Bytes handed to the line since the start.
+    qint64 BytesSent() const;
+    // What was recorded from this position of the output on (as BytesSent
+    // counts; empty where nothing of it was recorded).
+    QByteArray OutputFrom(qint64 position) const;
+
+    // Where the stream in the format the last command asked for starts (a
+    // mode byte, a setting letter, a start): its first byte's position in
+    // the box's output (counted as BytesSent counts; OutputFrom(Position)
+    // is that stream, every frame queued before the command and the
+    // command's reply left before it),
+    // and the box's clock and time-tag counter when the command came.
+    // Position is -1 until the first frame of that stream is queued.
+    struct StreamMark {
+        qint64 Position = -1;
+        double Time = 0;
+        uint64_t Tag = 0;
+    };
+    StreamMark LastStreamChange() const;
     // A copy of each traffic frame the box streams, as a text line ("*" +
     // hex + ";" CR LF) whatever its format, taken as it is queued (off by
     // default): another receiver can be given the very same frames.
@@ -100,11 +119,16 @@ protected:
     void Reply(const QByteArray& bytes, double now);
     // Drops queued stream bytes that have not gone out.  Lock held.
     void DropStream();
+    // Notes the harness's time; the first call starts the counter.  Lock held.
+    void PowerOn(double now);
     // Time-tag counter at now.  Lock held.
     uint64_t Counter(double now) const;
     void ResetCounter(double now);
     // Encodes one frame in the current format.  Lock held.
     QByteArray Encode(const Frame& f, bool is112, double now) const;
+    // A command changed the stream (its format, its filters, on or off):
+    // the next stream bytes queued start the new stream.  Lock held.
+    void MarkStreamChange(double now);
 
     mutable std::mutex mu_;
     TrafficGenerator traffic_;
@@ -130,12 +154,18 @@ private:
         bool IsReply;
     };
     std::deque<Pending> replies_;
+    // Queues stream bytes (frames, status frames) after what is queued.
+    void QueueStream(QByteArray bytes);
     std::deque<Chunk> out_;      // ready to go, in order
     qsizetype outOffset_ = 0;    // bytes of out_.front() already handed out
     qsizetype streamBytes_ = 0;  // stream bytes in out_
+    qint64 sent_ = 0;            // bytes handed to the line
+    StreamMark mark_;
+    bool markPending_ = false;   // the next stream bytes queued start mark_
     std::vector<TrafficFrame> scratch_;
     bool record_ = false;
     QByteArray recorded_;
+    qint64 recordedFrom_ = 0;   // position of recorded_'s first byte
     bool copy_ = false;
     QByteArray copied_;
 };

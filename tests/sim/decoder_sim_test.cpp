@@ -176,20 +176,6 @@ Parsed ParseBinary(const QByteArray& s)
     return p;
 }
 
-// The same when reading may have started inside a record: parses from the
-// first record start after which everything is whole records.
-Parsed ParseBinaryFromWhole(const QByteArray& s)
-{
-    qsizetype from = 0;
-    for (int tries = 0; tries < 8 && from >= 0; ++tries) {
-        const Parsed p = ParseBinary(s.mid(from));
-        if (p.Junk == 0)
-            return p;
-        from = s.indexOf('\x1A', from + 1);
-    }
-    return ParseBinary(s);
-}
-
 bool CrcOk(const StreamFrame& f, const std::set<uint32_t>& addresses)
 {
     const uint32_t overlay = sim::DataCrc(f.Data, f.Long) ^ sim::ParityField(f.Data, f.Long);
@@ -381,13 +367,28 @@ TEST_P(OrvexStream, StreamsInTheFormatOfTheModeByte)
     box->SetCorruptEvery(7);
     box->SetStatusInterval(0.25);
     box->SetStatusValues(2560, 1500, 0);
+    box->SetRecordOutput(true);
     ASSERT_EQ(Exchange({0x43, c.mode}), CommandLine({0x43, c.mode}));
-    const QByteArray stream = rest + ReadFor(port, 1200);
+    // The stream from the mode change on (the box marks where it starts),
+    // for 1.2 s of the box's clock, read through the port meanwhile.
+    QByteArray received = rest;
+    sim::SimBox::StreamMark mark;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            received += port.ReadTimed(1 << 16, 10);
+            mark = box->LastStreamChange();
+            return mark.Position >= 0 && pty.Now() >= mark.Time + 1.2;
+        },
+        10000));
+    const QByteArray stream = box->OutputFrom(mark.Position);
+    const double seconds = pty.Now() - mark.Time;   // the stream's time, at least
+    // What came through the port after the reply is that stream, unchanged.
+    EXPECT_TRUE(stream.startsWith(received)) << received.size() << " bytes received";
     const Parsed p = c.binary ? ParseBinary(stream) : ParseText(stream);
     EXPECT_EQ(p.Junk, 0);
     ASSERT_GT(p.Frames.size(), 20u) << stream.left(200).constData();
     int bad = 0, status = 0, df17 = 0;
-    uint64_t lastTag = 0;
+    uint64_t lastTag = mark.Tag;
     for (const StreamFrame& f : p.Frames) {
         EXPECT_EQ(f.Tagged, c.tagged || c.binary);
         if (f.Tagged) {
@@ -412,17 +413,21 @@ TEST_P(OrvexStream, StreamsInTheFormatOfTheModeByte)
     else
         EXPECT_GT(bad, 0);
     EXPECT_GT(df17, 0);
+    // Status frames every 0.25 s from the mode change on.
     if (c.status) {
         EXPECT_GE(status, 3);
-        EXPECT_LE(status, 6);
+        EXPECT_LE(status, seconds / 0.25 + 2) << seconds << " s";
     } else {
         EXPECT_EQ(status, 0);
     }
-    // Time tags count at 12 MHz: the span of the tags is about the reading time.
+    // Time tags count at 12 MHz from the counter's reading at the mode
+    // change: the span of the tags is about the stream's time.
     if (c.tagged || c.binary) {
-        const double span = (p.Frames.back().Tag - p.Frames.front().Tag) / 12e6;
-        EXPECT_GT(span, 0.6);
-        EXPECT_LT(span, 1.6);
+        const double first = (p.Frames.front().Tag - mark.Tag) / 12e6;
+        const double last = (p.Frames.back().Tag - mark.Tag) / 12e6;
+        EXPECT_LT(first, 0.5);
+        EXPECT_GT(last - first, 0.6);
+        EXPECT_LE(last, seconds + 0.01) << seconds << " s";
     }
 }
 
@@ -645,12 +650,22 @@ TEST_P(BeastStream, SettingsShapeTheStream)
 {
     const BeastCase c = GetParam();
     box->SetCorruptEvery(5);
+    box->SetRecordOutput(true);
     ASSERT_TRUE(port.Write(Packets(c.letters), 500));
-    ASSERT_TRUE(WaitFor([&] { return box->Letters() == c.letters; }, 1000));
-    ReadFor(port, 60);   // what was on its way before
-    port.Purge();
-    const QByteArray stream = ReadFor(port, 1200);
-    const Parsed p = c.binary ? ParseBinaryFromWhole(stream) : ParseText(stream);
+    ASSERT_TRUE(WaitFor([&] { return box->Letters() == c.letters; }, 5000));
+    // The stream from the last letter on (the box marks where it starts:
+    // the frames queued before it are in the former format), for 1.2 s of
+    // the box's clock; the port is read meanwhile.
+    sim::SimBox::StreamMark mark;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            ReadFor(port, 10);
+            mark = box->LastStreamChange();
+            return mark.Position >= 0 && pty.Now() >= mark.Time + 1.2;
+        },
+        10000));
+    const QByteArray stream = box->OutputFrom(mark.Position);
+    const Parsed p = c.binary ? ParseBinary(stream) : ParseText(stream);
     EXPECT_EQ(p.Junk, 0);
     ASSERT_GT(p.Frames.size(), 10u);
     std::set<int> dfs;
