@@ -27,8 +27,10 @@ uint32_t BgrFromRgb(QRgb rgb)
 // ---- texts ---------------------------------------------------------------
 //
 // Map texts are drawn without antialiasing, so the pixels a text sets move
-// with it by whole pixels: each text is drawn once into a transparent image
-// round its glyphs' ink and that image is drawn at every later drawing.
+// with it by whole pixels: a text drawn a second time is drawn into a
+// transparent image round its glyphs' ink, and that image is drawn at
+// every later drawing.  A text seen for the first time is drawn by the
+// painter (labels that change at every painting cost no more than that).
 // Two generations are kept: texts drawn again are taken over into the
 // present one, and the older one goes once the present one has grown past
 // twice what a painting draws (and past kLeast), so that the texts of the
@@ -43,21 +45,27 @@ public:
         int advance = 0;
         int height = 0;
         bool exact = true;
+        bool made = false;   // false: seen once, drawn by the painter
     };
 
-    const Text& Get(const QString& text, const QFont& font, uint32_t colour, const QPaintDevice& device)
+    // The kept text, made now if it was seen before; null the first time
+    // it is seen.
+    const Text* Get(const QString& text, const QFont& font, uint32_t colour, const QPaintDevice& device)
     {
         ++drawn_;
         const Key key{text, colour};
-        auto found = present_.constFind(key);
-        if (found != present_.constEnd()) return *found;
-        auto older = older_.find(key);
-        if (older != older_.end()) {
-            auto moved = present_.insert(key, std::move(*older));
+        auto found = present_.find(key);
+        if (found == present_.end()) {
+            auto older = older_.find(key);
+            if (older == older_.end()) {
+                present_.insert(key, Text{});
+                return nullptr;
+            }
+            found = present_.insert(key, std::move(*older));
             older_.erase(older);
-            return *moved;
         }
-        return *present_.insert(key, Make(text, font, colour, device));
+        if (!found->made) *found = Make(text, font, colour, device);
+        return &*found;
     }
     void PaintingEnded()
     {
@@ -87,6 +95,7 @@ private:
     {
         const QFontMetrics fm(font, &device);
         Text t;
+        t.made = true;
         t.advance = fm.horizontalAdvance(text);
         t.height = fm.height();
         const qreal ratio = device.devicePixelRatioF();
@@ -179,6 +188,7 @@ void Canvas::SetTarget(QImage* target)
     ResolvePen();
     End();
     target_ = target;
+    metrics_.reset();
 }
 uint32_t* Canvas::StrokePixels()
 {
@@ -289,7 +299,10 @@ void Canvas::SetFontSize(int points)
 {
     ResolvePen();
     if (points < 1) points = 1;
-    if (points != fontSize_) texts_->Clear();
+    if (points != fontSize_) {
+        texts_->Clear();
+        metrics_.reset();
+    }
     fontSize_ = points;
     font_.setPointSize(points);
     if (painter_) painter_->setFont(font_);
@@ -298,7 +311,10 @@ void Canvas::SetFontSize(int points)
 void Canvas::SetFontFamily(const QString& family)
 {
     ResolvePen();
-    if (family != font_.family()) texts_->Clear();
+    if (family != font_.family()) {
+        texts_->Clear();
+        metrics_.reset();
+    }
     font_.setFamily(family);
     if (painter_) painter_->setFont(font_);
 }
@@ -415,14 +431,30 @@ void Canvas::FillPixels(int x1, int y1, int x2, int y2, uint32_t argb)
                                             pixels_ + static_cast<ptrdiff_t>(y) * pixelsPerLine_ + x2, argb);
 }
 
+bool Canvas::TextOffImage(int x, int y, const QString& text) const
+{
+    if (painterOnly_) return false;
+    // No glyph reaches farther than its line's height beyond its advance,
+    // and no advance is wider than the font's widest.
+    const QFontMetrics& fm = Metrics();
+    const int64_t h = fm.height(), reach = 2 * h + 2;
+    const int64_t wide = int64_t{text.size()} * fm.maxWidth();
+    return int64_t{x} + wide + reach < 0 || int64_t{y} + 2 * h < 0 || int64_t{x} - reach >= target_->width() ||
+           int64_t{y} - h >= target_->height();
+}
+
 void Canvas::TextOut(int x, int y, const QString& text)
 {
     if (!Open()) return;
+    if (TextOffImage(x, y, text)) {
+        SetPenAfterText(x, y, text, -1);
+        return;
+    }
     if (textRatio_ != target_->devicePixelRatio()) {
         texts_->Clear();
         textRatio_ = target_->devicePixelRatio();
     }
-    const TextImages::Text* t = painterOnly_ ? nullptr : &texts_->Get(text, font_, fontColor_, *target_);
+    const TextImages::Text* t = painterOnly_ ? nullptr : texts_->Get(text, font_, fontColor_, *target_);
     if (t && t->exact) {
         if (brushStyle_ == BrushStyle::Solid) FillRect(x, y, x + t->advance, y + t->height);
         const QSizeF size = t->image.deviceIndependentSize();
@@ -432,24 +464,28 @@ void Canvas::TextOut(int x, int y, const QString& text)
         SetPenAfterText(x, y, text, t->advance);
         return;
     }
-    const QFontMetrics fm(font_, target_);
+    const QFontMetrics& fm = Metrics();
     const int w = fm.horizontalAdvance(text);
-    if (brushStyle_ == BrushStyle::Solid) painter_->fillRect(QRect(x, y, w, fm.height()), ColorFromBgr(brushColor_));
+    if (brushStyle_ == BrushStyle::Solid) FillRect(x, y, x + w, y + fm.height());
     painter_->setPen(ColorFromBgr(fontColor_));
     painter_->drawText(x, y + fm.ascent(), text);
     penDirty_ = true;
     SetPenAfterText(x, y, text, w);
 }
 
-int Canvas::TextWidth(const QString& text) const
+const QFontMetrics& Canvas::Metrics() const
 {
-    return QFontMetrics(font_, target_).horizontalAdvance(text);
+    const qreal ratio = target_ ? target_->devicePixelRatio() : 1.0;
+    if (!metrics_ || metricsRatio_ != ratio) {
+        metrics_ = std::make_unique<QFontMetrics>(font_, target_);
+        metricsRatio_ = ratio;
+    }
+    return *metrics_;
 }
 
-int Canvas::TextHeight(const QString& /*text*/) const
-{
-    return QFontMetrics(font_, target_).height();
-}
+int Canvas::TextWidth(const QString& text) const { return Metrics().horizontalAdvance(text); }
+
+int Canvas::TextHeight(const QString& /*text*/) const { return Metrics().height(); }
 
 bool Canvas::ImageOffImage(const QImage& image, double x1, double y1, double x2, double y2) const
 {

@@ -18,6 +18,7 @@
 // pixels.  Call End() before the image is read or drawn elsewhere.  The
 // state survives End().
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPen>
 #include <QPoint>
@@ -160,6 +161,11 @@ private:
     // Whether whatever the pen draws within the box (x1, y1)-(x2, y2) lies
     // off the target: nothing needs drawing.
     bool OffImage(int64_t x1, int64_t y1, int64_t x2, int64_t y2) const;
+    // Whether a text drawn at (x, y) surely sets no pixel of the target,
+    // told without measuring it.
+    bool TextOffImage(int x, int y, const QString& text) const;
+    // The font's metrics on the target, kept while neither changes.
+    const QFontMetrics& Metrics() const;
     // Whether an image drawn into the box with corners (x1, y1), (x2, y2)
     // sets no pixel of the target (or there is none).
     bool ImageOffImage(const QImage& image, double x1, double y1, double x2, double y2) const;
@@ -190,6 +196,8 @@ private:
     bool brushDirty_ = true;
     std::unique_ptr<TextImages> texts_;
     qreal textRatio_ = 1.0;   // the pixel ratio the kept texts were made for
+    mutable std::unique_ptr<QFontMetrics> metrics_;
+    mutable qreal metricsRatio_ = 1.0;
     std::unique_ptr<ShapeStamps> stamps_;
 };
 
