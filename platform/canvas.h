@@ -12,13 +12,13 @@
 //   brush when it is solid; hollow with a clear brush.
 // - Text is placed by its top-left corner.
 //
-// A painting starts at the first drawing call: the canvas takes the
-// target's pixels then (unsharing the image) and sets those of lines,
-// texts and small shapes itself; a QPainter is opened on the target only
-// for a drawing the canvas leaves to it, and stays open until End().  Call
-// End() before the image is read, copied or drawn elsewhere.  The state
-// survives End().
+// A painting starts at the first drawing call, which opens a QPainter on
+// the target; lines, kept texts, small shapes and filled boxes are set into
+// the target's pixels by the canvas itself where that gives the painter's
+// pixels.  Call End() before the image is read or drawn elsewhere.  The
+// state survives End().
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPen>
 #include <QPoint>
@@ -28,13 +28,13 @@
 #include <vector>
 
 #include "platform/layer.h"
+#include "platform/polyline_stroker.h"
 
 class QPainter;
 
 namespace korvantis::platform {
 
-struct TextMask;
-class TextMaskCache;
+class TextImages;
 class ShapeStamps;
 
 // The window library's named colours, as $00BBGGRR.
@@ -58,20 +58,6 @@ inline uint32_t ArgbFromBgr(uint32_t bgr)
 
 enum class PenStyle { Solid, Dot };
 
-// A solid one-pixel polyline (square caps, no antialiasing) through
-// points[0..count-1], set pixel by pixel into an RGB32 or premultiplied
-// ARGB32 image: the pixels QPainter's raster engine sets for the same
-// polyline, without its cost per call.  Handles count >= 2 with the last
-// point not the first, points outside the image included; answers false
-// (and draws nothing) otherwise, and the caller draws with the painter.
-bool StrokeSolidPolyline(uint32_t* pixels, int pixelsPerLine, int width, int height, const QPoint* points,
-                         int count, uint32_t argb);
-// The pixels StrokeSolidPolyline sets for the polyline, in the order it
-// sets them, appended to out as offsets y x pixelsPerLine + x; false (and
-// nothing appended) where StrokeSolidPolyline answers false.  Setting them
-// later in that order paints what StrokeSolidPolyline paints.
-bool RecordSolidPolyline(std::vector<uint32_t>& out, int pixelsPerLine, int width, int height,
-                         const QPoint* points, int count);
 enum class BrushStyle { Solid, Clear };
 
 class Canvas {
@@ -153,21 +139,14 @@ public:
     void StretchDraw(const QRect& target, const QImage& image);
 
 private:
-    // Starts the painting (takes the target's pixels) unless it is under
-    // way; false when there is nothing to draw on.
+    // Starts the painting (opens the painter, takes the target's pixels)
+    // unless it is under way; false when there is nothing to draw on.
     bool Open();
-    // The target's pixels for the canvas's own paths, from the image as it
-    // is now; none for formats they do not write, or with SetPainterOnly.
+    // The target's pixels for the canvas's own paths; none for formats or
+    // pixel ratios they do not write, or with SetPainterOnly.
     void TakePixels();
-    // The painter on the target, opened now unless it is open; the painting
-    // must be under way.
-    QPainter* Painter();
     void ApplyPen();
     void ApplyBrush();
-    // The pixels the painter sets for the text in the present font, made
-    // once per text and kept, for the text drawn at (x, y); null when the
-    // text is not drawn that way.
-    TextMask* Mask(const QString& text, int x, int y);
     // The pen position after a text drawn at (x, y): width < 0, the text's
     // advance is not known yet and is measured when the position is asked
     // for (most texts are followed by a MoveTo).
@@ -182,6 +161,11 @@ private:
     // Whether whatever the pen draws within the box (x1, y1)-(x2, y2) lies
     // off the target: nothing needs drawing.
     bool OffImage(int64_t x1, int64_t y1, int64_t x2, int64_t y2) const;
+    // Whether a text drawn at (x, y) surely sets no pixel of the target,
+    // told without measuring it.
+    bool TextOffImage(int x, int y, const QString& text) const;
+    // The font's metrics on the target, kept while neither changes.
+    const QFontMetrics& Metrics() const;
     // Whether an image drawn into the box with corners (x1, y1), (x2, y2)
     // sets no pixel of the target (or there is none).
     bool ImageOffImage(const QImage& image, double x1, double y1, double x2, double y2) const;
@@ -202,9 +186,6 @@ private:
     // The pen position, less the advance of penText_ when that is not null.
     mutable QPoint penPos_;
     mutable QString penText_;
-    // A painting is under way: the target's pixels taken (pixels_ set when
-    // the format is one the canvas writes), maybe a painter open.
-    bool open_ = false;
     // The target's pixels during a painting (formats the polyline stroker
     // writes), else null.
     uint32_t* pixels_ = nullptr;
@@ -213,7 +194,10 @@ private:
     bool painterOnly_ = false;
     bool penDirty_ = true;
     bool brushDirty_ = true;
-    std::unique_ptr<TextMaskCache> texts_;
+    std::unique_ptr<TextImages> texts_;
+    qreal textRatio_ = 1.0;   // the pixel ratio the kept texts were made for
+    mutable std::unique_ptr<QFontMetrics> metrics_;
+    mutable qreal metricsRatio_ = 1.0;
     std::unique_ptr<ShapeStamps> stamps_;
 };
 

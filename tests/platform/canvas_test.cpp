@@ -805,20 +805,14 @@ TEST(CanvasPainting, OwnAndPainterDrawingsInAnyOrderAsThePainterAlone)
     }
 }
 
-// The canvas's own drawings, and drawings wholly off the target (aircraft
-// beyond the map's edges), open no painter; the first drawing left to the
-// painter opens one, which End() closes.
-TEST(CanvasPainting, OnlyDrawingsLeftToThePainterOpenOne)
+// Drawings wholly off the target (aircraft beyond the map's edges) leave
+// it as it was; a painting holds the target until End() lets it go.
+TEST(CanvasPainting, DrawingsOffTheTargetLeaveItAndEndLetsGoOfIt)
 {
     QImage image = Blank();
     Canvas c(&image);
     const QImage symbol = Symbol(), picture = Picture();
-    const std::vector<std::pair<const char*, std::function<void()>>> noPainter = {
-        {"own drawings",
-         [&] {
-             for (const Drawing& d : Drawings())
-                 if (d.own) d.draw(c);
-         }},
+    const std::vector<std::pair<const char*, std::function<void()>>> offTarget = {
         {"lines off the image",
          [&] {
              c.SetPenStyle(PenStyle::Dot);
@@ -848,10 +842,12 @@ TEST(CanvasPainting, OnlyDrawingsLeftToThePainterOpenOne)
              c.Draw(10, 10, QImage());
          }},
     };
-    for (const auto& [name, draw] : noPainter) {
+    const QImage before = image.copy();
+    for (const auto& [name, draw] : offTarget) {
         draw();
-        EXPECT_FALSE(image.paintingActive()) << name;
         c.End();
+        EXPECT_FALSE(image.paintingActive()) << name;
+        EXPECT_EQ(image, before) << name;
     }
     c.SetPenStyle(PenStyle::Dot);
     c.MoveTo(0, 50);
