@@ -36,8 +36,8 @@ AircraftGridView::AircraftGridView(AircraftTableModel& model, QWidget* parent)
         setColumnWidth(c, std::max(ColumnWidth(kind_, c), FittingWidth(LongestCellText(kind_, c))));
     h->viewport()->installEventFilter(this);
     connect(this, &QTableView::clicked, this, [this](const QModelIndex& index) {
-        if (index.isValid() && RowClicked)
-            RowClicked(index.row());
+        if (index.isValid())
+            emit rowClicked(index.row());
     });
 }
 
@@ -63,8 +63,7 @@ bool AircraftGridView::eventFilter(QObject* watched, QEvent* e)
         auto* me = static_cast<QMouseEvent*>(e);
         if (me->button() == Qt::LeftButton) {
             const int x = me->position().toPoint().x();
-            if (HeaderClicked)
-                HeaderClicked(HeaderColumnAt(x));
+            emit headerClicked(HeaderColumnAt(x));
             return false;
         }
     }
@@ -78,8 +77,8 @@ void AircraftGridView::keyPressEvent(QKeyEvent* e)
     const QModelIndex now = currentIndex();
     // Moving the cursor to another row selects that row's aircraft, as a
     // click on it does.
-    if (now.isValid() && (!before.isValid() || now.row() != before.row()) && RowClicked)
-        RowClicked(now.row());
+    if (now.isValid() && (!before.isValid() || now.row() != before.row()))
+        emit rowClicked(now.row());
 }
 
 }  // namespace korvantis::aircraftdata::ui

@@ -8,7 +8,6 @@
 // with the keyboard (arrow keys, page keys, Home, End) counts as a click on
 // it.
 #include <QTableView>
-#include <functional>
 
 #include "aircraftdata/table_rows.h"
 #include "aircraftdata/ui/layer.h"
@@ -24,15 +23,16 @@ class AircraftGridView : public QTableView {
 public:
     AircraftGridView(AircraftTableModel& model, QWidget* parent = nullptr);
 
-    // The header was pressed over this column.
-    std::function<void(int column)> HeaderClicked;
-    // A row was clicked, or moved to with the keyboard.
-    std::function<void(int row)> RowClicked;
-
     // The column a press at x (header coordinates) sorts.
     int HeaderColumnAt(int x) const;
     // The width a column needs to show this many characters whole.
     int FittingWidth(int characters) const;
+
+signals:
+    // The header was pressed over this column.
+    void headerClicked(int column);
+    // A row was clicked, or moved to with the keyboard.
+    void rowClicked(int row);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;

@@ -40,12 +40,8 @@ BigTableWindow::BigTableWindow(AircraftTableModel& model, QWidget* parent) : QMa
     layout->addWidget(grid_);
     setCentralWidget(central);
 
-    auto back = [this] {
-        if (BackToMainWindow)
-            BackToMainWindow();
-    };
-    connect(backButton_, &QToolButton::clicked, this, back);
-    connect(backItem_, &QAction::triggered, this, back);
+    connect(backButton_, &QToolButton::clicked, this, &BigTableWindow::backToMainWindow);
+    connect(backItem_, &QAction::triggered, this, &BigTableWindow::backToMainWindow);
     connect(closeItem_, &QAction::triggered, this, [this] { hide(); });
 }
 

@@ -3,7 +3,6 @@
 // a tool button and a menu item back to the main window, and "Close", which
 // hides it.  It only shows what the table passes give it.
 #include <QMainWindow>
-#include <functional>
 
 #include "aircraftdata/ui/layer.h"
 
@@ -23,8 +22,10 @@ public:
     explicit BigTableWindow(AircraftTableModel& model, QWidget* parent = nullptr);
 
     AircraftGridView* Grid() const { return grid_; }
+
+signals:
     // "Main window" and its tool button.
-    std::function<void()> BackToMainWindow;
+    void backToMainWindow();
 
 private:
     AircraftGridView* grid_ = nullptr;
