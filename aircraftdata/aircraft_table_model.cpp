@@ -136,6 +136,7 @@ void AircraftTableModel::SetRowsInOrder(const std::vector<TableRowValues>& sourc
     for (int c = 0; c < columns_; ++c)
         for (const Run& r : runs_[static_cast<size_t>(c)])
             emit dataChanged(index(r.first, c), index(r.last, c), {Qt::DisplayRole});
+    emit rowsShown();
 }
 
 }  // namespace korvantis::aircraftdata

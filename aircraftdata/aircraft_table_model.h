@@ -41,6 +41,10 @@ public:
     int ChangedCells() const { return changedCells_; }
     int ChangeSignals() const { return changeSignals_; }
 
+signals:
+    // A pass's rows are shown (after the changes it announced).
+    void rowsShown();
+
 private:
     TableKind kind_;
     const TextOptions& texts_;

@@ -4,15 +4,17 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QStyle>
 #include <algorithm>
 
 #include "aircraftdata/aircraft_table_model.h"
+#include "intake/selected_aircraft.h"
 
 namespace korvantis::aircraftdata::ui {
 
-AircraftGridView::AircraftGridView(AircraftTableModel& model, QWidget* parent)
-    : QTableView(parent), kind_(model.Kind())
+AircraftGridView::AircraftGridView(AircraftTableModel& model, const SelectedAircraft& selection, QWidget* parent)
+    : QTableView(parent), model_(model), selection_(selection), kind_(model.Kind())
 {
     setModel(&model);
     QFont font(QStringLiteral("Courier New"));
@@ -39,6 +41,39 @@ AircraftGridView::AircraftGridView(AircraftTableModel& model, QWidget* parent)
         if (index.isValid())
             emit rowClicked(index.row());
     });
+    // The model changes its cells in place, so the selection would stay on
+    // the row number while the sort moves the aircraft elsewhere.
+    connect(&model, &AircraftTableModel::rowsShown, this, &AircraftGridView::ChooseSelectedRow);
+}
+
+void AircraftGridView::ChooseSelectedRow()
+{
+    int row = -1;
+    if (selection_.Slot() >= 0) {
+        const std::vector<TableRowValues>& rows = model_.Rows();
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].Slot == selection_.Slot() && rows[i].Icao24 == selection_.Address()) {
+                row = static_cast<int>(i);
+                break;
+            }
+    }
+    QItemSelectionModel* chosen = selectionModel();
+    const QModelIndex current = currentIndex();
+    if (row < 0) {
+        if (current.isValid() || chosen->hasSelection())
+            chosen->clear();
+        return;
+    }
+    if (current.isValid() && current.row() == row && chosen->isRowSelected(row, QModelIndex()))
+        return;
+    // The table stays where the user scrolled it; the keys scroll to the
+    // row they move to.
+    const int across = horizontalScrollBar()->value();
+    const int down = verticalScrollBar()->value();
+    chosen->setCurrentIndex(model_.index(row, current.isValid() ? current.column() : 0),
+                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    horizontalScrollBar()->setValue(across);
+    verticalScrollBar()->setValue(down);
 }
 
 int AircraftGridView::FittingWidth(int characters) const

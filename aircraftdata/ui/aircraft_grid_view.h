@@ -6,7 +6,9 @@
 // header's own hit test, so a scrolled table sorts the column the user
 // sees; a press right of every column counts as column 0.  A row reached
 // with the keyboard (arrow keys, page keys, Home, End) counts as a click on
-// it.
+// it.  After every pass the row shown as chosen (selected and current) is
+// the selected aircraft's, wherever the sort has put it, or none when no
+// aircraft is selected or it is not listed; the keys move from that row.
 #include <QTableView>
 
 #include "aircraftdata/table_rows.h"
@@ -15,13 +17,17 @@
 namespace korvantis::aircraftdata {
 class AircraftTableModel;
 }  // namespace korvantis::aircraftdata
+namespace korvantis::intake {
+class SelectedAircraft;
+}  // namespace korvantis::intake
 
 namespace korvantis::aircraftdata::ui {
 
 class AircraftGridView : public QTableView {
     Q_OBJECT
 public:
-    AircraftGridView(AircraftTableModel& model, QWidget* parent = nullptr);
+    // selection: the program's selected aircraft, whose row is chosen.
+    AircraftGridView(AircraftTableModel& model, const SelectedAircraft& selection, QWidget* parent = nullptr);
 
     // The column a press at x (header coordinates) sorts.
     int HeaderColumnAt(int x) const;
@@ -39,6 +45,11 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    // Chooses the selected aircraft's row, keeping the scrolled place.
+    void ChooseSelectedRow();
+
+    AircraftTableModel& model_;
+    const SelectedAircraft& selection_;
     TableKind kind_;
 };
 

@@ -38,14 +38,14 @@ void AircraftTablesFeature::Build(MainFrame& frame)
     QWidget* window = &frame.Window();
 
     // The table sits in the side panel above the lists.
-    grid_ = new AircraftGridView(tables_.MainModel(), frame.SidePanel()->parentWidget());
+    grid_ = new AircraftGridView(tables_.MainModel(), tables_.Selection, frame.SidePanel()->parentWidget());
     grid_->setObjectName(QStringLiteral("StringGrid1"));
     grid_->setToolTip(QStringLiteral("list of tracked planes"));
     grid_->setStatusTip(QStringLiteral("list of tracked planes"));
     frame.AddToSidePanel(SidePlace::Table, grid_, 3);
     ConnectGrid(*grid_, TableKind::Main);
 
-    bigTable_ = std::make_unique<BigTableWindow>(tables_.BigModel());
+    bigTable_ = std::make_unique<BigTableWindow>(tables_.BigModel(), tables_.Selection);
     bigWatch_ = new PlacementWatch(*bigTable_);
     ConnectGrid(*bigTable_->Grid(), TableKind::Big);
     connect(bigTable_.get(), &BigTableWindow::backToMainWindow, this, frame.Guard([window] {

@@ -11,6 +11,9 @@ class QToolButton;
 namespace korvantis::aircraftdata {
 class AircraftTableModel;
 }  // namespace korvantis::aircraftdata
+namespace korvantis::intake {
+class SelectedAircraft;
+}  // namespace korvantis::intake
 
 namespace korvantis::aircraftdata::ui {
 
@@ -19,7 +22,8 @@ class AircraftGridView;
 class BigTableWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit BigTableWindow(AircraftTableModel& model, QWidget* parent = nullptr);
+    // selection: the program's selected aircraft, whose row the table chooses.
+    BigTableWindow(AircraftTableModel& model, const SelectedAircraft& selection, QWidget* parent = nullptr);
 
     AircraftGridView* Grid() const { return grid_; }
 

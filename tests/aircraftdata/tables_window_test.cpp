@@ -311,6 +311,118 @@ TEST_F(TablesWindow, RowClickSelectsHighlightsAndSetsTheFilterAddress)
     EXPECT_EQ(grid->selectionModel()->selectedRows().size(), 1);
 }
 
+// The address of the row a grid shows as chosen (selected and current),
+// -1 when none or when the two differ.
+int ChosenAddress(AircraftGridView* grid)
+{
+    const QModelIndexList rows = grid->selectionModel()->selectedRows();
+    const QModelIndex current = grid->currentIndex();
+    if (rows.size() != 1 || !current.isValid() || current.row() != rows.first().row())
+        return -1;
+    return rows.first().data(AircraftTableModel::AddressRole).toInt();
+}
+
+// The rows of a grid whose middle is drawn in the highlight colour.
+std::vector<int> RowsDrawnHighlighted(AircraftGridView* grid)
+{
+    const QImage shown = grid->viewport()->grab().toImage();
+    const QRgb active = grid->palette().color(QPalette::Active, QPalette::Highlight).rgb();
+    const QRgb inactive = grid->palette().color(QPalette::Inactive, QPalette::Highlight).rgb();
+    std::vector<int> rows;
+    for (int r = 0; r < grid->model()->rowCount(); ++r) {
+        const QRect cell = grid->visualRect(grid->model()->index(r, 0));
+        if (!shown.rect().contains(cell.center()))
+            continue;
+        int marked = 0;
+        for (int x = cell.left() + 1; x < cell.right(); ++x) {
+            const QRgb p = shown.pixel(x, cell.center().y());
+            marked += p == active || p == inactive;
+        }
+        if (marked > cell.width() / 4)
+            rows.push_back(r);
+    }
+    return rows;
+}
+
+int RowOf(AircraftGridView* grid, int address)
+{
+    for (int r = 0; r < grid->model()->rowCount(); ++r)
+        if (grid->model()->index(r, 0).data(AircraftTableModel::AddressRole).toInt() == address)
+            return r;
+    return -1;
+}
+
+TEST_F(TablesWindow, AfterAPassTheChosenRowIsTheSelectedAircraftsAndTheKeysMoveFromThere)
+{
+    // Sorted by "Alt", highest first: 100001, 100002, 100003, 100004, 100005.
+    const int addresses[] = {0x100001, 0x100002, 0x100003, 0x100004, 0x100005};
+    int slotOf[5];
+    for (int i = 0; i < 5; ++i) {
+        slotOf[i] = Add(addresses[i], 2);
+        Planes()[slotOf[i]].Altitude = 30000 - 1000 * i;
+        Planes()[slotOf[i]].Airborne = 1;
+    }
+    ShowWindow();
+    f->ShowTable(f->BigTablePlace());
+    QApplication::processEvents();
+    const struct {
+        const char* table;
+        AircraftGridView* grid;
+        int altitudeColumn;
+    } tables[] = {{"main", f->MainGrid(), 4}, {"big", f->BigTable()->Grid(), 5}};
+    for (const auto& t : tables) {
+        SCOPED_TRACE(t.table);
+        for (int i = 0; i < 5; ++i)
+            Planes()[slotOf[i]].Altitude = 30000 - 1000 * i;
+        f->Tables().Selection.Clear();
+        f->Tables().SortColumn = kSortSlot;
+        f->Tables().SortReverse = false;
+        auto pass = [&] {
+            f->RefreshTable();
+            f->FillTable();
+            QApplication::processEvents();
+        };
+        pass();
+        QHeaderView* h = t.grid->horizontalHeader();
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, Qt::NoModifier, SectionMiddle(h, t.altitudeColumn));
+        ASSERT_EQ(RowOf(t.grid, 0x100002), 1);
+        ClickRow(t.grid, 1);
+        ASSERT_EQ(f->Tables().Selection.Address(), 0x100002);
+        EXPECT_EQ(ChosenAddress(t.grid), 0x100002);
+
+        // It descends below two others: the pass shows it two rows down,
+        // and the chosen row goes with it.
+        Planes()[slotOf[1]].Altitude = 26500;
+        pass();
+        ASSERT_EQ(RowOf(t.grid, 0x100002), 3);
+        EXPECT_EQ(f->Tables().Selection.Address(), 0x100002);
+        EXPECT_EQ(ChosenAddress(t.grid), 0x100002);
+        EXPECT_EQ(RowsDrawnHighlighted(t.grid), std::vector<int>{3});
+
+        // Down chooses the row below it, as a click on that row would.
+        t.grid->setFocus();
+        QTest::keyClick(t.grid, Qt::Key_Down);
+        EXPECT_EQ(f->Tables().Selection.Address(), 0x100005);
+        EXPECT_EQ(ChosenAddress(t.grid), 0x100005);
+        QTest::keyClick(t.grid, Qt::Key_Up);
+        QTest::keyClick(t.grid, Qt::Key_Up);
+        EXPECT_EQ(f->Tables().Selection.Address(), 0x100004);
+
+        // Chosen on the map, another aircraft: the next pass marks its row.
+        f->Tables().Selection.Select(slotOf[0], 0x100001);
+        pass();
+        EXPECT_EQ(ChosenAddress(t.grid), 0x100001);
+        EXPECT_EQ(RowsDrawnHighlighted(t.grid), std::vector<int>{0});
+
+        // No aircraft selected: no row is marked.
+        f->Tables().Selection.Clear();
+        pass();
+        EXPECT_TRUE(t.grid->selectionModel()->selectedRows().isEmpty());
+        EXPECT_TRUE(RowsDrawnHighlighted(t.grid).empty());
+    }
+    f->BigTable()->hide();
+}
+
 TEST_F(TablesWindow, RowClickOnAnAircraftThatLeftDoesNothing)
 {
     const int slot = Add(0x3C6441, 2);
