@@ -92,13 +92,39 @@ int AircraftGridView::HeaderColumnAt(int x) const
     return column < 0 ? 0 : column;
 }
 
+bool AircraftGridView::OnBorder(int x) const
+{
+    // The header's own test for the start of a resize: within the grip
+    // margin of a section's right edge, or of its left edge when a shown
+    // section lies before it (that one is resized then).
+    const QHeaderView* h = horizontalHeader();
+    const int visual = h->visualIndexAt(x);
+    if (visual < 0)
+        return false;
+    const int column = h->logicalIndex(visual);
+    const int left = h->sectionViewportPosition(column);
+    const int grip = h->style()->pixelMetric(QStyle::PM_HeaderGripMargin, nullptr, h);
+    int resized = -1;
+    if (x < left + grip) {
+        for (int v = visual - 1; v >= 0 && resized < 0; --v)
+            if (!h->isSectionHidden(h->logicalIndex(v)))
+                resized = h->logicalIndex(v);
+    } else if (x > left + h->sectionSize(column) - grip) {
+        resized = column;
+    }
+    return resized >= 0 && h->sectionResizeMode(resized) == QHeaderView::Interactive;
+}
+
 bool AircraftGridView::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched == horizontalHeader()->viewport() && e->type() == QEvent::MouseButtonPress) {
         auto* me = static_cast<QMouseEvent*>(e);
         if (me->button() == Qt::LeftButton) {
+            // A press on a border starts the header's resize and nothing
+            // else; one on a caption sorts.
             const int x = me->position().toPoint().x();
-            emit headerClicked(HeaderColumnAt(x));
+            if (!OnBorder(x))
+                emit headerClicked(HeaderColumnAt(x));
             return false;
         }
     }

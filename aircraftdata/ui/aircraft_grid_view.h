@@ -4,7 +4,8 @@
 // longest text of a column would not fit), one row selected at a time.  A
 // press on the header sorts by the column under the pointer, found by the
 // header's own hit test, so a scrolled table sorts the column the user
-// sees; a press right of every column counts as column 0.  A row reached
+// sees; a press right of every column counts as column 0, a press on a
+// column's border only starts its resize.  A row reached
 // with the keyboard (arrow keys, page keys, Home, End) counts as a click on
 // it.  After every pass the row shown as chosen (selected and current) is
 // the selected aircraft's, wherever the sort has put it, or none when no
@@ -31,6 +32,8 @@ public:
 
     // The column a press at x (header coordinates) sorts.
     int HeaderColumnAt(int x) const;
+    // A press at x would start resizing a column: it sorts nothing.
+    bool OnBorder(int x) const;
     // The width a column needs to show this many characters whole.
     int FittingWidth(int characters) const;
 

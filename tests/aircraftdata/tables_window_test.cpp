@@ -170,6 +170,65 @@ TEST_F(TablesWindow, HeaderPressRightOfAllColumnsSortsBySlot)
     EXPECT_EQ(f->Tables().SortColumn, kSortSlot);
 }
 
+void Mouse(QWidget* w, QEvent::Type type, QPoint p, Qt::MouseButtons held)
+{
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent e(type, QPointF(p), QPointF(w->mapToGlobal(p)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+TEST_F(TablesWindow, ADragOfAColumnBorderResizesOnlyAndAPressOnACaptionSortsOnly)
+{
+    for (int i = 0; i < 3; ++i)
+        Add(0x100000 + i);
+    ShowWindow();
+    f->ShowTable(f->BigTablePlace());
+    f->RefreshTable();
+    f->FillTable();
+    QApplication::processEvents();
+    for (AircraftGridView* grid : {f->MainGrid(), f->BigTable()->Grid()}) {
+        SCOPED_TRACE(grid == f->MainGrid() ? "main" : "big");
+        QHeaderView* h = grid->horizontalHeader();
+        ASSERT_GT(h->height(), 0);
+        std::vector<int> widths;
+        for (int c = 0; c < h->count(); ++c)
+            widths.push_back(h->sectionSize(c));
+        // Every x across the first columns: a press, a drag of 12 px to the
+        // right and a release either sort or resize, never both, and a
+        // press over a border never sorts.
+        const int end = h->sectionViewportPosition(4) + h->sectionSize(4);
+        int sorts = 0, resizes = 0;
+        for (int x = 1; x < end; ++x) {
+            SCOPED_TRACE(x);
+            for (int c = 0; c < h->count(); ++c)
+                h->resizeSection(c, widths[static_cast<size_t>(c)]);
+            f->Tables().SortColumn = -1;
+            f->Tables().SortReverse = false;
+            const int y = h->height() / 2;
+            Mouse(h->viewport(), QEvent::MouseButtonPress, QPoint(x, y), Qt::LeftButton);
+            Mouse(h->viewport(), QEvent::MouseMove, QPoint(x + 6, y), Qt::LeftButton);
+            Mouse(h->viewport(), QEvent::MouseMove, QPoint(x + 12, y), Qt::LeftButton);
+            Mouse(h->viewport(), QEvent::MouseButtonRelease, QPoint(x + 12, y), Qt::NoButton);
+            bool resized = false;
+            for (int c = 0; c < h->count(); ++c)
+                resized |= h->sectionSize(c) != widths[static_cast<size_t>(c)];
+            const bool sorted = f->Tables().SortColumn != -1;
+            EXPECT_NE(sorted, resized);
+            if (sorted)
+                EXPECT_EQ(f->Tables().SortColumn, ColumnSortKey(grid == f->MainGrid() ? TableKind::Main : TableKind::Big,
+                                                                h->logicalIndexAt(x)));
+            sorts += sorted;
+            resizes += resized;
+        }
+        // Both happen: each border can be dragged, each caption pressed.
+        EXPECT_GE(resizes, 4);
+        EXPECT_GT(sorts, resizes);
+        for (int c = 0; c < h->count(); ++c)
+            h->resizeSection(c, widths[static_cast<size_t>(c)]);
+    }
+    f->BigTable()->hide();
+}
+
 TEST_F(TablesWindow, HeaderClickStoresTheCountForTheLoop)
 {
     Add(0x100000);
