@@ -35,7 +35,14 @@ AircraftGridView::AircraftGridView(AircraftTableModel& model, const SelectedAirc
     h->setStretchLastSection(false);
     h->setHighlightSections(false);
     for (int c = 0; c < ColumnCount(kind_); ++c)
-        setColumnWidth(c, std::max(ColumnWidth(kind_, c), FittingWidth(LongestCellText(kind_, c))));
+        setColumnWidth(c, std::max(ColumnWidth(kind_, c), NeededWidth(c)));
+    // A column the user makes narrower stops at its caption or its longest
+    // cell.
+    connect(h, &QHeaderView::sectionResized, this, [this](int column, int, int width) {
+        const int needed = NeededWidth(column);
+        if (width < needed)
+            horizontalHeader()->resizeSection(column, needed);
+    });
     h->viewport()->installEventFilter(this);
     connect(this, &QTableView::clicked, this, [this](const QModelIndex& index) {
         if (index.isValid())
@@ -43,7 +50,24 @@ AircraftGridView::AircraftGridView(AircraftTableModel& model, const SelectedAirc
     });
     // The model changes its cells in place, so the selection would stay on
     // the row number while the sort moves the aircraft elsewhere.
-    connect(&model, &AircraftTableModel::rowsShown, this, &AircraftGridView::ChooseSelectedRow);
+    connect(&model, &AircraftTableModel::rowsShown, this, [this] {
+        WidenToFit();
+        ChooseSelectedRow();
+    });
+}
+
+int AircraftGridView::NeededWidth(int column) const
+{
+    return std::max(horizontalHeader()->sectionSizeHint(column), FittingWidth(model_.LongestCell(column)));
+}
+
+void AircraftGridView::WidenToFit()
+{
+    for (int c = 0; c < ColumnCount(kind_); ++c) {
+        const int needed = NeededWidth(c);
+        if (columnWidth(c) < needed)
+            setColumnWidth(c, needed);
+    }
 }
 
 void AircraftGridView::ChooseSelectedRow()

@@ -1,7 +1,8 @@
 #pragma once
 // A table view over an aircraft table model, drawn like the program's
-// string grids: fixed-pitch font, fixed column widths (widened where the
-// longest text of a column would not fit), one row selected at a time.  A
+// string grids: fixed-pitch font, fixed column widths, each widened to its
+// caption and to the longest text its format gives or its cells have shown
+// (never narrower, by a pass or by the user), one row selected at a time.  A
 // press on the header sorts by the column under the pointer, found by the
 // header's own hit test, so a scrolled table sorts the column the user
 // sees; a press right of every column counts as column 0, a press on a
@@ -36,6 +37,8 @@ public:
     bool OnBorder(int x) const;
     // The width a column needs to show this many characters whole.
     int FittingWidth(int characters) const;
+    // The width a column needs for its caption and its longest cell.
+    int NeededWidth(int column) const;
 
 signals:
     // The header was pressed over this column.
@@ -48,6 +51,8 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    // Widens every column narrower than it needs after a pass.
+    void WidenToFit();
     // Chooses the selected aircraft's row, keeping the scrolled place.
     void ChooseSelectedRow();
 

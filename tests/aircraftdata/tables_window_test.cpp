@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -108,7 +109,7 @@ TEST_F(TablesWindow, TableSitsInTheSidePanelAboveTheLists)
     EXPECT_EQ(grid->model()->columnCount(), 12);
     // "Regist." is at least as wide as its place and fits a country text.
     EXPECT_GE(grid->columnWidth(2), 68);
-    EXPECT_EQ(grid->columnWidth(1), 50);
+    EXPECT_GE(grid->columnWidth(1), 50);
     EXPECT_EQ(grid->columnWidth(4), 50);
     EXPECT_EQ(grid->font().pixelSize(), 11);
 }
@@ -349,6 +350,83 @@ TEST_F(TablesWindow, CountryCellsShowTheWholeNameWithoutItsPadding)
             EXPECT_GE(InkIn(fitted, fitted.rect()), 10) << c->shown;
         }
     }
+    f->BigTable()->hide();
+}
+
+TEST_F(TablesWindow, EveryCaptionAndEveryCellIsShownWholeAtTheDefaultSize)
+{
+    // An aircraft with the longest texts of every column: a long type text,
+    // a stale age, coordinates west and south, an interrogator "SI-63".
+    const int slot = Add(0x4CA1B2, 2);
+    AircraftRecord& a = Planes()[slot];
+    a.DbEntry.Known = 1;
+    a.DbEntry.Registration.Set(QStringLiteral("EI-DCLXY"));
+    a.DbEntry.TypeCode.Set(QStringLiteral("B738"));
+    a.DbEntry.TypeText.Set(QStringLiteral("Boeing 737-8AS Winglets"));
+    a.Ident.Set(QStringLiteral("RYR12AB"));
+    a.Airborne = 1;
+    a.Altitude = 37025;
+    a.Lat = -33.94612;
+    a.Lon = -151.17722;
+    a.Speed = 456.4;
+    a.Heading = 3.5;
+    a.VertRate = -2432;
+    a.ModeA = 0x0FC0;
+    a.ModeAText.Set(QStringLiteral("7700"));
+    a.Distance = 1234.4;
+    a.Bearing = 4.0;
+    a.IffCode = 16 + 63;
+    a.PosQuality = -5;
+    a.LastSeen = Now() - SecondsToDays(250);
+    ShowWindow();
+    f->ShowTable(f->BigTablePlace());
+    const CoordFormat formats[] = {CoordFormat::Decimal, CoordFormat::DegMinSec};
+    for (CoordFormat format : formats) {
+        w->Core().textOptions.Coordinates = format;
+        // Two passes: the main table marks the stale age one pass later.
+        for (int pass = 0; pass < 2; ++pass) {
+            f->RefreshTable();
+            f->FillTable();
+        }
+        QApplication::processEvents();
+        for (AircraftGridView* grid : {f->MainGrid(), f->BigTable()->Grid()}) {
+            SCOPED_TRACE(grid == f->MainGrid() ? "main" : "big");
+            ASSERT_EQ(grid->model()->rowCount(), 1);
+            QHeaderView* h = grid->horizontalHeader();
+            const QFontMetrics captions(h->font());
+            const int margin = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+            for (int c = 0; c < h->count(); ++c) {
+                const QModelIndex index = grid->model()->index(0, c);
+                const QString caption = h->model()->headerData(c, Qt::Horizontal).toString();
+                const QString text = index.data().toString();
+                SCOPED_TRACE((caption + QStringLiteral(": ") + text).toStdString());
+                // The caption's letters and the header's margins on either side.
+                EXPECT_GE(h->sectionSize(c), captions.horizontalAdvance(caption) + 2 * margin);
+                // The cell as drawn is the left part of the same text in a
+                // far wider column: nothing cut off, no "…".
+                grid->scrollTo(index);
+                QApplication::processEvents();
+                const QRect cell = grid->visualRect(index);
+                ASSERT_TRUE(grid->viewport()->rect().contains(cell));
+                const QImage fitted = grid->viewport()->grab(cell).toImage();
+                const int width = grid->columnWidth(c);
+                grid->setColumnWidth(c, 600);
+                QApplication::processEvents();
+                const QImage wide = grid->viewport()->grab(cell).toImage();
+                grid->setColumnWidth(c, width);
+                QApplication::processEvents();
+                EXPECT_EQ(fitted, wide);
+            }
+            grid->scrollTo(grid->model()->index(0, 0));
+        }
+    }
+    // The user cannot make a column narrower than that either.
+    QHeaderView* h = f->BigTable()->Grid()->horizontalHeader();
+    const int subType = 12;
+    const int width = h->sectionSize(subType);
+    h->resizeSection(subType, 20);
+    EXPECT_EQ(h->sectionSize(subType), width);
+    w->Core().textOptions.Coordinates = CoordFormat::Decimal;
     f->BigTable()->hide();
 }
 
