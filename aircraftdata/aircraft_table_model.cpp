@@ -22,8 +22,19 @@ QString ShownText(QString text)
 } // namespace
 
 AircraftTableModel::AircraftTableModel(TableKind kind, const TextOptions& texts, QObject* parent)
-    : QAbstractTableModel(parent), kind_(kind), texts_(texts), columns_(ColumnCount(kind))
+    : QAbstractTableModel(parent),
+      kind_(kind),
+      texts_(texts),
+      columns_(ColumnCount(kind)),
+      longest_(static_cast<size_t>(columns_), 0)
 {
+}
+
+int AircraftTableModel::LongestCell(int column) const
+{
+    if (column < 0 || column >= columns_)
+        return 0;
+    return std::max(longest_[static_cast<size_t>(column)], LongestCellText(kind_, column, texts_));
 }
 
 int AircraftTableModel::rowCount(const QModelIndex& parent) const
@@ -106,6 +117,8 @@ void AircraftTableModel::SetRowsInOrder(const std::vector<TableRowValues>& sourc
             int& s = start[static_cast<size_t>(c)];
             if (!SameCell(kind_, old, now, c)) {
                 ++changedCells_;
+                int& longest = longest_[static_cast<size_t>(c)];
+                longest = std::max(longest, CellLength(kind_, now, c));
                 if (s < 0)
                     s = i;
             } else if (s >= 0) {
@@ -126,8 +139,13 @@ void AircraftTableModel::SetRowsInOrder(const std::vector<TableRowValues>& sourc
     } else if (newCount > oldCount) {
         beginInsertRows(QModelIndex(), oldCount, newCount - 1);
         rows_.reserve(static_cast<size_t>(newCount));
-        for (int i = oldCount; i < newCount; ++i)
+        for (int i = oldCount; i < newCount; ++i) {
             rows_.push_back(source[static_cast<size_t>(order[static_cast<size_t>(i)])]);
+            for (int c = 0; c < columns_; ++c) {
+                int& longest = longest_[static_cast<size_t>(c)];
+                longest = std::max(longest, CellLength(kind_, rows_.back(), c));
+            }
+        }
         endInsertRows();
     }
     changeSignals_ = 0;
@@ -136,6 +154,7 @@ void AircraftTableModel::SetRowsInOrder(const std::vector<TableRowValues>& sourc
     for (int c = 0; c < columns_; ++c)
         for (const Run& r : runs_[static_cast<size_t>(c)])
             emit dataChanged(index(r.first, c), index(r.last, c), {Qt::DisplayRole});
+    emit rowsShown();
 }
 
 }  // namespace korvantis::aircraftdata

@@ -35,11 +35,18 @@ public:
     const TableRowValues* RowAt(int row) const;
     const std::vector<TableRowValues>& Rows() const { return rows_; }
     QString Cell(int row, int column) const;
+    // The most characters a cell of the column has shown or can show by its
+    // format, so that a view never makes the column narrower.
+    int LongestCell(int column) const;
 
     // What the last SetRows announced: cells changed in rows that stayed,
     // and the dataChanged signals it took.
     int ChangedCells() const { return changedCells_; }
     int ChangeSignals() const { return changeSignals_; }
+
+signals:
+    // A pass's rows are shown (after the changes it announced).
+    void rowsShown();
 
 private:
     TableKind kind_;
@@ -53,6 +60,8 @@ private:
     // their storage).
     std::vector<std::vector<Run>> runs_;
     std::vector<int> identity_;
+    // Per column: the longest cell text shown so far (CellLength).
+    std::vector<int> longest_;
     int changedCells_ = 0;
     int changeSignals_ = 0;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <string_view>
 
@@ -183,12 +184,96 @@ int ColumnWidth(TableKind kind, int column)
     return c ? c->width : 64;
 }
 
-int LongestCellText(TableKind kind, int column)
+namespace {
+
+// The characters of a whole number as QString::number writes it.
+int Digits(long long n)
+{
+    int k = n < 0 ? 2 : 1;
+    for (unsigned long long m = n < 0 ? 0ull - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
+         m >= 10; m /= 10)
+        ++k;
+    return k;
+}
+
+// A text without the blanks that pad it.
+int ShownLength(const QString& text)
+{
+    qsizetype n = text.size();
+    while (n > 0 && text.at(n - 1) == u' ')
+        --n;
+    return static_cast<int>(n);
+}
+
+// The longest of the texts a format gives for these values.
+template <class Format>
+int LongestOf(std::initializer_list<double> values, Format format)
+{
+    int longest = 0;
+    for (double v : values)
+        longest = std::max(longest, static_cast<int>(format(v).size()));
+    return longest;
+}
+
+} // namespace
+
+int LongestCellText(TableKind kind, int column, const TextOptions& texts)
 {
     switch (WhatColumnShows(kind, column)) {
     case Shows::RegOrCountry:
     case Shows::Country:
         return CountryTable::kTextLongest;
+    case Shows::Address:
+        return 6;
+    case Shows::LatFixed:
+        return static_cast<int>(QString::number(-89.99, 'f', 2).size());
+    case Shows::LonFixed:
+        return static_cast<int>(QString::number(-179.99, 'f', 2).size());
+    case Shows::LatCoord:
+        return LongestOf({-89.99999, -10.99999}, [&](double d) { return FormatCoordDeg(d, texts); });
+    case Shows::LonCoord:
+        return LongestOf({-179.99999, -10.99999}, [&](double d) { return FormatCoordDeg(d, texts); });
+    case Shows::Heading:
+    case Shows::Direction:
+        return LongestOf({-M_PI / 2, -3.0, 3.0, 6.2}, [&](double r) { return FormatAngle(r, texts); });
+    case Shows::DetectedAt:
+        return static_cast<int>(FormatDateTime(kClockTimePattern, 0.5).size());
+    case Shows::Interrogator:
+        return static_cast<int>(std::max(FormatInterrogator(15).size(), FormatInterrogator(16 + 63).size()));
+    default:
+        return 0;
+    }
+}
+
+int CellLength(TableKind kind, const TableRowValues& r, int column)
+{
+    switch (WhatColumnShows(kind, column)) {
+    case Shows::Slot:
+        return Digits(r.Slot);
+    case Shows::RegOrCountry:
+        return r.Known ? r.Registration.Length() : ShownLength(r.Country);
+    case Shows::Ident:
+        return r.Ident.Length();
+    case Shows::Altitude:
+        if (!r.Airborne)
+            return 6;   // "ground"
+        return r.Altitude != 0 ? Digits(r.Altitude) : 0;
+    case Shows::Speed:
+        return r.Speed != 0.0 ? Digits(RoundHalfEven(r.Speed)) : 0;
+    case Shows::Climb:
+        return r.VertRate != 0 ? Digits(r.VertRate) : 0;
+    case Shows::TypeCode:
+        return r.Known ? r.TypeCode.Length() : 0;
+    case Shows::TypeText:
+        return r.Known ? r.TypeText.Length() : 0;
+    case Shows::Age:
+        return Digits(r.Age) + (r.StaleMark ? 2 : 0);
+    case Shows::Squawk:
+        return r.ModeA != 0 ? r.ModeAText.Length() : 0;
+    case Shows::Distance:
+        return r.Distance != kDistanceUnknown ? Digits(RoundHalfEven(r.Distance)) : 0;
+    case Shows::Quality:
+        return Digits(r.PosQuality);
     default:
         return 0;
     }

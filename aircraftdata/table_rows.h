@@ -91,9 +91,14 @@ int ColumnCount(TableKind kind);
 QString HeaderText(TableKind kind, int column);
 // Column width in pixels.
 int ColumnWidth(TableKind kind, int column);
-// The most characters a cell of the column shows without its padding, where
-// that is known and can exceed the column width (the country texts); else 0.
-int LongestCellText(TableKind kind, int column);
+// The most characters a cell of the column can show whatever the values,
+// where its format bounds it (the country texts without their padding, the
+// addresses, coordinates, angles, times, interrogators); 0 where only the
+// values tell (CellLength).
+int LongestCellText(TableKind kind, int column, const TextOptions& texts);
+// The characters of a cell's text without its padding, found without making
+// the text, for the columns LongestCellText leaves to the values; else 0.
+int CellLength(TableKind kind, const TableRowValues& row, int column);
 // The sort key a click on the column's header stores: its key, or for a
 // column without one its own column number.
 int ColumnSortKey(TableKind kind, int column);

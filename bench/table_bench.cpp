@@ -107,8 +107,8 @@ void TablePassWithViews(benchmark::State& state)
 {
     Traffic t(static_cast<int>(state.range(0)));
     t.life.SortColumn = kSortCountry;
-    AircraftGridView mainView(t.life.MainModel());
-    AircraftGridView bigView(t.life.BigModel());
+    AircraftGridView mainView(t.life.MainModel(), t.life.Selection);
+    AircraftGridView bigView(t.life.BigModel(), t.life.Selection);
     mainView.resize(600, 500);
     bigView.resize(1200, 700);
     mainView.show();

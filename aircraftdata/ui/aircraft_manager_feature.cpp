@@ -26,6 +26,15 @@ AircraftManagerFeature::AircraftManagerFeature(AircraftDataFeature& data, Downlo
     : data_(data), htmlPath_(htmlPath), web_(web), files_(info), download_(downloader, endpoints, data)
 {
     files_.HtmlPath = [this] { return htmlPath_; };
+    AskPageFile = [this](const QString& folder) {
+        QFileDialog dialog(window_, QString(), folder, QStringLiteral("VELLMARK (*.htm *.html)"));
+        dialog.setObjectName(QStringLiteral("HtmlOpenDialog"));
+        dialog.setDefaultSuffix(QStringLiteral("htm"));
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            return dialog.selectedFiles().first();
+        return QString();
+    };
 }
 
 AircraftManagerFeature::~AircraftManagerFeature()
@@ -52,14 +61,16 @@ void AircraftManagerFeature::Build(MainFrame& frame)
         cursorSet_ = on;
     };
 
-    w.EraseUfos = frame.Guard([this] { files_.EraseUfoLines(); });
-    w.EraseAll = frame.Guard([this] { EraseAll(); });
-    w.CheckKnown = frame.Guard([this] { files_.DropKnownDuplicates(); });
-    w.OpenVellmark = frame.Guard([this] { web_.OpenVellmark(); });
-    w.SelectHtmlFolder = frame.Guard([this] { SelectHtmlFolder(); });
-    w.ReadHtml = frame.Guard([this] { ReadHtml(); });
-    w.Download = frame.Guard([this] { download_.DownloadDatabase(); });
-    w.CloseClicked = frame.Guard([this] { ToggleWindow(); });
+    connect(&w, &AircraftManagerWindow::eraseUfosClicked, this, frame.Guard([this] { files_.EraseUfoLines(); }));
+    connect(&w, &AircraftManagerWindow::eraseAllClicked, this, frame.Guard([this] { EraseAll(); }));
+    connect(&w, &AircraftManagerWindow::checkKnownClicked, this,
+            frame.Guard([this] { files_.DropKnownDuplicates(); }));
+    connect(&w, &AircraftManagerWindow::openVellmarkClicked, this, frame.Guard([this] { web_.OpenVellmark(); }));
+    connect(&w, &AircraftManagerWindow::selectHtmlFolderClicked, this, frame.Guard([this] { SelectHtmlFolder(); }));
+    connect(&w, &AircraftManagerWindow::readHtmlClicked, this, frame.Guard([this] { ReadHtml(); }));
+    connect(&w, &AircraftManagerWindow::downloadClicked, this,
+            frame.Guard([this] { download_.DownloadDatabase(); }));
+    connect(&w, &AircraftManagerWindow::closeClicked, this, frame.Guard([this] { ToggleWindow(); }));
     connect(w.ImportTimer(), &QTimer::timeout, this, frame.Guard([this] { files_.ImportNextPage(true); }));
 
     QMenu* other = frame.Menu("other1", "other");
@@ -155,17 +166,7 @@ void AircraftManagerFeature::EraseAll()
 
 void AircraftManagerFeature::SelectHtmlFolder()
 {
-    QString file;
-    if (AskPageFile) {
-        file = AskPageFile(htmlPath_);
-    } else {
-        QFileDialog dialog(window_, QString(), htmlPath_, QStringLiteral("VELLMARK (*.htm *.html)"));
-        dialog.setObjectName(QStringLiteral("HtmlOpenDialog"));
-        dialog.setDefaultSuffix(QStringLiteral("htm"));
-        dialog.setFileMode(QFileDialog::ExistingFile);
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-            file = dialog.selectedFiles().first();
-    }
+    const QString file = AskPageFile ? AskPageFile(htmlPath_) : QString();
     if (file.isEmpty())
         return;
     htmlPath_ = QFileInfo(file).absolutePath() + QLatin1Char('/');

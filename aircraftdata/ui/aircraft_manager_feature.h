@@ -60,7 +60,8 @@ public:
     void EraseAll();
     void SelectHtmlFolder();
 
-    // Asks for a page file (tests answer it); empty: cancelled.
+    // Asks for a page file, by default with the file dialog "HtmlOpenDialog"
+    // (tests answer it); empty: cancelled.
     std::function<QString(const QString& folder)> AskPageFile;
 
     AircraftManagerWindow* Window() const { return window_; }

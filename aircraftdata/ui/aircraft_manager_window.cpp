@@ -56,30 +56,32 @@ AircraftManagerWindow::AircraftManagerWindow(QWidget* parent) : QWidget(parent, 
 
     ub->addWidget(Button("Button1", QStringLiteral("Erase all UFOs"),
                          QStringLiteral("erase all aircraft of unknown (not existing) origin"),
-                         &AircraftManagerWindow::EraseUfos));
+                         &AircraftManagerWindow::eraseUfosClicked));
     ub->addWidget(Button("Button2", QStringLiteral("Erase ALL unknown aircraft"),
-                         QStringLiteral("erase the whole list of unknown aircraft"), &AircraftManagerWindow::EraseAll));
+                         QStringLiteral("erase the whole list of unknown aircraft"),
+                         &AircraftManagerWindow::eraseAllClicked));
     kb->addWidget(Button("Button7", QStringLiteral("check list of known aircraft"),
                          QStringLiteral("check the list of known aircraft for errors"),
-                         &AircraftManagerWindow::CheckKnown));
+                         &AircraftManagerWindow::checkKnownClicked));
 
     auto* side = new QVBoxLayout;
     side->addWidget(infoMemo_, 1);
     side->addWidget(Button("Button5", QStringLiteral("open Vellmark"), QStringLiteral("open the webpage in the browser"),
-                           &AircraftManagerWindow::OpenVellmark));
+                           &AircraftManagerWindow::openVellmarkClicked));
     side->addWidget(Button("BitBtn2", QStringLiteral("select HTML-directory"),
                            QStringLiteral("select the directory with the saved HTML-files"),
-                           &AircraftManagerWindow::SelectHtmlFolder));
+                           &AircraftManagerWindow::selectHtmlFolderClicked));
     QPushButton* read = Button("Button6", QStringLiteral("read HTML-File"), QStringLiteral("read the downloaded webpages"),
-                               &AircraftManagerWindow::ReadHtml);
+                               &AircraftManagerWindow::readHtmlClicked);
     QFont bold = read->font();
     bold.setBold(true);
     read->setFont(bold);
     side->addWidget(read);
     side->addWidget(Button("BitBtn1", QStringLiteral("download new aircraft-database"),
-                           QStringLiteral("download latest icao24plus.txt file "), &AircraftManagerWindow::Download));
+                           QStringLiteral("download latest icao24plus.txt file "),
+                           &AircraftManagerWindow::downloadClicked));
     side->addWidget(Button("Button3", QStringLiteral("Close"), QStringLiteral("close window"),
-                           &AircraftManagerWindow::CloseClicked));
+                           &AircraftManagerWindow::closeClicked));
 
     auto* arrow = new QLabel(QStringLiteral(">>"), this);
     auto* row = new QHBoxLayout(this);
@@ -90,16 +92,13 @@ AircraftManagerWindow::AircraftManagerWindow(QWidget* parent) : QWidget(parent, 
 }
 
 QPushButton* AircraftManagerWindow::Button(const char* name, const QString& caption, const QString& hint,
-                                           std::function<void()> AircraftManagerWindow::*handler)
+                                           void (AircraftManagerWindow::*clicked)())
 {
     auto* b = new QPushButton(caption, this);
     b->setObjectName(QLatin1String(name));
     b->setToolTip(hint);
     b->setStatusTip(hint);
-    connect(b, &QPushButton::clicked, this, [this, handler] {
-        if (this->*handler)
-            (this->*handler)();
-    });
+    connect(b, &QPushButton::clicked, this, clicked);
     return b;
 }
 
@@ -133,8 +132,7 @@ void AircraftManagerWindow::closeEvent(QCloseEvent* e)
 {
     // Closing is the menu toggle, as the Close button.
     e->ignore();
-    if (CloseClicked)
-        CloseClicked();
+    emit closeClicked();
 }
 
 void AircraftManagerWindow::hideEvent(QHideEvent* e)

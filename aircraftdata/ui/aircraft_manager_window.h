@@ -1,9 +1,8 @@
 #pragma once
 // The "Aircraftmanager" window: the list of unknown aircraft next to the
 // user's known-aircraft file, the log of its operations and the buttons.
-// The window only shows; its buttons call what the feature sets.
+// The window only shows; its buttons are signals the feature takes.
 #include <QWidget>
-#include <functional>
 
 #include "aircraftdata/aircraft_manager.h"
 #include "aircraftdata/ui/layer.h"
@@ -26,9 +25,16 @@ public:
     void AddInfo(const QString& line);
     QTimer* ImportTimer() const { return timer_; }
 
-    // The buttons.
-    std::function<void()> EraseUfos, EraseAll, CheckKnown, OpenVellmark, SelectHtmlFolder, ReadHtml, Download,
-        CloseClicked;
+signals:
+    // The buttons; closeClicked also for the window's close box.
+    void eraseUfosClicked();
+    void eraseAllClicked();
+    void checkKnownClicked();
+    void openVellmarkClicked();
+    void selectHtmlFolderClicked();
+    void readHtmlClicked();
+    void downloadClicked();
+    void closeClicked();
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -37,7 +43,7 @@ protected:
 private:
     static void ShowList(const ListText& t, QGroupBox* box, QPlainTextEdit* memo, const QString& kind);
     QPushButton* Button(const char* name, const QString& caption, const QString& hint,
-                        std::function<void()> AircraftManagerWindow::*handler);
+                        void (AircraftManagerWindow::*clicked)());
 
     QGroupBox* unknownBox_ = nullptr;
     QGroupBox* knownBox_ = nullptr;

@@ -38,28 +38,20 @@ void AircraftTablesFeature::Build(MainFrame& frame)
     QWidget* window = &frame.Window();
 
     // The table sits in the side panel above the lists.
-    grid_ = new AircraftGridView(tables_.MainModel(), frame.SidePanel()->parentWidget());
+    grid_ = new AircraftGridView(tables_.MainModel(), tables_.Selection, frame.SidePanel()->parentWidget());
     grid_->setObjectName(QStringLiteral("StringGrid1"));
     grid_->setToolTip(QStringLiteral("list of tracked planes"));
     grid_->setStatusTip(QStringLiteral("list of tracked planes"));
     frame.AddToSidePanel(SidePlace::Table, grid_, 3);
-    grid_->HeaderClicked = [this](int column) {
-        frame_->RunGuarded([this, column] { HeaderClicked(TableKind::Main, column); });
-    };
-    grid_->RowClicked = [this](int row) { frame_->RunGuarded([this, row] { RowClicked(TableKind::Main, row); }); };
+    ConnectGrid(*grid_, TableKind::Main);
 
-    bigTable_ = std::make_unique<BigTableWindow>(tables_.BigModel());
+    bigTable_ = std::make_unique<BigTableWindow>(tables_.BigModel(), tables_.Selection);
     bigWatch_ = new PlacementWatch(*bigTable_);
-    bigTable_->Grid()->HeaderClicked = [this](int column) {
-        frame_->RunGuarded([this, column] { HeaderClicked(TableKind::Big, column); });
-    };
-    bigTable_->Grid()->RowClicked = [this](int row) {
-        frame_->RunGuarded([this, row] { RowClicked(TableKind::Big, row); });
-    };
-    bigTable_->BackToMainWindow = [window] {
+    ConnectGrid(*bigTable_->Grid(), TableKind::Big);
+    connect(bigTable_.get(), &BigTableWindow::backToMainWindow, this, frame.Guard([window] {
         window->raise();
         window->activateWindow();
-    };
+    }));
 
     // "other" > "Big Table".
     QMenu* other = frame.Menu("other1", "other");
@@ -82,6 +74,14 @@ void AircraftTablesFeature::Build(MainFrame& frame)
     bigTableButton_->setStatusTip(QStringLiteral("big table"));
     bar->addWidget(bigTableButton_);
     connect(bigTableButton_, &QToolButton::clicked, this, frame.Guard([this] { ActivateBigTable(); }));
+}
+
+void AircraftTablesFeature::ConnectGrid(AircraftGridView& grid, TableKind kind)
+{
+    connect(&grid, &AircraftGridView::headerClicked, this,
+            [this, kind](int column) { frame_->RunGuarded([this, kind, column] { HeaderClicked(kind, column); }); });
+    connect(&grid, &AircraftGridView::rowClicked, this,
+            [this, kind](int row) { frame_->RunGuarded([this, kind, row] { RowClicked(kind, row); }); });
 }
 
 bool AircraftTablesFeature::LockedToMainWindow() const

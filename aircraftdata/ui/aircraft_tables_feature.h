@@ -104,6 +104,8 @@ private:
     // A line for the error log (once the window is built).
     void WriteErrorLog(const QString& text);
 
+    // A grid's header presses and row clicks, under the frame's guard.
+    void ConnectGrid(AircraftGridView& grid, TableKind kind);
     void HeaderClicked(TableKind kind, int column);
     void RowClicked(TableKind kind, int row);
 

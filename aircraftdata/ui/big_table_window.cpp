@@ -11,7 +11,8 @@
 
 namespace korvantis::aircraftdata::ui {
 
-BigTableWindow::BigTableWindow(AircraftTableModel& model, QWidget* parent) : QMainWindow(parent)
+BigTableWindow::BigTableWindow(AircraftTableModel& model, const SelectedAircraft& selection, QWidget* parent)
+    : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("TableForm"));
     setWindowTitle(QStringLiteral("Table of detected aircraft"));
@@ -35,17 +36,13 @@ BigTableWindow::BigTableWindow(AircraftTableModel& model, QWidget* parent) : QMa
     auto* layout = new QVBoxLayout(central);
     // The grid keeps a border of its own inside the window.
     layout->setContentsMargins(24, 8, 24, 30);
-    grid_ = new AircraftGridView(model, central);
+    grid_ = new AircraftGridView(model, selection, central);
     grid_->setObjectName(QStringLiteral("StringGrid1"));
     layout->addWidget(grid_);
     setCentralWidget(central);
 
-    auto back = [this] {
-        if (BackToMainWindow)
-            BackToMainWindow();
-    };
-    connect(backButton_, &QToolButton::clicked, this, back);
-    connect(backItem_, &QAction::triggered, this, back);
+    connect(backButton_, &QToolButton::clicked, this, &BigTableWindow::backToMainWindow);
+    connect(backItem_, &QAction::triggered, this, &BigTableWindow::backToMainWindow);
     connect(closeItem_, &QAction::triggered, this, [this] { hide(); });
 }
 

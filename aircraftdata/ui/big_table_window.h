@@ -3,7 +3,6 @@
 // a tool button and a menu item back to the main window, and "Close", which
 // hides it.  It only shows what the table passes give it.
 #include <QMainWindow>
-#include <functional>
 
 #include "aircraftdata/ui/layer.h"
 
@@ -12,6 +11,9 @@ class QToolButton;
 namespace korvantis::aircraftdata {
 class AircraftTableModel;
 }  // namespace korvantis::aircraftdata
+namespace korvantis::intake {
+class SelectedAircraft;
+}  // namespace korvantis::intake
 
 namespace korvantis::aircraftdata::ui {
 
@@ -20,11 +22,14 @@ class AircraftGridView;
 class BigTableWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit BigTableWindow(AircraftTableModel& model, QWidget* parent = nullptr);
+    // selection: the program's selected aircraft, whose row the table chooses.
+    BigTableWindow(AircraftTableModel& model, const SelectedAircraft& selection, QWidget* parent = nullptr);
 
     AircraftGridView* Grid() const { return grid_; }
+
+signals:
     // "Main window" and its tool button.
-    std::function<void()> BackToMainWindow;
+    void backToMainWindow();
 
 private:
     AircraftGridView* grid_ = nullptr;

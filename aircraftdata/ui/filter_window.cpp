@@ -66,13 +66,10 @@ FilterWindow::FilterWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::W
     l->addLayout(row);
     FitToStateLines();
 
-    connect(logButton_, &QPushButton::clicked, this, [this] { Run([this] { if (OnLogClicked) OnLogClicked(); }); });
-    connect(closeButton_, &QPushButton::clicked, this,
-            [this] { Run([this] { if (OnCloseClicked) OnCloseClicked(); }); });
-    connect(edit_, &QLineEdit::textEdited, this,
-            [this](const QString& t) { Run([this, t] { if (OnAddressEdited) OnAddressEdited(t); }); });
-    connect(edit_, &QLineEdit::editingFinished, this, [this] { Run([this] { if (OnAddressLeft) OnAddressLeft(); }); });
-    connect(timer_, &QTimer::timeout, this, [this] { Run([this] { if (OnTimer) OnTimer(); }); });
+    connect(logButton_, &QPushButton::clicked, this, &FilterWindow::logClicked);
+    connect(closeButton_, &QPushButton::clicked, this, &FilterWindow::closeClicked);
+    connect(edit_, &QLineEdit::textEdited, this, &FilterWindow::addressEdited);
+    connect(edit_, &QLineEdit::editingFinished, this, &FilterWindow::addressLeft);
 }
 
 FilterWindow::~FilterWindow()
@@ -108,24 +105,10 @@ void FilterWindow::AddLogLine(const QString& text)
     memoFL_->verticalScrollBar()->setValue(memoFL_->verticalScrollBar()->maximum());
 }
 
-void FilterWindow::Run(const std::function<void()>& f)
-{
-    if (Guard)
-        Guard(f);
-    else
-        f();
-}
-
 void FilterWindow::closeEvent(QCloseEvent* e)
 {
-    // The close box hides the window as the menu item does.
     e->ignore();
-    Run([this] {
-        if (OnCloseBox)
-            OnCloseBox();
-        else
-            hide();
-    });
+    hide();
 }
 
 }  // namespace korvantis::aircraftdata::ui

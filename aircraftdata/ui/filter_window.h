@@ -3,7 +3,6 @@
 // fixed-pitch text, the age bar of its last frame, its log memo, the
 // address field and the buttons "start log to file" and "Close".
 #include <QWidget>
-#include <functional>
 
 #include "aircraftdata/ui/layer.h"
 
@@ -32,22 +31,22 @@ public:
     // Adds a line to the log memo and scrolls it there.
     void AddLogLine(const QString& text);
 
-    // Handlers set by the feature.
-    std::function<void()> OnLogClicked;
-    std::function<void()> OnCloseClicked;
-    // The window's close box.
-    std::function<void()> OnCloseBox;
-    std::function<void(const QString&)> OnAddressEdited;
-    std::function<void()> OnAddressLeft;
-    std::function<void()> OnTimer;
-    std::function<void(const std::function<void()>&)> Guard;
+signals:
+    // "start log to file" / "stop log to file".
+    void logClicked();
+    // "Close".
+    void closeClicked();
+    // The user changed the address field's text.
+    void addressEdited(const QString& text);
+    // The address field was left (Enter or the focus gone).
+    void addressLeft();
 
 protected:
+    // The close box hides the window, as the menu item does.
     void closeEvent(QCloseEvent* e) override;
 
 private:
     void FitToStateLines();
-    void Run(const std::function<void()>& f);
     QProgressBar* bar_ = nullptr;
     QPlainTextEdit* memoF_ = nullptr;
     QPlainTextEdit* memoFL_ = nullptr;

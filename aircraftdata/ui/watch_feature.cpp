@@ -57,14 +57,13 @@ std::function<void()>& WatchFeature::Beeper()
 void WatchFeature::Build(MainFrame& frame)
 {
     frame_ = &frame;
-    auto guard = [&frame](const std::function<void()>& f) { frame.RunGuarded(f); };
 
     // Windows of their own, made at start and kept for the run.
     watchWindow_ = new WatchListWindow(watch_, &database_);
     watchTool_ = new ToolWindow(*watchWindow_, this);
     watchTool_->GuardWith(frame);
-    watchWindow_->Guard = guard;
-    watchWindow_->OnCloseClicked = [this] { ToggleWatchlist(); };
+    watchWindow_->GuardWith(frame);
+    connect(watchWindow_, &WatchListWindow::closeClicked, this, frame.Guard([this] { ToggleWatchlist(); }));
     watch_.Changed = [this] {
         if (watchWindow_)
             watchWindow_->UpdateGrid();
@@ -75,13 +74,15 @@ void WatchFeature::Build(MainFrame& frame)
     filterTool_->GuardWith(frame);
     // The decoder's filter and the age clock run exactly while the window
     // is shown, however it was shown or hidden.
-    filterTool_->VisibilityChanged = [this](bool shown) { FilterShown(shown); };
-    filterWindow_->Guard = guard;
-    filterWindow_->OnLogClicked = [this] { FilterLogClicked(); };
-    filterWindow_->OnCloseClicked = [this] { FilterCloseClicked(); };
-    filterWindow_->OnAddressEdited = [this](const QString& t) { FilterAddressEdited(t); };
-    filterWindow_->OnAddressLeft = [this] { FilterAddressLeft(); };
-    filterWindow_->OnTimer = [this] { FilterTimer(); };
+    connect(filterTool_, &ToolWindow::visibilityChanged, this,
+            [this](bool shown) { frame_->RunGuarded([this, shown] { FilterShown(shown); }); });
+    FilterWindow& filter = *filterWindow_;
+    connect(&filter, &FilterWindow::logClicked, this, frame.Guard([this] { FilterLogClicked(); }));
+    connect(&filter, &FilterWindow::closeClicked, this, frame.Guard([this] { FilterCloseClicked(); }));
+    connect(&filter, &FilterWindow::addressEdited, this,
+            [this](const QString& t) { frame_->RunGuarded([this, t] { FilterAddressEdited(t); }); });
+    connect(&filter, &FilterWindow::addressLeft, this, frame.Guard([this] { FilterAddressLeft(); }));
+    connect(filter.AgeTimer(), &QTimer::timeout, this, frame.Guard([this] { FilterTimer(); }));
     SetFilterAddress(0);
     filter_.LastUpdate = Now();
 

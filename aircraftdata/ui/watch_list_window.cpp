@@ -16,6 +16,7 @@
 
 #include "aircraftdata/aircraft_database.h"
 #include "platform/settings_file.h"
+#include "platform/ui/feature.h"
 #include "platform/ui/message_box.h"
 
 namespace korvantis::aircraftdata::ui {
@@ -69,12 +70,7 @@ WatchListWindow::WatchListWindow(WatchList& list, const AircraftDatabase* databa
 
     close_ = new QPushButton(QStringLiteral("Close"), this);
     close_->setObjectName(QStringLiteral("CloseButton"));
-    connect(close_, &QPushButton::clicked, this, [this] {
-        Run([this] {
-            if (OnCloseClicked)
-                OnCloseClicked();
-        });
-    });
+    connect(close_, &QPushButton::clicked, this, &WatchListWindow::closeClicked);
 
     auto* l = new QVBoxLayout(this);
     l->addWidget(grid_, 1);
@@ -119,8 +115,8 @@ void WatchListWindow::FitToGrid()
 
 void WatchListWindow::Run(const std::function<void()>& f)
 {
-    if (Guard)
-        Guard(f);
+    if (frame_)
+        frame_->RunGuarded(f);
     else
         f();
 }
@@ -237,12 +233,7 @@ void WatchListWindow::closeEvent(QCloseEvent* e)
     // The close box is the menu toggle: it hides the window and takes the
     // check mark off.
     e->ignore();
-    Run([this] {
-        if (OnCloseClicked)
-            OnCloseClicked();
-        else
-            hide();
-    });
+    emit closeClicked();
 }
 
 bool WatchListWindow::eventFilter(QObject* watched, QEvent* e)

@@ -14,6 +14,9 @@ class QTableWidget;
 namespace korvantis::aircraftdata {
 class AircraftDatabase;
 }  // namespace korvantis::aircraftdata
+namespace korvantis::platform::ui {
+class MainFrame;
+}  // namespace korvantis::platform::ui
 
 namespace korvantis::aircraftdata::ui {
 
@@ -23,10 +26,9 @@ public:
     WatchListWindow(WatchList& list, const AircraftDatabase* database, QWidget* parent = nullptr);
     ~WatchListWindow() override;
 
-    // "Close" and the window's close box: the menu toggle.
-    std::function<void()> OnCloseClicked;
-    // Runs a handler so that nothing it throws leaves it.
-    std::function<void(const std::function<void()>&)> Guard;
+    // The grid's clicks and the fields' edits run under the frame's guard,
+    // so that nothing they throw leaves them.  Without it they run as is.
+    void GuardWith(MainFrame& frame) { frame_ = &frame; }
 
     // Refills the grid from the entries.
     void UpdateGrid();
@@ -45,6 +47,10 @@ public:
     void AddressLeft();
     void AddressEdited(const QString& text);
 
+signals:
+    // "Close" and the window's close box: the menu toggle.
+    void closeClicked();
+
 protected:
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -59,6 +65,7 @@ private:
     QLineEdit* editId_ = nullptr;
     QLineEdit* editAa_ = nullptr;
     QPushButton* close_ = nullptr;
+    MainFrame* frame_ = nullptr;
 };
 
 }  // namespace korvantis::aircraftdata::ui

@@ -64,10 +64,7 @@ AboutWindow::AboutWindow(const QString& homepage, QWidget* parent) : QWidget(par
     auto* home = new QPushButton(homepage, this);
     home->setObjectName(QStringLiteral("Button1"));
     home->setGeometry(368, 488, 81, 25);
-    connect(home, &QPushButton::clicked, this, [this] {
-        if (OpenHomepage)
-            OpenHomepage();
-    });
+    connect(home, &QPushButton::clicked, this, &AboutWindow::homepageClicked);
     auto* close = new QPushButton(QStringLiteral("close"), this);
     close->setObjectName(QStringLiteral("Button2"));
     close->setGeometry(456, 488, 81, 25);

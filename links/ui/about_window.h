@@ -3,7 +3,6 @@
 // uses, and a button to the maker's home page.
 #include <QString>
 #include <QWidget>
-#include <functional>
 
 #include "links/ui/layer.h"
 
@@ -20,8 +19,10 @@ public:
 
     // The fixed text, line by line.
     static QStringList AboutLines(const QString& homepage);
-    // Opens the home page (the button).
-    std::function<void()> OpenHomepage;
+
+signals:
+    // The home page's button.
+    void homepageClicked();
 };
 
 }  // namespace korvantis::links::ui

@@ -84,16 +84,7 @@ DecoderStatusWindow::DecoderStatusWindow(QWidget* parent) : QWidget(parent, Qt::
     layout->addLayout(buttons);
 
     connect(eraseButton, &QPushButton::clicked, this, [this] { Guarded([this] { EraseHeartData(); }, nullptr); });
-    connect(closeButton, &QPushButton::clicked, this, [this] {
-        Guarded(
-            [this] {
-                if (OnCloseClicked)
-                    OnCloseClicked();
-                else
-                    hide();
-            },
-            nullptr);
-    });
+    connect(closeButton, &QPushButton::clicked, this, &DecoderStatusWindow::closeClicked);
     ShowPlot();
     adjustSize();
     // Object names as the members are called, so tests and tools can find
@@ -149,15 +140,13 @@ void DecoderStatusWindow::ShowPlot()
 void DecoderStatusWindow::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
-    if (VisibilityChanged)
-        VisibilityChanged(true);
+    emit visibilityChanged(true);
 }
 
 void DecoderStatusWindow::hideEvent(QHideEvent* e)
 {
     QWidget::hideEvent(e);
-    if (VisibilityChanged)
-        VisibilityChanged(false);
+    emit visibilityChanged(false);
 }
 
 }  // namespace korvantis::links::ui

@@ -3,7 +3,6 @@
 // decoder's status samples as five small plots.  The window exists for the
 // whole run and collects samples whether or not it is shown.
 #include <QWidget>
-#include <functional>
 
 #include "links/heartbeat_plot.h"
 #include "platform/ui/window_rect.h"
@@ -26,11 +25,6 @@ public:
 
     const HeartBeatPlot& Plot() const { return plot_; }
 
-    // "Close": the main window's toggle of the "decoder status" item.
-    std::function<void()> OnCloseClicked;
-    // Told whenever the window is shown or hidden.
-    std::function<void(bool visible)> VisibilityChanged;
-
     QLabel* VoltageImage = nullptr;
     QLabel* HeaderErrorImage = nullptr;
     QLabel* DataErrorImage = nullptr;
@@ -46,6 +40,12 @@ public:
     QLabel* LostLabel = nullptr;   // lost frames now
     QPushButton* closeButton = nullptr;   // "Close"
     QPushButton* eraseButton = nullptr;   // "Erase Data"
+
+signals:
+    // "Close": the main window's toggle of the "decoder status" item.
+    void closeClicked();
+    // Whenever the window is shown or hidden.
+    void visibilityChanged(bool visible);
 
 protected:
     void showEvent(QShowEvent* e) override;

@@ -48,8 +48,9 @@ void StatusWindowsFeature::Build(MainFrame& frame)
     statusWindow_ = new DecoderStatusWindow(window_);
     statusTool_ = new ToolWindow(*statusWindow_, this);
     statusTool_->GuardWith(frame);
-    statusWindow_->OnCloseClicked = [this] { ToggleDecoderStatus(); };
-    statusWindow_->VisibilityChanged = [this](bool visible) { statusShown_.Shown = visible; };
+    connect(statusWindow_, &DecoderStatusWindow::closeClicked, this, frame.Guard([this] { ToggleDecoderStatus(); }));
+    connect(statusWindow_, &DecoderStatusWindow::visibilityChanged, this,
+            [this, &frame](bool visible) { frame.RunGuarded([this, visible] { statusShown_.Shown = visible; }); });
 
     QMenu* other = frame.Menu("other1", "other");
     statusItem_ = other->addAction(QStringLiteral("decoder status"));

@@ -53,7 +53,7 @@ AboutWindow* WebLinksFeature::ShowAbout()
 {
     // A new window at every click; the earlier ones stay as they are.
     auto* w = new AboutWindow(endpoints_.Homepage, frame_ ? &frame_->Window() : nullptr);
-    w->OpenHomepage = [this] { OpenHomepage(); };
+    connect(w, &AboutWindow::homepageClicked, this, frame_->Guard([this] { OpenHomepage(); }));
     abouts_ << w;
     w->show();
     return w;

@@ -41,16 +41,10 @@ void ToolWindow::AddButton(QAbstractButton* button)
     connect(button, &QAbstractButton::clicked, this, [this] { RunGuarded([this] { Toggle(); }); });
 }
 
-void ToolWindow::GuardWith(MainFrame& frame)
-{
-    MainFrame* f = &frame;
-    Guard = [f](const std::function<void()>& work) { f->RunGuarded(work); };
-}
-
 void ToolWindow::RunGuarded(const std::function<void()>& work)
 {
-    if (Guard)
-        Guard(work);
+    if (frame_)
+        frame_->RunGuarded(work);
     else
         work();
 }
@@ -97,7 +91,7 @@ void ToolWindow::ShowHide(bool show)
     window_->setVisible(show);
     inShowHide_ = false;
     if (show) shownThisRun_ = true;
-    if (show != wasVisible && VisibilityChanged) VisibilityChanged(show);
+    if (show != wasVisible) emit visibilityChanged(show);
 }
 
 bool ToolWindow::eventFilter(QObject* watched, QEvent* e)
@@ -109,11 +103,11 @@ bool ToolWindow::eventFilter(QObject* watched, QEvent* e)
         if (e->type() == QEvent::Hide && checked_) {
             StorePlace();
             SetChecked(false);
-            if (VisibilityChanged) VisibilityChanged(false);
+            emit visibilityChanged(false);
         } else if (e->type() == QEvent::Show && !checked_) {
             shownThisRun_ = true;
             SetChecked(true);
-            if (VisibilityChanged) VisibilityChanged(true);
+            emit visibilityChanged(true);
         }
     }
     return QObject::eventFilter(watched, e);

@@ -71,13 +71,13 @@ public:
     // fallback (the main window) and gives the error line.
     void AddPlaceSettings(InitFile& settings, const QString& prefix, QWidget* fallback);
 
-    // Runs a toggle of the item or a button; the frame passes its guard so
-    // a failure goes to the error log.  Without one the toggle runs as is.
-    std::function<void(const std::function<void()>&)> Guard;
-    // The same with the frame's guard.
-    void GuardWith(MainFrame& frame);
-    // Told after every change of what is shown, by whatever way.
-    std::function<void(bool shown)> VisibilityChanged;
+    // Runs the toggles of the item and the buttons under the frame's guard,
+    // so a failure goes to the error log.  Without it a toggle runs as is.
+    void GuardWith(MainFrame& frame) { frame_ = &frame; }
+
+signals:
+    // After every change of what is shown, by whatever way.
+    void visibilityChanged(bool shown);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -94,6 +94,7 @@ private:
     bool checked_ = false;
     bool shownThisRun_ = false;
     bool inShowHide_ = false;
+    MainFrame* frame_ = nullptr;
 };
 
 // The newest of the windows that are made anew at every click (goto

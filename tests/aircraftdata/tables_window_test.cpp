@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -108,7 +109,7 @@ TEST_F(TablesWindow, TableSitsInTheSidePanelAboveTheLists)
     EXPECT_EQ(grid->model()->columnCount(), 12);
     // "Regist." is at least as wide as its place and fits a country text.
     EXPECT_GE(grid->columnWidth(2), 68);
-    EXPECT_EQ(grid->columnWidth(1), 50);
+    EXPECT_GE(grid->columnWidth(1), 50);
     EXPECT_EQ(grid->columnWidth(4), 50);
     EXPECT_EQ(grid->font().pixelSize(), 11);
 }
@@ -168,6 +169,65 @@ TEST_F(TablesWindow, HeaderPressRightOfAllColumnsSortsBySlot)
     ASSERT_GT(h->height(), 0);
     Press(h->viewport(), QPoint(1900, h->height() / 2));
     EXPECT_EQ(f->Tables().SortColumn, kSortSlot);
+}
+
+void Mouse(QWidget* w, QEvent::Type type, QPoint p, Qt::MouseButtons held)
+{
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent e(type, QPointF(p), QPointF(w->mapToGlobal(p)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+TEST_F(TablesWindow, ADragOfAColumnBorderResizesOnlyAndAPressOnACaptionSortsOnly)
+{
+    for (int i = 0; i < 3; ++i)
+        Add(0x100000 + i);
+    ShowWindow();
+    f->ShowTable(f->BigTablePlace());
+    f->RefreshTable();
+    f->FillTable();
+    QApplication::processEvents();
+    for (AircraftGridView* grid : {f->MainGrid(), f->BigTable()->Grid()}) {
+        SCOPED_TRACE(grid == f->MainGrid() ? "main" : "big");
+        QHeaderView* h = grid->horizontalHeader();
+        ASSERT_GT(h->height(), 0);
+        std::vector<int> widths;
+        for (int c = 0; c < h->count(); ++c)
+            widths.push_back(h->sectionSize(c));
+        // Every x across the first columns: a press, a drag of 12 px to the
+        // right and a release either sort or resize, never both, and a
+        // press over a border never sorts.
+        const int end = h->sectionViewportPosition(4) + h->sectionSize(4);
+        int sorts = 0, resizes = 0;
+        for (int x = 1; x < end; ++x) {
+            SCOPED_TRACE(x);
+            for (int c = 0; c < h->count(); ++c)
+                h->resizeSection(c, widths[static_cast<size_t>(c)]);
+            f->Tables().SortColumn = -1;
+            f->Tables().SortReverse = false;
+            const int y = h->height() / 2;
+            Mouse(h->viewport(), QEvent::MouseButtonPress, QPoint(x, y), Qt::LeftButton);
+            Mouse(h->viewport(), QEvent::MouseMove, QPoint(x + 6, y), Qt::LeftButton);
+            Mouse(h->viewport(), QEvent::MouseMove, QPoint(x + 12, y), Qt::LeftButton);
+            Mouse(h->viewport(), QEvent::MouseButtonRelease, QPoint(x + 12, y), Qt::NoButton);
+            bool resized = false;
+            for (int c = 0; c < h->count(); ++c)
+                resized |= h->sectionSize(c) != widths[static_cast<size_t>(c)];
+            const bool sorted = f->Tables().SortColumn != -1;
+            EXPECT_NE(sorted, resized);
+            if (sorted)
+                EXPECT_EQ(f->Tables().SortColumn, ColumnSortKey(grid == f->MainGrid() ? TableKind::Main : TableKind::Big,
+                                                                h->logicalIndexAt(x)));
+            sorts += sorted;
+            resizes += resized;
+        }
+        // Both happen: each border can be dragged, each caption pressed.
+        EXPECT_GE(resizes, 4);
+        EXPECT_GT(sorts, resizes);
+        for (int c = 0; c < h->count(); ++c)
+            h->resizeSection(c, widths[static_cast<size_t>(c)]);
+    }
+    f->BigTable()->hide();
 }
 
 TEST_F(TablesWindow, HeaderClickStoresTheCountForTheLoop)
@@ -293,6 +353,83 @@ TEST_F(TablesWindow, CountryCellsShowTheWholeNameWithoutItsPadding)
     f->BigTable()->hide();
 }
 
+TEST_F(TablesWindow, EveryCaptionAndEveryCellIsShownWholeAtTheDefaultSize)
+{
+    // An aircraft with the longest texts of every column: a long type text,
+    // a stale age, coordinates west and south, an interrogator "SI-63".
+    const int slot = Add(0x4CA1B2, 2);
+    AircraftRecord& a = Planes()[slot];
+    a.DbEntry.Known = 1;
+    a.DbEntry.Registration.Set(QStringLiteral("EI-DCLXY"));
+    a.DbEntry.TypeCode.Set(QStringLiteral("B738"));
+    a.DbEntry.TypeText.Set(QStringLiteral("Boeing 737-8AS Winglets"));
+    a.Ident.Set(QStringLiteral("RYR12AB"));
+    a.Airborne = 1;
+    a.Altitude = 37025;
+    a.Lat = -33.94612;
+    a.Lon = -151.17722;
+    a.Speed = 456.4;
+    a.Heading = 3.5;
+    a.VertRate = -2432;
+    a.ModeA = 0x0FC0;
+    a.ModeAText.Set(QStringLiteral("7700"));
+    a.Distance = 1234.4;
+    a.Bearing = 4.0;
+    a.IffCode = 16 + 63;
+    a.PosQuality = -5;
+    a.LastSeen = Now() - SecondsToDays(250);
+    ShowWindow();
+    f->ShowTable(f->BigTablePlace());
+    const CoordFormat formats[] = {CoordFormat::Decimal, CoordFormat::DegMinSec};
+    for (CoordFormat format : formats) {
+        w->Core().textOptions.Coordinates = format;
+        // Two passes: the main table marks the stale age one pass later.
+        for (int pass = 0; pass < 2; ++pass) {
+            f->RefreshTable();
+            f->FillTable();
+        }
+        QApplication::processEvents();
+        for (AircraftGridView* grid : {f->MainGrid(), f->BigTable()->Grid()}) {
+            SCOPED_TRACE(grid == f->MainGrid() ? "main" : "big");
+            ASSERT_EQ(grid->model()->rowCount(), 1);
+            QHeaderView* h = grid->horizontalHeader();
+            const QFontMetrics captions(h->font());
+            const int margin = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+            for (int c = 0; c < h->count(); ++c) {
+                const QModelIndex index = grid->model()->index(0, c);
+                const QString caption = h->model()->headerData(c, Qt::Horizontal).toString();
+                const QString text = index.data().toString();
+                SCOPED_TRACE((caption + QStringLiteral(": ") + text).toStdString());
+                // The caption's letters and the header's margins on either side.
+                EXPECT_GE(h->sectionSize(c), captions.horizontalAdvance(caption) + 2 * margin);
+                // The cell as drawn is the left part of the same text in a
+                // far wider column: nothing cut off, no "…".
+                grid->scrollTo(index);
+                QApplication::processEvents();
+                const QRect cell = grid->visualRect(index);
+                ASSERT_TRUE(grid->viewport()->rect().contains(cell));
+                const QImage fitted = grid->viewport()->grab(cell).toImage();
+                const int width = grid->columnWidth(c);
+                grid->setColumnWidth(c, 600);
+                QApplication::processEvents();
+                const QImage wide = grid->viewport()->grab(cell).toImage();
+                grid->setColumnWidth(c, width);
+                QApplication::processEvents();
+                EXPECT_EQ(fitted, wide);
+            }
+            grid->scrollTo(grid->model()->index(0, 0));
+        }
+    }
+    // The user cannot make a column narrower than that either.
+    QHeaderView* h = f->BigTable()->Grid()->horizontalHeader();
+    const int subType = 12;
+    const int width = h->sectionSize(subType);
+    h->resizeSection(subType, 20);
+    EXPECT_EQ(h->sectionSize(subType), width);
+    w->Core().textOptions.Coordinates = CoordFormat::Decimal;
+    f->BigTable()->hide();
+}
+
 TEST_F(TablesWindow, RowClickSelectsHighlightsAndSetsTheFilterAddress)
 {
     const int slot = Add(0x3C6441, 2);
@@ -309,6 +446,118 @@ TEST_F(TablesWindow, RowClickSelectsHighlightsAndSetsTheFilterAddress)
     EXPECT_EQ(w->Core().view.Paint.HighlightPlane, slot);
     EXPECT_EQ(f->Tables().Selection.Slot(), slot);
     EXPECT_EQ(grid->selectionModel()->selectedRows().size(), 1);
+}
+
+// The address of the row a grid shows as chosen (selected and current),
+// -1 when none or when the two differ.
+int ChosenAddress(AircraftGridView* grid)
+{
+    const QModelIndexList rows = grid->selectionModel()->selectedRows();
+    const QModelIndex current = grid->currentIndex();
+    if (rows.size() != 1 || !current.isValid() || current.row() != rows.first().row())
+        return -1;
+    return rows.first().data(AircraftTableModel::AddressRole).toInt();
+}
+
+// The rows of a grid whose middle is drawn in the highlight colour.
+std::vector<int> RowsDrawnHighlighted(AircraftGridView* grid)
+{
+    const QImage shown = grid->viewport()->grab().toImage();
+    const QRgb active = grid->palette().color(QPalette::Active, QPalette::Highlight).rgb();
+    const QRgb inactive = grid->palette().color(QPalette::Inactive, QPalette::Highlight).rgb();
+    std::vector<int> rows;
+    for (int r = 0; r < grid->model()->rowCount(); ++r) {
+        const QRect cell = grid->visualRect(grid->model()->index(r, 0));
+        if (!shown.rect().contains(cell.center()))
+            continue;
+        int marked = 0;
+        for (int x = cell.left() + 1; x < cell.right(); ++x) {
+            const QRgb p = shown.pixel(x, cell.center().y());
+            marked += p == active || p == inactive;
+        }
+        if (marked > cell.width() / 4)
+            rows.push_back(r);
+    }
+    return rows;
+}
+
+int RowOf(AircraftGridView* grid, int address)
+{
+    for (int r = 0; r < grid->model()->rowCount(); ++r)
+        if (grid->model()->index(r, 0).data(AircraftTableModel::AddressRole).toInt() == address)
+            return r;
+    return -1;
+}
+
+TEST_F(TablesWindow, AfterAPassTheChosenRowIsTheSelectedAircraftsAndTheKeysMoveFromThere)
+{
+    // Sorted by "Alt", highest first: 100001, 100002, 100003, 100004, 100005.
+    const int addresses[] = {0x100001, 0x100002, 0x100003, 0x100004, 0x100005};
+    int slotOf[5];
+    for (int i = 0; i < 5; ++i) {
+        slotOf[i] = Add(addresses[i], 2);
+        Planes()[slotOf[i]].Altitude = 30000 - 1000 * i;
+        Planes()[slotOf[i]].Airborne = 1;
+    }
+    ShowWindow();
+    f->ShowTable(f->BigTablePlace());
+    QApplication::processEvents();
+    const struct {
+        const char* table;
+        AircraftGridView* grid;
+        int altitudeColumn;
+    } tables[] = {{"main", f->MainGrid(), 4}, {"big", f->BigTable()->Grid(), 5}};
+    for (const auto& t : tables) {
+        SCOPED_TRACE(t.table);
+        for (int i = 0; i < 5; ++i)
+            Planes()[slotOf[i]].Altitude = 30000 - 1000 * i;
+        f->Tables().Selection.Clear();
+        f->Tables().SortColumn = kSortSlot;
+        f->Tables().SortReverse = false;
+        auto pass = [&] {
+            f->RefreshTable();
+            f->FillTable();
+            QApplication::processEvents();
+        };
+        pass();
+        QHeaderView* h = t.grid->horizontalHeader();
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, Qt::NoModifier, SectionMiddle(h, t.altitudeColumn));
+        ASSERT_EQ(RowOf(t.grid, 0x100002), 1);
+        ClickRow(t.grid, 1);
+        ASSERT_EQ(f->Tables().Selection.Address(), 0x100002);
+        EXPECT_EQ(ChosenAddress(t.grid), 0x100002);
+
+        // It descends below two others: the pass shows it two rows down,
+        // and the chosen row goes with it.
+        Planes()[slotOf[1]].Altitude = 26500;
+        pass();
+        ASSERT_EQ(RowOf(t.grid, 0x100002), 3);
+        EXPECT_EQ(f->Tables().Selection.Address(), 0x100002);
+        EXPECT_EQ(ChosenAddress(t.grid), 0x100002);
+        EXPECT_EQ(RowsDrawnHighlighted(t.grid), std::vector<int>{3});
+
+        // Down chooses the row below it, as a click on that row would.
+        t.grid->setFocus();
+        QTest::keyClick(t.grid, Qt::Key_Down);
+        EXPECT_EQ(f->Tables().Selection.Address(), 0x100005);
+        EXPECT_EQ(ChosenAddress(t.grid), 0x100005);
+        QTest::keyClick(t.grid, Qt::Key_Up);
+        QTest::keyClick(t.grid, Qt::Key_Up);
+        EXPECT_EQ(f->Tables().Selection.Address(), 0x100004);
+
+        // Chosen on the map, another aircraft: the next pass marks its row.
+        f->Tables().Selection.Select(slotOf[0], 0x100001);
+        pass();
+        EXPECT_EQ(ChosenAddress(t.grid), 0x100001);
+        EXPECT_EQ(RowsDrawnHighlighted(t.grid), std::vector<int>{0});
+
+        // No aircraft selected: no row is marked.
+        f->Tables().Selection.Clear();
+        pass();
+        EXPECT_TRUE(t.grid->selectionModel()->selectedRows().isEmpty());
+        EXPECT_TRUE(RowsDrawnHighlighted(t.grid).empty());
+    }
+    f->BigTable()->hide();
 }
 
 TEST_F(TablesWindow, RowClickOnAnAircraftThatLeftDoesNothing)

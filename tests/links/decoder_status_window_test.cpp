@@ -321,7 +321,7 @@ TEST(DecoderStatusWindowTest, ShowsThePlotsAndItsButtonsWork)
     EXPECT_EQ(f.Plot().NextIndex, 0);
 
     int closes = 0;
-    f.OnCloseClicked = [&] { ++closes; };
+    QObject::connect(&f, &DecoderStatusWindow::closeClicked, [&] { ++closes; });
     f.closeButton->click();
     EXPECT_EQ(closes, 1);
 }
@@ -331,13 +331,13 @@ TEST(DecoderStatusWindowTest, ClosingByTheFrameOnlyHides)
     std::vector<bool> seen;
     auto* f = new DecoderStatusWindow;
     QPointer<DecoderStatusWindow> alive(f);
-    f->VisibilityChanged = [&](bool v) { seen.push_back(v); };
+    QObject::connect(f, &DecoderStatusWindow::visibilityChanged, [&](bool v) { seen.push_back(v); });
     f->show();
     EXPECT_TRUE(f->close());
     ASSERT_FALSE(alive.isNull());
     EXPECT_FALSE(f->isVisible());
     EXPECT_EQ(seen, (std::vector<bool>{true, false}));
-    f->VisibilityChanged = nullptr;
+    QObject::disconnect(f, &DecoderStatusWindow::visibilityChanged, nullptr, nullptr);
     delete f;
 }
 

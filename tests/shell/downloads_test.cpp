@@ -582,6 +582,25 @@ TEST_F(DownloadsShellTest, ManagerListsAndImportFromTheWindow)
     EXPECT_TRUE(InfoMemo().contains("Path: " + dir + "gpx/"));
 }
 
+TEST_F(DownloadsShellTest, AFailureBehindAManagerButtonIsAnErrorLogLineAndTheWindowGoesOn)
+{
+    Child(*w, "manageunknownaircraft1")->trigger();
+    AircraftManagerWindow* win = manager->Window();
+    ASSERT_TRUE(win->isVisible());
+    const QString before = w->Core().htmlPath;
+    manager->AskPageFile = [](const QString&) -> QString { throw std::runtime_error("file dialog broke"); };
+    Click("BitBtn2");
+    EXPECT_EQ(ErrorLog().count("file dialog broke"), 1) << ErrorLog().toStdString();
+    EXPECT_EQ(w->Core().htmlPath, before);
+    EXPECT_TRUE(win->isVisible());
+    // The next click of the window still reaches its handler.
+    manager->AskPageFile = [&](const QString&) { return dir + "gpx/VELLMARK_x.htm"; };
+    Click("BitBtn2");
+    EXPECT_TRUE(InfoMemo().contains("Path: " + dir + "gpx/"));
+    Click("Button3");
+    EXPECT_FALSE(win->isVisible());
+}
+
 TEST_F(DownloadsShellTest, ManagerCaptionsShowWhatIsInTheFiles)
 {
     AircraftManagerWindow* win = manager->Window();

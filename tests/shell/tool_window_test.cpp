@@ -25,7 +25,7 @@ protected:
         item.setCheckable(true);
         tool.SetItem(&item);
         tool.AddButton(&button);
-        tool.VisibilityChanged = [this](bool on) { changes.push_back(on); };
+        QObject::connect(&tool, &ToolWindow::visibilityChanged, [this](bool on) { changes.push_back(on); });
     }
     QWidget main;
     QWidget window{nullptr, Qt::Window};
