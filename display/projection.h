@@ -74,6 +74,8 @@ void Reproject(ViewState& view, const MapLayers& layers, MapTables& tables, LatL
 // of the cursor read-out.
 constexpr double kGlobeRadiusNm = 3424.0;
 constexpr double kNmPerPixelAtZoom1 = 57.0;
+// Kilometres in a nautical mile: the km rings and the cursor read-out.
+constexpr double kKmPerNm = 1.852;
 
 // The pixel (x, y) of the map image of imageWidth x imageHeight into Lon,
 // Lat (radians) and Visible (true: on the globe's disc).  Outside the disc:

@@ -420,7 +420,7 @@ void SituationDisplay::DrawRangeRings()
         break;
     case RingChoice::Km50:
         for (int i = 1; i <= 8; ++i)
-            ring(RoundToInt(50.0 * i * View.Zoom / 57.0 / 1.8), QString::number(50 * i) + QStringLiteral("km"));
+            ring(RoundToInt(50.0 * i * View.Zoom / 57.0 / kKmPerNm), QString::number(50 * i) + QStringLiteral("km"));
         break;
     case RingChoice::Altitude5000ft:
         for (int i = 1; i <= 8; ++i) {
