@@ -740,9 +740,10 @@ void SituationDisplay::DrawInfoBox()
         c.SetBrushStyle(BrushStyle::Clear);
     }
     int y = kFontSize + 5 * s;
+    const int valueX = InfoBoxValueX(c, s);
     for (const InfoRow& row : InfoBoxRows(a, sel, Countries.CountryText(a.Icao24), Texts)) {
         if (!row.Label.isEmpty()) c.TextOut(5 * s, y, row.Label);
-        c.TextOut(50 * s, y, row.Value);
+        c.TextOut(valueX, y, row.Value);
         y += 2 * kFontSize;
     }
     c.SetBrushStyle(BrushStyle::Clear);
