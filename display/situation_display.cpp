@@ -730,6 +730,8 @@ void SituationDisplay::DrawInfoBox()
     const int sel = View.Selected.SlotIn(Planes);
     if (sel < 0) return;
     const AircraftRecord& a = Planes.Planes[sel];
+    // An aircraft hidden from the map has no info box either.
+    if (a.Stale && Layers.HideStale) return;
     Canvas& c = Bitmaps.MapCanvas;
     const int s = View.ScaleFactor;
     c.SetFontColor(Colours.Overlay);

@@ -450,3 +450,47 @@ TEST_F(CrossFeatureTest, TheInfoBoxValuesStandClearOfTheWidestLabel)
     for (const char* label : {"Regist.", "Ident.", "Head.", "Type"})
         EXPECT_LT(5 * s + InkColumns(QString::fromLatin1(label)).second, ValueX()) << label;
 }
+
+TEST_F(CrossFeatureTest, TheInfoBoxFollowsTheAircraftHiddenFromTheMap)
+{
+    const int slot = Add(kGerman);
+    AircraftRecord& a = Planes()[slot];
+    a.Colour = 0x0000FF;
+    map->Display().Layers.ColourByAltitude = false;
+    View().Selected.Select(slot, a.Icao24);
+    const auto aircraftPixels = [&](const QImage& shown) {
+        int n = 0;
+        for (int y = shown.height() / 2 - 6; y <= shown.height() / 2 + 6; ++y)
+            for (int x = shown.width() / 2 - 6; x <= shown.width() / 2 + 6; ++x)
+                if (BgrFromRgb(shown.pixel(x, y)) == 0x0000FF) ++n;
+        return n;
+    };
+    ASSERT_TRUE(InfoRowShown(Painted(), slot, QStringLiteral("ICAO24")));
+
+    // Silent for more than 10 s: the table's pass marks it stale; shown
+    // with its cross and info box while "hide it after 20 sec" is off.
+    a.LastSeen = Now() - SecondsToDays(15);
+    tables->RefreshTable();
+    ASSERT_TRUE(a.Stale);
+    ASSERT_TRUE(a.InUse);
+    EXPECT_GT(aircraftPixels(Painted()), 0);
+    EXPECT_TRUE(InfoRowShown(Painted(), slot, QStringLiteral("ICAO24")));
+
+    QAction* hide = Child<QAction>(*w, "hideitafter20sec1");
+    ASSERT_FALSE(hide->isChecked());
+    hide->trigger();
+    const QImage& hidden = Painted();
+    EXPECT_EQ(aircraftPixels(hidden), 0);
+    EXPECT_FALSE(InfoRowShown(hidden, slot, QStringLiteral("ICAO24")));
+    EXPECT_FALSE(InfoRowShown(hidden, slot, QStringLiteral("Nr.")));
+    EXPECT_EQ(View().Selected.SlotIn(Planes()), slot);   // still the selection
+
+    // Heard again: back on the map with its box.
+    a.LastSeen = Now();
+    tables->RefreshTable();
+    ASSERT_FALSE(a.Stale);
+    const QImage& back = Painted();
+    EXPECT_GT(aircraftPixels(back), 0);
+    EXPECT_TRUE(InfoRowShown(back, slot, QStringLiteral("ICAO24")));
+    hide->trigger();
+}
