@@ -25,6 +25,12 @@ constexpr int kAircraftGuard = kStaticLayers;
 constexpr int kInfoBoxGuard = kStaticLayers + 1;
 
 bool IsPenUp(const GeoPoint& p) { return p.Lon == 0.0 && p.Lat == 0.0; }
+
+// The map image's width for a bitmap width at the device's pixels.
+int ImageWidth(int bitmapWidth, double pixelRatio)
+{
+    return std::max(1, RoundToInt(bitmapWidth / std::max(pixelRatio, 1.0)));
+}
 bool Drawable(const GeoPoint& p) { return p.Visible && !IsPenUp(p); }
 
 } // namespace
@@ -88,16 +94,16 @@ SituationDisplay::SituationDisplay(ViewState& view, AircraftTable& planes, Recei
 
 SituationDisplay::~SituationDisplay() = default;
 
-void SituationDisplay::MakeBitmaps(int width, int height)
+void SituationDisplay::MakeBitmaps(int width, int height, double pixelRatio)
 {
-    display::MakeBitmaps(Bitmaps, View, width, height, width);
+    display::MakeBitmaps(Bitmaps, View, width, height, ImageWidth(width, pixelRatio), pixelRatio);
     // New bitmaps hold nothing yet: the cache is not to be copied back.
     View.RedrawAll = true;
 }
 
-void SituationDisplay::ResizeBitmaps(int width, int height)
+void SituationDisplay::ResizeBitmaps(int width, int height, double pixelRatio)
 {
-    display::ResizeBitmaps(Bitmaps, View, width, height, width);
+    display::ResizeBitmaps(Bitmaps, View, width, height, ImageWidth(width, pixelRatio), pixelRatio);
     View.RedrawAll = true;
 }
 

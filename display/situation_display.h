@@ -65,11 +65,12 @@ public:
                      const CountryLookup& countries, const TextOptions& texts, MapHost& host, InfoSink& info);
     ~SituationDisplay();
 
-    // New bitmaps for a map image of width x height.
-    void MakeBitmaps(int width, int height);
+    // New bitmaps of width x height pixels for a map image of pixelRatio
+    // device pixels a pixel (the bitmaps being made at the device's pixels).
+    void MakeBitmaps(int width, int height, double pixelRatio = 1.0);
     // The map image took a new size: new map and cache bitmaps, the
     // background pictures kept (ResizeBitmaps).
-    void ResizeBitmaps(int width, int height);
+    void ResizeBitmaps(int width, int height, double pixelRatio = 1.0);
 
     // Paints the map anew.  reproject: everything is projected again (the grid
     // rebuilt, the centre text written, the highlight ended) and the static
