@@ -51,6 +51,10 @@ enum class StaticLayer {
 constexpr int kStaticLayers = static_cast<int>(StaticLayer::Receiver) + 1;
 const char* StaticLayerName(StaticLayer layer);
 
+// The main window's font size in points: the map's texts at ScaleFactor 1,
+// also a spacing of the info box and the centre's coordinates.
+constexpr int kMapFontSize = 8;
+
 // The shortest time between two drawings of the static layers that only
 // the growing range diagram asks for.
 constexpr double kRangeRedrawSeconds = 3.0;
@@ -138,6 +142,10 @@ private:
     void DrawReceiver();
     void DrawAircraft();
     void DrawOneAircraft(int slot);
+    // The track from its first point (the dot) to its newest.
+    void DrawTrack(const AircraftRecord& a, int slot, int cx, int cy);
+    // The symbol at (x, y); answers the label's indent.
+    int DrawSymbol(const AircraftRecord& a, int x, int y);
     void DrawInfoBox();
     void Present();
     // A digest of everything the aircraft layer and the info box draw from,
