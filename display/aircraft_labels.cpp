@@ -1,6 +1,7 @@
 #include "display/aircraft_labels.h"
 
 #include <QVarLengthArray>
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -170,6 +171,16 @@ std::vector<InfoRow> InfoBoxRows(const AircraftRecord& a, int slot, const QStrin
     }
     if (a.ModeA != 0) rows.push_back({QStringLiteral("Squawk."), a.ModeAText.Str()});
     return rows;
+}
+
+int InfoBoxValueX(const Canvas& canvas, int s)
+{
+    static const char* const labels[] = {"Nr.", "ICAO24", "Regist.", "Ident.", "Nation", "Alt.",
+                                         "Lat.", "Long.", "Speed",   "Head.",  "Type",   "Squawk."};
+    int widest = 0;
+    for (const char* label : labels) widest = std::max(widest, canvas.TextWidth(QString::fromLatin1(label)));
+    // The gap after the widest label is the margin before the labels.
+    return std::max(50 * s, 5 * s + widest + 5 * s);
 }
 
 }  // namespace korvantis::display

@@ -7,6 +7,7 @@
 
 #include "intake/aircraft.h"
 #include "intake/text_helpers.h"
+#include "platform/canvas.h"
 #include "display/layer.h"
 
 namespace korvantis::display {
@@ -50,5 +51,9 @@ struct InfoRow {
 // The info box rows of the selected aircraft, the ones left out omitted;
 // texts: how the position and the heading are written.
 std::vector<InfoRow> InfoBoxRows(const AircraftRecord& a, int slot, const QString& country, const TextOptions& texts);
+
+// Where the info box's values begin: a label's width after the widest
+// label the box can have, at 50 x s at the least; with canvas's font.
+int InfoBoxValueX(const Canvas& canvas, int s);
 
 }  // namespace korvantis::display

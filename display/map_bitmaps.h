@@ -35,15 +35,24 @@ struct MapBitmaps {
     Canvas MapCanvas;   // draws on Map
 };
 
+// The view's DrawableRadius for a bitmap of width x height.
+double DrawableRadiusFor(int width, int height);
+
 // Makes new bitmaps of width x height (RGB32): ScaleFactor :=
 // round(width / imageWidth) (at least 1), pen width := ScaleFactor, font
-// size := 8 x ScaleFactor; both background pictures absent.
-void MakeBitmaps(MapBitmaps& bitmaps, ViewState& view, int width, int height, int imageWidth);
+// size := 8 x ScaleFactor, DrawableRadius for the size; both background
+// pictures absent.  pixelRatio: device pixels a pixel of the map image
+// (the screen's); what makes the bitmaps larger than the image makes the
+// texts larger, while the lines stay one device pixel wide
+// (pen width round(ScaleFactor / pixelRatio), at least 1).
+void MakeBitmaps(MapBitmaps& bitmaps, ViewState& view, int width, int height, int imageWidth,
+                 double pixelRatio = 1.0);
 
 // The map image took a new size: the map bitmap and the cache are made anew
 // at that size as MakeBitmaps makes them, while both background pictures, their
 // present flags and their records stay.  A picture keeps its own size and
 // is drawn about the map's centre at its own scale until it is built again.
-void ResizeBitmaps(MapBitmaps& bitmaps, ViewState& view, int width, int height, int imageWidth);
+void ResizeBitmaps(MapBitmaps& bitmaps, ViewState& view, int width, int height, int imageWidth,
+                   double pixelRatio = 1.0);
 
 }  // namespace korvantis::display

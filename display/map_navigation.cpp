@@ -110,7 +110,7 @@ void MapNavigation::CursorTexts(int x, int y, int imageWidth, int imageHeight, Q
         return;
     }
     const int n = RoundToInt(std::asin(rho / kGlobeRadiusNm) * kGlobeRadiusNm);
-    range = QStringLiteral("Range: %1 NM = %2 km").arg(n).arg(RoundToInt(n * 1.8));
+    range = QStringLiteral("Range: %1 NM = %2 km").arg(n).arg(RoundToInt(n * kKmPerNm));
     GeoPoint p{};
     PixelToGeo(x, y, imageWidth, imageHeight, v, p);
     const TextOptions& texts = display_.Texts;

@@ -23,19 +23,18 @@ inline int RoundPixel(double x)
 }
 
 // What one pass needs from the view, computed once.  A point is drawable
-// when its angular distance c from the centre is at most pi/2 and at most
-// 6 pi x ScaleFactor / Zoom; acos being decreasing, c <= limit is the same
-// as cos c >= cos(limit), which spares one arccosine per point.
+// when its angular distance c from the centre is at most DrawableAngle;
+// acos being decreasing, c <= limit is the same as cos c >= cos(limit),
+// which spares one arccosine per point.
 struct Pass {
-    explicit Pass(const ViewState& v) : Pass(v, MinCos(v.Zoom, v.ScaleFactor)) {}
+    explicit Pass(const ViewState& v) : Pass(v, MinCos(DrawableAngle(v))) {}
     Pass(const ViewState& v, double minCosine)
         : centerLon(v.CenterLon), sinC(v.SinCenterLat), cosC(v.CosCenterLat), scale(60.0 * v.Zoom), minCos(minCosine)
     {
     }
 
-    static double MinCos(double zoom, double scaleFactor)
+    static double MinCos(double limit)
     {
-        const double limit = std::min(std::numbers::pi / 2, 6 * std::numbers::pi * scaleFactor / zoom);
         // cos(pi/2) is 6e-17, not 0: a point exactly 90 degrees away stays
         // drawable as it is with the arccosine.
         if (limit >= std::numbers::pi / 2) return 0.0;
@@ -67,6 +66,17 @@ struct Pass {
 
 }  // namespace
 
+double DrawableAngle(double zoom, int scaleFactor, double drawableRadius)
+{
+    const double reach = std::max(6 * std::numbers::pi * scaleFactor, drawableRadius / 60.0) / zoom;
+    return std::min(std::numbers::pi / 2, reach);
+}
+
+double DrawableAngle(const ViewState& view)
+{
+    return DrawableAngle(view.Zoom, view.ScaleFactor, view.DrawableRadius);
+}
+
 void RefreshCenterSinCos(ViewState& view)
 {
     view.SinCenterLat = std::sin(view.CenterLat);
@@ -89,10 +99,11 @@ void ViewTrackProjection::Project(GeoPoint& point)
     }
     view_.SinCenterLat = sinCenterLat_;
     view_.CosCenterLat = cosCenterLat_;
-    if (!(view_.Zoom == zoom_ && view_.ScaleFactor == scaleFactor_)) {
+    if (!(view_.Zoom == zoom_ && view_.ScaleFactor == scaleFactor_ && view_.DrawableRadius == drawableRadius_)) {
         zoom_ = view_.Zoom;
         scaleFactor_ = view_.ScaleFactor;
-        minCos_ = Pass::MinCos(zoom_, scaleFactor_);
+        drawableRadius_ = view_.DrawableRadius;
+        minCos_ = Pass::MinCos(DrawableAngle(zoom_, scaleFactor_, drawableRadius_));
     }
     Pass(view_, minCos_).Project(point);
 }

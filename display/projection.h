@@ -26,10 +26,16 @@ struct RangeDiagram;
 // Refreshes SinCenterLat and CosCenterLat from CenterLat.
 void RefreshCenterSinCos(ViewState& view);
 
+// The angular distance from the centre up to which a point is drawn: at
+// most pi/2 (the near hemisphere), and the view's DrawableRadius pixels
+// of arc (60 x Zoom pixels a radian), but never less than
+// 6 pi x ScaleFactor / Zoom radians, the reach of the smallest map.
+double DrawableAngle(double zoom, int scaleFactor, double drawableRadius);
+double DrawableAngle(const ViewState& view);
+
 // Projects one point with the current view: X, Y and Visible.  A point on
 // the far side of the globe, or farther from the centre than
-// 6 pi x ScaleFactor / Zoom radians, gets Visible = false and keeps its X
-// and Y.
+// DrawableAngle, gets Visible = false and keeps its X and Y.
 void ProjectPoint(GeoPoint& point, const ViewState& view);
 
 // Projects points[first..last] (inclusive); an empty range (last < first)
@@ -50,7 +56,8 @@ private:
     double centerLat_ = std::numeric_limits<double>::quiet_NaN();
     double sinCenterLat_ = 0, cosCenterLat_ = 0;
     double zoom_ = std::numeric_limits<double>::quiet_NaN();
-    double scaleFactor_ = std::numeric_limits<double>::quiet_NaN();
+    int scaleFactor_ = 0;
+    double drawableRadius_ = std::numeric_limits<double>::quiet_NaN();
     double minCos_ = 0;
 };
 
@@ -74,6 +81,8 @@ void Reproject(ViewState& view, const MapLayers& layers, MapTables& tables, LatL
 // of the cursor read-out.
 constexpr double kGlobeRadiusNm = 3424.0;
 constexpr double kNmPerPixelAtZoom1 = 57.0;
+// Kilometres in a nautical mile: the km rings and the cursor read-out.
+constexpr double kKmPerNm = 1.852;
 
 // The pixel (x, y) of the map image of imageWidth x imageHeight into Lon,
 // Lat (radians) and Visible (true: on the globe's disc).  Outside the disc:

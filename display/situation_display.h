@@ -51,6 +51,10 @@ enum class StaticLayer {
 constexpr int kStaticLayers = static_cast<int>(StaticLayer::Receiver) + 1;
 const char* StaticLayerName(StaticLayer layer);
 
+// The main window's font size in points: the map's texts at ScaleFactor 1,
+// also a spacing of the info box and the centre's coordinates.
+constexpr int kMapFontSize = 8;
+
 // The shortest time between two drawings of the static layers that only
 // the growing range diagram asks for.
 constexpr double kRangeRedrawSeconds = 3.0;
@@ -65,11 +69,12 @@ public:
                      const CountryLookup& countries, const TextOptions& texts, MapHost& host, InfoSink& info);
     ~SituationDisplay();
 
-    // New bitmaps for a map image of width x height.
-    void MakeBitmaps(int width, int height);
+    // New bitmaps of width x height pixels for a map image of pixelRatio
+    // device pixels a pixel (the bitmaps being made at the device's pixels).
+    void MakeBitmaps(int width, int height, double pixelRatio = 1.0);
     // The map image took a new size: new map and cache bitmaps, the
     // background pictures kept (ResizeBitmaps).
-    void ResizeBitmaps(int width, int height);
+    void ResizeBitmaps(int width, int height, double pixelRatio = 1.0);
 
     // Paints the map anew.  reproject: everything is projected again (the grid
     // rebuilt, the centre text written, the highlight ended) and the static
@@ -137,6 +142,10 @@ private:
     void DrawReceiver();
     void DrawAircraft();
     void DrawOneAircraft(int slot);
+    // The track from its first point (the dot) to its newest.
+    void DrawTrack(const AircraftRecord& a, int slot, int cx, int cy);
+    // The symbol at (x, y); answers the label's indent.
+    int DrawSymbol(const AircraftRecord& a, int x, int y);
     void DrawInfoBox();
     void Present();
     // A digest of everything the aircraft layer and the info box draw from,

@@ -36,7 +36,7 @@ struct ViewProjection {
     explicit ViewProjection(const ViewState& v)
         : centerLon(v.CenterLon), sinC(std::sin(v.CenterLat)), cosC(std::cos(v.CenterLat)), scale(60.0 * v.Zoom)
     {
-        const double limit = std::min(std::numbers::pi / 2, 6 * std::numbers::pi * v.ScaleFactor / v.Zoom);
+        const double limit = DrawableAngle(v);
         minCos = std::cos(limit);
         if (limit >= std::numbers::pi / 2) minCos = 0.0;
     }

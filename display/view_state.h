@@ -17,6 +17,9 @@ struct ViewState {
     double CenterLon = 0.10471975511965978;   // 6 E
     double Zoom = 100.0;                      // 60 x Zoom pixels per radian of arc
     int ScaleFactor = 1;                      // map bitmap width / map image width, rounded
+    // How far from the centre a point may lie and still be drawn, in
+    // bitmap pixels: set with the bitmaps' size (0: none made yet).
+    double DrawableRadius = 0;
     double SinCenterLat = 0.7771459614569709;  // sin(CenterLat)
     double CosCenterLat = 0.6293203910498375;  // cos(CenterLat)
 

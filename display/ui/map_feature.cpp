@@ -9,6 +9,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "display/dead_reckoning.h"
 #include "display/zoom.h"
@@ -35,6 +36,12 @@ void MapImage::SetPicture(const QImage& picture)
     picture_ = picture;
 }
 
+void MapImage::SetPixelRatio(qreal ratio)
+{
+    pixelRatio_ = ratio;
+    emit Resized(width(), height());
+}
+
 void MapImage::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -45,7 +52,7 @@ void MapImage::paintEvent(QPaintEvent*)
     if (picture_.size() == size())
         p.drawImage(0, 0, picture_);
     else
-        p.drawImage(rect(), picture_);
+        p.drawImage(QRectF(rect()), picture_, QRectF(picture_.rect()));
 }
 
 void MapImage::resizeEvent(QResizeEvent* e)
@@ -111,7 +118,7 @@ void MapFeature::AddSteps(ProgramSteps& steps)
 {
     steps.OnStart(StartStep::MapBitmaps, [this] {
         const QSize size = BitmapSize(image_->width(), image_->height());
-        display_->MakeBitmaps(size.width(), size.height());
+        display_->MakeBitmaps(size.width(), size.height(), image_->PixelRatio());
         bitmapsMade_ = true;
     });
     steps.OnStart(StartStep::ReceiverPosition, [this] {
@@ -140,7 +147,17 @@ QSize MapFeature::BitmapSize(int width, int height) const
     // larger than the screens (or its own smallest size): the bitmaps are
     // bounded the same way, whatever size the image was given.
     const QSize floor = frame_ ? frame_->Window().minimumSize() : QSize();
-    return BoundToScreens(QSize(std::max(1, width), std::max(1, height)), floor);
+    const QSize bounded = BoundToScreens(QSize(std::max(1, width), std::max(1, height)), floor);
+    const qreal ratio = std::max<qreal>(1.0, image_ ? image_->PixelRatio() : 1.0);
+    return QSize(std::max(1, qRound(bounded.width() * ratio)), std::max(1, qRound(bounded.height() * ratio)));
+}
+
+QPoint MapFeature::BitmapPoint(QPointF imagePoint) const
+{
+    const QImage& map = display_->Bitmaps.Map;
+    if (!image_ || map.isNull() || image_->width() <= 0 || image_->height() <= 0) return imagePoint.toPoint();
+    return QPoint(static_cast<int>(std::floor(imagePoint.x() * map.width() / image_->width())),
+                  static_cast<int>(std::floor(imagePoint.y() * map.height() / image_->height())));
 }
 
 void MapFeature::MapResized(int width, int height)
@@ -149,7 +166,14 @@ void MapFeature::MapResized(int width, int height)
     const QSize size = BitmapSize(width, height);
     if (display_->Bitmaps.Map.size() == size) return;
     // The background pictures and their records outlive the new size.
-    display_->ResizeBitmaps(size.width(), size.height());
+    const int scale = view_.ScaleFactor;
+    display_->ResizeBitmaps(size.width(), size.height(), image_->PixelRatio());
+    // Moved to a screen of another pixel ratio: the zoom of the track bar's
+    // position at the new scale.
+    if (view_.ScaleFactor != scale) {
+        ZoomChanged(zoomBar_->value());
+        return;
+    }
     spanLabel_->setText(EastWestText(display_->Bitmaps.Map.width(), view_.Zoom));
     Repaint(true, true);
 }

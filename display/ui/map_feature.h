@@ -25,8 +25,9 @@ struct ReceiverLocation;
 
 namespace korvantis::display::ui {
 
-// The map image: shows the last finished map bitmap, stretched to its size
-// when the sizes differ.  A size change is passed on.
+// The map image: shows the last finished map bitmap, made at the device's
+// pixels (PixelRatio of them a pixel of the image), stretched to its size
+// when the sizes differ otherwise.  A size change is passed on.
 class MapImage : public QWidget {
     Q_OBJECT
 public:
@@ -35,6 +36,10 @@ public:
     // is made in a buffer of its own, not in the one shown.
     void SetPicture(const QImage& picture);
     const QImage& Picture() const { return picture_; }
+    // Device pixels a pixel of the image: the screen's, unless set (a test
+    // sets another than the screen has); a new ratio counts as a resize.
+    qreal PixelRatio() const { return pixelRatio_ > 0 ? pixelRatio_ : devicePixelRatioF(); }
+    void SetPixelRatio(qreal ratio);
 
 signals:
     void Resized(int width, int height);
@@ -45,6 +50,7 @@ protected:
 
 private:
     QImage picture_;
+    qreal pixelRatio_ = 0;
 };
 
 class MapFeature : public QObject, public Feature, public MapHost {
@@ -79,6 +85,8 @@ public:
 
     SituationDisplay& Display() { return *display_; }
     MapImage* Image() const { return image_; }
+    // A point of the map image in the map bitmap's pixels.
+    QPoint BitmapPoint(QPointF imagePoint) const;
     QSlider* ZoomBar() const { return zoomBar_; }
 
     // MapHost
@@ -107,7 +115,8 @@ private:
     DecodePart decodePart_{*this};
 
     void MapResized(int width, int height);
-    // The bitmaps' size for a map image of width x height.
+    // The bitmaps' size for a map image of width x height: its size at the
+    // device's pixels.
     QSize BitmapSize(int width, int height) const;
     void PaintPending();
 

@@ -96,16 +96,17 @@ bool NavigationFeature::eventFilter(QObject* watched, QEvent* e)
     switch (e->type()) {
     case QEvent::MouseButtonPress: {
         auto* m = static_cast<QMouseEvent*>(e);
-        const QPoint p = m->position().toPoint();
+        const QPoint p = map_.BitmapPoint(m->position());
         frame_->RunGuarded([&] { navigation_.MouseDown(ButtonFlags(m->buttons()), p.x(), p.y()); });
         return true;
     }
     case QEvent::MouseMove: {
+        // In the bitmap's pixels, which the map is drawn and read out in.
         auto* m = static_cast<QMouseEvent*>(e);
-        const QPoint p = m->position().toPoint();
-        const QWidget* image = map_.Image();
+        const QPoint p = map_.BitmapPoint(m->position());
+        const QImage& map = map_.Display().Bitmaps.Map;
         frame_->RunGuarded(
-            [&] { navigation_.MouseMove(ButtonFlags(m->buttons()), p.x(), p.y(), image->width(), image->height()); });
+            [&] { navigation_.MouseMove(ButtonFlags(m->buttons()), p.x(), p.y(), map.width(), map.height()); });
         return true;
     }
     case QEvent::MouseButtonRelease:

@@ -227,18 +227,27 @@ TEST_F(PaintFixture, AircraftWithoutTrackIsNotDrawnButItsInfoBoxIs)
     EXPECT_EQ(a.IffCode, 3);   // kept until a painting draws it
 }
 
-TEST_F(PaintFixture, HiddenStaleAircraftKeepsItsInfoBox)
+TEST_F(PaintFixture, HiddenStaleAircraftHasNoInfoBoxUntilShownAgain)
 {
     AircraftRecord& a = Plane(2, {At(0, 0), At(40, 0)});
     a.Stale = 1;
     Select(2);
     display->Layers.HideStale = true;
     PaintAll();
+    // The info box's corner, clear of the centre coordinates' texts.
+    const auto boxPixels = [&] {
+        int n = 0;
+        for (int y = 0; y < 250; ++y)
+            for (int x = 0; x < 200; ++x)
+                if (Px(x, y) == display->Colours.Overlay) ++n;
+        return n;
+    };
     EXPECT_EQ(Count(0x00A000), 0);
-    EXPECT_GT(Count(display->Colours.Overlay), 0);
+    EXPECT_EQ(boxPixels(), 0);
     display->Layers.HideStale = false;
     display->Paint();
     EXPECT_GT(Count(0x00A000), 0);
+    EXPECT_GT(boxPixels(), 0);
     // The stale cross at the symbol point.
     EXPECT_TRUE(Near(CX + 40 + 4, CY + 4, 0x00A000));
     EXPECT_TRUE(Near(CX + 40 - 4, CY + 4, 0x00A000));

@@ -9,6 +9,7 @@
 #include <functional>
 #include <QSlider>
 #include <QStatusBar>
+#include <QTest>
 
 #include "display/dead_reckoning.h"
 #include "platform/geo_point.h"
@@ -84,6 +85,55 @@ TEST_F(MapFeatureTest, ResizingTheWindowResizesTheBitmaps)
     ASSERT_TRUE(WaitFor([&] { return image->size() != first && map.Display().Bitmaps.Map.size() == image->size(); }));
     EXPECT_EQ(map.Display().Bitmaps.Cache.size(), image->size());
     EXPECT_EQ(image->Picture().size(), image->size());
+}
+
+// At two device pixels a pixel (QT_SCALE_FACTOR=2) the map is drawn at the
+// device's pixels: lines one device pixel wide, texts at twice the points,
+// the same span of the world; a click picks by the image's own pixels.
+TEST_F(MapFeatureTest, AtTwoDevicePixelsAPixelTheMapIsDrawnAtTheDevicesPixels)
+{
+    auto w = Start();
+    w->show();
+    MapFeature& map = *w->Find<MapFeature>();
+    SituationDisplay& d = map.Display();
+    auto* image = Child<MapImage>(*w, "Image1");
+    ASSERT_TRUE(WaitFor([&] { return image->isVisible() && d.Bitmaps.Map.size() == image->size(); }));
+    const double zoom = d.View.Zoom;
+    image->SetPixelRatio(2);
+    ASSERT_TRUE(WaitFor([&] { return d.Bitmaps.Map.size() == image->size() * 2; }));
+    EXPECT_EQ(d.View.ScaleFactor, 2);
+    EXPECT_NEAR(d.View.Zoom, 2 * zoom, 1e-9);   // the same span of the world
+    EXPECT_EQ(d.Bitmaps.MapCanvas.FontSize(), 16);
+    EXPECT_EQ(d.Bitmaps.MapCanvas.PenWidth(), 1);
+
+    // The crosshair's vertical line: one device pixel wide in the picture.
+    image->grab();
+    const QImage& shown = image->Picture();
+    ASSERT_EQ(shown.size(), image->size() * 2);
+    const int cx = shown.width() / 2;
+    const uint32_t line = d.Colours.Crosshair;
+    int rows = 0, thin = 0;
+    for (int y = 40; y < shown.height() / 2 - 40; ++y) {
+        if (BgrFromRgb(shown.pixel(cx, y)) != line) continue;
+        ++rows;
+        if (BgrFromRgb(shown.pixel(cx - 1, y)) != line && BgrFromRgb(shown.pixel(cx + 1, y)) != line) ++thin;
+    }
+    EXPECT_GT(rows, shown.height() / 4);
+    EXPECT_GE(thin, rows * 9 / 10);
+
+    // An aircraft 60 device pixels right of and 40 above the centre: a click
+    // beside it, in the image's pixels, selects it.
+    AircraftTable& planes = *w->Core().planes;
+    const int slot = planes.NewAircraft(0x4CA123);
+    AircraftRecord& a = planes[slot];
+    a.Airborne = 0;
+    a.TrackLast = 0;
+    a.Track[0].X = 60;
+    a.Track[0].Y = -40;
+    a.Track[0].Visible = true;
+    const QPoint on((shown.width() / 2 + 60) / 2 + 1, (shown.height() / 2 - 40) / 2 - 1);
+    QTest::mouseClick(image, Qt::LeftButton, Qt::NoModifier, on);
+    EXPECT_EQ(d.View.Selected.Slot(), slot);
 }
 
 TEST_F(MapFeatureTest, ViewItemsAreCheckableWithTheirDefaults)

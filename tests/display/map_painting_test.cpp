@@ -97,10 +97,13 @@ TEST_F(PaintFixture, FiftyKilometreRings)
     display->Layers.RangeRings = true;
     PaintAll();
     const uint32_t ring = display->Colours.RangeCircles;
-    EXPECT_TRUE(Near(CX - 101, CY, ring));   // round(50 x 207.97 / 57 / 1.8)
-    EXPECT_TRUE(Near(CX + 101, CY, ring));
-    EXPECT_NE(Px(CX - 98, CY), ring);
-    EXPECT_TRUE(Near(CX - 203, CY, ring));   // 100 km
+    // 1.852 km a nautical mile: round(50 x 207.97 / 57 / 1.852) = 99 (101 with 1.8).
+    EXPECT_TRUE(Near(CX - 99, CY, ring));
+    EXPECT_TRUE(Near(CX + 99, CY, ring));
+    EXPECT_NE(Px(CX - 102, CY), ring);
+    EXPECT_NE(Px(CX - 96, CY), ring);
+    EXPECT_TRUE(Near(CX - 197, CY, ring));   // 100 km
+    EXPECT_NE(Px(CX - 202, CY), ring);
 }
 
 TEST_F(PaintFixture, AltitudeRingsAreRadioHorizons)

@@ -181,7 +181,11 @@ TEST_F(NavigationTest, TheCursorReadOut)
     // 100 pixels right at zoom 100: 57 NM on the screen, asin(57/3424)*3424.
     nav->CursorTexts(W / 2 + 100, H / 2, W, H, range, pos);
     const int n = static_cast<int>(std::lround(std::asin(57.0 / 3424) * 3424));
-    EXPECT_EQ(range, QStringLiteral("Range: %1 NM = %2 km").arg(n).arg(std::lround(n * 1.8)));
+    EXPECT_EQ(range, QStringLiteral("Range: %1 NM = %2 km").arg(n).arg(std::lround(n * 1.852)));
+    // 216 NM are 400 km (1.852 km a mile): 389 with 1.8.
+    view.Zoom = 57.0;
+    nav->CursorTexts(W / 2 + 216, H / 2, W, H, range, pos);
+    EXPECT_EQ(range, QStringLiteral("Range: 216 NM = 400 km"));
 
     // Off the globe's disc.
     view.Zoom = 1.0;

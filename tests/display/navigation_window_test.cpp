@@ -9,12 +9,16 @@
 #include <QSlider>
 #include <QTest>
 #include <cmath>
+#include <numbers>
+#include <QToolButton>
 
 #include "display/map_navigation.h"
 #include "display/ui/goto_window.h"
 #include "display/ui/map_feature.h"
 #include "display/ui/navigation_feature.h"
+#include "display/projection.h"
 #include "display/zoom.h"
+#include "platform/ui/screen_room.h"
 #include "shell/main_window.h"
 #include "tests/test_support.h"
 #include "platform/geo_point.h"
@@ -294,6 +298,78 @@ TEST_F(NavigationWindowTest, TheWindowKeepsItsMinimumSize)
     EXPECT_EQ(w->size(), QSize(1280, 800));
     w->resize(1500, 900);
     ASSERT_TRUE(testsupport::WaitFor([&] { return image->width() == 1500 - 647; }));
+}
+
+} // namespace
+
+namespace {
+
+// A map larger than a small map's reach (6 pi x ScaleFactor / Zoom radians
+// of arc, about 1131 pixels at ScaleFactor 1): its corners are drawn to the
+// edge, and an aircraft there is drawn and picked.  The largest window the
+// test's screen allows, the map alone in it ("Full"), at 1.4 device pixels
+// a pixel (ScaleFactor still 1): the bitmap is larger than the screen holds.
+TEST_F(NavigationWindowTest, AnAircraftInACornerOfALargeMapIsDrawnAndPicked)
+{
+    w->resize(korvantis::platform::ui::ScreensRoom(w->minimumSize()));
+    Child<QToolButton>(*w, "ToolButton12")->click();
+    ASSERT_TRUE(w->Core().intake.Listing.FullScreen);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return image->width() > 1200 && image->height() > 1000; }));
+    constexpr double kRatio = 1.4;
+    image->SetPixelRatio(kRatio);
+    const SituationDisplay& d = map->Display();
+    ASSERT_TRUE(testsupport::WaitFor([&] { return d.Bitmaps.Map.width() == qRound(image->width() * kRatio); }));
+    ASSERT_EQ(View().ScaleFactor, 1);
+    const double reach = 60 * View().Zoom * std::sin(6 * std::numbers::pi / View().Zoom);
+    const int width = d.Bitmaps.Map.width(), height = d.Bitmaps.Map.height();
+    const QPoint corner(24, 24);
+    const double distance = std::hypot(width / 2.0 - corner.x(), height / 2.0 - corner.y());
+    ASSERT_GT(distance, reach + 200);
+
+    AircraftTable& planes = map->Display().Planes;
+    const int slot = planes.NewAircraft(0x4CA123);
+    AircraftRecord& a = planes[slot];
+    a.Airborne = 1;
+    a.Altitude = 31000;
+    a.Colour = 0x0000FF;
+    map->Display().Layers.ColourByAltitude = false;
+    GeoPoint p{};
+    PixelToGeo(corner.x() + 0.5, corner.y() + 0.5, width, height, View(), p);
+    ASSERT_TRUE(p.Visible);
+    a.Lat = p.Lat / kRadiansPerDegree;
+    a.Lon = p.Lon / kRadiansPerDegree;
+    a.Track[0] = MakeGeoPoint(p.Lat, p.Lon);
+    a.TrackLast = 0;
+    map->Repaint(true, true);
+    ASSERT_TRUE(a.Track[0].Visible);
+    EXPECT_LE(std::abs(width / 2 + a.Track[0].X - corner.x()), 3);
+    EXPECT_LE(std::abs(height / 2 + a.Track[0].Y - corner.y()), 3);
+
+    // Its symbol in the corner of the picture the window shows.
+    image->grab();
+    const QImage& shown = image->Picture();
+    int symbol = 0;
+    for (int y = 0; y < corner.y() + 8; ++y)
+        for (int x = 0; x < corner.x() + 8; ++x)
+            if (BgrFromRgb(shown.pixel(x, y)) == 0x0000FF) ++symbol;
+    EXPECT_GT(symbol, 10);
+    // The borders and the grid reach the corners too: their lines beyond
+    // the old reach (the crosshair, which always runs from edge to edge,
+    // aside).
+    int drawn = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const double r = std::hypot(x - width / 2.0, y - height / 2.0);
+            const uint32_t c = BgrFromRgb(shown.pixel(x, y));
+            if (r > reach + 5 && std::abs(x - width / 2) > 3 && std::abs(y - height / 2) > 3 &&
+                (c == d.Colours.Grid || c == d.Colours.Border))
+                ++drawn;
+        }
+    EXPECT_GT(drawn, 200);
+
+    // A click on it, in the image's own pixels, selects it.
+    QTest::mouseClick(image, Qt::LeftButton, Qt::NoModifier, (corner + QPoint(3, 3)) / kRatio);
+    EXPECT_EQ(View().Selected.Slot(), slot);
 }
 
 } // namespace

@@ -85,7 +85,8 @@ bool ReferenceDrawable(const GeoPoint& p, const ViewState& v)
     const double dl = p.Lon - v.CenterLon;
     const double k = std::clamp(p.SinLat * v.SinCenterLat + p.CosLat * v.CosCenterLat * std::cos(dl), -1.0, 1.0);
     const double c = std::acos(k);
-    return c <= std::numbers::pi / 2 && c <= 6 * std::numbers::pi * v.ScaleFactor / v.Zoom;
+    const double reach = std::max(6 * std::numbers::pi * v.ScaleFactor, v.DrawableRadius / 60) / v.Zoom;
+    return c <= std::numbers::pi / 2 && c <= reach;
 }
 
 GeoPoint Projected(double latDeg, double lonDeg, const ViewState& v)
@@ -149,6 +150,36 @@ TEST(Projection, DrawableRuleOfTheHemisphereAndTheZoomLimit)
     v.ScaleFactor = 2;
     EXPECT_TRUE(Projected(56.3, 6, v).Visible);
     EXPECT_FALSE(Projected(61.5, 6, v).Visible);
+}
+
+// The drawable part of the map reaches beyond the bitmap's corners, however
+// large the bitmap, and no farther than half as far again.
+TEST(Projection, TheDrawableLimitFollowsTheBitmapsHalfDiagonal)
+{
+    const struct {
+        int width, height;
+    } sizes[] = {{633, 663}, {1256, 700}, {2536, 1300}, {3816, 2020}, {7656, 4300}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        ViewState v;
+        v.Zoom = ZoomForPosition(56, 1);
+        MapBitmaps b;
+        ResizeBitmaps(b, v, size.width, size.height, size.width);
+        const double corner = std::hypot(size.width / 2.0, size.height / 2.0);
+        // Due south of the centre: projected that many pixels below it, or
+        // that many pixels of arc away (60 x Zoom a radian).
+        const auto below = [&](double pixels) {
+            return Projected(51 - std::asin(pixels / (60 * v.Zoom)) / kRadiansPerDegree, 6, v);
+        };
+        const auto away = [&](double pixels) {
+            return Projected(51 - pixels / (60 * v.Zoom) / kRadiansPerDegree, 6, v);
+        };
+        const GeoPoint inCorner = below(corner + 2);
+        EXPECT_TRUE(inCorner.Visible);
+        EXPECT_NEAR(inCorner.Y, corner + 2, 1);
+        EXPECT_TRUE(away(std::max(1125.0, 1.45 * corner)).Visible);
+        EXPECT_FALSE(away(std::max(1140.0, 1.55 * corner)).Visible);
+    }
 }
 
 TEST(Projection, FastDrawableTestAgreesWithTheArccosine)

@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <memory>
+#include <utility>
 #include <stdexcept>
 
 #include "aircraftdata/ui/aircraft_data_feature.h"
@@ -129,6 +130,35 @@ protected:
         return compared > 0;
     }
 
+    // Where the info box's values begin in the map's font.
+    int ValueX() { return InfoBoxValueX(map->Display().Bitmaps.MapCanvas, View().ScaleFactor); }
+
+    // The columns of text's ink written as the info box writes it, from its
+    // left edge: first and last.
+    std::pair<int, int> InkColumns(const QString& text)
+    {
+        SituationDisplay& d = map->Display();
+        QImage ref(200, 40, QImage::Format_RGB32);
+        ref.fill(Qt::white);
+        {
+            Canvas c(&ref);
+            c.SetFontSize(d.Bitmaps.MapCanvas.FontSize());
+            c.SetFontColor(0x000000);
+            c.SetBrushStyle(BrushStyle::Clear);
+            c.TextOut(0, 0, text);
+            c.End();
+        }
+        int first = -1, last = -1;
+        for (int x = 0; x < ref.width(); ++x)
+            for (int y = 0; y < ref.height(); ++y)
+                if (ref.pixel(x, y) != qRgb(255, 255, 255)) {
+                    if (first < 0) first = x;
+                    last = x;
+                    break;
+                }
+        return {first, last};
+    }
+
     // Whether the info box of the aircraft in slot shows this row (its
     // label and value at the row's place).
     bool InfoRowShown(const QImage& shown, int slot, const QString& label)
@@ -140,7 +170,7 @@ protected:
             if (rows[k].Label != label)
                 continue;
             const int y = 8 + 5 * s + 16 * static_cast<int>(k);
-            return ShowsText(shown, 5 * s, y, rows[k].Label) && ShowsText(shown, 50 * s, y, rows[k].Value);
+            return ShowsText(shown, 5 * s, y, rows[k].Label) && ShowsText(shown, ValueX(), y, rows[k].Value);
         }
         ADD_FAILURE() << "no row " << label.toStdString();
         return false;
@@ -260,7 +290,7 @@ TEST_F(CrossFeatureTest, TheInfoBoxEndsWithTheDroppedAircraftAndNeverShowsTheNex
     EXPECT_FALSE(InfoRowShown(afterNew, slot, QStringLiteral("Nr.")));
     EXPECT_FALSE(InfoRowShown(afterNew, slot, QStringLiteral("ICAO24")));
     const int s = View().ScaleFactor;
-    EXPECT_FALSE(ShowsText(afterNew, 50 * s, 8 + 5 * s + 16, QStringLiteral("C0FFEE")));
+    EXPECT_FALSE(ShowsText(afterNew, ValueX(), 8 + 5 * s + 16, QStringLiteral("C0FFEE")));
 }
 
 TEST_F(CrossFeatureTest, TheConfigMenusTextChoicesReachTheTablesAndTheInfoBox)
@@ -281,7 +311,7 @@ TEST_F(CrossFeatureTest, TheConfigMenusTextChoicesReachTheTablesAndTheInfoBox)
         const int s = View().ScaleFactor;
         for (size_t k = 0; k < rows.size(); ++k)
             if (rows[k].Label == label)
-                return ShowsText(shown, 50 * s, 8 + 5 * s + 16 * static_cast<int>(k), value);
+                return ShowsText(shown, ValueX(), 8 + 5 * s + 16 * static_cast<int>(k), value);
         return false;
     };
     // Main table: heading in column 8; big table: latitude and longitude in
@@ -396,4 +426,71 @@ TEST_F(ErrorLogTest, AFailingMainLoopStepIsOneErrorLogLinePerFailure)
         if (l.trimmed().endsWith(" : Workoff"))
             lines << QString::fromLatin1(l.trimmed());
     EXPECT_EQ(lines.size(), kTicks) << lines.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(CrossFeatureTest, TheInfoBoxValuesStandClearOfTheWidestLabel)
+{
+    const int slot = Add(kGerman);
+    AircraftRecord& a = Planes()[slot];
+    a.ModeA = 0x4662;
+    a.ModeAText.Set(QStringLiteral("4662"));
+    a.Speed = 451;
+    View().Selected.Select(slot, a.Icao24);
+    const QImage& shown = Painted();
+    for (const char* label : {"Nr.", "ICAO24", "Nation", "Alt.", "Lat.", "Long.", "Speed", "Squawk."})
+        EXPECT_TRUE(InfoRowShown(shown, slot, QString::fromLatin1(label))) << label;
+
+    // Between the last ink of "Squawk." and the first of its value a gap
+    // of blank columns, as wide as the margin before the labels.
+    const int s = View().ScaleFactor;
+    const int labelEnd = 5 * s + InkColumns(QStringLiteral("Squawk.")).second;
+    const int valueStart = ValueX() + InkColumns(QStringLiteral("4662")).first;
+    EXPECT_GE(valueStart - labelEnd - 1, 4 * s) << "label ends at " << labelEnd << ", value starts at " << valueStart;
+    // The widest label of all sets the column, whichever rows are shown.
+    for (const char* label : {"Regist.", "Ident.", "Head.", "Type"})
+        EXPECT_LT(5 * s + InkColumns(QString::fromLatin1(label)).second, ValueX()) << label;
+}
+
+TEST_F(CrossFeatureTest, TheInfoBoxFollowsTheAircraftHiddenFromTheMap)
+{
+    const int slot = Add(kGerman);
+    AircraftRecord& a = Planes()[slot];
+    a.Colour = 0x0000FF;
+    map->Display().Layers.ColourByAltitude = false;
+    View().Selected.Select(slot, a.Icao24);
+    const auto aircraftPixels = [&](const QImage& shown) {
+        int n = 0;
+        for (int y = shown.height() / 2 - 6; y <= shown.height() / 2 + 6; ++y)
+            for (int x = shown.width() / 2 - 6; x <= shown.width() / 2 + 6; ++x)
+                if (BgrFromRgb(shown.pixel(x, y)) == 0x0000FF) ++n;
+        return n;
+    };
+    ASSERT_TRUE(InfoRowShown(Painted(), slot, QStringLiteral("ICAO24")));
+
+    // Silent for more than 10 s: the table's pass marks it stale; shown
+    // with its cross and info box while "hide it after 20 sec" is off.
+    a.LastSeen = Now() - SecondsToDays(15);
+    tables->RefreshTable();
+    ASSERT_TRUE(a.Stale);
+    ASSERT_TRUE(a.InUse);
+    EXPECT_GT(aircraftPixels(Painted()), 0);
+    EXPECT_TRUE(InfoRowShown(Painted(), slot, QStringLiteral("ICAO24")));
+
+    QAction* hide = Child<QAction>(*w, "hideitafter20sec1");
+    ASSERT_FALSE(hide->isChecked());
+    hide->trigger();
+    const QImage& hidden = Painted();
+    EXPECT_EQ(aircraftPixels(hidden), 0);
+    EXPECT_FALSE(InfoRowShown(hidden, slot, QStringLiteral("ICAO24")));
+    EXPECT_FALSE(InfoRowShown(hidden, slot, QStringLiteral("Nr.")));
+    EXPECT_EQ(View().Selected.SlotIn(Planes()), slot);   // still the selection
+
+    // Heard again: back on the map with its box.
+    a.LastSeen = Now();
+    tables->RefreshTable();
+    ASSERT_FALSE(a.Stale);
+    const QImage& back = Painted();
+    EXPECT_GT(aircraftPixels(back), 0);
+    EXPECT_TRUE(InfoRowShown(back, slot, QStringLiteral("ICAO24")));
+    hide->trigger();
 }
