@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QSlider>
 
+#include "display/map_navigation.h"
 #include "display/saved_views.h"
 #include "display/ui/map_feature.h"
 #include "intake/receiver.h"
@@ -164,7 +165,12 @@ bool SavedViewsFeature::LoadFrom(const QString& file, bool reportMissing)
         w.move(rec.Left, rec.Top);
         w.resize(BoundToScreens(QSize(rec.Width, rec.Height), w.minimumSize()));
     }
-    view_.SetCenter(v.TileRecord.Lat, v.TileRecord.Lon);
+    // A kept picture stores its own centre and its shift; the view's centre
+    // is where the shift puts it, so the picture stands where it stood.
+    double lat = v.TileRecord.Lat, lon = v.TileRecord.Lon;
+    if (v.TileRecord.Kept)
+        CentreOfShiftedPicture(v.TileRecord, lat, lon);
+    view_.SetCenter(lat, lon);
     // The receiver keeps its place ("make centre the receiver" moves it);
     // the range diagram starts again and then takes the stored tables.
     NewReceiverPosition(receiver_, d.Ranges, receiver_.Point().Lat, receiver_.Point().Lon);
