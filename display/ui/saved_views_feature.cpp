@@ -73,11 +73,13 @@ void SavedViewsFeature::AddSteps(ProgramSteps& steps)
     });
 }
 
-void SavedViewsFeature::Failed(const QString& what, const QString& file)
+void SavedViewsFeature::Failed(const QString& what, const QString& file, const QString& reason)
 {
     const bool save = what == QLatin1String("save");
-    ShowMessageBox(MsgKind::Warning, QString(), (save ? QStringLiteral("can not create ") : QStringLiteral("can not open ")) + file);
-    info_.AddInfoLine((save ? QStringLiteral("###save error: ") : QStringLiteral("###load error: ")) + file);
+    // The system's reason, when there is one, follows the file's name.
+    const QString named = reason.isEmpty() ? file : file + QStringLiteral(" (") + reason + QLatin1Char(')');
+    ShowMessageBox(MsgKind::Warning, QString(), (save ? QStringLiteral("can not create ") : QStringLiteral("can not open ")) + named);
+    info_.AddInfoLine((save ? QStringLiteral("###save error: ") : QStringLiteral("###load error: ")) + named);
 }
 
 void SavedViewsFeature::SavePosition(Kind kind)
@@ -109,7 +111,7 @@ void SavedViewsFeature::SaveTo(const QString& file)
     const bool sameTerrain = terrainFile_ == names.Terrain && terrainKey_ == b.Terrain.cacheKey();
     const ViewFileResult r = SaveViewFiles(names, v, sameTiles, sameTerrain);
     if (!r.Ok) {
-        Failed(QStringLiteral("save"), r.FailedFile);
+        Failed(QStringLiteral("save"), r.FailedFile, r.Reason);
         return;
     }
     tilesFile_ = names.Tiles;

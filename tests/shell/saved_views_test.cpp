@@ -405,11 +405,12 @@ TEST_F(SavedViewsTest, ASetThatCannotBeWrittenWholeLeavesTheOldSetByteForByte)
     const struct {
         const char* what;
         const char* failing;   // the file the message names
+        const char* reason;    // and the system's reason
         bool folderAtPos;
         rlim_t sizeLimit;      // 0: none
     } cases[] = {
-        {"a folder at the view file's name", "trip.pos", true, 0},
-        {"the range table does not fit on the disk", "trip.rri", false, 8000},
+        {"a folder at the view file's name", "trip.pos", "Is a directory", true, 0},
+        {"the range table does not fit on the disk", "trip.rri", "File too large", false, 8000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -448,10 +449,10 @@ TEST_F(SavedViewsTest, ASetThatCannotBeWrittenWholeLeavesTheOldSetByteForByte)
             }
             Child(*w, "saveas1")->trigger();
         }
-        const QString failing = dir + "trips/" + c.failing;
+        const QString failing = dir + "trips/" + c.failing + " (" + c.reason + ")";
         ASSERT_EQ(boxes.size(), 1);
         EXPECT_EQ(boxes[0], "can not create " + failing);
-        EXPECT_TRUE(InfoText(*w).contains("###save error: " + failing));
+        EXPECT_TRUE(InfoText(*w).contains("###save error: " + failing)) << InfoText(*w).toStdString();
         boxes.clear();
         // Every old file as it was, and nothing left beside them.
         for (const auto& [n, bytes] : before)
