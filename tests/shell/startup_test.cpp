@@ -170,6 +170,32 @@ TEST_F(StartupTest, AnErrorLineQuotesTheLinesFirst200CharactersWithControlsAsQue
     }
 }
 
+TEST_F(StartupTest, TheLeftoversOfWritesThatWereCutOffGoAtTheNextStart)
+{
+    const struct {
+        const char* file;
+        bool leftover;
+    } files[] = {
+        {"initfile.txt.new-4711-0", true},
+        {"initfile.txt.new-4711-12", true},
+        {"save/lastpos.rri.new-88-3", true},
+        {"extra/aircraft.zip.part", true},
+        {"maps/europe/west/land_pts.txt.part", true},
+        {"osm/5_17_11.png.part", true},
+        {"log/notes.txt", false},
+        {"initfile.txt.new", false},
+        {"save/trip.new-draft", false},
+        {"extra/list.part.txt", false},
+    };
+    for (const auto& f : files) {
+        QDir().mkpath(QFileInfo(dir + f.file).absolutePath());
+        testsupport::Write(dir + f.file, "x");
+    }
+    auto w = Start();
+    for (const auto& f : files)
+        EXPECT_EQ(QFileInfo::exists(dir + f.file), !f.leftover) << f.file;
+}
+
 TEST_F(StartupTest, SwitchesActAtTheirSteps)
 {
     auto f = Start({QStringLiteral("/L"), QStringLiteral("/E"), QStringLiteral("/U"), QStringLiteral("/T"),
