@@ -26,6 +26,16 @@ double DegreesPerPixel(double zoom)
 
 } // namespace
 
+void CentreOfShiftedPicture(const PictureView& picture, double& latRad, double& lonRad)
+{
+    latRad = picture.Lat;
+    lonRad = picture.Lon;
+    if (picture.Zoom <= 0.0 || (picture.OffsetX == 0 && picture.OffsetY == 0)) return;
+    const double radPerPixel = DegreesPerPixel(picture.Zoom) * kDegToRad;
+    latRad = LimitCenterLatitude(picture.Lat + picture.OffsetY * radPerPixel);
+    lonRad = WrapCenterLongitude(picture.Lon - picture.OffsetX * radPerPixel / std::cos(latRad));
+}
+
 double WrapCenterLongitude(double lonRad)
 {
     if (!std::isfinite(lonRad)) return 0.0;

@@ -14,6 +14,7 @@
 namespace korvantis::display {
 
 class SituationDisplay;
+struct PictureView;
 struct Airport;
 struct MapTables;
 
@@ -106,6 +107,11 @@ private:
 double WrapCenterLongitude(double lonRad);
 // The latitude kept within kCenterLatLimit of the equator.
 double LimitCenterLatitude(double latRad);
+
+// The view's centre when a picture made at (picture.Lat, picture.Lon) stands
+// shifted by picture.OffsetX/OffsetY of its own pixels: the steps and drags
+// that shifted it moved the centre by as many pixels the other way.
+void CentreOfShiftedPicture(const PictureView& picture, double& latRad, double& lonRad);
 
 // ---- the lists of the window "goto Town or Airport" ----
 // The airport's label by the "Airport Names" choice ("N/A" of

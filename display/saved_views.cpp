@@ -223,8 +223,10 @@ ViewFileResult SaveViewFiles(const ViewFileNames& names, ViewToSave view, bool u
     // Written whole or not at all: no picture of the set is replaced unless
     // its view file and tables are complete too.
     int failed = -1;
-    if (!ReplaceFileSet(set, &failed).Ok()) {
+    const ReplaceOutcome written = ReplaceFileSet(set, &failed);
+    if (!written.Ok()) {
         r.FailedFile = failed >= 0 ? set[static_cast<size_t>(failed)].Path : names.Pos;
+        r.Reason = written.Reason;
         return r;
     }
     r.Ok = true;

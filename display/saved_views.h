@@ -48,6 +48,7 @@ struct SavedView {
 struct ViewFileResult {
     bool Ok = false;
     QString FailedFile;   // the file that could not be created or opened
+    QString Reason;       // the system's reason a save failed ("No space left on device")
     bool BadRecord = false;
 };
 

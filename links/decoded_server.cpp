@@ -157,8 +157,14 @@ inline char* PutHex6(char* p, uint32_t v)
 {
     char buf[64];
     const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 4);
-    if (r.ec == std::errc())
-        p = PutText(p, buf, static_cast<size_t>(r.ptr - buf));
+    // The text is at most sizeof buf long, so one copy of its length does;
+    // the longer copies of PutText would read past buf as far as the
+    // compiler can tell.
+    if (r.ec == std::errc()) {
+        const size_t n = static_cast<size_t>(r.ptr - buf);
+        std::memcpy(p, buf, n);
+        p += n;
+    }
     return p;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/info_sink.h"
 #include "platform/programdir.h"
 #include "platform/text_lines.h"
 
@@ -66,7 +67,7 @@ void OutlineLoader::LoadPolylines(const QString& name, FixedTable<GeoPoint, N>& 
     }
     if (p < end && *p == '\r') ++p;
     if (p < end && *p == '\n') ++p;
-    host_.Info.AddInfoLine(QStringLiteral("load ") + name + QStringLiteral(" : ") + QString::fromLatin1(mapName));
+    host_.Info.AddInfoLine(QStringLiteral("load ") + name + QStringLiteral(" : ") + QuotedText(QString::fromLatin1(mapName)));
 
     const bool polar = mapName == "antarctica" || mapName == "heard_island";
     const bool stretch = mapName == "world_coastlines";

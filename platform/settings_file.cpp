@@ -174,23 +174,9 @@ QString WriteInitString(const QString& key, const QString& text)
 
 // ---- the table ----
 
-namespace {
-
-// A settings line as an error line quotes it: a control character (a lone
-// CR, say) would end the info line early, so it is shown as "?".
-QString ShownLine(QString line)
-{
-    for (QChar& c : line)
-        if (c.unicode() < 0x20)
-            c = QLatin1Char('?');
-    return line;
-}
-
-} // namespace
-
 void InitFile::Reader::Error() const
 {
-    Info.AddInfoLine(QStringLiteral("##error init file:") + ShownLine(Line));
+    Info.AddInfoLine(QStringLiteral("##error init file:") + QuotedText(Line));
 }
 
 bool InitFile::Reader::Int(const QString& value, int& out) const
@@ -348,7 +334,7 @@ void InitFile::ApplyLine(const QString& rawLine, InfoSink& info) const
     // reports it and the rest of the file still counts.
     Guarded([&] { row.Read(InitValue(line), reader); },
             [&](const QString& what) {
-                info.AddInfoLine(QStringLiteral("##error init file:") + ShownLine(line) + QStringLiteral(" (") + what +
+                info.AddInfoLine(QStringLiteral("##error init file:") + QuotedText(line) + QStringLiteral(" (") + what +
                                  QLatin1Char(')'));
             });
 }

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include "platform/guard.h"
 #include "platform/path_no_case.h"
@@ -87,6 +88,25 @@ void CreateProgramFolders(const QString& programDir)
     // The data files, the unknown-aircraft list and the downloaded database
     // live in "extra".
     MakeFolder(programDir + QStringLiteral("extra"));
+}
+
+int RemoveWriteLeftovers(const QString& programDir)
+{
+    // "<file>.new-<process>-<count>": a file written whole before it takes
+    // its name; "<file>.part": a download or an unpacked member.
+    static const QRegularExpression leftover(QStringLiteral("(\\.new-[0-9]+-[0-9]+|\\.part)$"));
+    QStringList folders = {QString()};
+    for (const QString& f : ProgramFolders())
+        folders << f;
+    folders << QStringLiteral("extra");
+    int removed = 0;
+    for (const QString& f : folders) {
+        QDir dir(f.isEmpty() ? programDir : ResolvePathNoCase(programDir + f));
+        for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+            if (leftover.match(name).hasMatch() && dir.remove(name))
+                ++removed;
+    }
+    return removed;
 }
 
 }  // namespace korvantis::shell

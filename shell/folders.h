@@ -22,4 +22,11 @@ void MakeFolder(const QString& dir, bool anyCase = false);
 // files ("maps", "ssb1", "gpx" and below) are taken in any letter case.
 void CreateProgramFolders(const QString& programDir);
 
+// Removes what writes that were cut off (a kill, a crash) left in the
+// program folder and its folders: the new files of whole-file replacements
+// ("<file>.new-<process>-<count>") and partial downloads and unpacked
+// members ("<file>.part").  Only a program holding the folder may run it.
+// Answers how many files went.
+int RemoveWriteLeftovers(const QString& programDir);
+
 }  // namespace korvantis::shell

@@ -455,6 +455,7 @@ void MainWindow::AddOwnSteps(ProgramSteps& steps)
     steps.OnStart(StartStep::Locale, [] { QLocale::setDefault(QLocale::c()); });
     steps.OnStart(StartStep::ProgramFolders, [] {
         CreateProgramFolders(ProgramDir());
+        RemoveWriteLeftovers(ProgramDir());
         if (ShippedDataInstallOn())
             InstallShippedFiles(ProgramDir());
     });

@@ -76,6 +76,17 @@ struct BackgroundFeature::TileBuild {
     std::vector<PreparedTile> Decoded;
     std::vector<bool> Ahead;
     std::vector<int> Slot;     // the fetcher of each tile being fetched, -1 for none
+    // What the server gave: the tiles had (from the cache or the server),
+    // the fetches started and those that ended without any answer, whether
+    // the server answered at all, and the reason the last fetch failed.  A
+    // server that let the first round of fetches end without an answer is
+    // given up for the rest of the build.
+    size_t Arrived = 0;
+    int Started = 0;
+    int Unanswered = 0;
+    bool Answered = false;
+    bool GivenUp = false;
+    QString Failure;
 };
 
 BackgroundFeature::BackgroundFeature(MapFeature& map, ViewMenusFeature& menus, MapToolsFeature& tools,
@@ -386,12 +397,21 @@ void BackgroundFeature::Continue()
                         ++b.Scan;
                         b.Prepared[i] = std::move(tile);
                         b.Have[i] = true;
+                        ++b.Arrived;
                         continue;
                     }
                     // A damaged cache file: away with it, and fetched again once.
                     QFile::remove(file);
                 }
             }
+            if (b.GivenUp) {
+                ++b.Scan;
+                Ready(i, b.Fallback);
+                continue;
+            }
+            // Until the server has answered once, the first round of fetches
+            // decides whether it is asked for more.
+            if (!b.Answered && b.Started >= kParallelTiles) return;
             const int slot = FreeSlot();
             if (slot < 0) return;   // goes on when a fetch ends
             if (b.Source == PictureSource::OpenStreetMap && !tileWaitShown_ && !switches_.NoTileWait) {
@@ -468,6 +488,7 @@ void BackgroundFeature::Fetch(size_t tile, int slot)
         build_->Slot[tile] = -1;
         Fetched(tile, outcome);
     });
+    if (started) ++b.Started;
     if (!started) {
         b.Slot[tile] = -1;
         Ready(tile, b.Fallback);
@@ -483,17 +504,28 @@ void BackgroundFeature::Fetched(size_t tile, const DownloadOutcome& outcome)
     if (outcome.Ok) {
         const QString file = ProgramDir() + TileCacheName(b.Source, b.Tiles[tile]);
         QImage image = DecodeTileFile(file, TileFormatOf(b.Source));
+        b.Answered = true;
         if (image.isNull()) {
             // Not a tile (an error page, a picture of another size): not kept.
             QFile::remove(file);
+            b.Failure = QStringLiteral("no tile in the answer");
             Ready(tile, b.Fallback);
         } else {
+            ++b.Arrived;
             Ready(tile, std::move(image));
         }
     } else {
         // Only "not found" is final for this run; anything else (time-out,
         // server error, no room on the disk) is asked for again next time.
         if (outcome.Status == 404) missing_.insert(TileCacheName(b.Source, b.Tiles[tile]));
+        if (outcome.Status != 0)
+            b.Answered = true;
+        else
+            ++b.Unanswered;
+        b.Failure = outcome.Reason;
+        // A whole round of fetches without one answer: the server is not
+        // there, and the rest of the tiles are not asked for.
+        if (!b.Answered && b.Unanswered >= kParallelTiles) b.GivenUp = true;
         Ready(tile, b.Fallback);
     }
     // Not from inside the fetcher's own answer: the next fetch may take it.
@@ -529,6 +561,18 @@ void BackgroundFeature::FinishTileBuild(bool ok)
     if (ok && d.Layers.Source != b.Source) {
         ok = false;
         info_.AddInfoLine(QStringLiteral("OSM: source changed, please retry"));
+    }
+    // A server that gave nothing is named with its reason; when not one
+    // tile of the build came, the picture shown stays as it is instead of
+    // a map of red squares.
+    if (ok && !b.Tiles.empty() && (b.GivenUp || b.Arrived == 0)) {
+        const QString server = BaseFor(b.Source, endpoints_);
+        QString reason = b.Failure;
+        if (reason.isEmpty()) reason = QStringLiteral("every tile of the view missing");
+        info_.AddInfoLine(QStringLiteral("OSM: no tile from ") +
+                          (server.isEmpty() ? QStringLiteral("the tile server (no address set)") : server) +
+                          QStringLiteral(" (") + reason + QLatin1Char(')'));
+        if (b.Arrived == 0) ok = false;
     }
     if (ok) {
         d.Bitmaps.Tiles = std::move(b.Picture);

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QSlider>
 
+#include "display/map_navigation.h"
 #include "display/saved_views.h"
 #include "display/ui/map_feature.h"
 #include "intake/receiver.h"
@@ -72,11 +73,13 @@ void SavedViewsFeature::AddSteps(ProgramSteps& steps)
     });
 }
 
-void SavedViewsFeature::Failed(const QString& what, const QString& file)
+void SavedViewsFeature::Failed(const QString& what, const QString& file, const QString& reason)
 {
     const bool save = what == QLatin1String("save");
-    ShowMessageBox(MsgKind::Warning, QString(), (save ? QStringLiteral("can not create ") : QStringLiteral("can not open ")) + file);
-    info_.AddInfoLine((save ? QStringLiteral("###save error: ") : QStringLiteral("###load error: ")) + file);
+    // The system's reason, when there is one, follows the file's name.
+    const QString named = reason.isEmpty() ? file : file + QStringLiteral(" (") + reason + QLatin1Char(')');
+    ShowMessageBox(MsgKind::Warning, QString(), (save ? QStringLiteral("can not create ") : QStringLiteral("can not open ")) + named);
+    info_.AddInfoLine((save ? QStringLiteral("###save error: ") : QStringLiteral("###load error: ")) + named);
 }
 
 void SavedViewsFeature::SavePosition(Kind kind)
@@ -108,7 +111,7 @@ void SavedViewsFeature::SaveTo(const QString& file)
     const bool sameTerrain = terrainFile_ == names.Terrain && terrainKey_ == b.Terrain.cacheKey();
     const ViewFileResult r = SaveViewFiles(names, v, sameTiles, sameTerrain);
     if (!r.Ok) {
-        Failed(QStringLiteral("save"), r.FailedFile);
+        Failed(QStringLiteral("save"), r.FailedFile, r.Reason);
         return;
     }
     tilesFile_ = names.Tiles;
@@ -164,7 +167,12 @@ bool SavedViewsFeature::LoadFrom(const QString& file, bool reportMissing)
         w.move(rec.Left, rec.Top);
         w.resize(BoundToScreens(QSize(rec.Width, rec.Height), w.minimumSize()));
     }
-    view_.SetCenter(v.TileRecord.Lat, v.TileRecord.Lon);
+    // A kept picture stores its own centre and its shift; the view's centre
+    // is where the shift puts it, so the picture stands where it stood.
+    double lat = v.TileRecord.Lat, lon = v.TileRecord.Lon;
+    if (v.TileRecord.Kept)
+        CentreOfShiftedPicture(v.TileRecord, lat, lon);
+    view_.SetCenter(lat, lon);
     // The receiver keeps its place ("make centre the receiver" moves it);
     // the range diagram starts again and then takes the stored tables.
     NewReceiverPosition(receiver_, d.Ranges, receiver_.Point().Lat, receiver_.Point().Lon);

@@ -42,7 +42,7 @@ public:
     std::function<QString(bool save)> AskFile;
 
 private:
-    void Failed(const QString& what, const QString& file);
+    void Failed(const QString& what, const QString& file, const QString& reason = QString());
     MapFeature& map_;
     ViewState& view_;
     InfoSink& info_;

@@ -2,17 +2,14 @@
 
 #include <QAction>
 #include <QActionGroup>
-#include <QColorDialog>
-#include <QIcon>
 #include <QMainWindow>
 #include <QMenu>
-#include <QPainter>
 
 #include "display/map_style.h"
 #include "display/ui/map_feature.h"
+#include "display/ui/view_menu_items.h"
 #include "intake/receiver.h"
 #include "intake/text_helpers.h"
-#include "platform/canvas.h"
 #include "platform/guard.h"
 
 namespace korvantis::display::ui {
@@ -21,43 +18,6 @@ namespace {
 
 const char* const kLabelRandom = "Aircraft Label: random";
 const char* const kLabelPlain = "Aircraft Label";
-
-// The View items, in the menu's and the settings file's order, without the
-// two background pictures that follow them.
-struct ViewItem {
-    const char* Name;
-    const char* Caption;
-    const char* Shortcut;
-    const char* Key;
-    bool MapLayers::*Field;
-    bool Reproject;
-};
-const ViewItem kViewItems[] = {
-    {"Aircraft1", "Aircraft", "Ctrl+A", "ViewAircraft", &MapLayers::Aircraft, true},
-    {"Grid1", "Lat/Long.-Grid", "Ctrl+L", "ViewGrid", &MapLayers::Grid, true},
-    {"Crosshair1", "Crosshair", "Ctrl+X", "ViewCrosshair", &MapLayers::Crosshair, true},
-    {"States1", "States", "Ctrl+S", "ViewStates", &MapLayers::States, true},
-    {"Statenames1", "State Names", "Ctrl+N", "ViewStatenames", &MapLayers::StateNames, true},
-    {"Towns1", "Towns", "Ctrl+T", "ViewTowns", &MapLayers::Towns, true},
-    {"Detailedmaps1", "Detailed maps only", "Ctrl+D", "ViewDetailedmaps", &MapLayers::DetailedMapsOnly, true},
-    {"Airports1", "Airports", "Ctrl+P", "ViewAirports", &MapLayers::Airports, true},
-    {"AirportILS1", "Airport ILS", "Ctrl+I", "ViewAirportILS", &MapLayers::AirportIls, true},
-    {"AirportAltitude1", "Airport Altitude", "Ctrl+H", "ViewAirportAltitude", &MapLayers::AirportAltitude, false},
-    {"RangeCircles1", "Range Rings", "Ctrl+R", "ViewRangeCircles", &MapLayers::RangeRings, false},
-    {"Receiver1", "Receiver", nullptr, "ViewReceiver", &MapLayers::Receiver, false},
-    {"maximumrange1", "maximum Range", nullptr, "ViewRangeMax", &MapLayers::MaximumRange, true},
-    {"GroundRADAR1", "Ground RADAR", nullptr, "ViewGroundRADAR", &MapLayers::GroundRadar, true},
-    {"ATSRoutes1", "ATS-Routes", nullptr, "ViewATSRoutes", &MapLayers::AtsRoutes, true},
-    {"GPXOverlay1", "GPX-Overlay", nullptr, "ViewGPX", &MapLayers::Gpx, true},
-};
-
-void SetHint(QMenu* menu, const char* hint)
-{
-    if (!hint)
-        return;
-    menu->setToolTip(QString::fromLatin1(hint));
-    menu->menuAction()->setStatusTip(QString::fromLatin1(hint));
-}
 
 // Both, one after the other.
 std::function<void()> Then(std::function<void()> first, std::function<void()> second)
@@ -69,6 +29,14 @@ std::function<void()> Then(std::function<void()> first, std::function<void()> se
 }
 
 } // namespace
+
+void ViewMenusFeature::SetHint(QMenu* menu, const char* hint)
+{
+    if (!hint)
+        return;
+    menu->setToolTip(QString::fromLatin1(hint));
+    menu->menuAction()->setStatusTip(QString::fromLatin1(hint));
+}
 
 ViewMenusFeature::ViewMenusFeature(MapFeature& map, AircraftLifetime& lifetime, ReceiverLocation& receiver,
                                    ViewState& view, TextOptions& texts, TownReload& towns)
@@ -251,110 +219,6 @@ void ViewMenusFeature::PictureDropped(bool terrain)
     SetBackgroundMark(terrain, false);
 }
 
-// ---- Colors ----------------------------------------------------------------
-
-void ViewMenusFeature::BuildColours(MainFrame& frame)
-{
-    QMenu* colours = frame.Menu("Colors1", "Colors");
-    SetHint(colours, "modify the colors on the graphic display");
-    for (int i = 0; i < kColourEntryCount; ++i) {
-        const ColourEntry& e = kColourEntries[i];
-        QAction* a = colours->addAction(QString::fromLatin1(e.Caption));
-        a->setObjectName(QString::fromLatin1(e.Item));
-        items_.insert(a->objectName(), a);
-        colourItems_[i] = a;
-        connect(a, &QAction::triggered, this, frame.Guard([this, i] { ColourItemClicked(i); }));
-    }
-    colours->addSeparator();
-    QMenu* filter = SubMenu(colours, "OSmap1", "Background Picture");
-    auto* group = new QActionGroup(filter);
-    const struct {
-        const char* name;
-        const char* caption;
-        PictureFilter filter;
-    } filters[] = {{"fullcolor1", "full color", PictureFilter::FullColour},
-                   {"pale1", "lessl color", PictureFilter::LessColour},
-                   {"pale2", "pale", PictureFilter::Pale},
-                   {"gray1", "gray", PictureFilter::Gray}};
-    for (const auto& f : filters) {
-        const PictureFilter chosen = f.filter;
-        // Only the mark: the filter is applied when a picture is next built.
-        Radio(filter, group, f.name, f.caption, Layers().Filter == chosen, [this, chosen] { Layers().Filter = chosen; },
-              Paint::None);
-    }
-    colours->addSeparator();
-    QAction* defaults = colours->addAction(QStringLiteral("set to defaults"));
-    defaults->setObjectName(QStringLiteral("defaults1"));
-    items_.insert(defaults->objectName(), defaults);
-    connect(defaults, &QAction::triggered, this, frame.Guard([this] { SetColoursToDefaults(); }));
-}
-
-bool ViewMenusFeature::DefaultColourChooser(uint32_t& colour)
-{
-    if (!dialog_) {
-        dialog_ = new QColorDialog(&frame_->Window());
-        dialog_->setObjectName(QStringLiteral("ColorDialog1"));
-    }
-    if (dialog_->exec() != QDialog::Accepted)
-        return false;
-    colour = BgrFromRgb(dialog_->selectedColor().rgb());
-    return true;
-}
-
-void ViewMenusFeature::ColourItemClicked(int entry)
-{
-    if (entry < 0 || entry >= kColourEntryCount || !ChooseColour)
-        return;
-    uint32_t colour = 0;
-    if (!ChooseColour(colour))
-        return;   // cancelled: nothing changes
-    const ColourEntry& e = kColourEntries[entry];
-    if (e.Field == &MapColours::Label && Layers().RandomColour)
-        SetRandomColour(false);
-    Colours().*e.Field = colour;
-    MenuColorBitmapUpdate(colourItems_[entry], colour);
-    Repaint(Paint::Redraw);
-}
-
-void ViewMenusFeature::SetColoursToDefaults()
-{
-    Colours() = MapColours{};
-    Item("pale2")->setChecked(true);
-    Layers().Filter = PictureFilter::Pale;
-    SetRandomColour(true);
-    UpdateAllMenuColors();
-    Repaint(Paint::Redraw);
-}
-
-void ViewMenusFeature::SetRandomColour(bool on)
-{
-    QAction* random = Item("randomcolor1");
-    random->setChecked(on);
-    apply_.value(random)(on);
-}
-
-void ViewMenusFeature::MenuColorBitmapUpdate(QAction* item, uint32_t colour)
-{
-    if (!item)
-        return;
-    QPixmap& swatch = swatches_[item];
-    if (swatch.isNull()) {
-        swatch = QPixmap(10, 10);
-        swatch.fill(Qt::transparent);
-    }
-    {
-        QPainter p(&swatch);
-        p.fillRect(QRect(1, 1, 8, 8), ColorFromBgr(colour));
-    }
-    item->setIcon(QIcon(swatch));
-}
-
-void ViewMenusFeature::UpdateAllMenuColors()
-{
-    for (int i = 0; i < kColourEntryCount; ++i)
-        MenuColorBitmapUpdate(colourItems_[i], Colours().*kColourEntries[i].Field);
-}
-
 // ---- Config ----------------------------------------------------------------
 
 namespace {
@@ -411,12 +275,19 @@ void ViewMenusFeature::BuildConfig(MainFrame& frame)
         return ConfigChoice{c == CoordFormat::Decimal, [this, c] { texts_.Coordinates = c; }};
     };
     // Another tile source than the one checked makes the present tile
-    // picture stale.
+    // picture stale: it goes from the map at once, and its View item's mark
+    // with it.
     const auto tiles = [this, &layer](const char* name, const char* caption, PictureSource c) {
         return ConfigRadio{name, caption, layer(&MapLayers::Source, c), [this, c] {
-                               if (Layers().Source != c)
-                                   map_.Display().Bitmaps.TilesPresent = false;
+                               const bool other = Layers().Source != c;
                                Layers().Source = c;
+                               if (!other)
+                                   return;
+                               map_.Display().Bitmaps.TilesPresent = false;
+                               if (Item("OSMbackground1")->isChecked() || Layers().TilePicture) {
+                                   SetBackgroundMark(false, false);
+                                   Repaint(Paint::Redraw);
+                               }
                            }};
     };
     std::vector<ConfigRadio> dropTimes;
@@ -586,133 +457,6 @@ void ViewMenusFeature::ChooseHeading(bool heading180)
     QAction* a = Item(heading180 ? "N03591" : "N03601");
     a->setChecked(true);
     choose_.value(a)();
-}
-
-// ---- settings --------------------------------------------------------------
-
-void ViewMenusFeature::AddChoiceRow(InitFile& t, const char* key, const char* item, InitFile::Rule rule)
-{
-    QAction* a = Item(item);
-    if (!a)
-        throw KvError(std::string("settings row without its item: ") + key);
-    const std::function<void()> choose = choose_.value(a);
-    // A "0" would leave the group without a choice: the group keeps the one
-    // it has.  The program itself writes only the chosen item's "1".
-    t.AddFlag(
-        QLatin1String(key), [a] { return a->isChecked(); },
-        [a, choose](bool v) {
-            if (!v)
-                return;
-            a->setChecked(true);
-            choose();
-        },
-        rule);
-}
-
-void ViewMenusFeature::AddCheckRow(InitFile& t, const char* key, const char* item, InitFile::Rule rule)
-{
-    QAction* a = Item(item);
-    if (!a)
-        throw KvError(std::string("settings row without its item: ") + key);
-    const std::function<void(bool)> apply = apply_.value(a);
-    t.AddFlag(
-        QLatin1String(key), [a] { return a->isChecked(); },
-        [a, apply](bool v) {
-            a->setChecked(v);
-            apply(v);
-        },
-        rule);
-}
-
-void ViewMenusFeature::AddSettings(InitFile& t)
-{
-    t.SetGroup(SettingsGroup::ViewMenu);
-    for (const ViewItem& it : kViewItems)
-        AddCheckRow(t, it.Key, it.Name);
-    // At most one background picture: a "1" clears the other's mark.
-    t.AddFlag(QStringLiteral("ViewOSMbackground"), [this] { return Item("OSMbackground1")->isChecked(); },
-              [this](bool v) { SetBackgroundMark(false, v); });
-    t.AddFlag(QStringLiteral("ViewSRTMbackground"), [this] { return Item("SRTMBackground1")->isChecked(); },
-              [this](bool v) { SetBackgroundMark(true, v); });
-
-    t.SetGroup(SettingsGroup::Colours);
-    for (const char* key : kColourKeyOrder) {
-        const ColourEntry* e = FindColourEntry(key);
-        const int index = static_cast<int>(e - kColourEntries);
-        const QString name = QLatin1String(key);
-        // A value that is no number gives the error line and keeps the colour.
-        t.Add(
-            name,
-            [this, e, index](const QString& v, const InitFile::Reader& r) {
-                int n = 0;
-                if (!r.Int(v, n))
-                    return;
-                Colours().*e->Field = static_cast<uint32_t>(n);
-                MenuColorBitmapUpdate(colourItems_[index], Colours().*e->Field);
-            },
-            [this, e, name](QStringList& lines) { lines << WriteInitHex8(name, Colours().*e->Field); });
-    }
-
-    t.SetGroup(SettingsGroup::DisplayOptions);
-    AddCheckRow(t, "OverlayBackTrans", "backgroundnottransparent1");
-    AddCheckRow(t, "ShowPredictedPosition", "showpredictedposition1");
-    AddCheckRow(t, "ColorByAltitude", "colorbyaltitude1");
-    AddCheckRow(t, "SingleFrameDetectAir", "allairtargetswithin180NM1");
-    AddCheckRow(t, "SingleFrameDetectSurface", "allsurfacetargetswithin45NM1");
-
-    t.SetGroup(SettingsGroup::OptionMenus);
-    const struct {
-        const char* key;
-        const char* item;
-    } options[] = {
-        {"TransAlt5000ft", "N5000ft1"},        {"TransAlt6000ft", "N6000ft1"},
-        {"TransAlt7000ft", "N7000ft1"},        {"TransAlt8000ft", "N8000ft1"},
-        {"TrackLabel2Lines", "N2lines1"},      {"TrackLabel3Lines", "N3lines1"},
-        {"TrackLabel4Lines", "N4lines1"},      {"TrackLabel0Lines", "N0Lines"},
-        {"TrackLabeColorRandom", nullptr},     {"SymbolCircle", "circle1"},
-        {"SymbolRectangle", "rectangle1"},     {"SymbolAircraft", "aircraft2"},
-        {"ColorOsmFull", "fullcolor1"},        {"ColorOsmPale1", "pale1"},
-        {"ColorOsmPale2", "pale2"},            {"ColorOsmGray", "gray1"},
-        // The first two keys name the other unit than their item.
-        {"Rr50km", "N50NM1"},                  {"Rr50NM", "N50km1"},
-        {"Rr5000f", "N5005ftaltitude1"},       {"AirportNameNormal", "normal2"},
-        {"AirportNameICAO", "ICAO2"},          {"AirportNameIATA", "IATA2"},
-        {"AirportNameNone", "none2"},
-    };
-    for (const auto& o : options) {
-        if (!o.item)
-            AddCheckRow(t, o.key, "randomcolor1");
-        else
-            AddChoiceRow(t, o.key, o.item);
-    }
-    // The drop time: the chosen item's handler runs again.
-    for (int i = 0; i < kDropChoiceCount; ++i)
-        AddChoiceRow(t, kDropChoices[i].Key, kDropChoices[i].Item);
-    AddCheckRow(t, "AircraftHide20s", "hideitafter20sec1", InitFile::IfSet);
-    AddChoiceRow(t, "Coordinates1", "N5112341");
-    AddChoiceRow(t, "Coordinates2", "N5111221");
-    AddChoiceRow(t, "Coordinates3", "N5111222");
-
-    t.SetGroup(SettingsGroup::MoreOptionMenus);
-    const struct {
-        const char* key;
-        const char* item;
-    } more[] = {
-        {"Heading360", "N03601"},           {"Heading180", "N03591"},
-        {"RangeMaxMax", "showMaximumonly1"}, {"RangeMaxAltitude", "showbyaltitude1"},
-        {"Range00000", "N10000ft1"},        {"Range10000", "N10000200001"},
-        {"Range20000", "N20000ft30000ft1"}, {"Range30000", "N30000ft1"},
-        {"Background_SRTM", "SRTM1"},       {"Background_MPQ", "MapQuestOSM1"},
-        {"Background_MPQA", "MapQuestAerial1"}, {"Background_OSM", "OpenStreetMap1"},
-        {"Town_100k", "N1000001"},          {"Town_300k", "N5000001"},
-        {"Town_1M", "N1Million1"},          {"Town_3M", "N3Million1"},
-    };
-    for (const auto& o : more)
-        AddChoiceRow(t, o.key, o.item);
-
-    t.SetGroup(SettingsGroup::StartupPosition);
-    AddChoiceRow(t, "DefaultPosition", "defaultposition1", InitFile::Always);
-    AddChoiceRow(t, "LastPosition", "lastposition1", InitFile::Always);
 }
 
 void ViewMenusFeature::AddSteps(ProgramSteps& steps)

@@ -100,6 +100,8 @@ public:
 private:
     // The picture an item asks for: none, repaint (false, true) or (true, true).
     enum class Paint { None, Redraw, Reproject };
+    // A menu's hint, as its tool tip and status tip (none without a hint).
+    static void SetHint(QMenu* menu, const char* hint);
     MapColours& Colours();
     void Repaint(Paint how);
     // A submenu of parent, placed before the action (at the end when none).

@@ -4,6 +4,7 @@
 #include "tests/recording_info_sink.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QActionGroup>
 #include <QLabel>
 #include <QMenu>
@@ -678,6 +679,44 @@ TEST_F(ViewMenusTest, AnotherTileSourceMakesTheTilePictureAbsent)
     A("OpenStreetMap1")->trigger();
     EXPECT_FALSE(b.TilesPresent);
     EXPECT_EQ(L().Source, PictureSource::OpenStreetMap);
+}
+
+TEST_F(ViewMenusTest, AnotherTileSourceTakesTheShownPictureOffTheMapAtOnceWithItsMark)
+{
+    w->show();
+    QApplication::processEvents();
+    MapBitmaps& b = map->Display().Bitmaps;
+    const QSize size = map->Image()->Picture().size();
+    const int cx = size.width() / 2 + 7, cy = size.height() / 2 + 9;   // off the crosshair
+    const struct {
+        const char* item;   // the source chosen
+        bool stays;
+    } cases[] = {
+        {"MapQuestOSM1", true},   // the one chosen already
+        {"MapQuestAerial1", false},
+        {"OpenStreetMap1", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        // A picture of the source chosen before, shown with its mark.
+        b.Tiles = QImage(size, QImage::Format_RGB32);
+        b.Tiles.fill(qRgb(0x20, 0xC0, 0x40));
+        b.TilesView = PictureView{};
+        b.TilesView.Zoom = w->Core().view.Zoom;
+        menus->PictureMade(false);
+        b.TilesPresent = true;
+        map->Repaint(false, true);
+        ASSERT_EQ(ShownPixel(cx, cy), 0x40C020u);
+        ASSERT_TRUE(A("OSMbackground1")->isChecked());
+        A(c.item)->trigger();
+        EXPECT_EQ(A("OSMbackground1")->isChecked(), c.stays);
+        EXPECT_EQ(ShownPixel(cx, cy) == 0x40C020u, c.stays) << std::hex << ShownPixel(cx, cy);
+        // Ticked again without a picture, the item stays clear.
+        if (!c.stays) {
+            A("OSMbackground1")->trigger();
+            EXPECT_FALSE(A("OSMbackground1")->isChecked());
+        }
+    }
 }
 
 TEST_F(ViewMenusTest, TownThresholdLoadsTheTownsAgain)

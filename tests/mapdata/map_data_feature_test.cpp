@@ -135,6 +135,28 @@ TEST_F(MapDataStart, RegionItemLoadsOnceAndUnloadAllClearsIt)
     EXPECT_FALSE(west->isChecked());
 }
 
+TEST_F(MapDataStart, ABinaryMapFileShowsItsControlBytesAsQuestionMarks)
+{
+    PutAll();
+    // A binary file where a polyline map is looked for: its first "line"
+    // is 64 bytes of controls, C0 and C1 alike.
+    QByteArray binary;
+    for (int i = 0; i < 64; ++i) {
+        const char b = static_cast<char>(i % 2 ? 0x80 + i % 32 : 1 + i % 9);
+        binary += b;
+    }
+    binary += "\n";
+    binary += QByteArray(100, '\0');
+    Put("maps/europe/west/testland_pts.txt", binary);
+    auto w = Start();
+    Child<QAction>(*w, "Europewest1")->trigger();
+    QString load;
+    for (const QString& line : Info(*w).split(QLatin1Char('\n')))
+        if (line.contains(QStringLiteral("testland_pts.txt : ")))
+            load = line;
+    EXPECT_TRUE(load.endsWith(QStringLiteral(" : ") + QString(64, QLatin1Char('?')))) << load.toStdString();
+}
+
 TEST_F(MapDataStart, LoadedRegionsAreWrittenAndLoadedAgainAtTheNextStart)
 {
     PutAll();

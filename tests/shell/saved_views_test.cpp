@@ -2,6 +2,7 @@
 
 #include "tests/qt_printers.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
@@ -12,6 +13,7 @@
 #include <QSlider>
 #include <map>
 #include <optional>
+#include <vector>
 
 #include "display/saved_views.h"
 #include "display/ui/map_feature.h"
@@ -239,12 +241,37 @@ bool NearAfterJpeg(QRgb a, QRgb b)
            std::abs(qBlue(a) - qBlue(b)) <= 12;
 }
 
+// The last view as a set of files, with "position on startup" "last" and
+// the tile picture shown.
+void WriteLastView(const QString& dir, const PictureView& rec, const QByteArray& tiles, const QByteArray& terrain)
+{
+    QDir().mkpath(dir + "save");
+    auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(dir + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    write("save/lastpos.pos", EncodePictureRecord(rec) + EncodePictureRecord(rec));
+    write("save/lastpos.jpg", tiles);
+    write("save/lastpos_srtm.jpg", terrain);
+    write("initfile.txt", (WriteInitBool("LastPosition", true) + "\r\n" + WriteInitBool("ViewOSMbackground", true) +
+                           "\r\n#end of ini-file\r\n")
+                              .toLatin1());
+}
+
+class LastViewTest : public SavedViewsTest {
+protected:
+    void WriteLastView(const PictureView& rec, const QByteArray& tiles, const QByteArray& terrain)
+    {
+        ::WriteLastView(dir, rec, tiles, terrain);
+    }
+};
+
 }  // namespace
 
-TEST_F(SavedViewsTest, StartFromTheLastViewShowsItsPictureAndTheCloseKeepsItsFiles)
+TEST_F(LastViewTest, StartFromTheLastViewShowsItsPictureAndTheCloseKeepsItsFiles)
 {
     // The last view, saved with both pictures at the start's centre and zoom.
-    QDir().mkpath(dir + "save");
     PictureView rec;
     rec.Lat = 51.0 * M_PI / 180;
     rec.Lon = 6.0 * M_PI / 180;
@@ -255,25 +282,10 @@ TEST_F(SavedViewsTest, StartFromTheLastViewShowsItsPictureAndTheCloseKeepsItsFil
     rec.Height = 820;
     rec.Top = 30;
     rec.Left = 40;
-    const QByteArray pos = EncodePictureRecord(rec) + EncodePictureRecord(rec);
     const QRgb west = qRgb(200, 40, 40), east = qRgb(40, 40, 200);
     const QByteArray tiles = TwoHalvesJpeg(QSize(500, 400), west, east);
     const QByteArray terrain = TwoHalvesJpeg(QSize(480, 360), qRgb(40, 160, 40), qRgb(160, 160, 40));
-    auto write = [&](const char* name, const QByteArray& bytes) {
-        QFile f(dir + "save/" + name);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    };
-    write("lastpos.pos", pos);
-    write("lastpos.jpg", tiles);
-    write("lastpos_srtm.jpg", terrain);
-    // "position on startup" is "last", and the tile picture is shown.
-    QFile init(dir + "initfile.txt");
-    ASSERT_TRUE(init.open(QIODevice::WriteOnly));
-    init.write((WriteInitBool("LastPosition", true) + "\r\n" + WriteInitBool("ViewOSMbackground", true) +
-                "\r\n#end of ini-file\r\n")
-                   .toLatin1());
-    init.close();
+    WriteLastView(rec, tiles, terrain);
 
     auto w = Start();
     w->show();
@@ -309,6 +321,69 @@ TEST_F(SavedViewsTest, StartFromTheLastViewShowsItsPictureAndTheCloseKeepsItsFil
     EXPECT_EQ(v.Terrain.size(), QSize(480, 360));
 }
 
+TEST_F(LastViewTest, AViewMovedOffItsPictureComesBackAtTheUsersCentreWithThePictureInPlace)
+{
+    PictureView rec;
+    rec.Lat = 51.0 * M_PI / 180;
+    rec.Lon = 6.0 * M_PI / 180;
+    rec.Zoom = ZoomForPosition(kZoomPositionAtStart, 1);
+    rec.TrackBarPos = kZoomPositionAtStart;
+    rec.Kept = true;
+    rec.Width = 1300;
+    rec.Height = 820;
+    const QRgb west = qRgb(200, 40, 40), east = qRgb(40, 40, 200);
+    WriteLastView(rec, TwoHalvesJpeg(QSize(500, 400), west, east), TwoHalvesJpeg(QSize(8, 8), west, east));
+
+    // Started on the picture, then "E" eight times: the picture moves left
+    // with the world.
+    double lat = 0, lon = 0;
+    std::vector<QRgb> row;
+    int boundary = -1;
+    {
+        auto w = Start();
+        w->show();
+        QApplication::processEvents();
+        for (int i = 0; i < 8; ++i)
+            Child<QAbstractButton>(*w, "ToolButton3")->click();
+        QApplication::processEvents();
+        const ViewState& view = w->Core().view;
+        lat = view.CenterLat;
+        lon = view.CenterLon;
+        ASSERT_GT(lon * 180 / M_PI, 6.2);
+        const QImage& shown = Map(*w).Image()->Picture();
+        const int y = shown.height() / 2 + 40;
+        for (int x = 0; x < shown.width(); ++x) {
+            row.push_back(shown.pixel(x, y));
+            if (boundary < 0 && x >= 4 && NearAfterJpeg(row[x - 4], west) && NearAfterJpeg(row[x], east))
+                boundary = x - 2;
+        }
+        ASSERT_GT(boundary, 0);
+        EXPECT_LT(boundary, shown.width() / 2 - 20);   // left of the centre
+        w->close();
+    }
+    // Started again with "last": the centre the user left, the picture
+    // where it stood, pixel for pixel along a row across it.
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start == 0 ? "first start after" : "the start after that");
+        auto w = Start();
+        w->show();
+        QApplication::processEvents();
+        const ViewState& view = w->Core().view;
+        EXPECT_NEAR(view.CenterLat, lat, 1e-9);
+        EXPECT_NEAR(view.CenterLon, lon, 1e-9);
+        const QImage& shown = Map(*w).Image()->Picture();
+        ASSERT_EQ(static_cast<size_t>(shown.width()), row.size());
+        const int y = shown.height() / 2 + 40;
+        int differ = 0;
+        for (int x = 0; x < shown.width(); ++x)
+            differ += shown.pixel(x, y) != row[static_cast<size_t>(x)];
+        EXPECT_EQ(differ, 0);
+        EXPECT_TRUE(NearAfterJpeg(shown.pixel(boundary - 3, y), west));
+        EXPECT_TRUE(NearAfterJpeg(shown.pixel(boundary + 3, y), east));
+        w->close();   // and the close stores that same view again
+    }
+}
+
 TEST_F(SavedViewsTest, ASetThatCannotBeWrittenWholeLeavesTheOldSetByteForByte)
 {
     auto w = Start();
@@ -330,11 +405,12 @@ TEST_F(SavedViewsTest, ASetThatCannotBeWrittenWholeLeavesTheOldSetByteForByte)
     const struct {
         const char* what;
         const char* failing;   // the file the message names
+        const char* reason;    // and the system's reason
         bool folderAtPos;
         rlim_t sizeLimit;      // 0: none
     } cases[] = {
-        {"a folder at the view file's name", "trip.pos", true, 0},
-        {"the range table does not fit on the disk", "trip.rri", false, 8000},
+        {"a folder at the view file's name", "trip.pos", "Is a directory", true, 0},
+        {"the range table does not fit on the disk", "trip.rri", "File too large", false, 8000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -373,10 +449,10 @@ TEST_F(SavedViewsTest, ASetThatCannotBeWrittenWholeLeavesTheOldSetByteForByte)
             }
             Child(*w, "saveas1")->trigger();
         }
-        const QString failing = dir + "trips/" + c.failing;
+        const QString failing = dir + "trips/" + c.failing + " (" + c.reason + ")";
         ASSERT_EQ(boxes.size(), 1);
         EXPECT_EQ(boxes[0], "can not create " + failing);
-        EXPECT_TRUE(InfoText(*w).contains("###save error: " + failing));
+        EXPECT_TRUE(InfoText(*w).contains("###save error: " + failing)) << InfoText(*w).toStdString();
         boxes.clear();
         // Every old file as it was, and nothing left beside them.
         for (const auto& [n, bytes] : before)

@@ -144,6 +144,58 @@ TEST_F(StartupTest, BadAndUnknownLinesDoNotStopTheStart)
     EXPECT_FALSE(InitText().contains("SomeFutureKey"));
 }
 
+TEST_F(StartupTest, AnErrorLineQuotesTheLinesFirst200CharactersWithControlsAsQuestionMarks)
+{
+    const QByteArray huge(1 << 20, 'x');
+    const struct {
+        const char* what;
+        QByteArray value;
+        QString quoted;   // what follows "##error init file:"
+    } cases[] = {
+        {"control characters", "12\a\x01\x1b", "FormWidth=12???"},
+        {"a line of a megabyte", "1" + huge, ("FormWidth=1" + huge).left(200)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteInit("#Korvantis-InitFile    x\r\nFormWidth                     = " + c.value +
+                  "\r\n#end of ini-file\r\n");
+        auto f = Start();
+        EXPECT_EQ(f->LastStartStep(), kStartStepCount - 1);
+        QStringList errors;
+        for (const QString& line : InfoListText(*f).split(QLatin1Char('\n')))
+            if (line.startsWith(QStringLiteral("##error init file:")))
+                errors << line;
+        ASSERT_EQ(errors.size(), 1) << errors.join('|').left(2000).toStdString();
+        EXPECT_EQ(errors[0], QStringLiteral("##error init file:") + c.quoted);
+    }
+}
+
+TEST_F(StartupTest, TheLeftoversOfWritesThatWereCutOffGoAtTheNextStart)
+{
+    const struct {
+        const char* file;
+        bool leftover;
+    } files[] = {
+        {"initfile.txt.new-4711-0", true},
+        {"initfile.txt.new-4711-12", true},
+        {"save/lastpos.rri.new-88-3", true},
+        {"extra/aircraft.zip.part", true},
+        {"maps/europe/west/land_pts.txt.part", true},
+        {"osm/5_17_11.png.part", true},
+        {"log/notes.txt", false},
+        {"initfile.txt.new", false},
+        {"save/trip.new-draft", false},
+        {"extra/list.part.txt", false},
+    };
+    for (const auto& f : files) {
+        QDir().mkpath(QFileInfo(dir + f.file).absolutePath());
+        testsupport::Write(dir + f.file, "x");
+    }
+    auto w = Start();
+    for (const auto& f : files)
+        EXPECT_EQ(QFileInfo::exists(dir + f.file), !f.leftover) << f.file;
+}
+
 TEST_F(StartupTest, SwitchesActAtTheirSteps)
 {
     auto f = Start({QStringLiteral("/L"), QStringLiteral("/E"), QStringLiteral("/U"), QStringLiteral("/T"),

@@ -13,6 +13,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
+#include <QTcpServer>
 #include <QToolButton>
 #include <algorithm>
 #include <functional>
@@ -329,6 +330,92 @@ TEST_F(TileBackgroundTest, ABuildDroppedByAMoveOrASourceChangeSaysSoInTheInfoLis
         EXPECT_TRUE(Restored());
         server.ClearRule(stalled);
     }
+}
+
+TEST_F(TileBackgroundTest, AServerThatGivesNothingIsGivenUpAfterItsFirstRoundAndThePictureShownStays)
+{
+    Open();
+    map->Display().MakeBitmaps(800, 600);
+    tiles = WalkTiles(View(), 800, 600, TileZoom(View().Zoom)).Tiles;
+    ASSERT_GT(tiles.size(), 2u * BackgroundFeature::kParallelTiles);
+    Serve(PictureSource::MapQuestOsm);
+    ASSERT_TRUE(BuildPicture());
+    ASSERT_TRUE(Bitmaps().TilesPresent);
+    const qint64 key = Bitmaps().Tiles.cacheKey();
+    const QPoint at(400 + 30, 300 + 25);
+    const QRgb shown = map->Image()->Picture().pixel(at);
+    ASSERT_TRUE(Near(shown, Pale(TileColour(tiles.front()))));
+    // Every tile would have to come from the server; none answers within
+    // a day, only the answer time-out ends a fetch.
+    bg->TileDeadlineMs = 24 * 3600 * 1000;
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const QString nobody = QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort());
+    closed.close();
+
+    const struct {
+        const char* what;
+        QString base;        // the tile server
+        bool silent;         // the server takes the requests and says nothing
+        const char* named;   // the server as the line names it
+    } cases[] = {
+        {"nothing listens", nobody, false, nullptr},
+        {"the server keeps silent", server.BaseUrl(), true, nullptr},
+        {"no server set", QString(), false, "the tile server (no address set)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(dir + "mpq").removeRecursively();
+        w->Core().endpoints.SetAll(c.base);
+        for (const TileIndex& t : tiles)
+            c.silent ? server.Silent(Path(PictureSource::MapQuestOsm, t))
+                     : server.ClearRule(Path(PictureSource::MapQuestOsm, t));
+        const qsizetype asked = server.Requests().size();
+        const QStringList before = InfoText(*w).split(QLatin1Char('\n'));
+        bg->Button()->click();
+        // One round of fetches, then no more: a build of one answer time-out.
+        ASSERT_TRUE(WaitFor([this] { return !bg->Building(); }, 8000));
+        if (c.silent) {
+            EXPECT_EQ(server.Requests().size() - asked, BackgroundFeature::kParallelTiles);
+        }
+        // The picture shown stays, with its mark, and the info list says
+        // which server gave nothing and why.
+        EXPECT_EQ(Bitmaps().Tiles.cacheKey(), key);
+        EXPECT_TRUE(Bitmaps().TilesPresent);
+        EXPECT_TRUE(Child<QAction>(*w, "OSMbackground1")->isChecked());
+        EXPECT_EQ(map->Image()->Picture().pixel(at), shown);
+        const QString prefix = QStringLiteral("OSM: no tile from ") + (c.named ? QString::fromLatin1(c.named) : c.base) +
+                               QStringLiteral(" (");
+        const auto toldIn = [](const QStringList& lines) {
+            QStringList told;
+            for (const QString& l : lines)
+                if (l.startsWith(QStringLiteral("OSM: no tile"))) told << l;
+            return told;
+        };
+        const QStringList told = toldIn(InfoText(*w).split(QLatin1Char('\n'))).mid(toldIn(before).size());
+        ASSERT_EQ(told.size(), 1) << told.join('|').toStdString();
+        EXPECT_TRUE(told[0].startsWith(prefix)) << told[0].toStdString();
+        EXPECT_TRUE(told[0].endsWith(QLatin1Char(')')));
+        EXPECT_GT(told[0].size(), prefix.size() + 1);   // a reason
+        EXPECT_TRUE(Restored());
+    }
+}
+
+TEST_F(TileBackgroundTest, OneTileThatDoesNotComeIsARedSquareInTheNewPicture)
+{
+    Open();
+    const QString path = Path(PictureSource::MapQuestOsm, centre);
+    server.Status(path, 503);
+    ASSERT_TRUE(BuildPicture());
+    EXPECT_TRUE(Bitmaps().TilesPresent);
+    EXPECT_EQ(CentrePixel(), qRgb(0xFF, 0xC0, 0xC0));
+    // The tiles that came are in it round the red square.
+    bool other = false;
+    for (int y = 0; y < kH && !other; ++y)
+        for (int x = 0; x < kW && !other; ++x)
+            other = Near(Bitmaps().Tiles.pixel(x, y), Pale(TileColour(tiles[1])));
+    EXPECT_TRUE(other);
+    EXPECT_FALSE(InfoText(*w).contains("OSM: no tile"));
 }
 
 TEST_F(TileBackgroundTest, TilesComeSeveralAtOnceAndAStalledOneEndsByItsDeadline)
