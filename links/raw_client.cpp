@@ -49,6 +49,7 @@ void RawClient::Start()
     if (RawClientActive)
         return;
     RawClientActive = true;
+    connectedSinceStart_ = false;
     Image = kImageOn;
     ClientSocket.abort();
     OpenSocket();
@@ -110,14 +111,15 @@ void RawClient::RawClientReconnect()
 void RawClient::ClientSocketConnect()
 {
     connected_ = true;
+    connectedSinceStart_ = true;
     if (ReconnectTimer.isActive()) {
         Tell(QStringLiteral("Client: reconnected"));
         ReconnectTimer.stop();
         Image = kImageOn;
-        emit stateChanged();
     } else {
         Tell(QStringLiteral("Client: connected"));
     }
+    emit stateChanged();
 }
 
 void RawClient::ClientSocketDisconnect()
@@ -127,10 +129,10 @@ void RawClient::ClientSocketDisconnect()
         Tell(QStringLiteral("Client: lost connection"));
         ReconnectTimer.start();
         Image = kImageReconnecting;
-        emit stateChanged();
     } else {
         Tell(QStringLiteral("Client: disconnect"));
     }
+    emit stateChanged();
 }
 
 void RawClient::ClientSocketReadable()
@@ -193,11 +195,12 @@ void RawClient::ReadFailed()
     // The socket has gone to the unconnected state without reporting it:
     // the client reports the end as a connection closed under it.
     const int code = ClientSocket.error();
+    const QString reason = ClientSocket.errorString();
     ClientSocket.abort();
     if (!connected_)
         return;
     if (code != QAbstractSocket::RemoteHostClosedError)
-        ReportError(code);
+        ReportError(reason);
     ClientSocketDisconnect();
 }
 
@@ -206,14 +209,15 @@ void RawClient::ClientSocketError(int code)
     // The peer closing the connection is reported by the disconnect event.
     if (code == QAbstractSocket::RemoteHostClosedError)
         return;
-    ReportError(code);
+    ReportError(ClientSocket.errorString());
 }
 
-void RawClient::ReportError(int code)
+void RawClient::ReportError(const QString& reason)
 {
     if (ReconnectTimer.isActive())
         return;
-    Tell(QStringLiteral("Client: Fehler ") + QString::number(code));
+    Tell(QStringLiteral("Client: ") + Host + QStringLiteral("   port: ") + QString::number(Port) +
+         QStringLiteral("   ") + reason);
     // A connection that could not be made is tried again like a lost one,
     // so a client that is on does not sit there unconnected.
     if (RawClientActive && ClientSocket.state() != QAbstractSocket::ConnectedState && !connected_) {

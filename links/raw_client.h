@@ -89,17 +89,25 @@ public:
     // Connection attempts made by ReconnectTimer.
     int ReconnectAttempts = 0;
 
+    // The connection is up (between the connected and the disconnected report).
+    bool Connected() const { return connected_; }
+    // A connection was made since the client was last switched on: a client
+    // that is on but has never got through tells its state apart from one
+    // that lost its peer.
+    bool ConnectedSinceStart() const { return connectedSinceStart_; }
+
 signals:
-    // Image or RawClientActive changed.
+    // Image, RawClientActive or the connection changed.
     void stateChanged();
 
 private:
     // A line for the info list, unless the client stops quietly.
     void Tell(const QString& line);
     void OpenSocket();
-    // "Client: Fehler <code>", and the reconnecting of a client that is on
-    // but not connected.
-    void ReportError(int code);
+    // "Client: " with the host, the port and the reason (the socket's words
+    // for what the system answered: "Connection refused", "Host not found",
+    // ...), and the reconnecting of a client that is on but not connected.
+    void ReportError(const QString& reason);
     // A read found the connection closed or broken.
     void ReadFailed();
     void PeerClosed();
@@ -108,6 +116,7 @@ private:
     bool quiet_ = false;
     // Between the connected and the disconnected report.
     bool connected_ = false;
+    bool connectedSinceStart_ = false;
 };
 
 }  // namespace korvantis::links

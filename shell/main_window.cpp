@@ -468,11 +468,7 @@ void MainWindow::AddOwnSteps(ProgramSteps& steps)
     });
     steps.OnStart(StartStep::Caption, [this] {
         setWindowTitle(windowTitle() + QStringLiteral("  (") + variant_ + QLatin1Char(')'));
-        if (const QScreen* s = QGuiApplication::primaryScreen()) {
-            const QRect r = s->geometry();
-            const QRect f = frameGeometry();
-            move((r.width() - f.width()) / 2, (r.height() - f.height()) / 2);
-        }
+        Centre();
     });
     steps.OnStart(StartStep::ClearIntake, [this] {
         ProgramCore& c = *core_;
@@ -506,6 +502,10 @@ void MainWindow::AddOwnSteps(ProgramSteps& steps)
         }
     });
     steps.OnStart(StartStep::Maximize, [this] {
+        // A place from the settings or the last view where the title bar
+        // cannot be reached (left by a second screen, mistyped) is not kept.
+        if (!TitleBarOnScreens(pos(), width()))
+            Centre();
         if (winMaximized_)
             setWindowState(windowState() | Qt::WindowMaximized);
     });
@@ -604,6 +604,15 @@ void MainWindow::SaveSettings()
                          error + QLatin1Char(')');
     info_.AddInfoLine(text);
     ShowMessageBox(MsgKind::Warning, QString(), text);
+}
+
+void MainWindow::Centre()
+{
+    if (const QScreen* s = QGuiApplication::primaryScreen()) {
+        const QRect r = s->geometry();
+        const QRect f = frameGeometry();
+        move((r.width() - f.width()) / 2, (r.height() - f.height()) / 2);
+    }
 }
 
 QRect MainWindow::NormalBounds() const

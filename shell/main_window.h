@@ -117,6 +117,8 @@ protected:
     bool event(QEvent* e) override;
 
 private:
+    // Centred on the primary screen: where the window stands with no place of its own.
+    void Centre();
     // The features in their order: menus, tool buttons, panel controls,
     // settings rows and steps are built in this order.
     void AddFeatures();

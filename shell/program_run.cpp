@@ -1,6 +1,9 @@
 #include "shell/program_run.h"
 
 #include <QApplication>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
 #include <memory>
 
 #include "platform/programdir.h"
@@ -11,6 +14,28 @@
 #include "shell/splash_window.h"
 
 namespace korvantis::shell {
+
+namespace {
+
+// Closes the main window once the event loop is back at its outermost level:
+// a box or dialog that was open has given back control by then, so the
+// close does not run inside the code that opened it.  A loop that stays
+// nested (some other wait) is waited for a few seconds at most.
+void CloseWhenOutermost(QPointer<MainWindow> form, int triesLeft = 300)
+{
+    QTimer::singleShot(triesLeft == 300 ? 0 : 10, qApp, [form, triesLeft] {
+        if (!form)
+            return;
+        if (QThread::currentThread()->loopLevel() > 1 && triesLeft > 0) {
+            EndMessageBoxes();
+            CloseWhenOutermost(form, triesLeft - 1);
+            return;
+        }
+        form->close();
+    });
+}
+
+}  // namespace
 
 int RunProgram(int capacity, const QString& variant, const QStringList& arguments,
                const std::function<void(MainWindow&)>& shown)
@@ -24,11 +49,14 @@ int RunProgram(int capacity, const QString& variant, const QStringList& argument
     }
     std::unique_ptr<MainWindow> form;
     // A signal closes the main window as its close box does; one that comes
-    // before the window is up closes it once start-up is done.
+    // before the window is up closes it once start-up is done.  A box that
+    // waits for an answer (at start-up, or the close's own) is closed, and
+    // later ones are not shown: nobody may be there to press OK.
     bool closeAsked = false;
     CloseOnSignals onSignals([&] {
+        EndMessageBoxes();
         if (form && form->isVisible())
-            form->close();
+            CloseWhenOutermost(form.get());
         else
             closeAsked = true;
     });
@@ -58,6 +86,7 @@ int RunProgram(int capacity, const QString& variant, const QStringList& argument
     const int code = QApplication::exec();
     // The tool windows go with the features that own them, the main window last.
     form.reset();
+    AllowMessageBoxes();
     return code;
 }
 

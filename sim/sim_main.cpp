@@ -1,5 +1,6 @@
 // korvantis-sim: runs one simulated decoder box on a new pseudo-terminal (or
-// the RAW-data peer on a TCP port) until Ctrl-C.
+// the RAW-data peer on a TCP port) until Ctrl-C.  "korvantis-sim KIND --help"
+// tells a kind's options with their units.
 //
 //   korvantis-sim orvex|gns5890|rxcontrol|beast [--fw N] [--lat D --lon D]
 //                 [--aircraft N] [--seed N] [--baud N] [--copy-to P]
@@ -50,19 +51,119 @@ void RunUntilStopped(QCoreApplication& app)
     app.exec();
 }
 
-void Usage()
+// What each kind is and its options, with their units and defaults, for
+// "korvantis-sim KIND --help".
+struct KindHelp {
+    const char* kinds;   // the kinds this text is for, blank-separated
+    const char* text;
+};
+
+const KindHelp kHelp[] = {
+    {"orvex gns5890 rxcontrol beast",
+     "korvantis-sim orvex|gns5890|rxcontrol|beast [options]\n"
+     "  A simulated decoder box on a new pseudo-terminal: it answers the program's\n"
+     "  commands and streams the frames of simulated aircraft.  It prints the\n"
+     "  terminal to choose as the program's decoder port; Ctrl-C ends it.\n"
+     "  --aircraft N    number of simulated aircraft (default 6)\n"
+     "  --lat D         latitude of the traffic's centre, degrees north (default 52)\n"
+     "  --lon D         longitude of the traffic's centre, degrees east (default 13)\n"
+     "  --seed N        seed of the traffic (default 1)\n"
+     "  --baud N        line rate, bit/s (default 115200)\n"
+     "  --fw N          firmware version the orvex and gns5890 boxes report (default 12)\n"
+     "  --copy-to P     also send each streamed frame as a text line (*hex;) to\n"
+     "                  TCP port P on 127.0.0.1, e.g. another decoder's raw input\n"},
+    {"rawpeer",
+     "korvantis-sim rawpeer [options]\n"
+     "  A RAW-data peer on 127.0.0.1: serves the frames of simulated aircraft to\n"
+     "  every client that connects, at the rate the aircraft send them.  Point the\n"
+     "  program's RAW-data client at it; Ctrl-C ends it.\n"
+     "  --port P        TCP port to listen on (default 7777)\n"
+     "  --binary        binary frame records (the client's \"binary\" format)\n"
+     "                  instead of text lines \"*hex;\" (its \"normal\" format)\n"
+     "  --aircraft N    number of simulated aircraft (default 6)\n"
+     "  --lat D         latitude of the traffic's centre, degrees north (default 52)\n"
+     "  --lon D         longitude of the traffic's centre, degrees east (default 13)\n"
+     "  --seed N        seed of the traffic (default 1)\n"},
+    {"gps",
+     "korvantis-sim gps [options]\n"
+     "  A GPS receiver on a new pseudo-terminal: NMEA sentences (RMC, GGA, GLL,\n"
+     "  GSA, GSV) of a receiver moving at 60 kn towards north-east.  It prints the\n"
+     "  terminal to choose as the program's GPS port; Ctrl-C ends it.\n"
+     "  --lat D         start latitude, degrees north (default 52)\n"
+     "  --lon D         start longitude, degrees east (default 13)\n"
+     "  --baud N        line rate, bit/s (default 4800)\n"
+     "  --talker XX     talker of the sentences, two letters (default GP; GN for a\n"
+     "                  multi-system receiver)\n"
+     "  --signalids     GSV sets of NMEA 4.10 and later, with a second (L2) signal\n"
+     "  --nochecksum    sentences without their checksum\n"
+     "  --noise         random bytes between the sentences\n"
+     "  --invalid       a receiver without a fix (status V)\n"
+     "  --coldstart S   S seconds without a fix at 0/0 before the first (default 0)\n"
+     "  --stop S        fall silent after S seconds (default never)\n"
+     "  --seed N        seed of the noise (default 1)\n"},
+    {"feed",
+     "korvantis-sim feed --listen P|--connect P [options]\n"
+     "  A paced feed of frames for measuring a receiver program from outside; at\n"
+     "  the end it prints one \"feed-result\" line of key=value pairs.\n"
+     "  --listen P      listen on 127.0.0.1 port P (0: any free port) for the\n"
+     "                  program to connect to\n"
+     "  --connect P     connect to 127.0.0.1 port P instead\n"
+     "  --rate F        frames a second (default 80000; 0: as fast as TCP takes them)\n"
+     "  --frames N      frames in all (default 800000)\n"
+     "  --binary        binary frame records instead of text lines\n"
+     "  --read P        also read what a server on 127.0.0.1 port P sends (lines and\n"
+     "                  bytes counted); may be given more than once\n"
+     "  --read-buffer B receive buffer of those readers, bytes (default: the system's)\n"
+     "  --watch PID     CPU seconds of process PID over the feed\n"
+     "  --settle S      after the last frame, wait at most S seconds for the\n"
+     "                  readers to fall quiet (default 10)\n"
+     "  --aircraft N    number of simulated aircraft (default 200)\n"
+     "  --lat D         latitude of the traffic's centre, degrees north (default 52)\n"
+     "  --lon D         longitude of the traffic's centre, degrees east (default 13)\n"
+     "  --seed N        seed of the traffic (default 1)\n"},
+    {"http",
+     "korvantis-sim http --root DIR [options]\n"
+     "  A download server on 127.0.0.1 serving the files below DIR (laid out as\n"
+     "  the server is: img/maps/, img/files/, img/srtm/); set DownloadServerUrl to\n"
+     "  the address it prints.  Ctrl-C ends it.\n"
+     "  --root DIR      the folder served\n"
+     "  --port P        TCP port (default 8480)\n"
+     "  --terrain       made-up terrain tiles and land-mass table below /img/srtm/\n"
+     "  --404 PATH      answer 404 for PATH\n"
+     "  --truncate PATH announce the whole length of PATH, send 100 bytes, close\n"
+     "  --stall PATH    announce the whole length of PATH, send 100 bytes, then nothing\n"
+     "  --silent PATH   read the request for PATH and never answer\n"
+     "  --hostile PATH  serve a ZIP archive whose members leave their folder\n"},
+};
+
+bool HelpIsFor(const KindHelp& h, const std::string& kind)
 {
-    std::fprintf(stderr,
-                 "usage: korvantis-sim orvex|gns5890|rxcontrol|beast [--fw N] [--lat D --lon D] [--aircraft N]\n"
-                 "                     [--seed N] [--baud N] [--copy-to P]\n"
-                 "       korvantis-sim rawpeer [--port 7777] [--binary] [--lat D --lon D] [--aircraft N]\n"
-                 "       korvantis-sim gps [--lat D --lon D] [--baud 4800] [--talker GN] [--nochecksum]\n"
-                 "                     [--noise] [--invalid] [--coldstart S] [--signalids] [--stop S]\n"
-                 "       korvantis-sim feed --listen P|--connect P [--rate F] [--frames N] [--binary]\n"
-                 "                     [--read P]... [--read-buffer B] [--watch PID] [--aircraft N] [--seed N]\n"
-                 "                     [--lat D --lon D] [--settle S]\n"
-                 "       korvantis-sim http --root DIR [--port 8480] [--404 PATH] [--truncate PATH] [--stall PATH]\n"
-                 "                     [--silent PATH] [--hostile PATH] [--terrain]\n");
+    const std::string kinds = std::string(" ") + h.kinds + " ";
+    return !kind.empty() && kinds.find(" " + kind + " ") != std::string::npos;
+}
+
+// Every kind's help, or the one kind's.
+void Help(std::FILE* to, const std::string& kind)
+{
+    bool any = false;
+    for (const KindHelp& h : kHelp) {
+        if (!kind.empty() && !HelpIsFor(h, kind))
+            continue;
+        std::fprintf(to, "%s%s", any ? "\n" : "", h.text);
+        any = true;
+    }
+    if (!any)
+        Help(to, std::string());
+}
+
+void Usage() { Help(stderr, std::string()); }
+
+bool AsksForHelp(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0 || (i == 1 && std::strcmp(argv[i], "help") == 0))
+            return true;
+    return false;
 }
 
 struct Args {
@@ -278,6 +379,11 @@ int RunFeed(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    if (AsksForHelp(argc, argv)) {
+        const bool kindFirst = argc >= 2 && argv[1][0] != '-' && std::strcmp(argv[1], "help") != 0;
+        Help(stdout, kindFirst ? std::string(argv[1]) : argc >= 3 ? std::string(argv[2]) : std::string());
+        return 0;
+    }
     if (argc >= 2 && std::strcmp(argv[1], "http") == 0)
         return RunHttp(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "feed") == 0)

@@ -170,7 +170,10 @@ void AircraftTablesFeature::ShowTable(const WindowRect& rect)
         bigTable_->move(window.x(), window.y());
         bigTable_->resize(window.width(), window.height());
     } else {
-        bigTable_->move(rect.Left, rect.Top);
+        // A place where the title bar is off the screens counts as none:
+        // the table then takes the main window's place.
+        const bool usable = TitleBarOnScreens(QPoint(rect.Left, rect.Top), rect.Width > 0 ? rect.Width : bigTable_->width());
+        bigTable_->move(usable ? QPoint(rect.Left, rect.Top) : window.pos());
         if (rect.Width > 0 && rect.Height > 0)
             bigTable_->resize(BoundToScreens(QSize(rect.Width, rect.Height)));
     }

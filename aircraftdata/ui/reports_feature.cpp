@@ -15,6 +15,7 @@
 #include "intake/text_helpers.h"
 #include "platform/programdir.h"
 #include "platform/settings_file.h"
+#include "platform/ui/screen_room.h"
 
 namespace korvantis::aircraftdata::ui {
 
@@ -94,6 +95,8 @@ QWidget* ReportsFeature::ShowLogSetup()
     state.Error = logs_.ErrorFile().IsOpen();
     state.Usb = logs_.UsbFile().IsOpen();
     auto* w = new LogSetupWindow(reports_, state, frame_ ? &frame_->Window() : nullptr);
+    if (frame_)
+        PlaceClearOfMenuBar(*w, frame_->Window());
     w->show();
     return w;
 }

@@ -14,6 +14,7 @@
 #include "display/ui/view_menus_feature.h"
 #include "intake/listing_state.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/screen_room.h"
 
 namespace korvantis::display::ui {
 
@@ -126,6 +127,7 @@ GotoWindow* NavigationFeature::ShowGotoWindow()
     SituationDisplay& d = map_.Display();
     auto* w = gotoWindow_.Take(
         new GotoWindow(d.Tables, d.Layers.AirportNames, d.View, navigation_, &frame_->Window()));
+    PlaceClearOfMenuBar(*w, frame_->Window());
     w->show();
     return w;
 }

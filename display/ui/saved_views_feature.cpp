@@ -164,7 +164,9 @@ bool SavedViewsFeature::LoadFrom(const QString& file, bool reportMissing)
     if (frame_) {
         const PictureView& rec = v.TileRecord;
         QWidget& w = frame_->Window();
-        w.move(rec.Left, rec.Top);
+        // A place where the title bar is off the screens leaves the window where it is.
+        if (TitleBarOnScreens(QPoint(rec.Left, rec.Top), rec.Width))
+            w.move(rec.Left, rec.Top);
         w.resize(BoundToScreens(QSize(rec.Width, rec.Height), w.minimumSize()));
     }
     // A kept picture stores its own centre and its shift; the view's centre

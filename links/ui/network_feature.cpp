@@ -1,8 +1,11 @@
 #include "links/ui/network_feature.h"
 
 #include <QAction>
+#include <QIcon>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -25,6 +28,38 @@ void ShowState(QToolButton* b, QAction* item, const LinkControlState& s)
     b->setStatusTip(s.Hint);
     b->setChecked(s.Checked);
     item->setChecked(s.Checked);
+}
+
+// The RAW-data client's state drawn on its button as a lamp: grey when it is
+// off, green when it is on, amber while it tries again after a failure; a
+// ring instead of a disc while no connection has been made since it was
+// switched on, so connected, reconnecting and never connected look apart.
+QIcon ClientStateIcon(int image, bool connectedSinceStart)
+{
+    QColor colour = ClientStateColour::kOff;
+    if (image == RawClient::kImageOn)
+        colour = ClientStateColour::kOn;
+    else if (image == RawClient::kImageReconnecting)
+        colour = ClientStateColour::kReconnecting;
+    QPixmap pixmap(ClientStateColour::kIconSize, ClientStateColour::kIconSize);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    const bool disc = image == RawClient::kImageOff || connectedSinceStart;
+    if (disc) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(colour);
+        p.drawEllipse(2, 2, 12, 12);
+    } else {
+        p.setPen(QPen(colour, 3));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(3, 3, 10, 10);
+    }
+    return QIcon(pixmap);
+}
+
+void ShowClientState(QToolButton* b, const RawClient& client)
+{
+    b->setIcon(ClientStateIcon(client.Image, client.ConnectedSinceStart()));
 }
 
 QAction* AddItem(QMenu* menu, const char* name, const char* caption, const char* hint)
@@ -97,6 +132,8 @@ void NetworkFeature::Build(MainFrame& frame)
     serverButton_ = AddButton(bar, "ToolButton10", "Server");
     rawServerButton_ = AddButton(bar, "ToolButton19", "RAW-Server");
     rawClientButton_ = AddButton(bar, "ToolButton13", "RAW-Client");
+    rawClientButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    rawClientButton_->setIconSize(QSize(ClientStateColour::kIconSize, ClientStateColour::kIconSize));
     connect(serverButton_, &QToolButton::clicked, this, guarded(&NetworkFeature::ServerStartStop));
     connect(rawServerButton_, &QToolButton::clicked, this, guarded(&NetworkFeature::RawServerStartStop));
     connect(rawClientButton_, &QToolButton::clicked, this, guarded(&NetworkFeature::RawClientStartStop));
@@ -112,6 +149,7 @@ void NetworkFeature::ShowControls()
     ShowState(serverButton_, serverItem_, links_->ServerButtonState());
     ShowState(rawServerButton_, rawServerItem_, links_->RawServerButtonState());
     ShowState(rawClientButton_, rawClientItem_, links_->RawClientButtonState());
+    ShowClientState(rawClientButton_, links_->ClientSocket);
 }
 
 void NetworkFeature::ServerStartStop()

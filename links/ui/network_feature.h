@@ -4,6 +4,7 @@
 // and tool buttons, the set-up window, their settings rows, the "/S", "/R"
 // and "/C" switches, and the decoding's calls into the servers.
 #include <QObject>
+#include <QRgb>
 #include <memory>
 
 #include "intake/aircraft_table.h"
@@ -29,6 +30,13 @@ struct CommandLineFlags;
 }  // namespace korvantis::platform
 
 namespace korvantis::links::ui {
+
+// The lamp on the RAW-data client's tool button: its colours (off, on, trying
+// again) and its size in pixels.
+namespace ClientStateColour {
+inline constexpr QRgb kOff = 0xff808080, kOn = 0xff00a000, kReconnecting = 0xffe69600;
+inline constexpr int kIconSize = 16;
+}  // namespace ClientStateColour
 
 class NetworkFeature : public QObject, public Feature {
     Q_OBJECT

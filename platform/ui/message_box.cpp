@@ -1,22 +1,33 @@
 #include "platform/ui/message_box.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QMessageBox>
+#include <QWidget>
 
 namespace korvantis::platform::ui {
 
 namespace {
 MessageBoxHandler g_handler;
+bool g_ended = false;
+
+// The answer of a box nobody is there to answer.
+MsgButton Unanswered(MsgKind kind)
+{
+    return kind == MsgKind::Question                                                 ? MsgButton::No
+           : kind == MsgKind::WarningOkCancel || kind == MsgKind::QuestionOkCancel ? MsgButton::Cancel
+                                                                                    : MsgButton::Ok;
 }
+}  // namespace
 
 MsgButton ShowMessageBox(MsgKind kind, const QString& caption, const QString& text)
 {
+    if (g_ended)
+        return Unanswered(kind);
     if (g_handler)
         return g_handler(kind, caption, text);
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return kind == MsgKind::Question ? MsgButton::No
-               : kind == MsgKind::WarningOkCancel || kind == MsgKind::QuestionOkCancel ? MsgButton::Cancel
-                                                  : MsgButton::Ok;
+        return Unanswered(kind);
     const QString cap = caption.isEmpty() ? QCoreApplication::applicationName() : caption;
     switch (kind) {
     case MsgKind::Question:
@@ -42,6 +53,28 @@ MsgButton ShowMessageBox(MsgKind kind, const QString& caption, const QString& te
     }
     return MsgButton::Ok;
 }
+
+void EndMessageBoxes()
+{
+    g_ended = true;
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    // The innermost first: each one closed gives the next one the top.
+    for (int guard = 0; guard < 64; ++guard) {
+        QWidget* w = QApplication::activePopupWidget();
+        if (!w)
+            w = QApplication::activeModalWidget();
+        if (!w)
+            break;
+        if (auto* d = qobject_cast<QDialog*>(w))
+            d->reject();
+        else
+            w->close();
+    }
+}
+
+void AllowMessageBoxes() { g_ended = false; }
+bool MessageBoxesEnded() { return g_ended; }
 
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler h)
 {

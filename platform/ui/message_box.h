@@ -21,4 +21,13 @@ inline void ShowMessage(const QString& text) { ShowMessageBox(MsgKind::Informati
 // Replaces the handler (nullptr restores the real boxes); answers the old one.
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler h);
 
+// The program is ending without anyone there to answer (a signal): every
+// box or dialog waiting for an answer is closed as its Escape key closes it,
+// and every box after this is answered the same way at once, unshown
+// (Cancel where the box has it, No for a question, else OK).
+void EndMessageBoxes();
+// Boxes are shown again (the next run in the same process).
+void AllowMessageBoxes();
+bool MessageBoxesEnded();
+
 }  // namespace korvantis::platform::ui

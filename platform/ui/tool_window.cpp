@@ -8,6 +8,7 @@
 
 #include "platform/settings_file.h"
 #include "platform/ui/feature.h"
+#include "platform/ui/screen_room.h"
 
 namespace korvantis::platform::ui {
 
@@ -86,7 +87,14 @@ void ToolWindow::ShowHide(bool show)
     inShowHide_ = true;
     const bool wasVisible = window_->isVisible();
     if (wasVisible && !show) StorePlace();
-    if (show && !wasVisible && Place.Width > 0) PutInPlace();
+    if (show && !wasVisible) {
+        // A place the user can no longer take the window by (a screen that
+        // went, a mistyped value) counts as none.
+        if (Place.Width > 0 && TitleBarOnScreens(QPoint(Place.Left, Place.Top), Place.Width))
+            PutInPlace();
+        else if (!shownThisRun_ && main_)
+            PlaceClearOfMenuBar(*window_, *main_);
+    }
     SetChecked(show);
     window_->setVisible(show);
     inShowHide_ = false;
@@ -132,6 +140,7 @@ WindowRect ToolWindow::BoundsToSave() const
 void ToolWindow::AddPlaceSettings(InitFile& t, const QString& prefix, QWidget* fallback)
 {
     QPointer<QWidget> main(fallback);
+    main_ = fallback;
     struct Field {
         const char* suffix;
         int32_t WindowRect::*field;

@@ -48,8 +48,10 @@ public:
     void Toggle();
     // ShowHideForm: hiding a visible window stores its Top, Left, Width and
     // Height; showing a hidden one moves it to the stored Top and Left when
-    // the stored Width is above 0 (it keeps its own size); then the window
-    // is shown or hidden.  The check mark is set to show.
+    // the stored Width is above 0 and its title bar would stand on a screen
+    // there (it keeps its own size); without such a place, the first time
+    // it is shown in the run it opens clear of the main window's menu bar;
+    // then the window is shown or hidden.  The check mark is set to show.
     void ShowHide(bool show);
 
     bool Checked() const { return checked_; }
@@ -68,7 +70,8 @@ public:
     // The four rows prefix + "Left", "Top", "Width", "Height" in the present
     // group of the settings table: read into Place, written from
     // BoundsToSave().  A value that is no number takes the field of
-    // fallback (the main window) and gives the error line.
+    // fallback (the main window) and gives the error line.  A window with
+    // no usable place of its own opens clear of fallback's menu bar.
     void AddPlaceSettings(InitFile& settings, const QString& prefix, QWidget* fallback);
 
     // Runs the toggles of the item and the buttons under the frame's guard,
@@ -91,6 +94,7 @@ private:
 
     QPointer<QWidget> window_;
     QPointer<QAction> item_;
+    QPointer<QWidget> main_;
     bool checked_ = false;
     bool shownThisRun_ = false;
     bool inShowHide_ = false;

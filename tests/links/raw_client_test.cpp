@@ -52,7 +52,7 @@ struct ClientFixture : ::testing::Test {
     {
         QStringList out;
         for (const QString& l : st.info.lines)
-            if (l.startsWith(QStringLiteral("Client: Fehler")))
+            if (l.startsWith(QStringLiteral("Client: 127.0.0.1")))
                 out << l;
         return out;
     }
@@ -329,7 +329,8 @@ TEST_F(ClientFixture, FailedFirstConnectionIsRetried)
     peer.Refuse();
     links.RawClientStartStop();
     ASSERT_TRUE(WaitFor([&] { return !ErrorLines().isEmpty(); }));
-    EXPECT_EQ(ErrorLines().size(), 1);
+    // Where it tried to go and why it did not get there.
+    EXPECT_EQ(ErrorLines(), QStringList{QStringLiteral("Client: 127.0.0.1   port: %1   Connection refused").arg(peer.Port())});
     EXPECT_TRUE(client.ReconnectTimer.isActive());
     EXPECT_EQ(links.RawClientButtonState().Image, 67);
     ASSERT_TRUE(WaitFor([&] { return client.ReconnectAttempts >= 2; }));

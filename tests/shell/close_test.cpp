@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QMap>
+#include <QMessageBox>
+#include <QPointer>
 #include <QMenu>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -23,6 +25,7 @@
 #include "links/decoder_link.h"
 #include "links/ui/decoder_menus.h"
 #include "links/ui/decoder_status_window.h"
+#include "mapdata/map_files.h"
 #include "platform/guard.h"
 #include "shell/program_run.h"
 #include "sim/decoder_sim.h"
@@ -110,6 +113,124 @@ TEST(ProgramEnd, TheProcessEndsWithToolWindowsOpen)
         const QByteArray init = testsupport::ReadAll(home.path() + QStringLiteral("/initfile.txt"));
         EXPECT_TRUE(init.startsWith("#Korvantis-InitFile    "));
         EXPECT_TRUE(init.endsWith("#end of ini-file\r\n"));
+    }
+}
+
+// ---- a signal while a message box waits --------------------------------------
+
+constexpr char kBoxChildVariable[] = "KV_PROGRAM_BOX_CHILD";
+constexpr char kBoxesSeenFile[] = "/boxes-seen";
+
+// Not a test of its own: the program that ProgramEnd.ASignalEndsItWhileABoxWaits
+// runs in a child process.  Each message box it shows is written to a file
+// when it comes up, so the parent knows when to send its signal; "close"
+// closes the main window on a disk too full for the settings file.
+TEST(ProgramEnd, ChildWithABoxOpen)
+{
+    const QString how = qEnvironmentVariable(kBoxChildVariable);
+    if (how.isEmpty())
+        GTEST_SKIP() << "the child of ProgramEnd.ASignalEndsItWhileABoxWaits";
+    const QString home = qEnvironmentVariable("KORVANTIS_HOME");
+    QTimer watch;
+    QPointer<QWidget> seen;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || box == seen)
+            return;
+        seen = box;
+        QFile f(home + QLatin1String(kBoxesSeenFile));
+        if (f.open(QIODevice::Append))
+            f.write(box->text().toUtf8() + '\n');
+    });
+    watch.start(20);
+    std::unique_ptr<FileSizeLimit> full;
+    const int code = RunProgram(256, QStringLiteral("small"), {QStringLiteral("korvantis")}, [&](MainWindow& w) {
+        if (how != QLatin1String("close"))
+            return;
+        // Room for the boxes' file, not for the settings file.
+        full = std::make_unique<FileSizeLimit>(2048);
+        QTimer::singleShot(100, &w, [&w] { w.close(); });
+    });
+    full.reset();
+    EXPECT_EQ(code, 0);
+}
+
+TEST(ProgramEnd, ASignalEndsItWhileABoxWaits)
+{
+    struct Case {
+        const char* how;
+        int signal;
+        const char* box;   // how the box's text begins
+    };
+    const Case cases[] = {
+        {"startup-map", SIGTERM, "Datei extra/"},
+        {"startup-view", SIGINT, "can not open "},
+        {"close", SIGHUP, "## init file not written: "},
+        {"close", SIGTERM, "## init file not written: "},
+        {"close", SIGINT, "## init file not written: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.how) + " " + std::to_string(c.signal));
+        QTemporaryDir home;
+        ASSERT_TRUE(home.isValid());
+        const QString init = home.path() + QStringLiteral("/initfile.txt");
+        const QByteArray header = "#Korvantis-InitFile    x\r\n#software-generated, do not edit !\r\n";
+        QByteArray settings = header + "#end of ini-file\r\n";
+        if (QLatin1String(c.how) == QLatin1String("startup-view"))
+            settings = header + WriteInitBool(QStringLiteral("DefaultPosition"), false).toLatin1() + "\r\n" +
+                       WriteInitBool(QStringLiteral("LastPosition"), true).toLatin1() + "\r\n#end of ini-file\r\n";
+        testsupport::Write(init, settings);
+        if (QLatin1String(c.how) == QLatin1String("startup-map")) {
+            // Two map files too large to read: two boxes, of which the
+            // second must not wait for anyone after the signal.
+            ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("extra")));
+            for (const char* name : {"/extra/world1.txt", "/extra/citys.txt"}) {
+                QFile big(home.path() + QLatin1String(name));
+                ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+                ASSERT_TRUE(big.resize(korvantis::mapdata::kMapFileLimit + 1));
+            }
+        }
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KORVANTIS_HOME"), home.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QLatin1String(kBoxChildVariable), QLatin1String(c.how));
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=ProgramEnd.ChildWithABoxOpen")});
+        ASSERT_TRUE(p.waitForStarted(10000));
+        const QString seen = home.path() + QLatin1String(kBoxesSeenFile);
+        const bool up = testsupport::WaitFor([&] { return QFileInfo(seen).size() > 0; }, 60000);
+        if (up)
+            ::kill(static_cast<pid_t>(p.processId()), c.signal);
+        // Bounded: a process that stays is ended here and fails the test.
+        const bool ended = p.waitForFinished(30000);
+        if (!ended) {
+            p.kill();
+            p.waitForFinished(10000);
+        }
+        const QByteArray output = p.readAll();
+        ASSERT_TRUE(up) << output.toStdString();
+        ASSERT_TRUE(ended) << "still running with its box open";
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 0) << output.toStdString();
+        // The box that was open is the only one shown.
+        const QList<QByteArray> boxes = testsupport::ReadAll(seen).trimmed().split('\n');
+        ASSERT_EQ(boxes.size(), 1) << testsupport::ReadAll(seen).toStdString();
+        EXPECT_TRUE(boxes[0].startsWith(c.box)) << boxes[0].toStdString();
+        const QByteArray written = testsupport::ReadAll(init);
+        if (QLatin1String(c.how) == QLatin1String("close")) {
+            // The disk was full: the settings file stays as it was.
+            EXPECT_EQ(written, settings);
+        } else {
+            // The close ran in order after the start-up: the settings and
+            // the last view written, nothing left half done beside them.
+            EXPECT_TRUE(written.startsWith("#Korvantis-InitFile    "));
+            EXPECT_TRUE(written.endsWith("#end of ini-file\r\n"));
+            EXPECT_TRUE(QFileInfo::exists(home.path() + QStringLiteral("/save/lastpos.pos")));
+        }
+        EXPECT_EQ(QDir(home.path()).entryList({QStringLiteral("initfile*")}, QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("initfile.txt")});
     }
 }
 

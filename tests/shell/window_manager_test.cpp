@@ -2,8 +2,10 @@
 // it: the process ends when the main window is closed through the window
 // manager or by a signal, whatever tool windows are open; the main window
 // comes back where it stood, start after start; a tool window the user
-// moved comes back where it was put when hidden and shown again; the
-// captions are the program's own.
+// moved comes back where it was put when hidden and shown again; a tool
+// window without a place of its own opens below the menu bar, and a place
+// where a window's title bar is off the screen is not kept; the captions
+// are the program's own.
 #include <gtest/gtest.h>
 
 #include "tests/qt_printers.h"
@@ -16,7 +18,10 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
+#include <iterator>
+#include <utility>
 
+#include "platform/settings_file.h"
 #include "tests/shell/main_window_access.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/shell/window_manager_display.h"
@@ -236,4 +241,116 @@ TEST_F(WindowManagerTest, AMovedToolWindowComesBackWhereItWasPut)
     EXPECT_EQ(x.FramePosition(again), moved);
     x.CloseThroughWindowManager(main);
     EXPECT_TRUE(program.Ended(10000));
+}
+
+namespace {
+
+// A window that the keys open from the main window, and its title.
+struct Opening {
+    const char* title;
+    const char* menu;   // with item: chosen from the menu bar; else keys
+    const char* item;
+    const char* keys;
+};
+
+const Opening kToolWindows[] = {
+    {"Watchlist", nullptr, nullptr, "ctrl+w"},
+    {"Filter", "other1", "filter1", nullptr},
+    {"goto Town or Airport", "Navigation1", "gotoTown1", nullptr},
+    {"Aircraftmanager", "other1", "manageunknownaircraft1", nullptr},
+    {"Log-Setup", "other1", "Log1", nullptr},
+};
+
+// The keys of each opening, counted on a main window started here, and the
+// height of its menu bar.
+struct OpeningKeys {
+    QStringList keys[std::size(kToolWindows)];
+    int menuBarHeight = 0;
+};
+
+OpeningKeys CountKeys(MainWindow& w)
+{
+    OpeningKeys k;
+    w.show();
+    k.menuBarHeight = w.menuBar()->height();
+    for (size_t i = 0; i < std::size(kToolWindows); ++i) {
+        const Opening& o = kToolWindows[i];
+        k.keys[i] = o.menu ? KeysToMenuItem(w, o.menu, o.item) : QStringList{QLatin1String(o.keys)};
+    }
+    return k;
+}
+
+}  // namespace
+
+TEST_F(WindowManagerTest, ToolWindowsWithoutAPlaceOpenBelowTheMenuBar)
+{
+    OpeningKeys k;
+    {
+        auto here = Start();
+        k = CountKeys(*here);
+        here->close();
+    }
+    ProgramOnDisplay program(x, home.path());
+    const QString main = x.WaitForWindow(kMainTitle);
+    ASSERT_FALSE(main.isEmpty()) << program.Output();
+    QThread::msleep(300);
+    const int menuBarBottom = x.InnerPosition(main).y() + k.menuBarHeight;
+    for (size_t i = 0; i < std::size(kToolWindows); ++i) {
+        const Opening& o = kToolWindows[i];
+        SCOPED_TRACE(o.title);
+        ASSERT_FALSE(k.keys[i].isEmpty());
+        x.Keys(main, k.keys[i].join(QLatin1Char(' ')));
+        const QString id = x.WaitForWindow(QLatin1String(o.title), 10000);
+        ASSERT_FALSE(id.isEmpty()) << k.keys[i].join(QLatin1Char(' ')).toStdString();
+        QThread::msleep(300);
+        const QPoint at = x.FramePosition(id);
+        // Its frame starts below the menu bar, on the screen.
+        EXPECT_GE(at.y(), menuBarBottom) << at.x() << "," << at.y();
+        EXPECT_GE(at.x(), 0);
+        x.CloseThroughWindowManager(id);
+        EXPECT_TRUE(testsupport::WaitFor([&] { return x.WaitForWindow(QLatin1String(o.title), 0).isEmpty(); }, 10000));
+    }
+    x.CloseThroughWindowManager(main);
+    EXPECT_TRUE(program.Ended(10000));
+}
+
+TEST_F(WindowManagerTest, PlacesWhereTheTitleBarIsOffTheScreenAreNotKept)
+{
+    OpeningKeys k;
+    {
+        auto here = Start();
+        k = CountKeys(*here);
+        here->close();
+    }
+    // The main window left on a second screen to the right of this one
+    // (1600 wide), the filter window far above and to the left.
+    QByteArray init = "#Korvantis-InitFile    x\r\n#software-generated, do not edit !\r\n";
+    for (const auto& [key, value] : {std::pair{"FormLeft", 1700}, {"FormTop", 100}, {"FilterFormLeft", -3000},
+                                     {"FilterFormTop", -3000}, {"FilterFormWidth", 400}, {"FilterFormHeight", 300}})
+        init += WriteInitInt(QLatin1String(key), value).toLatin1() + "\r\n";
+    testsupport::Write(Init(), init + "#end of ini-file\r\n");
+
+    ProgramOnDisplay program(x, home.path());
+    const QString main = x.WaitForWindow(kMainTitle);
+    ASSERT_FALSE(main.isEmpty()) << program.Output();
+    QThread::msleep(300);
+    const QPoint at = x.FramePosition(main);
+    // The whole of its 1280 px title bar is on the screen.
+    EXPECT_GE(at.x(), 0);
+    EXPECT_LE(at.x() + 1280, 1600);
+    EXPECT_GE(at.y(), 0);
+    const int menuBarBottom = x.InnerPosition(main).y() + k.menuBarHeight;
+
+    x.Keys(main, k.keys[1].join(QLatin1Char(' ')));
+    const QString filter = x.WaitForWindow(QStringLiteral("Filter"), 10000);
+    ASSERT_FALSE(filter.isEmpty());
+    QThread::msleep(300);
+    const QPoint filterAt = x.FramePosition(filter);
+    EXPECT_GE(filterAt.x(), 0);
+    EXPECT_GE(filterAt.y(), menuBarBottom);
+    x.CloseThroughWindowManager(main);
+    ASSERT_TRUE(program.Ended(10000));
+    // What the next start finds is where the windows stood.
+    EXPECT_EQ(Setting("FormLeft"), QByteArray::number(at.x()));
+    EXPECT_EQ(Setting("FilterFormLeft"), QByteArray::number(filterAt.x()));
 }

@@ -17,6 +17,9 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QImage>
+#include <QPixmap>
+#include <ostream>
 #include <functional>
 #include <memory>
 
@@ -24,6 +27,7 @@
 #include "aircraftdata/ui/watch_list_window.h"
 #include "links/decoder_link.h"
 #include "links/ui/decoder_menus.h"
+#include "links/ui/network_feature.h"
 #include "links/network_links.h"
 #include "platform/ui/message_box.h"
 #include "platform/programdir.h"
@@ -257,6 +261,88 @@ TEST_F(WiringTest, RawClientFramesAreDecodedAndServedAsAirLines)
     EXPECT_TRUE(NetOf(*g).ServerActive());
     EXPECT_EQ(NetOf(*g).ServerSocket.Port, serverPort);
     g->close();
+}
+
+// ---- the RAW-data client's state on its button -----------------------------
+
+namespace {
+
+// The lamp the client's button shows: its colour and whether it is a disc
+// (filled at its middle) or a ring.
+struct Lamp {
+    QRgb colour = 0;
+    bool disc = false;
+    bool operator==(const Lamp&) const = default;
+};
+
+Lamp LampOn(QToolButton* button)
+{
+    const QImage shot = button->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QRgb colours[] = {ClientStateColour::kOff, ClientStateColour::kOn, ClientStateColour::kReconnecting};
+    for (QRgb c : colours) {
+        QRect box;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (shot.pixel(x, y) == c)
+                    box |= QRect(x, y, 1, 1);
+        if (box.width() >= 8 && box.height() >= 8)
+            return {c, shot.pixel(box.center()) == c};
+    }
+    return {};
+}
+
+std::ostream& operator<<(std::ostream& o, const Lamp& l)
+{
+    return o << std::hex << l.colour << std::dec << (l.disc ? " disc" : " ring");
+}
+
+}  // namespace
+
+TEST_F(WiringTest, TheRawClientsButtonShowsRefusedReconnectingAndConnected)
+{
+    sim::RawPeer peer;
+    ASSERT_TRUE(peer.Listen(0));
+    peer.Refuse();
+    WriteInit({WriteInitString(QStringLiteral("ClientHost"), QStringLiteral("127.0.0.1")),
+               WriteInitInt(QStringLiteral("ClientPort"), peer.Port())});
+    auto f = Start({QStringLiteral("/C")});
+    f->show();
+    QToolButton* button = Child<QToolButton>(*f, "ToolButton13");
+    EXPECT_EQ(button->text(), QStringLiteral("RAW-Client"));
+
+    // Refused: where it tried to go and the system's reason, once; the lamp a
+    // ring in the colour of trying again, as no connection was ever made.
+    const QString refused = QStringLiteral("Client: 127.0.0.1   port: %1   Connection refused").arg(peer.Port());
+    ASSERT_TRUE(RunUntil([&] { return InfoText(*f).contains(refused); }, 5000)) << InfoText(*f).toStdString();
+    EXPECT_FALSE(InfoText(*f).contains(QStringLiteral("Fehler")));
+    EXPECT_EQ(button->property("imageIndex").toInt(), 67);
+    EXPECT_EQ(LampOn(button), (Lamp{ClientStateColour::kReconnecting, false}));
+    ASSERT_TRUE(RunUntil([&] { return NetOf(*f).ClientSocket.ReconnectAttempts >= 2; }, 5000));
+    EXPECT_EQ(InfoText(*f).count(refused), 1);
+
+    // The peer answers: connected, a green disc.
+    ASSERT_TRUE(peer.Accept());
+    ASSERT_TRUE(RunUntil([&] { return InfoText(*f).contains(QStringLiteral("Client: reconnected")); }, 5000));
+    EXPECT_EQ(button->property("imageIndex").toInt(), 20);
+    EXPECT_EQ(LampOn(button), (Lamp{ClientStateColour::kOn, true}));
+
+    // The peer goes: a disc in the colour of trying again, until it is back.
+    peer.Refuse();
+    peer.DropClients();
+    ASSERT_TRUE(RunUntil([&] { return InfoText(*f).contains(QStringLiteral("Client: lost connection")); }, 5000));
+    EXPECT_EQ(LampOn(button), (Lamp{ClientStateColour::kReconnecting, true}));
+    ASSERT_TRUE(RunUntil([&] { return NetOf(*f).ClientSocket.ReconnectAttempts >= 3; }, 5000));
+    EXPECT_EQ(InfoText(*f).count(refused), 1);
+
+    // Switched off: grey; on again, a green ring until it connects.
+    Child<QAction>(*f, "RAWClientactive1")->trigger();
+    EXPECT_EQ(LampOn(button), (Lamp{ClientStateColour::kOff, true}));
+    ASSERT_TRUE(peer.Accept());
+    Child<QAction>(*f, "RAWClientactive1")->trigger();
+    EXPECT_EQ(LampOn(button), (Lamp{ClientStateColour::kOn, false}));
+    ASSERT_TRUE(RunUntil([&] { return InfoText(*f).count(QStringLiteral("Client: connected")) == 1; }, 5000));
+    EXPECT_EQ(LampOn(button), (Lamp{ClientStateColour::kOn, true}));
+    f->close();
 }
 
 // ---- a new aircraft reaches every listener ----------------------------------
