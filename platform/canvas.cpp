@@ -431,6 +431,19 @@ void Canvas::FillPixels(int x1, int y1, int x2, int y2, uint32_t argb)
                                             pixels_ + static_cast<ptrdiff_t>(y) * pixelsPerLine_ + x2, argb);
 }
 
+void Canvas::SetInk(int x, int y, const QImage& ink)
+{
+    // A kept text's pixels are the font colour or nothing.
+    const int x1 = std::max(x, 0), x2 = std::min(x + ink.width(), pixelsWide_);
+    const int y1 = std::max(y, 0), y2 = std::min(y + ink.height(), pixelsHigh_);
+    for (int py = y1; py < y2; ++py) {
+        const uint32_t* from = reinterpret_cast<const uint32_t*>(ink.constScanLine(py - y)) - x;
+        uint32_t* to = pixels_ + static_cast<ptrdiff_t>(py) * pixelsPerLine_;
+        for (int px = x1; px < x2; ++px)
+            if (from[px] != 0) to[px] = from[px];
+    }
+}
+
 bool Canvas::TextOffImage(int x, int y, const QString& text) const
 {
     if (painterOnly_) return false;
@@ -459,8 +472,12 @@ void Canvas::TextOut(int x, int y, const QString& text)
         if (brushStyle_ == BrushStyle::Solid) FillRect(x, y, x + t->advance, y + t->height);
         const QSizeF size = t->image.deviceIndependentSize();
         const int ix = x + t->offset.x(), iy = y + t->offset.y();
-        if (!ImageOffImage(t->image, ix, iy, ix + size.width(), iy + size.height()))
-            painter_->drawImage(ix, iy, t->image);
+        if (!ImageOffImage(t->image, ix, iy, ix + size.width(), iy + size.height())) {
+            if (pixels_ && t->image.devicePixelRatio() == 1.0)
+                SetInk(ix, iy, t->image);
+            else
+                painter_->drawImage(ix, iy, t->image);
+        }
         SetPenAfterText(x, y, text, t->advance);
         return;
     }

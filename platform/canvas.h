@@ -164,6 +164,9 @@ private:
     // Whether a text drawn at (x, y) surely sets no pixel of the target,
     // told without measuring it.
     bool TextOffImage(int x, int y, const QString& text) const;
+    // Sets the pixels of a kept text's ink image with its top-left corner
+    // at (x, y), those on the target.
+    void SetInk(int x, int y, const QImage& ink);
     // The font's metrics on the target, kept while neither changes.
     const QFontMetrics& Metrics() const;
     // Whether an image drawn into the box with corners (x1, y1), (x2, y2)

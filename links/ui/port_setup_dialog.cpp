@@ -1,18 +1,23 @@
 #include "links/ui/port_setup_dialog.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <initializer_list>
 #include <utility>
 
 #include "links/decoder_link.h"
 #include "platform/settings_file.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/screen_room.h"
 
 namespace korvantis::links::ui {
 
@@ -92,6 +97,8 @@ void PortSetupDialog::UpdateLists()
     if (portIndex < 0)
         PortComboBox->setEditText(current);
 
+    FitPortNames(names, current);
+
     BaudrateComboBox->clear();
     int rateIndex = -1;
     for (int i = 0; i < rates_.size(); ++i) {
@@ -101,6 +108,31 @@ void PortSetupDialog::UpdateLists()
             rateIndex = i;
     }
     BaudrateComboBox->setCurrentIndex(rateIndex);
+}
+
+void PortSetupDialog::FitPortNames(const QStringList& names, const QString& current)
+{
+    // The port box as wide as the longest name it lists or holds (a name
+    // under /dev/serial/by-id/ runs to some sixty letters), with the room
+    // the style gives its frame and arrow.
+    const QFontMetrics letters(PortComboBox->fontMetrics());
+    int widest = letters.horizontalAdvance(current);
+    for (const QString& name : names)
+        widest = std::max(widest, letters.horizontalAdvance(name));
+    QStyleOptionComboBox option;
+    option.initFrom(PortComboBox);
+    option.editable = true;
+    const QSize box = PortComboBox->style()->sizeFromContents(QStyle::CT_ComboBox, &option,
+                                                              QSize(widest + 2 * letters.averageCharWidth(), 0),
+                                                              PortComboBox);
+    // A name longer than the screens are wide is cut, not the dialog.
+    PortComboBox->setMinimumWidth(std::min(box.width(), ScreensRoom().width() * 3 / 4));
+    // The title readable beside the window manager's icon and buttons,
+    // about four squares of a title bar two lines high.
+    const QFontMetrics title(font());
+    setMinimumWidth(title.horizontalAdvance(windowTitle()) + 8 * title.height());
+    if (width() < minimumSizeHint().width())
+        adjustSize();
 }
 
 void PortSetupDialog::AcceptSettings()

@@ -37,6 +37,10 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    // Widens the port box to the longest of names and current, and the
+    // dialog to its title.
+    void FitPortNames(const QStringList& names, const QString& current);
+
     SerialSettings& settings_;
     QStringList rates_;
 };
