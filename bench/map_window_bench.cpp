@@ -41,7 +41,7 @@ void LoopTicks(benchmark::State& state)
     QTemporaryDir dir;
     SetProgramDir(dir.path());
     SetMessageBoxHandler([](MsgKind, const QString&, const QString&) { return MsgButton::Ok; });
-    auto form = std::make_unique<MainWindow>(256, QString());
+    auto form = std::make_unique<MainWindow>(16384, QStringLiteral("big"));
     form->Arguments = {QStringLiteral("korvantis")};
     form->RunStartup();
     const auto how = static_cast<Shown>(state.range(0));
