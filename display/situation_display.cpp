@@ -63,18 +63,29 @@ void SituationDisplay::Repaint(bool reproject, bool redraw)
 {
     Guarded(
         [&] {
-            if (reproject) {
-                View.Paint.HighlightCount = 0;
-                View.RedrawAll = true;
-                host_.ShowCenterText(QStringLiteral("Center: Lat=") + FormatCoordRad(View.CenterLat, Texts) +
-                                     QStringLiteral(" Long= ") + FormatCoordRad(View.CenterLon, Texts));
-                Reproject(View, Layers, Tables, Grid, Ranges, Receiver, &Planes);
-            }
-            if (redraw) View.RedrawAll = true;
-            View.Paint.PaintTicks = 0;
+            PrepareRepaint(reproject, redraw);
             Paint();
         },
         [&](const QString&) { host_.LogError(QStringLiteral("Zeichne")); });
+}
+
+void SituationDisplay::Prepare(bool reproject, bool redraw)
+{
+    Guarded([&] { PrepareRepaint(reproject, redraw); },
+            [&](const QString&) { host_.LogError(QStringLiteral("Zeichne")); });
+}
+
+void SituationDisplay::PrepareRepaint(bool reproject, bool redraw)
+{
+    if (reproject) {
+        View.Paint.HighlightCount = 0;
+        View.RedrawAll = true;
+        host_.ShowCenterText(QStringLiteral("Center: Lat=") + FormatCoordRad(View.CenterLat, Texts) +
+                             QStringLiteral(" Long= ") + FormatCoordRad(View.CenterLon, Texts));
+        Reproject(View, Layers, Tables, Grid, Ranges, Receiver, &Planes);
+    }
+    if (redraw) View.RedrawAll = true;
+    View.Paint.PaintTicks = 0;
 }
 
 bool SituationDisplay::RunLayer(int index, const char* name, const std::function<void()>& work)

@@ -83,6 +83,10 @@ public:
     // aircraft over the cached static layers.  Never throws; a failure is
     // logged as "Zeichne".
     void Repaint(bool reproject, bool redraw);
+    // What Repaint does before it paints (the re-projection, the static
+    // layers marked to be drawn again), without the painting: for a map
+    // that cannot be seen, painted by Paint once it can.
+    void Prepare(bool reproject, bool redraw);
 
     // One painting: the positions guessed, the static layers from the cache
     // (drawn anew when stale), then the aircraft.
@@ -126,6 +130,7 @@ public:
     const TrackCache& Tracks() const { return tracks_; }
 
 private:
+    void PrepareRepaint(bool reproject, bool redraw);
     void DrawStaticLayers(bool& complete);
     void DrawLayer(StaticLayer layer);
     void DrawPicture(const QImage& picture, const PictureView& made);

@@ -9,6 +9,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <cmath>
 
 #include "display/dead_reckoning.h"
@@ -36,23 +37,44 @@ void MapImage::SetPicture(const QImage& picture)
     picture_ = picture;
 }
 
+const QImage& MapImage::Picture()
+{
+    emit PictureWanted();
+    return picture_;
+}
+
 void MapImage::SetPixelRatio(qreal ratio)
 {
     pixelRatio_ = ratio;
     emit Resized(width(), height());
 }
 
-void MapImage::paintEvent(QPaintEvent*)
+void MapImage::paintEvent(QPaintEvent* e)
 {
+    inPaintEvent_ = true;
+    emit PictureWanted();
+    inPaintEvent_ = false;
     QPainter p(this);
+    const QRect exposed = e->rect();
     if (picture_.isNull()) {
-        p.fillRect(rect(), Qt::white);
+        p.fillRect(exposed, Qt::white);
         return;
     }
-    if (picture_.size() == size())
-        p.drawImage(0, 0, picture_);
-    else
-        p.drawImage(QRectF(rect()), picture_, QRectF(picture_.rect()));
+    if (picture_.size() == size()) {
+        p.drawImage(exposed.topLeft(), picture_, exposed);
+        return;
+    }
+    // The same part of a picture of another size (the device's pixels).
+    const double kx = double(picture_.width()) / std::max(1, width());
+    const double ky = double(picture_.height()) / std::max(1, height());
+    p.drawImage(QRectF(exposed), picture_,
+                QRectF(exposed.x() * kx, exposed.y() * ky, exposed.width() * kx, exposed.height() * ky));
+}
+
+void MapImage::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    emit PictureWanted();
 }
 
 void MapImage::resizeEvent(QResizeEvent* e)
@@ -112,6 +134,7 @@ void MapFeature::Build(MainFrame& frame)
     connect(image_, &MapImage::Resized, this, [this](int w, int h) {
         frame_->RunGuarded([&] { MapResized(w, h); });
     });
+    connect(image_, &MapImage::PictureWanted, this, [this] { frame_->RunGuarded([this] { PaintWaiting(); }); });
 }
 
 void MapFeature::AddSteps(ProgramSteps& steps)
@@ -178,10 +201,44 @@ void MapFeature::MapResized(int width, int height)
     Repaint(true, true);
 }
 
+bool MapFeature::Exposed() const
+{
+    if (!image_ || !image_->isVisible()) return false;
+    const QWidget* top = image_->window();
+    if (top->isMinimized()) return false;
+    const QWindow* handle = top->windowHandle();
+    return !handle || handle->isExposed();
+}
+
 void MapFeature::Repaint(bool reproject, bool redraw)
 {
     if (!bitmapsMade_) return;
+    if (!Exposed() && !painting_) {
+        // Re-projected now (the picking and the centre text follow the view
+        // at once); painted when it can be seen.
+        display_->Prepare(reproject, redraw);
+        waitingPaint_ = true;
+        return;
+    }
+    waitingPaint_ = waitingChange_ = false;
     display_->Repaint(reproject, redraw);
+}
+
+void MapFeature::PaintWaiting()
+{
+    if (!bitmapsMade_ || painting_ || !(waitingPaint_ || waitingChange_)) return;
+    const bool full = waitingPaint_;
+    waitingPaint_ = waitingChange_ = false;
+    painting_ = true;
+    const int paintings = display_->Paintings;
+    if (full)
+        display_->Repaint(false, false);
+    else
+        display_->RepaintIfChanged();
+    painting_ = false;
+    // Asked for outside a paint event (a look at the picture, the image
+    // shown): the new picture reaches the screen at the next one.
+    if (display_->Paintings != paintings && !image_->InPaintEvent() && image_->isVisible()) image_->update();
 }
 
 void MapFeature::RepaintMap(bool reproject, bool redraw)
@@ -204,9 +261,19 @@ void MapFeature::PaintPending()
     const bool reproject = pendingReproject_, redraw = pendingRedraw_;
     pending_ = pendingReproject_ = pendingRedraw_ = false;
     // The periodic painting and the one after a position paint only what
-    // changed: nothing at all when the map would come out the same.
+    // changed: nothing at all when the map would come out the same, nor
+    // while it cannot be seen.
     if (!reproject && !redraw) {
-        if (bitmapsMade_) display_->RepaintIfChanged();
+        if (!bitmapsMade_) return;
+        if (!Exposed()) {
+            waitingChange_ = true;
+            return;
+        }
+        waitingChange_ = false;
+        if (waitingPaint_)
+            PaintWaiting();
+        else
+            display_->RepaintIfChanged();
         return;
     }
     Repaint(reproject, redraw);
@@ -216,7 +283,9 @@ void MapFeature::ShowMap(const QImage& map)
 {
     if (!image_) return;
     image_->SetPicture(map);
-    if (image_->isVisible()) image_->repaint();
+    // Shown at the next paint event, which Qt gathers with the window's
+    // other updates; a painting made for a paint event is shown by it.
+    if (!painting_ && image_->isVisible()) image_->update();
 }
 
 void MapFeature::ShowCenterText(const QString& text)

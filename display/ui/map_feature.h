@@ -27,7 +27,9 @@ namespace korvantis::display::ui {
 
 // The map image: shows the last finished map bitmap, made at the device's
 // pixels (PixelRatio of them a pixel of the image), stretched to its size
-// when the sizes differ otherwise.  A size change is passed on.
+// when the sizes differ otherwise; a paint event copies the part of it
+// that is exposed.  A size change is passed on; before it is shown, painted
+// (a grab too) or its picture is looked at, the map may paint what waits.
 class MapImage : public QWidget {
     Q_OBJECT
 public:
@@ -35,7 +37,10 @@ public:
     // Takes the finished bitmap as a shared copy: the map's next painting
     // is made in a buffer of its own, not in the one shown.
     void SetPicture(const QImage& picture);
-    const QImage& Picture() const { return picture_; }
+    // The picture shown, a painting that waited made first.
+    const QImage& Picture();
+    // Whether a paint event is under way (it shows the picture it finds).
+    bool InPaintEvent() const { return inPaintEvent_; }
     // Device pixels a pixel of the image: the screen's, unless set (a test
     // sets another than the screen has); a new ratio counts as a resize.
     qreal PixelRatio() const { return pixelRatio_ > 0 ? pixelRatio_ : devicePixelRatioF(); }
@@ -43,14 +48,18 @@ public:
 
 signals:
     void Resized(int width, int height);
+    // The picture is about to be shown or looked at.
+    void PictureWanted();
 
 protected:
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     QImage picture_;
     qreal pixelRatio_ = 0;
+    bool inPaintEvent_ = false;
 };
 
 class MapFeature : public QObject, public Feature, public MapHost {
@@ -71,13 +80,20 @@ public:
     DecodeEvents& DecodeListener() { return decodePart_; }
 
     // Paints the map anew for the window's own handlers (zoom, resize, menu
-    // items): painted at once.
+    // items): painted at once while the map can be seen.  A map that
+    // cannot be seen (its window hidden or minimised, or not exposed) is
+    // re-projected at once and painted once it is seen again.
     void Repaint(bool reproject, bool redraw);
     // The main loop's and the decoder's requests: painted as soon as the
-    // present tick has returned; requests that meet before are painted once.
-    // Without reproject or redraw nothing is painted when nothing on the
-    // map changed since the last painting.
+    // present tick has returned; requests that meet before are painted once,
+    // and shown by one paint event that Qt gathers with the window's other
+    // updates.  Without reproject or redraw nothing is painted when nothing
+    // on the map changed since the last painting.  Nothing is painted while
+    // the map cannot be seen.
     void RepaintMap(bool reproject, bool redraw);
+    // Whether the map can be seen: its image shown, its window neither
+    // minimised nor unexposed.
+    bool Exposed() const;
 
     // The zoom track bar moved: the zoom of its position, the labels and a
     // full repaint.
@@ -119,6 +135,8 @@ private:
     // device's pixels.
     QSize BitmapSize(int width, int height) const;
     void PaintPending();
+    // The painting that waited for the map to be seen, if any.
+    void PaintWaiting();
 
     ViewState& view_;
     std::unique_ptr<SituationDisplay> display_;
@@ -131,6 +149,12 @@ private:
     bool pending_ = false;
     bool pendingReproject_ = false;
     bool pendingRedraw_ = false;
+    // A painting waits for the map to be seen: a full one (the window's
+    // handlers), or one only when something changed (the loop's).
+    bool waitingPaint_ = false;
+    bool waitingChange_ = false;
+    // A painting is being made for a picture wanted: no update of its own.
+    bool painting_ = false;
 };
 
 }  // namespace korvantis::display::ui

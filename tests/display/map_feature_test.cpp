@@ -64,6 +64,8 @@ TEST_F(MapFeatureTest, TrackBarZooms)
 {
     auto w = Start();
     MapFeature& map = *w->Find<MapFeature>();
+    w->show();
+    ASSERT_TRUE(WaitFor([&] { return map.Exposed(); }));
     auto* bar = Child<QSlider>(*w, "TrackBar1");
     const int passes = map.Display().StaticPasses;
     bar->setValue(16);
@@ -165,6 +167,8 @@ TEST_F(MapFeatureTest, ItemsSwitchLayersAndRepaint)
 {
     auto w = Start();
     MapFeature& map = *w->Find<MapFeature>();
+    w->show();
+    ASSERT_TRUE(WaitFor([&] { return map.Exposed(); }));
     const int passes = map.Display().StaticPasses;
     Child<QAction>(*w, "Grid1")->trigger();
     EXPECT_FALSE(map.Display().Layers.Grid);
@@ -183,6 +187,8 @@ TEST_F(MapFeatureTest, LoopRequestsArePaintedOnceAfterTheTick)
 {
     auto w = Start();
     MapFeature& map = *w->Find<MapFeature>();
+    w->show();
+    ASSERT_TRUE(WaitFor([&] { return map.Exposed(); }));
     const int passes = map.Display().StaticPasses;
     map.RepaintMap(false, true);
     map.RepaintMap(false, false);
@@ -265,6 +271,7 @@ TEST_F(LoopPaintings, NothingIsPaintedWhileNothingChangedAndEveryChangeIsPainted
     ASSERT_TRUE(a.Track[0].Visible);
     loopPaint();
     const QImage first = map.Image()->Picture();
+    Spin(50);   // its paint event
 
     // Nothing new: neither the map nor the screen is painted, however
     // often the loop asks.
@@ -298,7 +305,8 @@ TEST_F(LoopPaintings, NothingIsPaintedWhileNothingChangedAndEveryChangeIsPainted
         const int painted = d.Paintings, shown = screen.Paints;
         loopPaint();
         EXPECT_EQ(d.Paintings, painted + 1) << c.what;
-        EXPECT_GT(screen.Paints, shown) << c.what;
+        // Shown by the paint event Qt makes of the update.
+        EXPECT_TRUE(WaitFor([&] { return screen.Paints > shown; })) << c.what;
         loopPaint();
         EXPECT_EQ(d.Paintings, painted + 1) << c.what << ", asked again";
         before = map.Image()->Picture();
@@ -309,6 +317,88 @@ TEST_F(LoopPaintings, NothingIsPaintedWhileNothingChangedAndEveryChangeIsPainted
     const int painted = d.Paintings;
     map.Repaint(false, false);
     EXPECT_EQ(d.Paintings, painted + 1);
+}
+
+// The map is painted when it can be seen: not while its window is hidden
+// (a headless run) or minimised, at once when it is shown or grabbed, and
+// the requests of a tick end in one painting and one paint event.
+TEST_F(LoopPaintings, TheMapIsPaintedWhenItCanBeSeenOncePerChange)
+{
+    auto w = Start();
+    MapFeature& map = *w->Find<MapFeature>();
+    SituationDisplay& d = map.Display();
+    PaintCounter screen(map.Image());
+    auto loopPaint = [&] {
+        clock.AdvanceSeconds(1);
+        map.RepaintMap(false, false);
+        map.RepaintMap(false, false);   // the decoder's, in the same tick
+        QApplication::processEvents();
+    };
+    AircraftTable& planes = *w->Core().planes;
+    AircraftRecord& a = planes[planes.NewAircraft(0x3C6441)];
+    a.Altitude = 35000;
+    a.Airborne = 1;
+    a.Colour = 0x0000FF;
+    a.TrackLast = -1;
+    d.Layers.ColourByAltitude = false;
+    const auto symbolShown = [&](const QImage& image) {
+        const GeoPoint& p = a.Track[a.TrackLast];
+        const int x0 = image.width() / 2 + p.X, y0 = image.height() / 2 + p.Y;
+        for (int y = y0 - 4; y <= y0 + 4; ++y)
+            for (int x = x0 - 4; x <= x0 + 4; ++x)
+                if (image.valid(x, y) && BgrFromRgb(image.pixel(x, y)) == 0x0000FF) return true;
+        return false;
+    };
+
+    // Never shown: the loop's requests and the window's own paint nothing.
+    const int atStart = d.Paintings;
+    for (int i = 0; i < 3; ++i) {
+        MoveTo(a, 51.05 + 0.05 * i, 6.05, d.View);
+        loopPaint();
+    }
+    map.Repaint(true, true);
+    Spin(20);
+    EXPECT_EQ(d.Paintings, atStart);
+    EXPECT_EQ(screen.Paints, 0);
+
+    // A grab paints what waited, and shows it.
+    const QImage grabbed = map.Image()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(d.Paintings, atStart + 1);
+    EXPECT_TRUE(symbolShown(grabbed));
+
+    // Shown: painted at once, with what changed meanwhile.
+    MoveTo(a, 51.3, 6.05, d.View);
+    loopPaint();
+    EXPECT_EQ(d.Paintings, atStart + 1);
+    w->show();
+    EXPECT_EQ(d.Paintings, atStart + 2);
+    EXPECT_TRUE(symbolShown(map.Image()->Picture()));
+    ASSERT_TRUE(WaitFor([&] { return map.Exposed(); }));
+    Spin(50);
+
+    // The requests of a tick: one painting, one paint event.
+    MoveTo(a, 51.35, 6.05, d.View);
+    const int painted = d.Paintings, shown = screen.Paints;
+    loopPaint();
+    map.RepaintMap(false, false);
+    ASSERT_TRUE(WaitFor([&] { return screen.Paints > shown; }));
+    Spin(50);
+    EXPECT_EQ(d.Paintings, painted + 1);
+    EXPECT_EQ(screen.Paints, shown + 1);
+
+    // Minimised: nothing painted however much changes; painted once it is
+    // seen again.
+    w->showMinimized();
+    ASSERT_TRUE(WaitFor([&] { return !map.Exposed(); }));
+    const int minimised = d.Paintings;
+    for (int i = 0; i < 3; ++i) {
+        MoveTo(a, 51.4 + 0.05 * i, 6.05, d.View);
+        loopPaint();
+    }
+    EXPECT_EQ(d.Paintings, minimised);
+    w->showNormal();
+    ASSERT_TRUE(WaitFor([&] { return map.Exposed() && d.Paintings == minimised + 1; }));
+    EXPECT_TRUE(symbolShown(map.Image()->Picture()));
 }
 
 // The window shows the finished bitmap without a copy of its own: the next

@@ -43,7 +43,7 @@ protected:
         ASSERT_NE(nav, nullptr);
         image = Child<MapImage>(*w, "Image1");
         ASSERT_NE(image, nullptr);
-        ASSERT_TRUE(testsupport::WaitFor([&] { return image->isVisible(); }));
+        ASSERT_TRUE(testsupport::WaitFor([&] { return image->isVisible() && map->Exposed(); }));
     }
     ViewState& View() { return map->Display().View; }
     QString Panel(int i) { return w->StatusPanel(i)->text(); }

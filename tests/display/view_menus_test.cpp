@@ -59,6 +59,9 @@ protected:
         map = w->Find<MapFeature>();
         ASSERT_NE(menus, nullptr);
         ASSERT_NE(map, nullptr);
+        // The map is painted while it can be seen.
+        w->show();
+        ASSERT_TRUE(testsupport::WaitFor([&] { return map->Exposed(); }));
         // The colour dialog is never opened: answers come from the queue.
         menus->ChooseColour = [this](uint32_t& colour) {
             ++dialogs;
