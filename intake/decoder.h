@@ -276,6 +276,19 @@ private:
     void RunGroup(int group);
     bool DispatchGroup(int group);
 
+    // The extended squitter's message kinds (extended_squitter.cpp), each
+    // from the frame's 56 message bits (me, the first in the top bit of
+    // the low 56) into aircraft a, its texts appended to esText_ when
+    // wantText.
+    void DecodeEsIdentification(AircraftRecord& a, uint64_t me, bool wantText);
+    void DecodeEsAltitude(AircraftRecord& a, uint64_t me, bool wantText);
+    void DecodeEsAirbornePosition(AircraftRecord& a, uint64_t me, bool wantText);
+    void DecodeEsSurfacePosition(AircraftRecord& a, uint64_t me, bool wantText);
+    void DecodeEsVelocity(AircraftRecord& a, uint64_t me, int st, bool wantText);
+    // The position fields of either position message; answers whether a
+    // position was accepted.
+    bool DecodeEsPositionFields(int cprKind, uint64_t me, bool wantText);
+
     bool wantText_ = false;
     bool wantLog_ = false;
     bool endPass_ = false;           // a status frame ended the pass

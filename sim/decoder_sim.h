@@ -119,8 +119,6 @@ protected:
     void Reply(const QByteArray& bytes, double now);
     // Drops queued stream bytes that have not gone out.  Lock held.
     void DropStream();
-    // Notes the harness's time; the first call starts the counter.  Lock held.
-    void PowerOn(double now);
     // Time-tag counter at now.  Lock held.
     uint64_t Counter(double now) const;
     void ResetCounter(double now);

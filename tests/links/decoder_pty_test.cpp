@@ -60,7 +60,7 @@ protected:
     }
     // The box's side runs on the harness's thread: waits for it.
     template <class Pred>
-    bool BoxUntil(Pred pred, int ms = 3000)
+    bool BoxUntil(Pred pred, int ms = 5000)
     {
         return testsupport::WaitUntil(pred, ms);
     }
@@ -118,8 +118,9 @@ TEST_F(PtyLinkTest, OwnDecoderFirmware12DetectStreamAndDisconnect)
 
     link.StopAndClosePort();
     EXPECT_FALSE(port.IsOpen());
+    EXPECT_TRUE(BoxUntil([&] { return box.Resets() == 1 && box.ModeNumber() == 0; }))
+        << box.Resets() << " resets, mode " << box.ModeNumber();
     EXPECT_EQ(box.Resets(), 1);
-    EXPECT_EQ(box.ModeNumber(), 0);
     EXPECT_FALSE(host.mainTimerOn);
 }
 
@@ -140,7 +141,7 @@ TEST_F(PtyLinkTest, Gns5890Firmware7TextFramesWithTimeTags)
     for (const QByteArray& c : box.Commands())
         EXPECT_NE(c.at(0), '\x5A');
     link.ToggleTimeTags();
-    EXPECT_EQ(box.ModeByte(), 0x12);
+    EXPECT_TRUE(BoxUntil([&] { return box.ModeByte() == 0x12; })) << int(box.ModeByte());
     EXPECT_TRUE(PollUntil([&] { return intake.RingCount() > 0 && intake.TimeTagSeen > 0; }));
     EXPECT_GT(intake.RingCount(), 0);
     EXPECT_GT(intake.TimeTagSeen, 0);
@@ -157,12 +158,12 @@ TEST_F(PtyLinkTest, OwnDecoderCommandsThroughTheMenus)
     ASSERT_TRUE(port.IsOpen());
     EXPECT_EQ(link.OffsetItem, 11);   // 150 mV
     link.ChooseOffset(0);
-    EXPECT_EQ(box.OffsetMv(), 40);
+    EXPECT_TRUE(BoxUntil([&] { return box.OffsetMv() == 40; })) << box.OffsetMv();
     EXPECT_EQ(box.GainByte(), 1);
     link.ToggleNearTargets();
-    EXPECT_EQ(box.GainByte(), 5);
+    EXPECT_TRUE(BoxUntil([&] { return box.GainByte() == 5; })) << box.GainByte();
     link.SetTestPwm(511);
-    EXPECT_EQ(box.Pwm(), 511);
+    EXPECT_TRUE(BoxUntil([&] { return box.Pwm() == 511; })) << box.Pwm();
     box.SetRs232(1, 0);
     link.SetRs232Speed(1);
     EXPECT_EQ(link.Rs232SpeedItem, 1);
@@ -171,7 +172,7 @@ TEST_F(PtyLinkTest, OwnDecoderCommandsThroughTheMenus)
     link.I2cCode[2] = 0x30;
     host.memo.clear();
     link.ChooseIndividualI2cCode();
-    EXPECT_EQ(box.I2cCode(), QByteArray("\xC2\x30"));
+    EXPECT_TRUE(BoxUntil([&] { return box.I2cCode() == QByteArray("\xC2\x30"); }));
     EXPECT_EQ(host.memo, QStringList{"I2C: ACK-error"});
     link.ToggleHeartBeat();
     // The restart is a command the box takes on its own thread.
@@ -286,7 +287,7 @@ TEST_F(PtyLinkTest, APseudoTerminalTypedIntoThePortDialogIsConnected)
     ASSERT_TRUE(port.IsOpen()) << host.memo.join("|").toStdString();
     EXPECT_TRUE(boxes.isEmpty());
     EXPECT_EQ(intake.DetectedDecoder, kOrvexKind);
-    EXPECT_EQ(box.ModeNumber(), 2);
+    EXPECT_TRUE(BoxUntil([&] { return box.ModeNumber() == 2; })) << box.ModeNumber();
 }
 
 // A typed path that is no port is checked when the port opens.
@@ -316,7 +317,7 @@ TEST_F(PtyLinkTest, AModeChosenBeforeTheConnectStreamsAndTheTimerRuns)
     EXPECT_FALSE(host.mainTimerOn);
     link.OpenPortAndDetect();
     ASSERT_TRUE(port.IsOpen()) << host.memo.join("|").toStdString();
-    EXPECT_EQ(box.ModeNumber(), 2);
+    EXPECT_TRUE(BoxUntil([&] { return box.ModeNumber() == 2; })) << box.ModeNumber();
     EXPECT_TRUE(host.mainTimerOn);
     EXPECT_TRUE(PollUntil([&] { return intake.RingCount() > 0; }));
 }

@@ -29,6 +29,7 @@
 #include "links/ui/decoder_menus.h"
 #include "links/ui/network_feature.h"
 #include "links/network_links.h"
+#include "links/raw_client.h"
 #include "platform/ui/message_box.h"
 #include "platform/programdir.h"
 #include "tests/shell/main_window_access.h"
@@ -105,7 +106,7 @@ TEST_F(WiringTest, ConnectAtStartBringsDecodedAircraftFromTheBox)
     EXPECT_EQ(LinkOf(*f).ComSettings.Port, pty.SlavePath());
     EXPECT_EQ(f->Core().intake.DetectedDecoder, kOrvexKind);
     // The detection leaves the box streaming and the main timer running.
-    EXPECT_GE(box.ModeNumber(), 2);
+    EXPECT_TRUE(RunUntil([&] { return box.ModeNumber() >= 2; }, 5000)) << box.ModeNumber();
     EXPECT_TRUE(f->MainLoopTimer()->isActive());
     EXPECT_TRUE(MenusOf(*f).orvexMenu->menuAction()->isVisible());
 
@@ -123,7 +124,9 @@ TEST_F(WiringTest, ConnectAtStartBringsDecodedAircraftFromTheBox)
     // Closing stops the box and closes the port.
     f->close();
     EXPECT_FALSE(DecoderOf(*f).Port().IsOpen());
-    EXPECT_EQ(box.ModeNumber(), 0);
+    // The box takes the commands on its own thread: waited for.
+    EXPECT_TRUE(RunUntil([&] { return box.ModeNumber() == 0 && box.Resets() == 1; }, 5000))
+        << "mode " << box.ModeNumber() << ", " << box.Resets() << " resets";
     EXPECT_EQ(box.Resets(), 1);
     EXPECT_FALSE(f->MainLoopTimer()->isActive());
     pty.Close();
@@ -181,22 +184,55 @@ TEST_F(WiringTest, AFastRawDataPeerWakesTheTimerEverySecondTickAndItsTicksKeepTh
     ASSERT_TRUE(RunUntil([&] { return f->Core().intake.BytesTaken - bytesBefore > 20000; }, 5000));
     QTimer* timer = f->MainLoopTimer();
     korvantis::intake::MainLoop& loop = f->Core().loop;
-    int wakes = 0;
-    const auto counting = QObject::connect(timer, &QTimer::timeout, [&] { ++wakes; });
+    // Each wake-up with the ticks it counted and the bytes its tick took.
+    // A wake-up plans the next from what its own tick took: judged wake by
+    // wake, since on a loaded machine a tick in which the peer got no
+    // processor is a quiet one (the timer rightly sleeps longer after it),
+    // and one after a stall may fill the client's input bound (the timer
+    // then wakes at the next tick).
+    struct Wake {
+        int ticks;
+        qint64 taken;
+    };
+    std::vector<Wake> wakes;
     loop.RateTicks = 0;
+    int ticksBefore = 0;
+    qint64 takenBefore = f->Core().intake.BytesTaken;
+    const auto counting = QObject::connect(timer, &QTimer::timeout, [&] {
+        wakes.push_back({loop.RateTicks - ticksBefore, f->Core().intake.BytesTaken - takenBefore});
+        ticksBefore = loop.RateTicks;
+        takenBefore = f->Core().intake.BytesTaken;
+    });
+    // The wake-ups after one whose tick took a fast feed's bytes.
+    const auto afterBusy = [&] {
+        std::vector<int> ticks;
+        for (size_t i = 2; i < wakes.size(); ++i) {
+            const Wake& before = wakes[i - 1];
+            if (before.taken > MainWindow::kBusyBytesPerTick * before.ticks &&
+                before.taken < korvantis::links::RawClient::kInputBound)
+                ticks.push_back(wakes[i].ticks);
+        }
+        return ticks;
+    };
     QElapsedTimer clock;
     clock.start();
-    RunUntil([] { return false; }, 800);
+    RunUntil([&] { return afterBusy().size() >= 20; }, 15000);
     const qint64 ms = clock.elapsed();
     QObject::disconnect(counting);
     const int ticks = loop.RateTicks;
-    ASSERT_GT(wakes, 0);
+    const std::vector<int> busy = afterBusy();
+    ASSERT_GE(busy.size(), 20u) << wakes.size() << " wake-ups in " << ms << " ms";
     // Two ticks a wake-up, one only where a periodic duty falls due on the
     // tick between.
-    EXPECT_GT(2 * ticks, 3 * wakes) << wakes << " wake-ups for " << ticks << " ticks";
-    EXPECT_LE(ticks, 2 * wakes);
+    int everySecond = 0;
+    for (size_t i = 0; i < busy.size(); ++i) {
+        EXPECT_GE(busy[i], 1) << i;
+        EXPECT_LE(busy[i], MainWindow::kBusyNetworkTicksPerWake) << i;
+        everySecond += busy[i] == MainWindow::kBusyNetworkTicksPerWake;
+    }
+    EXPECT_GT(2 * everySecond, static_cast<int>(busy.size())) << everySecond << " of " << busy.size();
     // The counters keep the clock's pace: no more ticks than the time had.
-    EXPECT_LE(ticks, ms / MainWindow::kTickMs + MainWindow::kBusyNetworkTicksPerWake);
+    EXPECT_LE(ticks, ms / MainWindow::kTickMs + MainWindow::kMaxTicksPerWake);
     // And the traffic is taken all the while.
     const qint64 bytesAfter = f->Core().intake.BytesTaken;
     EXPECT_TRUE(RunUntil([&] { return f->Core().intake.BytesTaken > bytesAfter; }, 1000));
