@@ -145,7 +145,7 @@ struct Setup {
         buf.Pos = 0;
         const int before = in.FrameCount;
         while (buf.Size() > 42) {
-            if (in.RingFull()) dec.Decode();
+            if (in.Ring().Full()) dec.Decode();
             in.Buffer2Frames(buf, 1);
         }
         dec.Decode();

@@ -56,14 +56,17 @@ void Split(benchmark::State& state)
     Intake in{info};
     in.NetUseBinFormat = kind == 2;
     in.MlatClock = kind == 1 ? 12000000 : 0;
-    in.DrainRing = [&] { in.FrameRingRead = in.FrameRingWrite; };
     long frames = 0;
     for (auto _ : state) {
         const int before = in.FrameCount;
         in.NetInText = stream;
-        in.ReadNetworkInput();
+        for (bool ringFull = in.ReadNetworkInput();; ringFull = in.SplitWaiting()) {
+            while (in.Ring().Take()) {
+            }
+            if (!ringFull)
+                break;
+        }
         frames += in.FrameCount - before;
-        in.FrameRingRead = in.FrameRingWrite;
     }
     state.SetBytesProcessed(state.iterations() * stream.size());
     state.counters["frames/s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);

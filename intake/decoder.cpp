@@ -126,13 +126,10 @@ void Decoder::Decode()
     // A pass with more frames than aircraft touches most records, which
     // have mostly left the cache since the last tick: they are asked for
     // together rather than one miss after the other.
-    const int waiting = (In.FrameRingWrite - In.FrameRingRead + kFrameRingSize) % kFrameRingSize;
-    if (waiting > Planes.MaxPlaneIndex + 1 && Planes.MaxPlaneIndex < 4096) Planes.PrefetchRecords();
-    while (In.FrameRingRead != In.FrameRingWrite) {
-        int r = In.FrameRingRead + 1;
-        if (r > kFrameRingSize - 1) r = 0;
-        In.FrameRingRead = r;
-        StartFrame(In.FrameRing[r]);
+    FrameRing& ring = In.Ring();
+    if (ring.Count() > Planes.MaxPlaneIndex + 1 && Planes.MaxPlaneIndex < 4096) Planes.PrefetchRecords();
+    while (const RawFrame* frame = ring.Take()) {
+        StartFrame(*frame);
         DecodeOne();
         if (endPass_) return;
     }

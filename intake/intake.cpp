@@ -99,7 +99,6 @@ bool ParseHex6(const char* s, long long& v)
 
 Intake::Intake(InfoSink& info) : info_(info)
 {
-    ClearRing();
 }
 
 void Intake::ClearBuffers()
@@ -107,13 +106,6 @@ void Intake::ClearBuffers()
     PortRx.Clear();
     NetRx.Clear();
     NetInText.clear();
-}
-
-void Intake::ClearRing()
-{
-    std::memset(FrameRing, 0, sizeof FrameRing);
-    FrameRingWrite = 0;
-    FrameRingRead = 0;
 }
 
 bool Intake::PortBinary() const
@@ -133,7 +125,7 @@ void Intake::Append(RxBuffer& buffer, const char* data, qsizetype n)
         buffer.Data.append(data, n);
 }
 
-void Intake::ReadDecoderPort(SerialPort& port)
+bool Intake::ReadDecoderPort(SerialPort& port)
 {
     PortRx.Latest = Now();
     if (PortRx.Previous == 0)
@@ -163,13 +155,28 @@ void Intake::ReadDecoderPort(SerialPort& port)
             }
         }
     }
-    Split(PortRx, 0, PortBinary());
-    PortRx.Compact();
-    // The next poll accepts time tags back to this poll's time.
-    PortRx.Previous = PortRx.Latest;
+    return FinishSplit(PortRx, Split(PortRx, 0, PortBinary()));
 }
 
-void Intake::ReadNetworkInput()
+bool Intake::FinishSplit(RxBuffer& buffer, bool ringFull)
+{
+    buffer.Compact();
+    // The next poll accepts time tags back to this poll's time, once all
+    // of this poll's bytes are split.
+    if (!ringFull)
+        buffer.Previous = buffer.Latest;
+    return ringFull;
+}
+
+bool Intake::SplitWaiting()
+{
+    const int before = ring_.Count();
+    const bool portFull = FinishSplit(PortRx, Split(PortRx, 0, PortBinary()));
+    const bool netFull = FinishSplit(NetRx, Split(NetRx, 1, NetUseBinFormat));
+    return (portFull || netFull) && ring_.Count() > before;
+}
+
+bool Intake::ReadNetworkInput()
 {
     if (FetchNetworkInput)
         FetchNetworkInput();
@@ -187,29 +194,23 @@ void Intake::ReadNetworkInput()
         BytesTaken += n;
         NetRx.Latest = Now();
     }
-    Split(NetRx, 1, NetUseBinFormat);
-    NetRx.Compact();
-    NetRx.Previous = NetRx.Latest;
+    return FinishSplit(NetRx, Split(NetRx, 1, NetUseBinFormat));
 }
 
-void Intake::Split(RxBuffer& buffer, int source, bool binary)
+bool Intake::Split(RxBuffer& buffer, int source, bool binary)
 {
     for (;;) {
         if (binary ? buffer.Size() <= 0 : buffer.Size() <= 42)
-            return;
-        if (RingFull()) {
-            // Undecoded frames are never overwritten: decode them first, or
-            // leave the bytes in the buffer for the next tick.
-            if (DrainRing)
-                DrainRing();
-            if (RingFull())
-                return;
-        }
+            return false;
+        // Undecoded frames are never overwritten: the bytes wait in the
+        // buffer until the frames before them are decoded.
+        if (ring_.Full())
+            return true;
         // The text format, frame after frame, in this loop: the frame's
         // steps are inlined into it.
         const bool progress = binary ? BinBuffer2Frames(buffer, source) : TextFrame(buffer, source);
         if (!progress)
-            return;
+            return false;
     }
 }
 
@@ -350,19 +351,20 @@ void Intake::RejectFrame(int source)
     ++BadFrameCount;
 }
 
-void Intake::StoreFrame(const RawFrame& frame)
+bool Intake::StoreFrame(const RawFrame& frame)
 {
+    if (ring_.Full()) {
+        ReportRingOverflow();
+        return false;
+    }
     Store(frame);
+    return true;
 }
 
+// The splitting stores only while the ring has room.
 inline void Intake::Store(const RawFrame& frame)
 {
-    ++FrameRingWrite;
-    if (FrameRingWrite > kFrameRingSize - 1)
-        FrameRingWrite = 0;
-    if (FrameRingWrite == FrameRingRead)
-        ReportRingOverflow();
-    FrameRing[FrameRingWrite] = frame;
+    (void)ring_.Store(frame);
     CountFrame(frame.Source);
     if (Listing.ListAllFrames && !Listing.FullScreen)
         ListFrame(frame);

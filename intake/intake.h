@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <functional>
 
+#include "intake/frame_ring.h"
 #include "intake/frames.h"
 #include "intake/listing_state.h"
 #include "intake/voltage_readings.h"
@@ -22,11 +23,19 @@ public:
     explicit Intake(InfoSink& info);
 
     // ---- receive buffers and splitting ----
-    void ReadDecoderPort(SerialPort& port);
-    void ReadNetworkInput();
+    // Each read takes what waits and splits it into the ring.  It answers
+    // true when the ring filled before every byte was split: the rest waits
+    // in the receive buffer for SplitWaiting once frames have been decoded.
+    bool ReadDecoderPort(SerialPort& port);
+    bool ReadNetworkInput();
+    // Splits what waits in both receive buffers; true when the ring filled
+    // again after taking at least one frame (while decoding makes room, the
+    // caller decodes and asks again).
+    bool SplitWaiting();
     bool Buffer2Frames(RxBuffer& buffer, int source);
     bool BinBuffer2Frames(RxBuffer& buffer, int source);
-    void StoreFrame(const RawFrame& frame);
+    // Stores one frame; false when the ring is full (the frame not stored).
+    bool StoreFrame(const RawFrame& frame);
 
     // ---- time tags ----
     TDateTime ReadTimeTag(RxBuffer& buffer, const char* high, const char* low);
@@ -34,14 +43,10 @@ public:
 
     // Start state: buffers, ring and counters cleared.
     void ClearBuffers();
-    void ClearRing();
-    // (Unsigned: the indices are never negative, and the remainder is then a
-    // mask.)
-    bool RingFull() const
-    {
-        return (static_cast<unsigned>(FrameRingWrite) + 1) % kFrameRingSize == static_cast<unsigned>(FrameRingRead);
-    }
-    int RingCount() const { return (FrameRingWrite - FrameRingRead + kFrameRingSize) % kFrameRingSize; }
+    void ClearRing() { ring_.Clear(); }
+    // The frames split and not yet decoded: the decoder takes them.
+    FrameRing& Ring() { return ring_; }
+    const FrameRing& Ring() const { return ring_; }
     // Whether the decoder port delivers the binary stream.
     bool PortBinary() const;
 
@@ -51,10 +56,6 @@ public:
     // Called by ReadNetworkInput before it takes the network input: the
     // RAW-data client puts what waits in its socket there (unset: nothing).
     std::function<void()> FetchNetworkInput;
-
-    RawFrame FrameRing[kFrameRingSize];
-    int FrameRingWrite = 0;
-    int FrameRingRead = 0;
 
     // Bytes taken from the decoder port and the network input since the
     // start, for the window's timer, which wakes more often while they come
@@ -90,15 +91,15 @@ public:
     RunLogs* Logs = nullptr;
     // The header date format, switched by the first time tag (none: nothing switched).
     HeaderDateFormat* HeaderDates = nullptr;
-    // Called when the ring is full while splitting; normally decodes the ring.
-    std::function<void()> DrainRing;
 
     // A receive buffer never holds more than this; bytes beyond it are
     // dropped with the overflow message.
     static constexpr qsizetype kRxLimit = 4 * 1024 * 1024;
 
 private:
-    void Split(RxBuffer& buffer, int source, bool binary);
+    // True when the ring filled before the buffer was split.
+    bool Split(RxBuffer& buffer, int source, bool binary);
+    bool FinishSplit(RxBuffer& buffer, bool ringFull);
     void CountFrame(int source)
     {
         ++FrameCount;
@@ -113,6 +114,7 @@ private:
     // loop calls them, the rare parts of storing apart.
     bool TextFrame(RxBuffer& buffer, int source);
     void Store(const RawFrame& frame);
+    FrameRing ring_;
     [[gnu::noinline]] void ReportRingOverflow();
     [[gnu::noinline]] void ListFrame(const RawFrame& frame);
     void Append(RxBuffer& buffer, const char* data, qsizetype n);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 #include "platform/rounding.h"
 
@@ -37,6 +38,17 @@ void MainLoop::Guard(const char* name, void (MainLoop::*step)())
             errorLog_.WriteErrorLog(QString::fromLatin1(name));
         } catch (...) {
         }
+    }
+}
+
+void MainLoop::DoDecode()
+{
+    d_.Intake->Decode();
+    // The ring filled while splitting: the bytes behind it are split and
+    // decoded, a ring at a time, as long as the decoding makes room.
+    while (std::exchange(ringFull_, false)) {
+        ringFull_ = d_.Intake->SplitWaiting();
+        d_.Intake->Decode();
     }
 }
 

@@ -35,7 +35,9 @@ public:
     // A source: the tick does nothing unless the port or the RAW-data
     // client is live.
     virtual bool PortOpen() = 0;
-    virtual void ReadDecoderPort() = 0;
+    // Answers the intake's read: true when the ring filled before every
+    // byte was split.
+    virtual bool ReadDecoderPort() = 0;
     // One step of the automatic gain control.
     virtual void AgcStep() = 0;
     // The gain offsets for the history: the automatic one and the last one sent.
@@ -58,7 +60,10 @@ public:
 class IntakeService {
 public:
     virtual ~IntakeService() = default;
-    virtual void ReadNetworkInput() = 0;
+    // True when the ring filled before every byte was split.
+    virtual bool ReadNetworkInput() = 0;
+    // Splits what waits behind a full ring; true when it filled again.
+    virtual bool SplitWaiting() = 0;
     virtual void Decode() = 0;
     // Writes the run logs' buffered lines out.
     virtual void FlushLogs() = 0;
@@ -209,9 +214,12 @@ private:
     RunLogs& errorLog_;
     InfoSink& info_;
     void Guard(const char* name, void (MainLoop::*step)());
-    void DoWorkoff() { d_.DecoderBox->ReadDecoderPort(); }
-    void DoWorkoffNet() { d_.Intake->ReadNetworkInput(); }
-    void DoDecode() { d_.Intake->Decode(); }
+    void DoWorkoff() { ringFull_ = d_.DecoderBox->ReadDecoderPort() || ringFull_; }
+    void DoWorkoffNet() { ringFull_ = d_.Intake->ReadNetworkInput() || ringFull_; }
+    void DoDecode();
+    // Set by a read that filled the ring; the decoding then takes the
+    // bytes behind it batch by batch.
+    bool ringFull_ = false;
     void DoTable();
 };
 

@@ -94,7 +94,6 @@ ProgramCore::ProgramCore(int capacity, TimerSwitch& windowTimer, InfoSink& info)
     intake.Logs = &logs;
     intake.HeaderDates = &headerDates;
     logs.HeaderDates = &headerDates;
-    intake.DrainRing = [this] { decoder.Decode(); };
     decoder.Logs = &logs;
     decoder.Receiver = &receiver;
     decoder.Airports = &airportGrid;

@@ -84,7 +84,8 @@ private:
     class IntakeWork : public IntakeService {
     public:
         explicit IntakeWork(ProgramCore& c) : c_(c) {}
-        void ReadNetworkInput() override { c_.intake.ReadNetworkInput(); }
+        bool ReadNetworkInput() override { return c_.intake.ReadNetworkInput(); }
+        bool SplitWaiting() override { return c_.intake.SplitWaiting(); }
         void Decode() override { c_.decoder.Decode(); }
         void FlushLogs() override { c_.logs.FlushAll(); }
 

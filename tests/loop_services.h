@@ -21,14 +21,15 @@ class AllLoopServices : public DecoderBoxService,
                         public ListService {
 public:
     bool PortOpen() override { return false; }
-    void ReadDecoderPort() override {}
+    bool ReadDecoderPort() override { return false; }
     void AgcStep() override {}
     int AgcAuto() override { return 0; }
     int AgcLast() override { return 0; }
     bool RawClientActive() override { return false; }
     bool RawClientHostIsDefault() override { return false; }
     void RawClientStartStop() override {}
-    void ReadNetworkInput() override {}
+    bool ReadNetworkInput() override { return false; }
+    bool SplitWaiting() override { return false; }
     void Decode() override {}
     void FlushLogs() override {}
     int RefreshTable() override { return 0; }

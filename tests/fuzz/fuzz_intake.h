@@ -67,7 +67,7 @@ struct Outcome {
     bool listing = false;  // "list every frame" was on
     long overflows = 0;    // ring overflow lines
     long badRawLines = 0;
-    int ringRead = 0, ringWrite = 0;
+    int ringCount = 0;     // frames the ring says it holds at the end
     int frameCount = 0, badFrameCount = 0;
     int maxPlaneIndex = 0, inUse = 0, capacity = 0;
 };
@@ -133,7 +133,6 @@ inline Outcome Run(const uint8_t* data, size_t size, int source)
         dec.Decode();
         decodedBad += in.BadFrameCount - before;
     };
-    in.DrainRing = decode;
     in.MlatClock = (opts & 0x02) ? 12000000 : 0;
     in.Listing.ListAllFrames = opts & 0x10;
     o.listing = in.Listing.ListAllFrames;
@@ -159,26 +158,32 @@ inline Outcome Run(const uint8_t* data, size_t size, int source)
         const QByteArray chunk(reinterpret_cast<const char*>(data + pos), static_cast<qsizetype>(n));
         pos += n;
         clock.AdvanceSeconds(0.016);
-        // Frames put in: the ring's write index moves by one per frame, and
-        // a chunk is far too short to go round the ring.
-        const int before = in.FrameRingWrite;
+        // Frames put in: what the ring gained, read by read, the reads after
+        // a full ring taken as the tick takes them.
+        int before = in.Ring().Count();
+        bool ringFull = false;
         if (source == 0) {
             port.Receive(chunk);
-            in.ReadDecoderPort(port);
+            ringFull = in.ReadDecoderPort(port);
         } else {
             in.NetInText += chunk;
-            in.ReadNetworkInput();
+            ringFull = in.ReadNetworkInput();
         }
-        o.put += (in.FrameRingWrite - before + kFrameRingSize) % kFrameRingSize;
-        o.peak = std::max(o.peak, in.RingCount());
-        decode();
+        for (;;) {
+            o.put += in.Ring().Count() - before;
+            o.peak = std::max(o.peak, in.Ring().Count());
+            decode();
+            if (!ringFull)
+                break;
+            before = in.Ring().Count();
+            ringFull = in.SplitWaiting();
+        }
         CountMemo(info, o);
     }
     o.taken = events.forwarded;
     o.badRawLines = events.badLines;
-    o.left = in.RingCount();
-    o.ringRead = in.FrameRingRead;
-    o.ringWrite = in.FrameRingWrite;
+    o.left = in.Ring().Count();
+    o.ringCount = in.Ring().Count();
     o.frameCount = in.FrameCount;
     o.badFrameCount = in.BadFrameCount;
     o.rejected = in.BadFrameCount - decodedBad;
@@ -194,9 +199,8 @@ inline std::string Check(const Outcome& o)
 {
     std::string bad;
     const auto fail = [&](const std::string& what) { bad += (bad.empty() ? "" : "; ") + what; };
-    if (o.ringRead < 0 || o.ringRead >= kFrameRingSize || o.ringWrite < 0 || o.ringWrite >= kFrameRingSize)
-        fail("ring index out of range (read " + std::to_string(o.ringRead) + ", write " +
-             std::to_string(o.ringWrite) + ")");
+    if (o.ringCount < 0 || o.ringCount >= kFrameRingSize || o.ringCount != o.left)
+        fail("ring count out of range (" + std::to_string(o.ringCount) + ", left " + std::to_string(o.left) + ")");
     if (o.overflows != 0)
         fail(std::to_string(o.overflows) + " undecoded frames overwritten");
     if (o.taken + o.left != o.put)

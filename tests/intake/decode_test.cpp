@@ -418,7 +418,7 @@ TEST_F(Decode, StatusFlagAboveOneEndsThePassWithItsOwnLogLine)
     Enter(kAddr);
     const sim::Frame status = sim::StatusFrame(1024, 512, 0, 0, 2, 0, 0);
     Feed({sim::Df11(kAddr, 5), status, sim::Df11(kAddr, 5), sim::Df4(kAddr, 0, 1000)});
-    EXPECT_EQ(in.RingCount(), 2);
+    EXPECT_EQ(in.Ring().Count(), 2);
     EXPECT_EQ(ev.Starting("MSG").size(), 1);
     EXPECT_TRUE(ev.samples.empty());
     ASSERT_EQ(logs.lines.size(), 2);
@@ -426,7 +426,7 @@ TEST_F(Decode, StatusFlagAboveOneEndsThePassWithItsOwnLogLine)
     EXPECT_TRUE(logs.pending.isEmpty());
 
     dec.Decode();   // the next tick takes the rest
-    EXPECT_EQ(in.RingCount(), 0);
+    EXPECT_EQ(in.Ring().Count(), 0);
     EXPECT_EQ(ev.Starting("MSG").size(), 3);
     ASSERT_EQ(logs.lines.size(), 4);
     EXPECT_TRUE(logs.lines[2].startsWith("*5D3C4A5B")) << logs.lines[2].toStdString();
@@ -436,7 +436,7 @@ TEST_F(Decode, StatusFrameFromTheNetworkIsNotOurs)
 {
     const sim::Frame status = sim::StatusFrame(1024, 512, 0, 0, 2, 0, 0);
     Feed({status, sim::Df11(kAddr, 5)}, 1);
-    EXPECT_EQ(in.RingCount(), 0);   // no early end either
+    EXPECT_EQ(in.Ring().Count(), 0);   // no early end either
     EXPECT_TRUE(ev.samples.empty());
     EXPECT_EQ(in.FrameCount, 2);
     EXPECT_EQ(in.LocalFrameCount, 0);
@@ -636,7 +636,7 @@ TEST_F(Decode, QuietPassAllocatesNothing)
     allocations.Start();
     dec.Decode();
     EXPECT_EQ(allocations.Stop(), 0);
-    EXPECT_EQ(in.RingCount(), 0);
+    EXPECT_EQ(in.Ring().Count(), 0);
 }
 
 }  // namespace

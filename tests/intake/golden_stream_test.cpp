@@ -237,7 +237,6 @@ QStringList RunGoldenStream()
         dec.Logs = &rec;
         dec.Receiver = &receiver;
         in.Logs = &rec;
-        in.DrainRing = [&dec] { dec.Decode(); };
         in.Listing.DecodedListing = true;
         in.Listing.DecodedListVisible = true;
         in.DetectedDecoder = run.DetectedDecoder;
@@ -261,8 +260,10 @@ QStringList RunGoldenStream()
             clock.Set(EncodeDateTime(2026, 3, 14, 15, 9, 26, 500) + SecondsToDays(t));
             if (extras && tick == 10) box->Inject(GoldenExtraFrames());
             port.Receive(box->Produce(1 << 16, t));
-            in.ReadDecoderPort(port);
-            dec.Decode();
+            for (bool ringFull = in.ReadDecoderPort(port);; ringFull = in.SplitWaiting()) {
+                dec.Decode();
+                if (!ringFull) break;
+            }
             for (const QString& line : std::as_const(info.lines)) out << QStringLiteral("INFO ") + line;
             info.lines.clear();
         }

@@ -65,16 +65,29 @@ QByteArray BinaryFrame(const Frame& f, bool longFrame, uint64_t counter)
 std::vector<Frame> RingFrames(Intake& in, std::vector<TDateTime>* times = nullptr)
 {
     std::vector<Frame> out;
-    while (in.FrameRingRead != in.FrameRingWrite) {
-        in.FrameRingRead = (in.FrameRingRead + 1) % kFrameRingSize;
-        const RawFrame& r = in.FrameRing[in.FrameRingRead];
+    while (const RawFrame* r = in.Ring().Take()) {
         Frame f;
-        std::copy(r.Data, r.Data + 14, f.begin());
+        std::copy(r->Data, r->Data + 14, f.begin());
         out.push_back(f);
         if (times)
-            times->push_back(r.Time);
+            times->push_back(r->Time);
     }
     return out;
+}
+
+// What a tick does with a read that filled the ring: the frames taken, the
+// bytes behind them split, until every byte is split.
+void TakeAll(Intake& in, bool ringFull, std::vector<Frame>& got, int* fills = nullptr)
+{
+    for (;;) {
+        for (const Frame& f : RingFrames(in))
+            got.push_back(f);
+        if (!ringFull)
+            return;
+        if (fills)
+            ++*fills;
+        ringFull = in.SplitWaiting();
+    }
 }
 
 enum class Stream { Text, Tagged, Binary };
@@ -184,15 +197,14 @@ TEST(Splitting, NetworkStreamsSplitLikeThePortAndKeepEverything)
         Intake in{info};
         in.NetUseBinFormat = kind == Stream::Binary;
         std::vector<Frame> got;
-        in.DrainRing = [&] { for (const Frame& f : RingFrames(in)) got.push_back(f); };
         in.NetInText = s.bytes + (kind == Stream::Binary ? QByteArray() : kFlush);
-        in.ReadNetworkInput();
-        in.DrainRing();
+        const bool ringFull = in.ReadNetworkInput();
+        EXPECT_EQ(in.Ring().Peek(in.Ring().Count() - 1).Source, 1);
+        TakeAll(in, ringFull, got);
         EXPECT_EQ(got, s.frames);
         EXPECT_TRUE(in.NetInText.isEmpty());
         EXPECT_EQ(in.LocalFrameCount, 0);
         EXPECT_EQ(in.FrameCount, 600);
-        EXPECT_EQ(in.FrameRing[in.FrameRingRead].Source, 1);
         EXPECT_EQ(in.NetRx.Previous, in.NetRx.Latest);
     }
 }
@@ -398,7 +410,7 @@ TEST(Splitting, BinaryTimesComeFromTheCounterOnlyWithAClock)
     in.PortRx.Data = rec;
     in.PortRx.Latest = 46000.5;
     in.BinBuffer2Frames(in.PortRx, 0);
-    EXPECT_EQ(in.FrameRing[in.FrameRingWrite].Time, 46000.5);
+    EXPECT_EQ(in.Ring().Peek(in.Ring().Count() - 1).Time, 46000.5);
     EXPECT_EQ(in.TimeTagSeen, 0);
 
     in.MlatClock = 12000000;
@@ -408,7 +420,7 @@ TEST(Splitting, BinaryTimesComeFromTheCounterOnlyWithAClock)
         in.BinBuffer2Frames(in.PortRx, 0);
     }
     EXPECT_EQ(in.TimeTagSeen, 3);
-    EXPECT_NEAR(in.FrameRing[in.FrameRingWrite].Time, 46000.5, 1e-9);
+    EXPECT_NEAR(in.Ring().Peek(in.Ring().Count() - 1).Time, 46000.5, 1e-9);
     EXPECT_NEAR(in.TagZeroTime, 46000.5 - 1.0 / 86400.0, 1e-9);
 }
 
@@ -420,9 +432,9 @@ TEST(FrameRing, FullRingStopsSplittingInsteadOfDiscarding)
     sim::FakeSerialPort port;
     port.open = true;
     port.Receive(s.bytes + kFlush);
-    in.ReadDecoderPort(port);
+    EXPECT_TRUE(in.ReadDecoderPort(port));
     // 1023 frames fit; the rest waits in the receive buffer.
-    EXPECT_EQ(in.RingCount(), 1023);
+    EXPECT_EQ(in.Ring().Count(), 1023);
     EXPECT_FALSE(info.lines.contains(QString::fromLatin1(kRingOverflowText)));
     std::vector<Frame> got = RingFrames(in);
     in.ReadDecoderPort(port);
@@ -431,7 +443,7 @@ TEST(FrameRing, FullRingStopsSplittingInsteadOfDiscarding)
     EXPECT_EQ(got, s.frames);
 }
 
-TEST(FrameRing, DrainHookDecodesBetweenBatches)
+TEST(FrameRing, AFullRingIsTakenBetweenBatches)
 {
     const Sample s = MakeStream(Stream::Binary, 3000);
     testsupport::RecordingInfoSink info;
@@ -439,22 +451,20 @@ TEST(FrameRing, DrainHookDecodesBetweenBatches)
     in.DetectedDecoder = 1;
     in.BinaryDataFormat = true;
     std::vector<Frame> got;
-    int drains = 0;
-    in.DrainRing = [&] { ++drains; for (const Frame& f : RingFrames(in)) got.push_back(f); };
+    int fills = 0;
     sim::FakeSerialPort port;
     port.open = true;
     port.Receive(s.bytes);
-    in.ReadDecoderPort(port);
-    in.DrainRing();
+    TakeAll(in, in.ReadDecoderPort(port), got, &fills);
     EXPECT_EQ(got, s.frames);
-    EXPECT_GE(drains, 3);
+    EXPECT_GE(fills, 2);
 }
 
 TEST(FrameRing, UndecodedFramesAreNeverOverwritten)
 {
-    // The ring is full of frames nobody has decoded, and the drain hook
-    // decodes nothing (a pass ended early): splitting stops, the ring keeps
-    // its frames and both receive buffers keep every byte for a later tick.
+    // The ring is full of frames nobody has decoded (a pass ended early):
+    // splitting stops, the ring keeps its frames and both receive buffers
+    // keep every byte for a later tick.
     testsupport::RecordingInfoSink info;
     Intake in{info};
     std::vector<Frame> stored;
@@ -467,25 +477,28 @@ TEST(FrameRing, UndecodedFramesAreNeverOverwritten)
         std::copy(r.Data, r.Data + 14, f.begin());
         stored.push_back(f);
     }
-    ASSERT_TRUE(in.RingFull());
-    int drains = 0;
-    in.DrainRing = [&] { ++drains; };
+    ASSERT_TRUE(in.Ring().Full());
+    RawFrame extra{};
+    EXPECT_FALSE(in.StoreFrame(extra));
+    EXPECT_TRUE(info.lines.contains(QString::fromLatin1(kRingOverflowText)));
+    info.lines.clear();
 
     const Sample text = MakeStream(Stream::Text, 5);
     sim::FakeSerialPort port;
     port.open = true;
     port.Receive(text.bytes + kFlush);
-    in.ReadDecoderPort(port);
+    EXPECT_TRUE(in.ReadDecoderPort(port));
     EXPECT_EQ(in.PortRx.Pending(), text.bytes + kFlush);
 
     const Sample binary = MakeStream(Stream::Binary, 4);
     in.NetUseBinFormat = true;
     in.NetInText = binary.bytes;
-    in.ReadNetworkInput();
+    EXPECT_TRUE(in.ReadNetworkInput());
     EXPECT_EQ(in.NetRx.Pending(), binary.bytes);
+    // Nothing taken: splitting again makes no progress.
+    EXPECT_FALSE(in.SplitWaiting());
 
-    EXPECT_GE(drains, 2);
-    EXPECT_EQ(in.RingCount(), kFrameRingSize - 1);
+    EXPECT_EQ(in.Ring().Count(), kFrameRingSize - 1);
     EXPECT_FALSE(info.lines.contains(QString::fromLatin1(kRingOverflowText)));
     const int framesBefore = in.FrameCount;
     EXPECT_EQ(framesBefore, kFrameRingSize - 1);

@@ -147,9 +147,9 @@ TEST(TimeTags, TaggedTextFramesGetTheirTimes)
     in.PortRx.Data = "@000000000000" + f + ";\r\n@000000B71B00" + f + ";\r\n" + QByteArray(50, ' ');
     while (in.PortRx.Size() > 42 && in.Buffer2Frames(in.PortRx, 0)) {
     }
-    EXPECT_EQ(in.RingCount(), 2);
-    EXPECT_NEAR(in.FrameRing[1].Time, 46000.5, 1e-10);
-    EXPECT_NEAR(in.FrameRing[2].Time, 46000.5 + kSec, 1e-10);
+    EXPECT_EQ(in.Ring().Count(), 2);
+    EXPECT_NEAR(in.Ring().Peek(0).Time, 46000.5, 1e-10);
+    EXPECT_NEAR(in.Ring().Peek(1).Time, 46000.5 + kSec, 1e-10);
     EXPECT_EQ(in.TimeTagSeen, 2);
 }
 

@@ -94,7 +94,6 @@ struct Station {
         decoder.AddListener(events);
         intake.Listing.DecodedListing = false;
         intake.Listing.DecodedListVisible = false;
-        intake.DrainRing = [this] { decoder.Decode(); };
         links = std::make_unique<NetworkLinks>(intake, decoder, planes, texts, info);
         linksPtr = links.get();
         links->ServerSocket.Port = FreePort();
@@ -110,9 +109,13 @@ struct Station {
     // One tick's worth of the network intake and the decoding.
     void ReadAndDecode()
     {
-        intake.ReadNetworkInput();
+        bool ringFull = intake.ReadNetworkInput();
         links->ClientSocket.ResumeReading();
         decoder.Decode();
+        while (ringFull) {
+            ringFull = intake.SplitWaiting();
+            decoder.Decode();
+        }
     }
 
     // The info list's lines, of the links and the intake alike.

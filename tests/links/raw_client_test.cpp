@@ -119,9 +119,9 @@ TEST_F(ClientFixture, TextFeedReachesTheFrameRing)
 
     st.intake.ReadNetworkInput();
     // The splitter waits for more than one short line's worth behind the last.
-    ASSERT_EQ(st.intake.RingCount(), 8);
+    ASSERT_EQ(st.intake.Ring().Count(), 8);
     for (int i = 0; i < 8; ++i) {
-        const RawFrame& r = st.intake.FrameRing[(st.intake.FrameRingRead + 1 + i) % kFrameRingSize];
+        const RawFrame& r = st.intake.Ring().Peek(i);
         EXPECT_EQ(r.Source, 1);
         EXPECT_EQ(0, std::memcmp(r.Data, frames[i % 4].Data.data(), frames[i % 4].Long ? 14 : 7)) << i;
     }
@@ -141,10 +141,10 @@ TEST_F(ClientFixture, BinaryFeedKeepsEveryByte)
     peer.SendFrames(30);
     ASSERT_TRUE(WaitFor([&] {
         st.intake.ReadNetworkInput();
-        return st.intake.RingCount() >= 29;   // the splitter keeps the last record until more arrives
+        return st.intake.Ring().Count() >= 29;   // the splitter keeps the last record until more arrives
     }));
-    for (int i = 0; i < st.intake.RingCount(); ++i) {
-        const RawFrame& r = st.intake.FrameRing[(st.intake.FrameRingRead + 1 + i) % kFrameRingSize];
+    for (int i = 0; i < st.intake.Ring().Count(); ++i) {
+        const RawFrame& r = st.intake.Ring().Peek(i);
         const sim::PeerFrame& f = frames[i % 3];
         EXPECT_EQ(r.Source, 1);
         ASSERT_EQ(0, std::memcmp(r.Data, f.Data.data(), f.Long ? 14 : 7)) << i;

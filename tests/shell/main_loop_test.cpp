@@ -33,6 +33,8 @@ struct Recorder : testsupport::AllLoopServices, RunLogs {
     QStringList elog;
     std::string failIn;
     int aircraft = 0;
+    // Reads and splits that fill the ring before the port's bytes are all split.
+    int portFills = 0;
     int memo1Lines = 0, memo2Lines = 0;
     QString watchText = QStringLiteral("watch");
     std::function<void()> onInfoListClick;
@@ -47,8 +49,9 @@ struct Recorder : testsupport::AllLoopServices, RunLogs {
     bool PortOpen() override { return port; }
     bool RawClientActive() override { return client; }
     bool RawClientHostIsDefault() override { return defaultHost; }
-    void ReadDecoderPort() override { Note("Workoff"); }
-    void ReadNetworkInput() override { Note("WorkoffNet"); }
+    bool ReadDecoderPort() override { Note("Workoff"); return portFills > 0 && portFills--; }
+    bool ReadNetworkInput() override { Note("WorkoffNet"); return false; }
+    bool SplitWaiting() override { Note("SplitWaiting"); return portFills > 0 && portFills--; }
     void Decode() override { Note("Decode"); }
     int RefreshTable() override { Note("make_Table"); return aircraft; }
     void RepaintMap(bool reproject, bool redraw) override
@@ -145,6 +148,19 @@ TEST_F(MainLoopTest, EveryDutyRunsOnItsExactTicks)
     // Within a tick: intake, decoding, then the duties.
     EXPECT_EQ(d.order[0], "Workoff");
     EXPECT_EQ(d.order[1], "Decode");
+}
+
+TEST_F(MainLoopTest, AFullRingIsDecodedAndTheBytesBehindItSplitWithinTheTick)
+{
+    // The port's read fills the ring twice over: the tick decodes, splits
+    // what waits, and decodes again until every byte is split.
+    d.portFills = 3;
+    Run(1);
+    const std::vector<std::string> want = {"Workoff", "Decode", "SplitWaiting", "Decode", "SplitWaiting",
+                                           "Decode", "SplitWaiting", "Decode"};
+    EXPECT_EQ(d.order, want);
+    Run(1);
+    EXPECT_EQ(d.calls["SplitWaiting"].size(), 3u);
 }
 
 TEST_F(MainLoopTest, AgcCountsOnlyWhileItRuns)
