@@ -324,10 +324,10 @@ bool Intake::BinBuffer2Frames(RxBuffer& buffer, int source)
     RawFrame f;
     f.Time = buffer.Latest;
     f.Source = static_cast<uint8_t>(source);
-    if (MlatClock != 0) {
-        double counter = 0;
-        for (int b = 0; b < 6; ++b)
-            counter = counter * 256.0 + rec[b];
+    double counter = 0;
+    for (int b = 0; b < 6; ++b)
+        counter = counter * 256.0 + rec[b];
+    if (MlatClock != 0 && !NoTime(buffer, source, counter)) {
         f.Time = TagToTime(buffer, counter / MlatClock / 86400.0);
         if (TimeTagSeen < 3)
             ++TimeTagSeen;
@@ -341,6 +341,20 @@ bool Intake::BinBuffer2Frames(RxBuffer& buffer, int source)
     Store(f);
     buffer.Pos = k;
     return true;
+}
+
+bool Intake::NoTime(const RxBuffer& buffer, int source, double counter) const
+{
+    // A Beast's counter of 0 is no time (a receiver without a clock sends
+    // only zeros): the frame keeps its arrival time, as an untagged one
+    // does, and the source's zero time stays as it is.  The network feed is
+    // a Beast's.  A Beast box on the port starts its counter at 0, which
+    // may anchor its clock; the own decoder's counter is always a time.
+    if (counter != 0)
+        return false;
+    if (source == 1)
+        return true;
+    return DetectedDecoder == 3 && buffer.Tags.ZeroTime != 0;
 }
 
 void Intake::RejectFrame(int source)
@@ -410,32 +424,33 @@ TDateTime Intake::TagToTime(RxBuffer& buffer, double t)
 {
     const double W = 4.0 / 86400.0;
     const TDateTime L = buffer.Latest;
-    if (TagZeroTime == 0) {
-        TagZeroTime = L - t;
+    TagClock& clock = buffer.Tags;
+    if (clock.ZeroTime == 0) {
+        clock.ZeroTime = L - t;
         if (HeaderDates)
             HeaderDates->SwitchTo(kTagDatePattern);
-        info_.AddInfoLine(QStringLiteral("initiate 0-time to ") + FormatDateTime(kTagDatePattern, TagZeroTime) +
-                         QLatin1Char(',') + FormatDateTime(kTagTimePattern, TagZeroTime));
+        info_.AddInfoLine(QStringLiteral("initiate 0-time to ") + FormatDateTime(kTagDatePattern, clock.ZeroTime) +
+                         QLatin1Char(',') + FormatDateTime(kTagTimePattern, clock.ZeroTime));
     }
     if (TimeGaugeVisible) {
-        const double pos = std::clamp((L - (t + TagZeroTime)) * 86400.0 * 50.0, -1e9, 1e9);
+        const double pos = std::clamp((L - (t + clock.ZeroTime)) * 86400.0 * 50.0, -1e9, 1e9);
         TimeGaugePosition = static_cast<int>(RoundHalfEven(pos));
     }
-    if (t + TagZeroTime > L + W) {
-        TagZeroTime = L - t;
-        ++TagZeroCorrections;
+    if (t + clock.ZeroTime > L + W) {
+        clock.ZeroTime = L - t;
+        ++clock.Corrections;
         if (TimeGaugeVisible)
-            TimeCorrectionsText = QString::number(TagZeroCorrections);
-        info_.AddInfoLine(QStringLiteral("adjust 0-time to ") + FormatDateTime(kTagTimePattern, TagZeroTime));
+            TimeCorrectionsText = QString::number(clock.Corrections);
+        info_.AddInfoLine(QStringLiteral("adjust 0-time to ") + FormatDateTime(kTagTimePattern, clock.ZeroTime));
     }
-    if (t + TagZeroTime < buffer.Previous - W) {
-        TagZeroTime = L - t;
-        --TagZeroCorrections;
+    if (t + clock.ZeroTime < buffer.Previous - W) {
+        clock.ZeroTime = L - t;
+        --clock.Corrections;
         if (TimeGaugeVisible)
-            TimeCorrectionsText = QString::number(TagZeroCorrections);
+            TimeCorrectionsText = QString::number(clock.Corrections);
         info_.AddInfoLine(QStringLiteral("time out of range, fixed"));
     }
-    return t + TagZeroTime;
+    return t + clock.ZeroTime;
 }
 
 }  // namespace korvantis::intake

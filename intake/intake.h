@@ -81,9 +81,14 @@ public:
     // The decoder's voltages, shown by the window.
     VoltageReadings Voltages;
 
-    // Time tags.
-    TDateTime TagZeroTime = 0;
-    int TagZeroCorrections = 0;
+    // Time tags: each source maps its counter from its own zero time.  The
+    // decoder port's zero time is cleared by the box's reset.
+    TDateTime& TagZeroTime = PortRx.Tags.ZeroTime;
+    void ResetTagClocks()
+    {
+        PortRx.Tags = {};
+        NetRx.Tags = {};
+    }
     bool TimeGaugeVisible = false;
     int TimeGaugePosition = 0;
     QString TimeCorrectionsText;
@@ -110,6 +115,8 @@ private:
         }
     }
     void RejectFrame(int source);
+    // Whether a binary record's counter stands for no time.
+    bool NoTime(const RxBuffer& buffer, int source, double counter) const;
     // One step of Buffer2Frames, and StoreFrame: inlined where the splitting
     // loop calls them, the rare parts of storing apart.
     bool TextFrame(RxBuffer& buffer, int source);

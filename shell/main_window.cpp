@@ -475,8 +475,7 @@ void MainWindow::AddOwnSteps(ProgramSteps& steps)
     steps.OnStart(StartStep::ClearIntake, [this] {
         ProgramCore& c = *core_;
         c.intake.ClearRing();
-        c.intake.TagZeroTime = 0;
-        c.intake.TagZeroCorrections = 0;
+        c.intake.ResetTagClocks();
         c.loop.FramerateIndex = 0;
         c.view.Paint.HighlightCount = 0;
     });
