@@ -145,9 +145,9 @@ void Decoder::DecodeOne()
     if (group != 0) RunGroup(group);
     if (endPass_) return;   // a status frame ended the pass; its log line is complete
 
-    if (MsgType != 0) listeners_.Tell(DecodeEvents::kServerSendMsg, &DecodeEvents::ServerSendMsg, Slot, MsgType);
+    if (MsgType != 0) listeners_.Tell(&ServerEvents::ServerSendMsg, Slot, MsgType);
     if (Slot >= 0 && Slot <= Planes.MaxPlaneIndex && filter_->On && Planes[Slot].Icao24 == filter_->Address)
-        listeners_.Tell(DecodeEvents::kShowFiltered, &DecodeEvents::ShowFiltered, Slot, DecodedText, Frame);
+        listeners_.Tell(&FilterEvents::ShowFiltered, Slot, DecodedText, Frame);
     if (!DecodedText.isEmpty() && !In.Listing.FullScreen && In.Listing.DecodedListing &&
         (paint_.HighlightCount < 1 || Slot == paint_.HighlightPlane))
         logs().ShowDecoded(DecodedText);
@@ -380,7 +380,7 @@ bool Decoder::CheckInterrogator(int code)
     if (count < 1000000000) ++count;
     const bool valid = count > 3;
     if (valid && Slot >= 0 && Slot <= Planes.MaxPlaneIndex)
-        listeners_.Tell(DecodeEvents::kAddIffEvent, &DecodeEvents::AddIffEvent, code, Slot, Planes[Slot].Colour);
+        listeners_.Tell(&IffEvents::AddIffEvent, code, Slot, Planes[Slot].Colour);
     return valid;
 }
 
@@ -396,7 +396,7 @@ void Decoder::RawForwardFrame()
     rawLine_[n++] = ';';
     rawLine_[n++] = 10;
     rawLine_[n++] = 13;
-    listeners_.Tell(DecodeEvents::kRawServerSendToAll, &DecodeEvents::RawServerSendToAll,
+    listeners_.Tell(&ServerEvents::RawServerSendToAll,
                     QByteArray::fromRawData(rawLine_, n));
 }
 
@@ -439,9 +439,9 @@ void Decoder::HeartBeatFrame()
                      QStringLiteral("mV");
         lastUSignal_ = s.USignal;
     }
-    listeners_.Tell(DecodeEvents::kAddHeartBeat, &DecodeEvents::AddHeartBeat, s);
+    listeners_.Tell(&HeartBeatEvents::AddHeartBeat, s);
     if (status_->Shown) {
-        listeners_.Tell(DecodeEvents::kDrawHeartBeatChart, &DecodeEvents::DrawHeartBeatChart);
+        listeners_.Tell(&HeartBeatEvents::DrawHeartBeatChart);
         if (wantLog_)
             logs().WriteLog(shown.Reference + QStringLiteral("  ") + shown.Signal + QStringLiteral("  EHd: ") +
                             QString::number(s.HeaderErrors) + QStringLiteral("  EDa: ") +
@@ -453,7 +453,7 @@ void Decoder::RepaintMapIfDue()
 {
     if (paint_.PaintTicks > 13) {
         paint_.PaintTicks = 0;
-        listeners_.Tell(DecodeEvents::kRepaintMap, &DecodeEvents::RepaintMap, false, false);
+        listeners_.Tell(&MapEvents::RepaintMap, false, false);
     }
 }
 

@@ -17,12 +17,15 @@ bool ParsePort(const QString& text, quint16& port)
     return true;
 }
 
-NetworkLinks::NetworkLinks(Intake& intake, Decoder& decoder, const AircraftTable& planes,
+NetworkLinks::NetworkLinks(Intake& intake, Decoder& decoder, AircraftTable& planes,
                            const TextOptions& texts, InfoSink& info, QObject* parent)
     : QObject(parent), ServerSocket(planes, texts, info, this), RawServerSocket(info, this),
       ClientSocket(intake.NetInText, info, this), NetUseBinFormat(intake.NetUseBinFormat),
-      LocalRawOnly(rawForward_.LocalOnly), NetInText(intake.NetInText), intake_(intake), info_(info)
+      LocalRawOnly(rawForward_.LocalOnly), NetInText(intake.NetInText), decoder_(decoder), planes_(planes),
+      intake_(intake), info_(info)
 {
+    decoder_.AddListener(decodePart_);
+    planes_.AddListener(aircraftPart_);
     // The decoder forwards every frame to the RAW-data server while it runs.
     decoder.FollowRawForwarding(rawForward_);
     // The intake takes what waits in the client's socket when it reads the
@@ -39,6 +42,8 @@ NetworkLinks::NetworkLinks(Intake& intake, Decoder& decoder, const AircraftTable
 NetworkLinks::~NetworkLinks()
 {
     intake_.FetchNetworkInput = nullptr;
+    decoder_.RemoveListener(decodePart_);
+    planes_.RemoveListener(aircraftPart_);
     ClientSocket.disconnect(this);
     ServerSocket.disconnect(this);
     RawServerSocket.disconnect(this);

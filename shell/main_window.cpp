@@ -120,17 +120,13 @@ void MainWindow::AddFeatures()
     auto& network = Add<NetworkFeature>(c.intake, c.decoder, *c.planes, c.logs, c.timer, decoder.Link(), c.switches,
                                         c.textOptions, info_);
     loop.RawClient.Register(network.LoopService());
-    c.decoder.AddListener(network.DecodeListener(), {DecodeEvents::kServerSendMsg, DecodeEvents::kServerSendId,
-                                                     DecodeEvents::kRawServerSendToAll});
-    c.planes->AddListener(network.AircraftListener());
     auto& statusWindows = Add<StatusWindowsFeature>(c.decoder, c.loop, decoder);
     loop.FramerateChart.Register(statusWindows.LoopService());
-    c.decoder.AddListener(statusWindows.DecodeListener(),
-                          {DecodeEvents::kAddHeartBeat, DecodeEvents::kDrawHeartBeatChart});
+    c.decoder.AddListener(statusWindows.DecodeListener());
     auto& map = Add<MapFeature>(c.view, *c.planes, c.receiver, c.layers, c.countries, c.textOptions, info_);
     map_ = &map;
     loop.Map.Register(map.LoopService());
-    c.decoder.AddListener(map.DecodeListener(), {DecodeEvents::kRepaintMap});
+    c.decoder.AddListener(map.DecodeListener());
     auto& mapData = Add<MapDataFeature>(map, c.airportGrid, info_);
     mapData.LoadAllAtFirstStart = ShippedDataInstallOn();
     auto& viewMenus = Add<ViewMenusFeature>(map, tables.Tables(), c.receiver, c.view, c.textOptions, mapData);
@@ -152,14 +148,14 @@ void MainWindow::AddFeatures()
                            [&viewMenus] { return viewMenus.Layers().Startup == StartupPosition::Last; });
     auto& watch = Add<WatchFeature>(*c.planes, c.decoder, c.headerDates, c.textOptions, c.database, c.countries);
     loop.Watch.Register(watch.LoopService());
-    c.decoder.AddListener(watch.DecodeListener(), {DecodeEvents::kShowFiltered});
+    c.decoder.AddListener(watch.DecodeListener());
     c.planes->AddListener(watch.AircraftListener());
     // A row click of the tables sets the filter window's address.
     QObject::connect(&tables, &AircraftTablesFeature::filterAddressChosen, &watch, &WatchFeature::SetFilterAddress);
     auto& reports = Add<ReportsFeature>(c.interrogators, c.view, c.logs, viewMenus,
                                         [&map](bool reproject, bool redraw) { map.Repaint(reproject, redraw); });
     loop.IffMasks.Register(reports.LoopService());
-    c.decoder.AddListener(reports.DecodeListener(), {DecodeEvents::kAddIffEvent});
+    c.decoder.AddListener(reports.DecodeListener());
     c.planes->AddListener(reports.AircraftListener());
     QObject::connect(&navigation, &NavigationFeature::aircraftPicked, &reports, &ReportsFeature::ReportSelect);
     Add<MapDownloadFeature>(c.downloader, c.endpoints, info_, mapData.Regions());

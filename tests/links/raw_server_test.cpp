@@ -217,3 +217,24 @@ TEST_F(RawServerFixture, ClientThatDoesNotReadIsCutOff)
     EXPECT_EQ(reader->data.size(), lines * (line.size() + 2));
     EXPECT_EQ(reader->data.count(line + "\r\n"), lines);
 }
+
+// The decoding reaches both servers through the links alone: no window, no
+// feature in between.
+TEST_F(RawServerFixture, ADecodedFrameReachesBothServersWithoutAWindow)
+{
+    Start();
+    links.ServerStartStop();
+    ASSERT_TRUE(links.ServerActive());
+    auto raw = Client();
+    Sink decoded(links.ServerSocket.Port);
+    ASSERT_TRUE(decoded.WaitConnected());
+    ASSERT_TRUE(WaitFor([&] { return links.ServerSocket.ClientCount() > 0; }));
+
+    // An all-call reply: the RAW line, and the decoded-data server's
+    // message of its new aircraft.
+    Feed(sim::FromHex("5D7C28F19BACBD"), 0);
+    links.FlushServers();
+    EXPECT_TRUE(WaitFor([&] { return raw->data.contains("*5D7C28F19BACBD;"); })) << raw->data.toStdString();
+    EXPECT_TRUE(WaitFor([&] { return decoded.data.contains("MSG,8,") && decoded.data.contains(",7C28F1,"); }))
+        << decoded.data.toStdString();
+}
