@@ -157,8 +157,8 @@ void SplitAndDecode(benchmark::State& state)
 {
     const bool listing = state.range(0) != 0;
     Setup s;
-    s.in.Listing.DecodedListing = listing;
-    s.in.Listing.DecodedListVisible = listing;
+    s.in.Listing().DecodedListing = listing;
+    s.in.Listing().DecodedListVisible = listing;
     const QByteArray& text = TheStream().text;
     s.Run(text);   // warm-up: positions paired, idents taken
     long frames = 0;

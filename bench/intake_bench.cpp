@@ -59,7 +59,7 @@ void Split(benchmark::State& state)
     long frames = 0;
     for (auto _ : state) {
         const int before = in.FrameCount;
-        in.NetInText = stream;
+        in.Held().Bytes = stream;
         for (bool ringFull = in.ReadNetworkInput();; ringFull = in.SplitWaiting()) {
             while (in.Ring().Take()) {
             }

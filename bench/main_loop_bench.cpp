@@ -153,7 +153,7 @@ BENCHMARK(IdleTick)->Unit(benchmark::kMicrosecond);
 void ListingTicks(benchmark::State& state)
 {
     Window w(false);
-    w.form->Core().intake.Listing.DecodedListVisible = true;
+    w.form->Core().intake.Listing().DecodedListVisible = true;
     w.form->Relayout();
     w.form->show();
     std::vector<QByteArray> chunks;

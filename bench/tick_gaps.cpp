@@ -234,7 +234,7 @@ Result Run(int inTable, double seconds)
     QApplication::processEvents();
 
     ProgramCore& core = form->Core();
-    if (showDecodedList && !core.intake.Listing.DecodedListVisible)
+    if (showDecodedList && !core.intake.Listing().DecodedListVisible)
         form->Find<ListsFeature>()->ToggleDecodedList();
     core.planes->Clear();
     FillAircraft(*core.planes, aircraft);

@@ -113,7 +113,7 @@ void Decoder::StartFrame(const RawFrame& frame, int slot)
     nameLength_ = 0;
     messageName_ = nullptr;
     wantLog_ = logs().LogOpen();
-    const ListingState& shown = In.Listing;
+    const ListingState& shown = In.Listing();
     wantText_ = filter_->On || (shown.DecodedListing && shown.DecodedListVisible && !shown.FullScreen);
 }
 
@@ -148,7 +148,7 @@ void Decoder::DecodeOne()
     if (MsgType != 0) listeners_.Tell(&ServerEvents::ServerSendMsg, Slot, MsgType);
     if (Slot >= 0 && Slot <= Planes.MaxPlaneIndex && filter_->On && Planes[Slot].Icao24 == filter_->Address)
         listeners_.Tell(&FilterEvents::ShowFiltered, Slot, DecodedText, Frame);
-    if (!DecodedText.isEmpty() && !In.Listing.FullScreen && In.Listing.DecodedListing &&
+    if (!DecodedText.isEmpty() && !In.Listing().FullScreen && In.Listing().DecodedListing &&
         (paint_.HighlightCount < 1 || Slot == paint_.HighlightPlane))
         logs().ShowDecoded(DecodedText);
     if (wantLog_) logs().WriteLogLine(QString());

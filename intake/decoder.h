@@ -161,6 +161,17 @@ public:
     // each new track point on the map.
     Decoder(Intake& intake, AircraftTable& planes, const bool& groundRadarShown, const CountryLookup& countries,
             PaintCounters& paint, InterrogatorCounts& interrogators, InfoSink& info, TrackProjection& projection);
+    // With its logs, the receiver's place and the airports of the
+    // single-frame options.
+    Decoder(Intake& intake, AircraftTable& planes, const bool& groundRadarShown, const CountryLookup& countries,
+            PaintCounters& paint, InterrogatorCounts& interrogators, InfoSink& info, TrackProjection& projection,
+            RunLogs& logs, ReceiverLocation& receiver, AirportGrid& airports)
+        : Decoder(intake, planes, groundRadarShown, countries, paint, interrogators, info, projection)
+    {
+        Logs = &logs;
+        Receiver = &receiver;
+        Airports = &airports;
+    }
 
     // Takes and decodes every frame in the ring.
     void Decode();

@@ -97,7 +97,14 @@ bool ParseHex6(const char* s, long long& v)
 
 } // namespace
 
-Intake::Intake(InfoSink& info) : info_(info)
+Intake::Intake(InfoSink& info, NetworkInput& network, RunLogs& logs, HeaderDateFormat& headerDates,
+               ListingState& listing)
+    : info_(info), network_(network), logs_(logs), headerDates_(&headerDates), listing_(listing)
+{
+}
+
+Intake::Intake(InfoSink& info)
+    : info_(info), network_(ownInput_), logs_(nullLogs_), headerDates_(nullptr), listing_(ownListing_)
 {
 }
 
@@ -105,7 +112,7 @@ void Intake::ClearBuffers()
 {
     PortRx.Clear();
     NetRx.Clear();
-    NetInText.clear();
+    network_.Waiting().clear();
 }
 
 bool Intake::PortBinary() const
@@ -178,19 +185,19 @@ bool Intake::SplitWaiting()
 
 bool Intake::ReadNetworkInput()
 {
-    if (FetchNetworkInput)
-        FetchNetworkInput();
+    network_.Fetch();
+    QByteArray& input = network_.Waiting();
     NetRx.Latest = Now();
     if (NetRx.Previous == 0)
         NetRx.Previous = NetRx.Latest;
-    if (!NetInText.isEmpty()) {
+    if (!input.isEmpty()) {
         // Only what the receive buffer has room for; the rest waits in the
         // network input, which the RAW-data client does not fill past its
         // bound, so a fast peer is slowed down by TCP instead of losing bytes.
         NetRx.Compact();
-        const qsizetype n = std::min<qsizetype>(NetInText.size(), std::max<qsizetype>(kRxLimit - NetRx.Size(), 0));
-        Append(NetRx, NetInText.constData(), n);
-        NetInText.remove(0, n);
+        const qsizetype n = std::min<qsizetype>(input.size(), std::max<qsizetype>(kRxLimit - NetRx.Size(), 0));
+        Append(NetRx, input.constData(), n);
+        input.remove(0, n);
         BytesTaken += n;
         NetRx.Latest = Now();
     }
@@ -380,7 +387,7 @@ inline void Intake::Store(const RawFrame& frame)
 {
     (void)ring_.Store(frame);
     CountFrame(frame.Source);
-    if (Listing.ListAllFrames && !Listing.FullScreen)
+    if (listing_.ListAllFrames && !listing_.FullScreen)
         ListFrame(frame);
 }
 
@@ -427,8 +434,8 @@ TDateTime Intake::TagToTime(RxBuffer& buffer, double t)
     TagClock& clock = buffer.Tags;
     if (clock.ZeroTime == 0) {
         clock.ZeroTime = L - t;
-        if (HeaderDates)
-            HeaderDates->SwitchTo(kTagDatePattern);
+        if (headerDates_)
+            headerDates_->SwitchTo(kTagDatePattern);
         info_.AddInfoLine(QStringLiteral("initiate 0-time to ") + FormatDateTime(kTagDatePattern, clock.ZeroTime) +
                          QLatin1Char(',') + FormatDateTime(kTagTimePattern, clock.ZeroTime));
     }

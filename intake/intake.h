@@ -9,6 +9,7 @@
 #include "intake/frame_ring.h"
 #include "intake/frames.h"
 #include "intake/listing_state.h"
+#include "intake/network_input.h"
 #include "intake/voltage_readings.h"
 #include "intake/run_logs.h"
 #include "platform/info_sink.h"
@@ -19,8 +20,17 @@ namespace korvantis::intake {
 
 class Intake {
 public:
-    // info: where the overflow, raw-data and time-tag lines go.
+    // info: where the overflow, raw-data and time-tag lines go; network:
+    // the RAW-data client's input; logs: the receive and error logs;
+    // headerDates: the file headers' date format, switched by the first
+    // time tag; listing: what the two lists show.
+    Intake(InfoSink& info, NetworkInput& network, RunLogs& logs, HeaderDateFormat& headerDates,
+           ListingState& listing);
+    // An intake on its own (tests, tools): its own network input (Held())
+    // and listing, no logs, no header dates.
     explicit Intake(InfoSink& info);
+    Intake(const Intake&) = delete;
+    Intake& operator=(const Intake&) = delete;
 
     // ---- receive buffers and splitting ----
     // Each read takes what waits and splits it into the ring.  It answers
@@ -52,10 +62,8 @@ public:
 
     RxBuffer PortRx;
     RxBuffer NetRx;
-    QByteArray NetInText;   // appended to by the RAW-data client's read handler
-    // Called by ReadNetworkInput before it takes the network input: the
-    // RAW-data client puts what waits in its socket there (unset: nothing).
-    std::function<void()> FetchNetworkInput;
+    // The own network input of an intake on its own.
+    HeldNetworkInput& Held() { return ownInput_; }
 
     // Bytes taken from the decoder port and the network input since the
     // start, for the window's timer, which wakes more often while they come
@@ -77,7 +85,8 @@ public:
     int MlatClock = 0;              // Hz; 0 no time tags
 
     // What the two lists show.
-    ListingState Listing;
+    ListingState& Listing() { return listing_; }
+    const ListingState& Listing() const { return listing_; }
     // The decoder's voltages, shown by the window.
     VoltageReadings Voltages;
 
@@ -93,9 +102,6 @@ public:
     int TimeGaugePosition = 0;
     QString TimeCorrectionsText;
 
-    RunLogs* Logs = nullptr;
-    // The header date format, switched by the first time tag (none: nothing switched).
-    HeaderDateFormat* HeaderDates = nullptr;
 
     // A receive buffer never holds more than this; bytes beyond it are
     // dropped with the overflow message.
@@ -126,8 +132,15 @@ private:
     [[gnu::noinline]] void ListFrame(const RawFrame& frame);
     void Append(RxBuffer& buffer, const char* data, qsizetype n);
     InfoSink& info_;
+    // What an intake on its own has of its own.
+    HeldNetworkInput ownInput_;
     RunLogs nullLogs_;
-    RunLogs& logs() { return Logs ? *Logs : nullLogs_; }
+    ListingState ownListing_;
+    NetworkInput& network_;
+    RunLogs& logs_;
+    HeaderDateFormat* headerDates_;   // none: nothing switched
+    ListingState& listing_;
+    RunLogs& logs() { return logs_; }
 };
 
 extern const char* const kRingOverflowText;

@@ -17,20 +17,17 @@ bool ParsePort(const QString& text, quint16& port)
     return true;
 }
 
-NetworkLinks::NetworkLinks(Intake& intake, Decoder& decoder, AircraftTable& planes,
+NetworkLinks::NetworkLinks(RawClient& client, Intake& intake, Decoder& decoder, AircraftTable& planes,
                            const TextOptions& texts, InfoSink& info, QObject* parent)
     : QObject(parent), ServerSocket(planes, texts, info, this), RawServerSocket(info, this),
-      ClientSocket(intake.NetInText, info, this), NetUseBinFormat(intake.NetUseBinFormat),
-      LocalRawOnly(rawForward_.LocalOnly), NetInText(intake.NetInText), decoder_(decoder), planes_(planes),
+      ClientSocket(client), NetUseBinFormat(intake.NetUseBinFormat),
+      LocalRawOnly(rawForward_.LocalOnly), NetInText(client.Waiting()), decoder_(decoder), planes_(planes),
       intake_(intake), info_(info)
 {
     decoder_.AddListener(decodePart_);
     planes_.AddListener(aircraftPart_);
     // The decoder forwards every frame to the RAW-data server while it runs.
     decoder.FollowRawForwarding(rawForward_);
-    // The intake takes what waits in the client's socket when it reads the
-    // network input, once a tick.
-    intake_.FetchNetworkInput = [this] { ClientSocket.ResumeReading(); };
     connect(&ClientSocket, &RawClient::stateChanged, this, &NetworkLinks::controlsChanged);
     connect(&ServerSocket, &LineServer::stateChanged, this, &NetworkLinks::controlsChanged);
     connect(&RawServerSocket, &LineServer::stateChanged, this, [this] {
@@ -41,7 +38,6 @@ NetworkLinks::NetworkLinks(Intake& intake, Decoder& decoder, AircraftTable& plan
 
 NetworkLinks::~NetworkLinks()
 {
-    intake_.FetchNetworkInput = nullptr;
     decoder_.RemoveListener(decodePart_);
     planes_.RemoveListener(aircraftPart_);
     ClientSocket.disconnect(this);

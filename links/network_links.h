@@ -58,21 +58,23 @@ bool ParsePort(const QString& text, quint16& port);
 class NetworkLinks : public QObject {
     Q_OBJECT
 public:
-    // decoder, planes: whose lines the servers send, joined here; texts: how
-    // the decoded-data server writes the track; info: where the servers and
-    // the client tell their changes.
-    NetworkLinks(Intake& intake, Decoder& decoder, AircraftTable& planes, const TextOptions& texts,
-                 InfoSink& info, QObject* parent = nullptr);
+    // client: the RAW-data client, the intake's network input; decoder,
+    // planes: whose lines the servers send, joined here; texts: how the
+    // decoded-data server writes the track; info: where the servers and the
+    // client tell their changes.
+    NetworkLinks(RawClient& client, Intake& intake, Decoder& decoder, AircraftTable& planes,
+                 const TextOptions& texts, InfoSink& info, QObject* parent = nullptr);
     ~NetworkLinks() override;
 
     DecodedServer ServerSocket;   // decoded data, port 30003
     RawServer RawServerSocket;    // RAW data, port 7777
-    RawClient ClientSocket;       // RAW-data client with its ReconnectTimer
+    RawClient& ClientSocket;      // RAW-data client with its ReconnectTimer
 
     // The intake's flag and the RAW forwarding's, edited here by the set-up
     // window.
     bool& NetUseBinFormat;
     bool& LocalRawOnly;
+    // What the client received and the intake has not yet taken.
     QByteArray& NetInText;
 
     // ---- menu items and tool buttons ----

@@ -77,30 +77,6 @@ QString SettingsFileName()
 
 } // namespace
 
-ProgramCore::ProgramCore(int capacity, TimerSwitch& windowTimer, InfoSink& info)
-    : planes(std::make_unique<AircraftTable>(capacity, database, countries)),
-      intake(info),
-      decoder(intake, *planes, layers.GroundRadar, countries, view.Paint, interrogators, info, trackProjection),
-      logs(info),
-      loop(MainLoopStats{intake.FrameCount, intake.LocalFrameCount, intake.BadFrameCount, intake.TimeTagSeen,
-                         decoder.HeartBeatSeen, view.Paint.HighlightCount, view.Paint.PaintTicks, intake.AgcAutoOn,
-                         intake.Listing.ListAllFrames, intake.DetectedDecoder},
-           services, logs, info),
-      timer(windowTimer)
-{
-    // The decoding of the frames received and the flushing of the run logs.
-    services.Intake.Register(intakeWork_);
-    // The core objects write through each other.
-    intake.Logs = &logs;
-    intake.HeaderDates = &headerDates;
-    logs.HeaderDates = &headerDates;
-    decoder.Logs = &logs;
-    decoder.Receiver = &receiver;
-    decoder.Airports = &airportGrid;
-    logs.Listing = &intake.Listing;
-    intake.Listing.DecodedListVisible = false;
-}
-
 // The program's features, in the order they build into the frame.  Each
 // duty of the main loop is registered by its one owner; the listeners of
 // the decoder's and the aircraft table's events are added in this order.
@@ -117,7 +93,7 @@ void MainWindow::AddFeatures()
     auto& tables = Add<AircraftTablesFeature>(*c.planes, c.decoder, c.loop, c.countries, c.view.Selected, c.view.Paint,
                                               loop.Map, c.textOptions);
     loop.Tables.Register(tables.LoopService());
-    auto& network = Add<NetworkFeature>(c.intake, c.decoder, *c.planes, c.logs, c.timer, decoder.Link(), c.switches,
+    auto& network = Add<NetworkFeature>(c.rawClient, c.intake, c.decoder, *c.planes, c.logs, c.timer, decoder.Link(), c.switches,
                                         c.textOptions, info_);
     loop.RawClient.Register(network.LoopService());
     auto& statusWindows = Add<StatusWindowsFeature>(c.decoder, c.loop, decoder);
@@ -136,7 +112,7 @@ void MainWindow::AddFeatures()
         mapData.LoadRegion(MapRegionIndex("europe/east"));
         mapData.LoadRegion(MapRegionIndex("europe/south"));
     });
-    auto& navigation = Add<NavigationFeature>(map, viewMenus, c.intake.Listing);
+    auto& navigation = Add<NavigationFeature>(map, viewMenus, c.listing);
     QObject::connect(&network.Links(), &NetworkLinks::defaultPeerStarted, &navigation,
                      [&navigation] { navigation.Navigation().GotoPrague(); });
     Add<GpsFeature>(c.textOptions,
@@ -404,7 +380,7 @@ void MainWindow::Relayout()
     // The map image takes the window's width less the side panel's place
     // (the whole width in full-graphic mode) and its height less the bars;
     // its size change makes the map bitmaps anew and repaints.
-    const bool full = core_->intake.Listing.FullScreen;
+    const bool full = core_->intake.Listing().FullScreen;
     const int w = std::max(width(), kMinimumWidth), h = std::max(height(), kMinimumHeight);
     if (QWidget* image = map_ ? map_->Image() : nullptr) {
         image->setFixedWidth(full ? w - kMapMarginFull : w - kMapMarginNormal);
@@ -627,9 +603,9 @@ void MainWindow::AddOwnSettings(InitFile& t)
     t.AddIntDefault(QStringLiteral("FormHeight"), [this] { return NormalBounds().height(); },
                     [this](int v) { resize(BoundToScreens(QSize(width(), v), minimumSize())); },
                     [this] { return height(); });
-    t.AddFlag(QStringLiteral("FullScreen"), [this] { return core_->intake.Listing.FullScreen; },
+    t.AddFlag(QStringLiteral("FullScreen"), [this] { return core_->intake.Listing().FullScreen; },
               [this](bool v) {
-                  core_->intake.Listing.FullScreen = v;
+                  core_->intake.Listing().FullScreen = v;
                   Relayout();
               });
     t.AddFlag(QStringLiteral("WinMaximized"), [this] { return isMaximized(); },

@@ -23,6 +23,7 @@ class RunLogFiles;
 namespace korvantis::links {
 class DecoderLink;
 class NetworkLinks;
+class RawClient;
 }  // namespace korvantis::links
 namespace korvantis::platform {
 struct CommandLineFlags;
@@ -33,8 +34,9 @@ namespace korvantis::links::ui {
 class NetworkFeature : public QObject, public Feature {
     Q_OBJECT
 public:
-    // texts: how the decoded-data server writes the track.
-    NetworkFeature(Intake& intake, Decoder& decoder, AircraftTable& planes, RunLogFiles& logs,
+    // client: the RAW-data client the links work; texts: how the
+    // decoded-data server writes the track.
+    NetworkFeature(RawClient& client, Intake& intake, Decoder& decoder, AircraftTable& planes, RunLogFiles& logs,
                    MainTimer& timer, DecoderLink& decoderLink, const CommandLineFlags& switches,
                    const TextOptions& texts, InfoSink& info);
     ~NetworkFeature() override;

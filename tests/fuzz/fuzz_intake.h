@@ -106,7 +106,12 @@ inline Outcome Run(const uint8_t* data, size_t size, int source)
     AircraftTable& table = Table();
     table.Clear();
     testsupport::RecordingInfoSink info;
-    Intake in{info};
+    SinkLogs logs;
+    logs.on = opts & 0x40;
+    HeldNetworkInput network;
+    HeaderDateFormat headerDates;
+    ListingState listing;
+    Intake in{info, network, logs, headerDates, listing};
     const bool groundRadarShown = opts & 0x08;
     PaintCounters paint;
     InterrogatorCounts interrogators;
@@ -117,9 +122,6 @@ inline Outcome Run(const uint8_t* data, size_t size, int source)
     dec.FollowRawForwarding(rawForward);
     FrameFilterOptions filter;
     dec.FollowFilter(filter);
-    SinkLogs logs;
-    logs.on = opts & 0x40;
-    in.Logs = &logs;
     dec.Logs = &logs;
     CountingEvents events;
     dec.AddListener(events);
@@ -134,9 +136,9 @@ inline Outcome Run(const uint8_t* data, size_t size, int source)
         decodedBad += in.BadFrameCount - before;
     };
     in.MlatClock = (opts & 0x02) ? 12000000 : 0;
-    in.Listing.ListAllFrames = opts & 0x10;
-    o.listing = in.Listing.ListAllFrames;
-    in.Listing.DecodedListVisible = opts & 0x20;
+    in.Listing().ListAllFrames = opts & 0x10;
+    o.listing = in.Listing().ListAllFrames;
+    in.Listing().DecodedListVisible = opts & 0x20;
     filter.On = opts & 0x80;
     if (source == 0) {
         in.DetectedDecoder = (opts & 0x04) ? 3 : 1;
@@ -166,7 +168,7 @@ inline Outcome Run(const uint8_t* data, size_t size, int source)
             port.Receive(chunk);
             ringFull = in.ReadDecoderPort(port);
         } else {
-            in.NetInText += chunk;
+            network.Bytes += chunk;
             ringFull = in.ReadNetworkInput();
         }
         for (;;) {

@@ -484,7 +484,7 @@ TEST_F(Decode, FilterWindowGetsTheFilteredAircraftOnly)
     Enter(0x400001);
     filterOptions.On = true;
     filterOptions.Address = static_cast<int>(kAddr);
-    in.Listing.DecodedListVisible = false;   // the filter alone makes the text
+    in.Listing().DecodedListVisible = false;   // the filter alone makes the text
     Feed({sim::Df4(kAddr, 0, 1000), sim::Df4(0x400001, 0, 1000), Flip(sim::Df4(kAddr, 0, 1000), 30)});
     EXPECT_EQ(ev.Starting("Filtered"),
               QStringList{QStringLiteral("Filtered %1 3C4A5B Sourv.-alt-reply Germany  AC:1000ft  FS:airborne  ").arg(slot)});
@@ -511,9 +511,9 @@ TEST_F(Decode, DecodedListingConditions)
     };
     for (const Row& r : rows) {
         Reset();
-        in.Listing.DecodedListing = r.listing;
-        in.Listing.DecodedListVisible = r.visible;
-        in.Listing.FullScreen = r.fullScreen;
+        in.Listing().DecodedListing = r.listing;
+        in.Listing().DecodedListVisible = r.visible;
+        in.Listing().FullScreen = r.fullScreen;
         paintCounters.HighlightCount = r.highlightCount;
         paintCounters.HighlightPlane = r.highlightPlane;
         Feed(f);
@@ -523,7 +523,7 @@ TEST_F(Decode, DecodedListingConditions)
         EXPECT_TRUE(logs.lines[0].endsWith("3C4A5B  Germany  AC:1000ft  FS:airborne  "));
     }
     // Neither list nor filter: no text is built at all.
-    in.Listing.DecodedListing = false;
+    in.Listing().DecodedListing = false;
     logs.open = false;
     Feed(f);
     EXPECT_TRUE(dec.CurrentText().isEmpty());
@@ -628,7 +628,7 @@ TEST_F(Decode, QuietPassAllocatesNothing)
         frames.push_back(sim::StatusFrame(1024, 512, 0, 0, 0, 0, 0));
     }
     logs.open = false;
-    in.Listing.DecodedListing = false;
+    in.Listing().DecodedListing = false;
     rawForward.ServerActive = true;
     ev.muted = true;        // the program's sinks are not part of the pass
     Feed(frames);           // first pass: aircraft enter the table

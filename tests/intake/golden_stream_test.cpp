@@ -219,10 +219,13 @@ QStringList RunGoldenStream()
         FakeClock clock(EncodeDateTime(2026, 3, 14, 15, 9, 26, 500));
         ScopedClock scoped(&clock);
         testsupport::RecordingInfoSink info;
-        Intake in(info);
         const CountryTable countries;   // the built-in list
         AircraftTable table(256, testsupport::UnknownAirframes(), countries);
         GoldenRecorder rec(table, out);
+        HeldNetworkInput network;
+        HeaderDateFormat headerDates;
+        ListingState listing;
+        Intake in(info, network, rec, headerDates, listing);
         rec.RawLines = run.RawLines;
         bool groundRadarShown = true;
         PaintCounters paint;
@@ -236,9 +239,8 @@ QStringList RunGoldenStream()
         dec.AddListener(rec);
         dec.Logs = &rec;
         dec.Receiver = &receiver;
-        in.Logs = &rec;
-        in.Listing.DecodedListing = true;
-        in.Listing.DecodedListVisible = true;
+        in.Listing().DecodedListing = true;
+        in.Listing().DecodedListVisible = true;
         in.DetectedDecoder = run.DetectedDecoder;
         in.BinaryDataFormat = run.Binary;
         in.BeastBinaryFormat = run.Binary;

@@ -197,12 +197,12 @@ TEST(Splitting, NetworkStreamsSplitLikeThePortAndKeepEverything)
         Intake in{info};
         in.NetUseBinFormat = kind == Stream::Binary;
         std::vector<Frame> got;
-        in.NetInText = s.bytes + (kind == Stream::Binary ? QByteArray() : kFlush);
+        in.Held().Bytes = s.bytes + (kind == Stream::Binary ? QByteArray() : kFlush);
         const bool ringFull = in.ReadNetworkInput();
         EXPECT_EQ(in.Ring().Peek(in.Ring().Count() - 1).Source, 1);
         TakeAll(in, ringFull, got);
         EXPECT_EQ(got, s.frames);
-        EXPECT_TRUE(in.NetInText.isEmpty());
+        EXPECT_TRUE(in.Held().Bytes.isEmpty());
         EXPECT_EQ(in.LocalFrameCount, 0);
         EXPECT_EQ(in.FrameCount, 600);
         EXPECT_EQ(in.NetRx.Previous, in.NetRx.Latest);
@@ -492,7 +492,7 @@ TEST(FrameRing, UndecodedFramesAreNeverOverwritten)
 
     const Sample binary = MakeStream(Stream::Binary, 4);
     in.NetUseBinFormat = true;
-    in.NetInText = binary.bytes;
+    in.Held().Bytes = binary.bytes;
     EXPECT_TRUE(in.ReadNetworkInput());
     EXPECT_EQ(in.NetRx.Pending(), binary.bytes);
     // Nothing taken: splitting again makes no progress.
@@ -518,12 +518,12 @@ TEST(FrameRing, NetworkInputPastTheBoundWaitsInsteadOfBeingDropped)
 {
     testsupport::RecordingInfoSink info;
     Intake in{info};
-    in.NetInText = QByteArray(Intake::kRxLimit + 100, 'x');
+    in.Held().Bytes = QByteArray(Intake::kRxLimit + 100, 'x');
     in.ReadNetworkInput();
     EXPECT_FALSE(info.lines.contains(QString::fromLatin1(kRingOverflowText)));
     EXPECT_LE(in.NetRx.Size(), Intake::kRxLimit);
     // Nothing is lost: what the buffer could not take is still waiting.
-    EXPECT_EQ(in.NetInText.size(), 100);
+    EXPECT_EQ(in.Held().Bytes.size(), 100);
 }
 
 TEST(FrameRing, PortBytesPastTheBoundWaitInThePort)
@@ -568,7 +568,7 @@ TEST(FrameRing, CountersAndListing)
 {
     testsupport::RecordingInfoSink info;
     Intake in{info};
-    in.Listing.ListAllFrames = true;
+    in.Listing().ListAllFrames = true;
     RawFrame f{};
     f.Data[0] = 0x8D;
     f.Data[6] = 0xAB;
@@ -584,7 +584,7 @@ TEST(FrameRing, CountersAndListing)
     EXPECT_EQ(in.AgcFrameCount, 1);
     ASSERT_EQ(info.lines.size(), 3);
     EXPECT_EQ(info.lines[0], QStringLiteral("*8D0000000000AB00000000000000;"));
-    in.Listing.FullScreen = true;
+    in.Listing().FullScreen = true;
     in.StoreFrame(f);
     EXPECT_EQ(info.lines.size(), 3);
 }
@@ -594,8 +594,10 @@ TEST(Splitting, ReceiveLogGetsEveryChunk)
     testsupport::RecordingLogs log;
     log.receiveOpen = true;
     testsupport::RecordingInfoSink info;
-    Intake in{info};
-    in.Logs = &log;
+    HeldNetworkInput network;
+    HeaderDateFormat headerDates;
+    ListingState listing;
+    Intake in{info, network, log, headerDates, listing};
     sim::FakeSerialPort port;
     port.open = true;
     port.Receive("*8D48;");

@@ -17,13 +17,13 @@ constexpr double kSec = 1.0 / 86400.0;
 class TimeTagTest : public ::testing::Test {
 protected:
     testsupport::RecordingInfoSink info;
-    Intake in{info};
     testsupport::RecordingLogs log;
     HeaderDateFormat headerDates;
+    HeldNetworkInput network;
+    ListingState listing;
+    Intake in{info, network, log, headerDates, listing};
     void SetUp() override
     {
-        in.Logs = &log;
-        in.HeaderDates = &headerDates;
         in.MlatClock = 12000000;
         in.PortRx.Latest = 46000.5;
         in.PortRx.Previous = 46000.5;
@@ -191,7 +191,7 @@ struct TwoSources {
                 in.ReadDecoderPort(port);
             }
             if (feed) {
-                in.NetInText += sim::BinaryRecord(f, true, 0, 0x40) + sim::BinaryRecord(f, true, 0, 0x40);
+                in.Held().Bytes += sim::BinaryRecord(f, true, 0, 0x40) + sim::BinaryRecord(f, true, 0, 0x40);
                 in.ReadNetworkInput();
             }
             while (const RawFrame* r = in.Ring().Take())
@@ -249,7 +249,7 @@ TEST(TimeTagSources, EachSourceKeepsItsOwnZeroTimeAndCorrections)
         s.port.Receive(sim::TaggedLine(f, true, static_cast<uint64_t>((300 + 0.5 * i) * 12e6)) + "\r\n" +
                        QByteArray(50, ' '));
         s.in.ReadDecoderPort(s.port);
-        s.in.NetInText += sim::BinaryRecord(f, true, static_cast<uint64_t>((7 + 0.5 * i) * 12e6), 0x40) +
+        s.in.Held().Bytes += sim::BinaryRecord(f, true, static_cast<uint64_t>((7 + 0.5 * i) * 12e6), 0x40) +
                           sim::BinaryRecord(f, true, static_cast<uint64_t>((7 + 0.5 * i) * 12e6), 0x40);
         s.in.ReadNetworkInput();
         while (const RawFrame* r = s.in.Ring().Take())

@@ -72,14 +72,15 @@ public:
 // links take the decoder's and the table's lines themselves.
 struct Station {
     Station()
-        : intake(info),
+        : client(info),
+          intake(info, client, logs, headerDates, listing),
           planes(256, testsupport::UnknownAirframes(), testsupport::UnknownCountries()),
           decoder(intake, planes, groundRadarShown, testsupport::UnknownCountries(), paint, interrogators, info,
                   testsupport::Unprojected())
     {
-        intake.Listing.DecodedListing = false;
-        intake.Listing.DecodedListVisible = false;
-        links = std::make_unique<NetworkLinks>(intake, decoder, planes, texts, info);
+        intake.Listing().DecodedListing = false;
+        intake.Listing().DecodedListVisible = false;
+        links = std::make_unique<NetworkLinks>(client, intake, decoder, planes, texts, info);
         links->ServerSocket.Port = FreePort();
         do
             links->RawServerSocket.Port = FreePort();
@@ -100,6 +101,10 @@ struct Station {
 
     // The info list's lines, of the links and the intake alike.
     testsupport::RecordingInfoSink info;
+    RunLogs logs;                    // none written
+    HeaderDateFormat headerDates;
+    ListingState listing;
+    RawClient client;                // the intake's network input
     Intake intake;
     AircraftTable planes;
     bool groundRadarShown = false;   // the map's "Ground RADAR" layer

@@ -68,11 +68,11 @@ TEST_P(FlowTest, PeerFramesReachBothServersClients)
 
     // A few hundred frames, in batches as they come per tick.
     for (int tick = 0; tick < 40; ++tick) {
-        const qsizetype had = st.intake.NetInText.size();
+        const qsizetype had = st.client.Waiting().size();
         peer.SendFrames(10);
         ASSERT_TRUE(WaitFor([&] {
             links.ClientSocket.ResumeReading();
-            return st.intake.NetInText.size() > had;
+            return st.client.Waiting().size() > had;
         })) << "tick " << tick;
         st.ReadAndDecode();
     }
@@ -225,7 +225,7 @@ TEST(FastPeer, EveryFrameIsPassedOnAndTheReadersAreKept)
         },
         60000))
         << st.intake.FrameCount << " frames taken";
-    EXPECT_LE(st.intake.NetInText.size(), RawClient::kInputBound);
+    EXPECT_LE(st.client.Waiting().size(), RawClient::kInputBound);
     EXPECT_GE(st.intake.FrameCount, kFrames);
     EXPECT_EQ(st.intake.BadFrameCount, 0);
     const int taken = st.intake.FrameCount;

@@ -113,9 +113,9 @@ TEST_F(ClientFixture, TextFeedReachesTheFrameRing)
     // The client reads its socket when the tick asks for the input.
     ASSERT_TRUE(WaitFor([&] {
         client.ResumeReading();
-        return st.intake.NetInText.size() >= want.size();
+        return st.client.Waiting().size() >= want.size();
     }));
-    EXPECT_EQ(st.intake.NetInText, want);
+    EXPECT_EQ(st.client.Waiting(), want);
 
     st.intake.ReadNetworkInput();
     // The splitter waits for more than one short line's worth behind the last.
@@ -179,7 +179,7 @@ TEST_F(ClientFixture, LostConnectionIsRetriedUntilThePeerIsBack)
     peer.SendFrames(3);
     ASSERT_TRUE(WaitFor([&] {
         client.ResumeReading();
-        return st.intake.NetInText.count(";\r\n") == 3;
+        return st.client.Waiting().count(";\r\n") == 3;
     }));
     EXPECT_EQ(st.info.lines.count(QStringLiteral("Client: connected")), 1);
 }
@@ -195,7 +195,7 @@ TEST_F(ClientFixture, BetweenTicksTheDataWaitsInTheSocket)
         peer.SendFrames(4);
         HoldsFor([] { return true; }, 20);
     }
-    EXPECT_TRUE(st.intake.NetInText.isEmpty());
+    EXPECT_TRUE(st.client.Waiting().isEmpty());
     EXPECT_EQ(client.ClientSocket.state(), QAbstractSocket::ConnectedState);
     // The tick's read takes all of it, in order.
     QByteArray want;
@@ -203,9 +203,9 @@ TEST_F(ClientFixture, BetweenTicksTheDataWaitsInTheSocket)
         want += sim::TextLine(frames[i % 2].Data, frames[i % 2].Long) + "\r\n";
     ASSERT_TRUE(WaitFor([&] {
         client.ResumeReading();
-        return st.intake.NetInText.size() >= want.size();
+        return st.client.Waiting().size() >= want.size();
     }));
-    EXPECT_EQ(st.intake.NetInText, want);
+    EXPECT_EQ(st.client.Waiting(), want);
 }
 
 TEST_F(ClientFixture, DataBeforeADropIsKeptAndTheDropReportedOnce)
@@ -223,7 +223,7 @@ TEST_F(ClientFixture, DataBeforeADropIsKeptAndTheDropReportedOnce)
         client.ResumeReading();
         return st.info.lines.contains(QStringLiteral("Client: lost connection"));
     }));
-    EXPECT_EQ(st.intake.NetInText.count(";\r\n"), 6);
+    EXPECT_EQ(st.client.Waiting().count(";\r\n"), 6);
     EXPECT_TRUE(client.ReconnectTimer.isActive());
     EXPECT_EQ(links.RawClientButtonState().Image, 67);
     HoldsFor([&] {
@@ -239,7 +239,7 @@ TEST_F(ClientFixture, DataBeforeADropIsKeptAndTheDropReportedOnce)
     peer.SendFrames(2);
     ASSERT_TRUE(WaitFor([&] {
         client.ResumeReading();
-        return st.intake.NetInText.count(";\r\n") == 8;
+        return st.client.Waiting().count(";\r\n") == 8;
     }));
     EXPECT_EQ(st.info.lines.count(QStringLiteral("Client: lost connection")), 1);
 }
@@ -256,18 +256,18 @@ TEST_F(ClientFixture, AFullInputLeavesTheRestInTheSocket)
     peer.SendFrames(n);
     ASSERT_TRUE(WaitFor([&] {
         client.ResumeReading();
-        return st.intake.NetInText.size() == RawClient::kInputBound;
+        return st.client.Waiting().size() == RawClient::kInputBound;
     }));
     HoldsFor([&] {
         client.ResumeReading();
         return true;
     }, 100);
-    EXPECT_EQ(st.intake.NetInText.size(), RawClient::kInputBound);
+    EXPECT_EQ(st.client.Waiting().size(), RawClient::kInputBound);
     // Taken away bit by bit, every byte comes, in order.
     QByteArray got;
     ASSERT_TRUE(WaitFor([&] {
-        got += st.intake.NetInText;
-        st.intake.NetInText.clear();
+        got += st.client.Waiting();
+        st.client.Waiting().clear();
         client.ResumeReading();
         return got.size() >= n * line.size();
     }, 10000));
@@ -278,7 +278,7 @@ TEST_F(ClientFixture, AFullInputLeavesTheRestInTheSocket)
 
 TEST_F(ClientFixture, ReconnectTimerRunsEverySecondByDefault)
 {
-    RawClient fresh(st.intake.NetInText, st.info);
+    RawClient fresh(st.info);
     EXPECT_EQ(fresh.ReconnectTimer.interval(), 1000);
     EXPECT_FALSE(fresh.ReconnectTimer.isActive());
     EXPECT_EQ(fresh.Port, 7777);
