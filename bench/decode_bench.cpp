@@ -143,13 +143,13 @@ struct Setup {
         RxBuffer& buf = in.NetRx;
         buf.Data = text;   // shared, no copy
         buf.Pos = 0;
-        const int before = in.FrameCount;
+        const int before = in.Counters().FrameCount;
         while (buf.Size() > 42) {
             if (in.Ring().Full()) dec.Decode();
             in.Buffer2Frames(buf, 1);
         }
         dec.Decode();
-        return in.FrameCount - before;
+        return in.Counters().FrameCount - before;
     }
 };
 

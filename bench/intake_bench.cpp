@@ -58,7 +58,7 @@ void Split(benchmark::State& state)
     in.MlatClock = kind == 1 ? 12000000 : 0;
     long frames = 0;
     for (auto _ : state) {
-        const int before = in.FrameCount;
+        const int before = in.Counters().FrameCount;
         in.Held().Bytes = stream;
         for (bool ringFull = in.ReadNetworkInput();; ringFull = in.SplitWaiting()) {
             while (in.Ring().Take()) {
@@ -66,7 +66,7 @@ void Split(benchmark::State& state)
             if (!ringFull)
                 break;
         }
-        frames += in.FrameCount - before;
+        frames += in.Counters().FrameCount - before;
     }
     state.SetBytesProcessed(state.iterations() * stream.size());
     state.counters["frames/s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);

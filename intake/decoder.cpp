@@ -306,7 +306,7 @@ int Decoder::AddressParity(int df)
     const int address = static_cast<int>(Crc ^ ParityField);
     const int slot = Planes.FindAircraft(address);
     if (slot < 0 || slot >= Planes.Capacity()) {
-        ++In.BadFrameCount;
+        In.CountBadFrame();
         if (wantLog_) LogText(kUnknownText);
         return -1;
     }
@@ -336,7 +336,7 @@ int Decoder::CheckParity(const char* dfName)
     }
     if (Crc != ParityField) {
         if (wantLog_) LogCrcFail(address);
-        ++In.BadFrameCount;
+        In.CountBadFrame();
         Slot = -1;
         return -1;
     }
@@ -404,8 +404,7 @@ void Decoder::HeartBeatFrame()
 {
     const uint8_t* d = Frame.Data;
     // Status frames are not counted as frames.
-    --In.FrameCount;
-    --In.LocalFrameCount;
+    In.UncountStatusFrame();
     if (d[9] > 1) {
         // The pass ends here; the frames behind this one wait for the next
         // tick.  This frame's log line is complete.
@@ -426,8 +425,7 @@ void Decoder::HeartBeatFrame()
     // Several status frames in one pass take the count below 0: no frames.
     // A busy period is held at 4095, the top of the decoder's own counters,
     // rather than shown as no frames at all.
-    s.Frames = static_cast<uint16_t>(std::clamp(In.LocalFrameCount, 0, 4095));
-    In.LocalFrameCount = 0;
+    s.Frames = static_cast<uint16_t>(std::clamp(In.TakeLocalFrames(), 0, 4095));
     VoltageReadings& shown = In.Voltages;
     if (s.URef != lastURef_) {
         shown.Reference = QStringLiteral("U-ref = ") + QString::number(RoundHalfEven(s.URef * 0.9765625)) +

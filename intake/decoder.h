@@ -190,7 +190,12 @@ public:
 
     // ---- counters ----
     // Frames failing a check: the intake's own counter.
-    int& BadFrameCount() { return In.BadFrameCount; }
+    int BadFrameCount() const { return In.Counters().BadFrameCount; }
+    // The status step's fading of the heartbeat mark (never below 1).
+    void FadeHeartBeatMark()
+    {
+        if (HeartBeatSeen > 1) --HeartBeatSeen;
+    }
     // Status frames seen, up to 3 (the main loop's status check reads it).
     int HeartBeatSeen = 0;
 

@@ -153,7 +153,7 @@ bool Intake::ReadDecoderPort(SerialPort& port)
         PortRx.Data.resize(old + std::max<qint64>(got, 0));
         PortRx.Latest = Now();
         if (got > 0) {
-            BytesTaken += got;
+            counters_.BytesTaken += got;
             if (logs().ReceiveLogOpen()) {
                 QByteArray line;
                 line.reserve(got + 4);
@@ -198,7 +198,7 @@ bool Intake::ReadNetworkInput()
         const qsizetype n = std::min<qsizetype>(input.size(), std::max<qsizetype>(kRxLimit - NetRx.Size(), 0));
         Append(NetRx, input.constData(), n);
         input.remove(0, n);
-        BytesTaken += n;
+        counters_.BytesTaken += n;
         NetRx.Latest = Now();
     }
     return FinishSplit(NetRx, Split(NetRx, 1, NetUseBinFormat));
@@ -250,8 +250,8 @@ inline bool Intake::TextFrame(RxBuffer& buffer, int source)
     f.Source = static_cast<uint8_t>(source);
     if (c == '@') {
         f.Time = ReadTimeTag(buffer, d + i + 1, d + i + 7);
-        if (TimeTagSeen < 3)
-            ++TimeTagSeen;
+        if (counters_.TimeTagSeen < 3)
+            ++counters_.TimeTagSeen;
         i += 12;
     }
     if (d[i + 15] == ';') {
@@ -336,8 +336,8 @@ bool Intake::BinBuffer2Frames(RxBuffer& buffer, int source)
         counter = counter * 256.0 + rec[b];
     if (MlatClock != 0 && !NoTime(buffer, source, counter)) {
         f.Time = TagToTime(buffer, counter / MlatClock / 86400.0);
-        if (TimeTagSeen < 3)
-            ++TimeTagSeen;
+        if (counters_.TimeTagSeen < 3)
+            ++counters_.TimeTagSeen;
     }
     if (type == '2') {
         std::memcpy(f.Data, rec + 7, 7);
@@ -369,7 +369,7 @@ void Intake::RejectFrame(int source)
     // A frame received but not stored: it counts as a frame and as a bad
     // one, so bad frames never outnumber frames.
     CountFrame(source);
-    ++BadFrameCount;
+    ++counters_.BadFrameCount;
 }
 
 bool Intake::StoreFrame(const RawFrame& frame)

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <utility>
 
 #include "intake/frame_ring.h"
 #include "intake/frames.h"
@@ -17,6 +18,23 @@
 #include "intake/layer.h"
 
 namespace korvantis::intake {
+
+// What the intake counts.  The decoder takes status frames back out and
+// adds the frames its checks fail; the main loop starts each frame-rate
+// period and lets the time-tag mark fade.
+struct IntakeCounters {
+    // Bytes taken from the decoder port and the network input since the
+    // start, for the window's timer, which wakes more often while they come
+    // fast.
+    qint64 BytesTaken = 0;
+    // Frames of this frame-rate period, all and the decoder port's.
+    int FrameCount = 0;
+    int LocalFrameCount = 0;
+    // Time tags seen lately, up to 3 (the status line's "Time-TAG").
+    int TimeTagSeen = 0;
+    // Frames of this period found bad.
+    int BadFrameCount = 0;
+};
 
 class Intake {
 public:
@@ -65,15 +83,34 @@ public:
     // The own network input of an intake on its own.
     HeldNetworkInput& Held() { return ownInput_; }
 
-    // Bytes taken from the decoder port and the network input since the
-    // start, for the window's timer, which wakes more often while they come
-    // fast.
-    qint64 BytesTaken = 0;
-
-    int FrameCount = 0;
-    int LocalFrameCount = 0;
-    int TimeTagSeen = 0;
-    int BadFrameCount = 0;
+    // ---- counters ----
+    const IntakeCounters& Counters() const { return counters_; }
+    // A frame a check of the decoder failed.
+    void CountBadFrame() { ++counters_.BadFrameCount; }
+    // A status frame of the box, which is no frame of the traffic.
+    void UncountStatusFrame()
+    {
+        --counters_.FrameCount;
+        --counters_.LocalFrameCount;
+    }
+    // The decoder port's frames since the last status frame, counted anew.
+    int TakeLocalFrames() { return std::exchange(counters_.LocalFrameCount, 0); }
+    // A new frame-rate period: its frames and bad frames from 0.
+    void StartRatePeriod()
+    {
+        counters_.FrameCount = 0;
+        counters_.BadFrameCount = 0;
+        if (counters_.LocalFrameCount > 1000000)
+            counters_.LocalFrameCount = 0;
+    }
+    // The status step's fading of the time-tag mark (never below 1).
+    void FadeTimeTagMark()
+    {
+        if (counters_.TimeTagSeen > 1)
+            --counters_.TimeTagSeen;
+    }
+    // Frames of the decoder port while the automatic gain runs (the gain
+    // control reads and clears it).
     int AgcFrameCount = 0;
     bool AgcAutoOn = false;
 
@@ -113,9 +150,9 @@ private:
     bool FinishSplit(RxBuffer& buffer, bool ringFull);
     void CountFrame(int source)
     {
-        ++FrameCount;
+        ++counters_.FrameCount;
         if (source == 0) {
-            ++LocalFrameCount;
+            ++counters_.LocalFrameCount;
             if (AgcAutoOn)
                 ++AgcFrameCount;
         }
@@ -131,6 +168,7 @@ private:
     [[gnu::noinline]] void ReportRingOverflow();
     [[gnu::noinline]] void ListFrame(const RawFrame& frame);
     void Append(RxBuffer& buffer, const char* data, qsizetype n);
+    IntakeCounters counters_;
     InfoSink& info_;
     // What an intake on its own has of its own.
     HeldNetworkInput ownInput_;

@@ -323,8 +323,8 @@ void MainWindow::TimerWake()
     // Otherwise the timer sleeps a few ticks at a time.  Each wake-up stands
     // for the ticks it slept, and comes on the tick the next periodic duty
     // falls due.  A stopped timer (the tick closed the port) stays stopped.
-    const qint64 taken = core_->intake.BytesTaken - bytesAtWake_;
-    bytesAtWake_ = core_->intake.BytesTaken;
+    const qint64 taken = core_->intake.Counters().BytesTaken - bytesAtWake_;
+    bytesAtWake_ = core_->intake.Counters().BytesTaken;
     int next;
     if (taken <= kBusyBytesPerTick * ticks)
         next = std::min(kMaxTicksPerWake, core_->loop.TicksToNextDuty());

@@ -9,8 +9,7 @@ ProgramCore::ProgramCore(int capacity, TimerSwitch& windowTimer, InfoSink& info)
       intake(info, rawClient, logs, headerDates, listing),
       decoder(intake, *planes, layers.GroundRadar, countries, view.Paint, interrogators, info, trackProjection, logs,
               receiver, airportGrid),
-      loop(MainLoopStats{intake.FrameCount, intake.LocalFrameCount, intake.BadFrameCount, intake.TimeTagSeen,
-                         decoder.HeartBeatSeen, view.Paint.HighlightCount, view.Paint.PaintTicks, intake.AgcAutoOn,
+      loop(MainLoopStats{intake.Counters(), decoder.HeartBeatSeen, view.Paint, intake.AgcAutoOn,
                          listing.ListAllFrames, intake.DetectedDecoder},
            services, logs, info),
       timer(windowTimer)

@@ -100,12 +100,34 @@ private:
         ProgramCore& c_;
     };
     IntakeWork intakeWork_{*this};
+    // The loop's part in the counters, done by their owners.
+    class CounterWork : public CounterService {
+    public:
+        explicit CounterWork(ProgramCore& c) : c_(c) {}
+        void FadeStatusMarks() override
+        {
+            c_.intake.FadeTimeTagMark();
+            c_.decoder.FadeHeartBeatMark();
+            c_.view.Paint.FadeHighlight();
+        }
+        void StartRatePeriod() override { c_.intake.StartRatePeriod(); }
+        void AddPaintTicks(int ticks) override { c_.view.Paint.PaintTicks += ticks; }
+        void ClearPaintTicks() override { c_.view.Paint.PaintTicks = 0; }
+
+    private:
+        ProgramCore& c_;
+    };
+    CounterWork counterWork_{*this};
     // Registers the core's own duty of the main loop, in its place among
     // the members.
     struct Registration {
-        Registration(MainLoopServices& services, IntakeService& work) { services.Intake.Register(work); }
+        Registration(MainLoopServices& services, IntakeService& work, CounterService& counters)
+        {
+            services.Intake.Register(work);
+            services.Counters.Register(counters);
+        }
     };
-    Registration registration_{services, intakeWork_};
+    Registration registration_{services, intakeWork_, counterWork_};
 };
 
 }  // namespace korvantis::shell

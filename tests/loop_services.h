@@ -13,6 +13,7 @@ namespace testsupport {
 class AllLoopServices : public DecoderBoxService,
                         public RawClientService,
                         public IntakeService,
+                        public CounterService,
                         public TableService,
                         public MapRepaintService,
                         public WatchService,
@@ -32,6 +33,10 @@ public:
     bool SplitWaiting() override { return false; }
     void Decode() override {}
     void FlushLogs() override {}
+    void FadeStatusMarks() override {}
+    void StartRatePeriod() override {}
+    void AddPaintTicks(int /*ticks*/) override {}
+    void ClearPaintTicks() override {}
     int RefreshTable() override { return 0; }
     bool TableFormVisible() override { return false; }
     void FillTable() override {}
@@ -52,6 +57,7 @@ public:
         Fill<DecoderBoxService>(s.DecoderBox);
         Fill<RawClientService>(s.RawClient);
         Fill<IntakeService>(s.Intake);
+        Fill<CounterService>(s.Counters);
         Fill<TableService>(s.Tables);
         Fill<MapRepaintService>(s.Map);
         Fill<WatchService>(s.Watch);

@@ -131,9 +131,9 @@ inline Outcome Run(const uint8_t* data, size_t size, int source)
     // splitting's rejections.
     long decodedBad = 0;
     const auto decode = [&] {
-        const int before = in.BadFrameCount;
+        const int before = in.Counters().BadFrameCount;
         dec.Decode();
-        decodedBad += in.BadFrameCount - before;
+        decodedBad += in.Counters().BadFrameCount - before;
     };
     in.MlatClock = (opts & 0x02) ? 12000000 : 0;
     in.Listing().ListAllFrames = opts & 0x10;
@@ -186,9 +186,9 @@ inline Outcome Run(const uint8_t* data, size_t size, int source)
     o.badRawLines = events.badLines;
     o.left = in.Ring().Count();
     o.ringCount = in.Ring().Count();
-    o.frameCount = in.FrameCount;
-    o.badFrameCount = in.BadFrameCount;
-    o.rejected = in.BadFrameCount - decodedBad;
+    o.frameCount = in.Counters().FrameCount;
+    o.badFrameCount = in.Counters().BadFrameCount;
+    o.rejected = in.Counters().BadFrameCount - decodedBad;
     o.maxPlaneIndex = table.MaxPlaneIndex;
     o.capacity = table.Capacity();
     for (int i = 0; i < table.Capacity(); ++i)

@@ -269,7 +269,7 @@ QStringList RunGoldenStream()
             for (const QString& line : std::as_const(info.lines)) out << QStringLiteral("INFO ") + line;
             info.lines.clear();
         }
-        out << QStringLiteral("frames %1, bad %2").arg(in.FrameCount).arg(in.BadFrameCount);
+        out << QStringLiteral("frames %1, bad %2").arg(in.Counters().FrameCount).arg(in.Counters().BadFrameCount);
     }
     return out;
 }

@@ -180,8 +180,8 @@ TEST_P(ChunkingTest, SameFramesWhereverTheStreamIsCut)
         bytewise.Feed(QByteArray(1, c));
     bytewise.Feed(flush);
     EXPECT_EQ(bytewise.got, s.frames);
-    EXPECT_EQ(bytewise.in.FrameCount, static_cast<int>(s.frames.size()));
-    EXPECT_EQ(bytewise.in.LocalFrameCount, static_cast<int>(s.frames.size()));
+    EXPECT_EQ(bytewise.in.Counters().FrameCount, static_cast<int>(s.frames.size()));
+    EXPECT_EQ(bytewise.in.Counters().LocalFrameCount, static_cast<int>(s.frames.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, ChunkingTest, ::testing::Values(Stream::Text, Stream::Tagged, Stream::Binary),
@@ -203,8 +203,8 @@ TEST(Splitting, NetworkStreamsSplitLikeThePortAndKeepEverything)
         TakeAll(in, ringFull, got);
         EXPECT_EQ(got, s.frames);
         EXPECT_TRUE(in.Held().Bytes.isEmpty());
-        EXPECT_EQ(in.LocalFrameCount, 0);
-        EXPECT_EQ(in.FrameCount, 600);
+        EXPECT_EQ(in.Counters().LocalFrameCount, 0);
+        EXPECT_EQ(in.Counters().FrameCount, 600);
         EXPECT_EQ(in.NetRx.Previous, in.NetRx.Latest);
     }
 }
@@ -245,7 +245,7 @@ TEST(Splitting, TextCases)
             got.push_back(Hex(f, 14));
         EXPECT_EQ(got, c.frames) << c.name;
         EXPECT_EQ(in.PortRx.Pending(), c.rest) << c.name;
-        EXPECT_EQ(in.BadFrameCount, c.bad) << c.name;
+        EXPECT_EQ(in.Counters().BadFrameCount, c.bad) << c.name;
     }
 }
 
@@ -273,7 +273,7 @@ TEST(Splitting, NonHexDigitsRejectEveryFrameKind)
         }
         EXPECT_TRUE(RingFrames(in).empty()) << c.name;
         EXPECT_EQ(in.PortRx.Pending(), pad) << c.name;
-        EXPECT_EQ(in.BadFrameCount, 1) << c.name;
+        EXPECT_EQ(in.Counters().BadFrameCount, 1) << c.name;
     }
 }
 
@@ -306,10 +306,10 @@ TEST(Splitting, EveryDigitPlaceTakesExactlyTheHexDigits)
                     const QByteArray bytes = QByteArray::fromHex(line);
                     std::copy(bytes.begin(), bytes.end(), want.begin());
                     EXPECT_EQ(got[0], want) << digits << " " << place << " " << c;
-                    EXPECT_EQ(in.BadFrameCount, 0) << digits << " " << place << " " << c;
+                    EXPECT_EQ(in.Counters().BadFrameCount, 0) << digits << " " << place << " " << c;
                 } else {
                     EXPECT_TRUE(got.empty()) << digits << " " << place << " " << c;
-                    EXPECT_EQ(in.BadFrameCount, 1) << digits << " " << place << " " << c;
+                    EXPECT_EQ(in.Counters().BadFrameCount, 1) << digits << " " << place << " " << c;
                 }
             }
         }
@@ -334,11 +334,11 @@ TEST(Splitting, RejectedFramesCountAsFramesToo)
         while (rx.Size() > 42 && in.Buffer2Frames(rx, source)) {
         }
         EXPECT_EQ(RingFrames(in).size(), 2u) << source;
-        EXPECT_EQ(in.BadFrameCount, 3) << source;
-        EXPECT_EQ(in.FrameCount, 5) << source;
-        EXPECT_EQ(in.LocalFrameCount, source == 0 ? 5 : 0) << source;
+        EXPECT_EQ(in.Counters().BadFrameCount, 3) << source;
+        EXPECT_EQ(in.Counters().FrameCount, 5) << source;
+        EXPECT_EQ(in.Counters().LocalFrameCount, source == 0 ? 5 : 0) << source;
         EXPECT_EQ(in.AgcFrameCount, source == 0 ? 5 : 0) << source;
-        EXPECT_LE(in.BadFrameCount, in.FrameCount) << source;
+        EXPECT_LE(in.Counters().BadFrameCount, in.Counters().FrameCount) << source;
     }
 }
 
@@ -411,7 +411,7 @@ TEST(Splitting, BinaryTimesComeFromTheCounterOnlyWithAClock)
     in.PortRx.Latest = 46000.5;
     in.BinBuffer2Frames(in.PortRx, 0);
     EXPECT_EQ(in.Ring().Peek(in.Ring().Count() - 1).Time, 46000.5);
-    EXPECT_EQ(in.TimeTagSeen, 0);
+    EXPECT_EQ(in.Counters().TimeTagSeen, 0);
 
     in.MlatClock = 12000000;
     for (int i = 0; i < 5; ++i) {
@@ -419,7 +419,7 @@ TEST(Splitting, BinaryTimesComeFromTheCounterOnlyWithAClock)
         in.PortRx.Pos = 0;
         in.BinBuffer2Frames(in.PortRx, 0);
     }
-    EXPECT_EQ(in.TimeTagSeen, 3);
+    EXPECT_EQ(in.Counters().TimeTagSeen, 3);
     EXPECT_NEAR(in.Ring().Peek(in.Ring().Count() - 1).Time, 46000.5, 1e-9);
     EXPECT_NEAR(in.TagZeroTime, 46000.5 - 1.0 / 86400.0, 1e-9);
 }
@@ -500,7 +500,7 @@ TEST(FrameRing, UndecodedFramesAreNeverOverwritten)
 
     EXPECT_EQ(in.Ring().Count(), kFrameRingSize - 1);
     EXPECT_FALSE(info.lines.contains(QString::fromLatin1(kRingOverflowText)));
-    const int framesBefore = in.FrameCount;
+    const int framesBefore = in.Counters().FrameCount;
     EXPECT_EQ(framesBefore, kFrameRingSize - 1);
 
     // Once decoded, the ring gives back exactly what was stored, and the
@@ -510,7 +510,7 @@ TEST(FrameRing, UndecodedFramesAreNeverOverwritten)
     EXPECT_EQ(RingFrames(in), text.frames);
     in.ReadNetworkInput();
     EXPECT_EQ(RingFrames(in), binary.frames);
-    EXPECT_EQ(in.FrameCount, framesBefore + 9);
+    EXPECT_EQ(in.Counters().FrameCount, framesBefore + 9);
     EXPECT_FALSE(info.lines.contains(QString::fromLatin1(kRingOverflowText)));
 }
 
@@ -579,8 +579,8 @@ TEST(FrameRing, CountersAndListing)
     in.AgcAutoOn = true;
     f.Source = 0;
     in.StoreFrame(f);
-    EXPECT_EQ(in.FrameCount, 3);
-    EXPECT_EQ(in.LocalFrameCount, 2);
+    EXPECT_EQ(in.Counters().FrameCount, 3);
+    EXPECT_EQ(in.Counters().LocalFrameCount, 2);
     EXPECT_EQ(in.AgcFrameCount, 1);
     ASSERT_EQ(info.lines.size(), 3);
     EXPECT_EQ(info.lines[0], QStringLiteral("*8D0000000000AB00000000000000;"));
@@ -604,6 +604,33 @@ TEST(Splitting, ReceiveLogGetsEveryChunk)
     in.ReadDecoderPort(port);
     in.ReadDecoderPort(port);   // nothing waiting: nothing logged
     EXPECT_EQ(log.received, QList<QByteArray>{">>*8D48;<<"});
+}
+
+TEST(FrameRing, ThePeriodStartsAnewAndTheTimeTagMarkFadesToOne)
+{
+    testsupport::RecordingInfoSink info;
+    Intake in{info};
+    in.MlatClock = 12000000;
+    sim::FakeSerialPort port;
+    port.open = true;
+    const QByteArray f = "8D4840D6202CC371C32CE0576098";
+    port.Receive("@000000000001" + f + ";\r\n@000000B71B00" + f + ";\r\n@000001000000" + f + ";\r\n*" + f +
+                 ";\r\n" + QByteArray(50, ' '));
+    in.ReadDecoderPort(port);
+    EXPECT_EQ(in.Counters().TimeTagSeen, 3);
+    EXPECT_EQ(in.Counters().FrameCount, 4);
+    for (int i = 0; i < 5; ++i)
+        in.FadeTimeTagMark();
+    EXPECT_EQ(in.Counters().TimeTagSeen, 1);
+    // A status frame is taken back out; the port's count goes to the box's status.
+    in.UncountStatusFrame();
+    EXPECT_EQ(in.TakeLocalFrames(), 3);
+    EXPECT_EQ(in.Counters().LocalFrameCount, 0);
+    in.CountBadFrame();
+    in.StartRatePeriod();
+    EXPECT_EQ(in.Counters().FrameCount, 0);
+    EXPECT_EQ(in.Counters().BadFrameCount, 0);
+    EXPECT_GT(in.Counters().BytesTaken, 0);
 }
 
 } // namespace

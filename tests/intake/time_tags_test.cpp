@@ -152,7 +152,7 @@ TEST(TimeTags, TaggedTextFramesGetTheirTimes)
     EXPECT_EQ(in.Ring().Count(), 2);
     EXPECT_NEAR(in.Ring().Peek(0).Time, 46000.5, 1e-10);
     EXPECT_NEAR(in.Ring().Peek(1).Time, 46000.5 + kSec, 1e-10);
-    EXPECT_EQ(in.TimeTagSeen, 2);
+    EXPECT_EQ(in.Counters().TimeTagSeen, 2);
 }
 
 // A box streaming time-tagged frames on the decoder port while the RAW-data
@@ -235,7 +235,7 @@ TEST(TimeTagSources, AZeroStampedBeastFeedAloneTakesItsArrivalTimes)
     for (const auto& f : s.taken)
         EXPECT_EQ(f.time, f.arrival);
     // No time tags seen: the status line shows none.
-    EXPECT_EQ(s.in.TimeTagSeen, 0);
+    EXPECT_EQ(s.in.Counters().TimeTagSeen, 0);
 }
 
 TEST(TimeTagSources, EachSourceKeepsItsOwnZeroTimeAndCorrections)
@@ -262,7 +262,7 @@ TEST(TimeTagSources, EachSourceKeepsItsOwnZeroTimeAndCorrections)
     ASSERT_EQ(s.taken.size(), 30u);
     for (const auto& t : s.taken)
         EXPECT_NEAR(t.time, t.arrival, 0.001 * kSec) << "source " << t.source;
-    EXPECT_EQ(s.in.TimeTagSeen, 3);
+    EXPECT_EQ(s.in.Counters().TimeTagSeen, 3);
 }
 
 } // namespace

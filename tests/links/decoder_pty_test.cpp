@@ -114,7 +114,7 @@ TEST_F(PtyLinkTest, OwnDecoderFirmware12DetectStreamAndDisconnect)
 
     // Binary frames reach the ring, none of them bad.
     EXPECT_TRUE(PollUntil([&] { return intake.Ring().Count() >= 20; }));
-    EXPECT_EQ(intake.BadFrameCount, 0);
+    EXPECT_EQ(intake.Counters().BadFrameCount, 0);
 
     link.StopAndClosePort();
     EXPECT_FALSE(port.IsOpen());
@@ -141,9 +141,9 @@ TEST_F(PtyLinkTest, Gns5890Firmware7TextFramesWithTimeTags)
         EXPECT_NE(c.at(0), '\x5A');
     link.ToggleTimeTags();
     EXPECT_EQ(box.ModeByte(), 0x12);
-    EXPECT_TRUE(PollUntil([&] { return intake.Ring().Count() > 0 && intake.TimeTagSeen > 0; }));
+    EXPECT_TRUE(PollUntil([&] { return intake.Ring().Count() > 0 && intake.Counters().TimeTagSeen > 0; }));
     EXPECT_GT(intake.Ring().Count(), 0);
-    EXPECT_GT(intake.TimeTagSeen, 0);
+    EXPECT_GT(intake.Counters().TimeTagSeen, 0);
 }
 
 TEST_F(PtyLinkTest, OwnDecoderCommandsThroughTheMenus)
@@ -216,9 +216,9 @@ TEST_F(PtyLinkTest, BeastLettersAndBinaryFrames)
     EXPECT_TRUE(box.TimeTag());
     intake.PortRx.Clear();
     port.Purge();
-    EXPECT_TRUE(PollUntil([&] { return intake.Ring().Count() > 0 && intake.TimeTagSeen > 0; }));
+    EXPECT_TRUE(PollUntil([&] { return intake.Ring().Count() > 0 && intake.Counters().TimeTagSeen > 0; }));
     EXPECT_GT(intake.Ring().Count(), 0);
-    EXPECT_GT(intake.TimeTagSeen, 0);
+    EXPECT_GT(intake.Counters().TimeTagSeen, 0);
 }
 
 TEST_F(PtyLinkTest, DeafLateAndVanishedBoxes)

@@ -410,10 +410,12 @@ TEST_F(ClientFixture, DefaultPeerLoadsItsRegionsAndStopsAfter6000Ticks)
     ASSERT_TRUE(Connected());
 
     LinkDuties duties(links);
-    int frames = 0, local = 0, bad = 0, tags = 0, hb = 0, hl = 0, paint = 0, dec = 0;
-    bool agc = false, listAll = false;
+    const IntakeCounters counts;
+    const PaintCounters paint;
+    const int hb = 0, dec = 0;
+    const bool agc = false, listAll = false;
     RunLogs noErrorLog;
-    MainLoop loop(MainLoopStats{frames, local, bad, tags, hb, hl, paint, agc, listAll, dec}, duties.services, noErrorLog,
+    MainLoop loop(MainLoopStats{counts, hb, paint, agc, listAll, dec}, duties.services, noErrorLog,
                   st.info);
     for (int i = 0; i < 6000; ++i)
         loop.Tick();
@@ -433,10 +435,12 @@ TEST_F(ClientFixture, OtherHostsKeepRunning)
     links.RawClientStartStop();
     EXPECT_TRUE(calls.isEmpty());
     LinkDuties duties(links);
-    int frames = 0, local = 0, bad = 0, tags = 0, hb = 0, hl = 0, paint = 0, dec = 0;
-    bool agc = false, listAll = false;
+    const IntakeCounters counts;
+    const PaintCounters paint;
+    const int hb = 0, dec = 0;
+    const bool agc = false, listAll = false;
     RunLogs noErrorLog;
-    MainLoop loop(MainLoopStats{frames, local, bad, tags, hb, hl, paint, agc, listAll, dec}, duties.services, noErrorLog,
+    MainLoop loop(MainLoopStats{counts, hb, paint, agc, listAll, dec}, duties.services, noErrorLog,
                   st.info);
     for (int i = 0; i < 7000; ++i)
         loop.Tick();

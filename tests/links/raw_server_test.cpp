@@ -165,7 +165,7 @@ TEST_F(RawServerFixture, ClientEventsAndIgnoredInput)
     ASSERT_TRUE(WaitFor([&] { return a->socket.bytesToWrite() == 0; }));
     // No answer is the point: a short window in which none may come.
     EXPECT_TRUE(HoldsFor([&] { return a->data.isEmpty(); }, 50));   // no welcome, no echo
-    EXPECT_EQ(st.intake.FrameCount, 0);   // what clients send is not taken as frames
+    EXPECT_EQ(st.intake.Counters().FrameCount, 0);   // what clients send is not taken as frames
     a->socket.disconnectFromHost();
     ASSERT_TRUE(WaitFor([&] { return links.RawServerSocket.ClientCount() == 1; }));
     EXPECT_EQ(st.info.lines.last(), QStringLiteral("RAW-Server: client disconnected - Sockets: 2"));
