@@ -129,6 +129,7 @@ struct Setup {
     Decoder dec{in, table, groundRadarShown, benchsupport::UnknownCountries(), paint, interrogators, info,
                 benchsupport::Unprojected()};
     RunLogs quiet;
+    RxBuffer net_;   // the network input's buffer
 
     Setup()
     {
@@ -140,7 +141,7 @@ struct Setup {
     // frames taken.
     long Run(const QByteArray& text)
     {
-        RxBuffer& buf = in.NetRx;
+        RxBuffer& buf = net_;
         buf.Data = text;   // shared, no copy
         buf.Pos = 0;
         const int before = in.Counters().FrameCount;

@@ -54,7 +54,7 @@ void Split(benchmark::State& state)
     const QByteArray stream = MakeStream(kind, 1 << 20);
     IntakeBenchInfo info;
     Intake in{info};
-    in.NetUseBinFormat = kind == 2;
+    in.Held().BinaryFormat = kind == 2;
     in.MlatClock = kind == 1 ? 12000000 : 0;
     long frames = 0;
     for (auto _ : state) {

@@ -179,7 +179,7 @@ bool Intake::SplitWaiting()
 {
     const int before = ring_.Count();
     const bool portFull = FinishSplit(PortRx, Split(PortRx, 0, PortBinary()));
-    const bool netFull = FinishSplit(NetRx, Split(NetRx, 1, NetUseBinFormat));
+    const bool netFull = FinishSplit(NetRx, Split(NetRx, 1, network_.Binary()));
     return (portFull || netFull) && ring_.Count() > before;
 }
 
@@ -201,7 +201,7 @@ bool Intake::ReadNetworkInput()
         counters_.BytesTaken += n;
         NetRx.Latest = Now();
     }
-    return FinishSplit(NetRx, Split(NetRx, 1, NetUseBinFormat));
+    return FinishSplit(NetRx, Split(NetRx, 1, network_.Binary()));
 }
 
 bool Intake::Split(RxBuffer& buffer, int source, bool binary)
@@ -439,22 +439,22 @@ TDateTime Intake::TagToTime(RxBuffer& buffer, double t)
         info_.AddInfoLine(QStringLiteral("initiate 0-time to ") + FormatDateTime(kTagDatePattern, clock.ZeroTime) +
                          QLatin1Char(',') + FormatDateTime(kTagTimePattern, clock.ZeroTime));
     }
-    if (TimeGaugeVisible) {
+    if (timeGaugeVisible_) {
         const double pos = std::clamp((L - (t + clock.ZeroTime)) * 86400.0 * 50.0, -1e9, 1e9);
-        TimeGaugePosition = static_cast<int>(RoundHalfEven(pos));
+        timeGaugePosition_ = static_cast<int>(RoundHalfEven(pos));
     }
     if (t + clock.ZeroTime > L + W) {
         clock.ZeroTime = L - t;
         ++clock.Corrections;
-        if (TimeGaugeVisible)
-            TimeCorrectionsText = QString::number(clock.Corrections);
+        if (timeGaugeVisible_)
+            timeCorrectionsText_ = QString::number(clock.Corrections);
         info_.AddInfoLine(QStringLiteral("adjust 0-time to ") + FormatDateTime(kTagTimePattern, clock.ZeroTime));
     }
     if (t + clock.ZeroTime < buffer.Previous - W) {
         clock.ZeroTime = L - t;
         --clock.Corrections;
-        if (TimeGaugeVisible)
-            TimeCorrectionsText = QString::number(clock.Corrections);
+        if (timeGaugeVisible_)
+            timeCorrectionsText_ = QString::number(clock.Corrections);
         info_.AddInfoLine(QStringLiteral("time out of range, fixed"));
     }
     return t + clock.ZeroTime;

@@ -78,8 +78,10 @@ public:
     // Whether the decoder port delivers the binary stream.
     bool PortBinary() const;
 
+    // The decoder port's receive buffer (the decoder link keeps there what
+    // comes before a command's reply), and the network input's.
     RxBuffer PortRx;
-    RxBuffer NetRx;
+    const RxBuffer& NetBuffer() const { return NetRx; }
     // The own network input of an intake on its own.
     HeldNetworkInput& Held() { return ownInput_; }
 
@@ -118,7 +120,6 @@ public:
     int DetectedDecoder = 0;          // detected decoder kind: 1 own/GNS5890, 2 rxControl, 3 Beast
     bool BeastBinaryFormat = false;     // Beast menu item "binary format"
     bool BinaryDataFormat = false;  // own decoder's binary format
-    bool NetUseBinFormat = false;
     int MlatClock = 0;              // Hz; 0 no time tags
 
     // What the two lists show.
@@ -135,9 +136,12 @@ public:
         PortRx.Tags = {};
         NetRx.Tags = {};
     }
-    bool TimeGaugeVisible = false;
-    int TimeGaugePosition = 0;
-    QString TimeCorrectionsText;
+    // The gauge of the time tags' lag ("/T"): shown, its position, and the
+    // corrections made.
+    void ShowTimeGauge() { timeGaugeVisible_ = true; }
+    bool TimeGaugeVisible() const { return timeGaugeVisible_; }
+    int TimeGaugePosition() const { return timeGaugePosition_; }
+    const QString& TimeCorrectionsText() const { return timeCorrectionsText_; }
 
 
     // A receive buffer never holds more than this; bytes beyond it are
@@ -169,6 +173,10 @@ private:
     [[gnu::noinline]] void ListFrame(const RawFrame& frame);
     void Append(RxBuffer& buffer, const char* data, qsizetype n);
     IntakeCounters counters_;
+    RxBuffer NetRx;
+    bool timeGaugeVisible_ = false;
+    int timeGaugePosition_ = 0;
+    QString timeCorrectionsText_;
     InfoSink& info_;
     // What an intake on its own has of its own.
     HeldNetworkInput ownInput_;

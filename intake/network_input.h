@@ -16,6 +16,8 @@ public:
     // The bytes received and not yet taken; the intake removes from the
     // front what it takes.
     virtual QByteArray& Waiting() = 0;
+    // Whether the bytes are the binary (Beast) format, else the text one.
+    virtual bool Binary() const = 0;
 };
 
 // An input that only holds what is put into it: an intake with no client
@@ -24,7 +26,9 @@ class HeldNetworkInput : public NetworkInput {
 public:
     void Fetch() override {}
     QByteArray& Waiting() override { return Bytes; }
+    bool Binary() const override { return BinaryFormat; }
     QByteArray Bytes;
+    bool BinaryFormat = false;
 };
 
 }  // namespace korvantis::intake

@@ -20,7 +20,7 @@ bool ParsePort(const QString& text, quint16& port)
 NetworkLinks::NetworkLinks(RawClient& client, Intake& intake, Decoder& decoder, AircraftTable& planes,
                            const TextOptions& texts, InfoSink& info, QObject* parent)
     : QObject(parent), ServerSocket(planes, texts, info, this), RawServerSocket(info, this),
-      ClientSocket(client), NetUseBinFormat(intake.NetUseBinFormat),
+      ClientSocket(client), NetUseBinFormat(client.BinaryFormat),
       LocalRawOnly(rawForward_.LocalOnly), NetInText(client.Waiting()), decoder_(decoder), planes_(planes),
       intake_(intake), info_(info)
 {

@@ -13,7 +13,7 @@
 //   RAWServerActive  RawServerSocket.Active()   (start with RawServerStartStop)
 //   ClientPort       ClientSocket.Port          (7777)
 //   ClientHost       ClientSocket.Host          (the default peer)
-//   NetUseBinFormat  NetUseBinFormat            (0; the intake's flag)
+//   NetUseBinFormat  NetUseBinFormat            (0; the client's format)
 //   LocalRawOnly     LocalRawOnly               (1; read by the decoder)
 //   RawPeerHost      ClientSocket.DefaultPeer   (kDefaultRawPeer)
 #include <QByteArray>
@@ -70,8 +70,8 @@ public:
     RawServer RawServerSocket;    // RAW data, port 7777
     RawClient& ClientSocket;      // RAW-data client with its ReconnectTimer
 
-    // The intake's flag and the RAW forwarding's, edited here by the set-up
-    // window.
+    // The client's format and the RAW forwarding's flag, edited here by the
+    // set-up window.
     bool& NetUseBinFormat;
     bool& LocalRawOnly;
     // What the client received and the intake has not yet taken.

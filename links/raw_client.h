@@ -72,6 +72,9 @@ public:
     // The intake's network input.
     void Fetch() override { ClientSocketRead(); }
     QByteArray& Waiting() override { return netInText_; }
+    bool Binary() const override { return BinaryFormat; }
+    // NetUseBinFormat: the peer sends the binary (Beast) format.
+    bool BinaryFormat = false;
 
     // Opens the socket again; ReconnectTimer's tick.
     void RawClientReconnect();

@@ -125,7 +125,7 @@ void ListsFeature::AddSteps(ProgramSteps& steps)
         if (switches_.ShowTimeGauge) {
             timeGauge_->setVisible(true);
             timeCorrections_->setVisible(true);
-            intake_.TimeGaugeVisible = true;
+            intake_.ShowTimeGauge();
         }
     });
 }
@@ -155,9 +155,9 @@ void ListsFeature::AppendDecoded()
 void ListsFeature::ShowGauge()
 {
     if (timeGauge_->isVisible())
-        timeGauge_->setValue(std::clamp(intake_.TimeGaugePosition, -200, 200));
+        timeGauge_->setValue(std::clamp(intake_.TimeGaugePosition(), -200, 200));
     if (timeCorrections_->isVisible())
-        timeCorrections_->setText(intake_.TimeCorrectionsText);
+        timeCorrections_->setText(intake_.TimeCorrectionsText());
 }
 
 void ListsFeature::Flush()

@@ -145,7 +145,7 @@ inline Outcome Run(const uint8_t* data, size_t size, int source)
         in.BeastBinaryFormat = opts & 0x01;
         in.BinaryDataFormat = opts & 0x01;
     } else {
-        in.NetUseBinFormat = opts & 0x01;
+        network.BinaryFormat = opts & 0x01;
     }
     sim::FakeSerialPort port;
     port.open = true;

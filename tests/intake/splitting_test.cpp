@@ -195,7 +195,7 @@ TEST(Splitting, NetworkStreamsSplitLikeThePortAndKeepEverything)
         ASSERT_GT(s.bytes.size(), 10000);
         testsupport::RecordingInfoSink info;
         Intake in{info};
-        in.NetUseBinFormat = kind == Stream::Binary;
+        in.Held().BinaryFormat = kind == Stream::Binary;
         std::vector<Frame> got;
         in.Held().Bytes = s.bytes + (kind == Stream::Binary ? QByteArray() : kFlush);
         const bool ringFull = in.ReadNetworkInput();
@@ -205,7 +205,7 @@ TEST(Splitting, NetworkStreamsSplitLikeThePortAndKeepEverything)
         EXPECT_TRUE(in.Held().Bytes.isEmpty());
         EXPECT_EQ(in.Counters().LocalFrameCount, 0);
         EXPECT_EQ(in.Counters().FrameCount, 600);
-        EXPECT_EQ(in.NetRx.Previous, in.NetRx.Latest);
+        EXPECT_EQ(in.NetBuffer().Previous, in.NetBuffer().Latest);
     }
 }
 
@@ -328,7 +328,8 @@ TEST(Splitting, RejectedFramesCountAsFramesToo)
         testsupport::RecordingInfoSink info;
         Intake in{info};
         in.AgcAutoOn = true;
-        RxBuffer& rx = source == 0 ? in.PortRx : in.NetRx;
+        RxBuffer net;
+        RxBuffer& rx = source == 0 ? in.PortRx : net;
         rx.Data = good + bad56 + bad112 + badTagged + good + QByteArray(64, '-');
         rx.Latest = 46000.0;
         while (rx.Size() > 42 && in.Buffer2Frames(rx, source)) {
@@ -491,10 +492,10 @@ TEST(FrameRing, UndecodedFramesAreNeverOverwritten)
     EXPECT_EQ(in.PortRx.Pending(), text.bytes + kFlush);
 
     const Sample binary = MakeStream(Stream::Binary, 4);
-    in.NetUseBinFormat = true;
+    in.Held().BinaryFormat = true;
     in.Held().Bytes = binary.bytes;
     EXPECT_TRUE(in.ReadNetworkInput());
-    EXPECT_EQ(in.NetRx.Pending(), binary.bytes);
+    EXPECT_EQ(in.NetBuffer().Pending(), binary.bytes);
     // Nothing taken: splitting again makes no progress.
     EXPECT_FALSE(in.SplitWaiting());
 
@@ -521,7 +522,7 @@ TEST(FrameRing, NetworkInputPastTheBoundWaitsInsteadOfBeingDropped)
     in.Held().Bytes = QByteArray(Intake::kRxLimit + 100, 'x');
     in.ReadNetworkInput();
     EXPECT_FALSE(info.lines.contains(QString::fromLatin1(kRingOverflowText)));
-    EXPECT_LE(in.NetRx.Size(), Intake::kRxLimit);
+    EXPECT_LE(in.NetBuffer().Size(), Intake::kRxLimit);
     // Nothing is lost: what the buffer could not take is still waiting.
     EXPECT_EQ(in.Held().Bytes.size(), 100);
 }

@@ -95,14 +95,14 @@ TEST_F(TimeTagTest, NoClockMeansTagsAreNotRead)
 
 TEST_F(TimeTagTest, GaugeShowsTheLag)
 {
-    in.TimeGaugeVisible = true;
+    in.ShowTimeGauge();
     Tag("000000", "000000");
-    EXPECT_EQ(in.TimeGaugePosition, 0);
+    EXPECT_EQ(in.TimeGaugePosition(), 0);
     // Counter says 1 s later, the poll says 2 s later: 1 s behind = 50.
     in.PortRx.Previous = in.PortRx.Latest;
     in.PortRx.Latest += 2 * kSec;
     Tag("000000", "B71B00");
-    EXPECT_EQ(in.TimeGaugePosition, 50);
+    EXPECT_EQ(in.TimeGaugePosition(), 50);
 }
 
 TEST_F(TimeTagTest, PortWindowFollowsThePreviousPoll)
@@ -175,7 +175,7 @@ struct TwoSources {
     TwoSources()
     {
         in.MlatClock = 12000000;
-        in.NetUseBinFormat = true;
+        in.Held().BinaryFormat = true;
         port.open = true;
     }
     // Ticks of half a second for the given seconds; each brings one frame

@@ -153,7 +153,7 @@ TEST_F(StartupTest, SwitchesActAtTheirSteps)
     EXPECT_EQ(LogFolder().size(), 3);
     EXPECT_FALSE(Child<QWidget>(*f, "TimeGauge")->isHidden());
     EXPECT_FALSE(Child<QLabel>(*f, "TimeKorrLabel")->isHidden());
-    EXPECT_TRUE(f->Core().intake.TimeGaugeVisible);
+    EXPECT_TRUE(f->Core().intake.TimeGaugeVisible());
     EXPECT_TRUE(f->Core().switches.NoTileWait);
     EXPECT_TRUE(f->Core().switches.StartRawClient);
     EXPECT_TRUE(f->Core().switches.StartServer);
