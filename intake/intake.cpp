@@ -111,7 +111,7 @@ Intake::Intake(InfoSink& info)
 void Intake::ClearBuffers()
 {
     PortRx.Clear();
-    NetRx.Clear();
+    netRx_.Clear();
     network_.Waiting().clear();
 }
 
@@ -179,7 +179,7 @@ bool Intake::SplitWaiting()
 {
     const int before = ring_.Count();
     const bool portFull = FinishSplit(PortRx, Split(PortRx, 0, PortBinary()));
-    const bool netFull = FinishSplit(NetRx, Split(NetRx, 1, network_.Binary()));
+    const bool netFull = FinishSplit(netRx_, Split(netRx_, 1, network_.Binary()));
     return (portFull || netFull) && ring_.Count() > before;
 }
 
@@ -187,21 +187,21 @@ bool Intake::ReadNetworkInput()
 {
     network_.Fetch();
     QByteArray& input = network_.Waiting();
-    NetRx.Latest = Now();
-    if (NetRx.Previous == 0)
-        NetRx.Previous = NetRx.Latest;
+    netRx_.Latest = Now();
+    if (netRx_.Previous == 0)
+        netRx_.Previous = netRx_.Latest;
     if (!input.isEmpty()) {
         // Only what the receive buffer has room for; the rest waits in the
         // network input, which the RAW-data client does not fill past its
         // bound, so a fast peer is slowed down by TCP instead of losing bytes.
-        NetRx.Compact();
-        const qsizetype n = std::min<qsizetype>(input.size(), std::max<qsizetype>(kRxLimit - NetRx.Size(), 0));
-        Append(NetRx, input.constData(), n);
+        netRx_.Compact();
+        const qsizetype n = std::min<qsizetype>(input.size(), std::max<qsizetype>(kRxLimit - netRx_.Size(), 0));
+        Append(netRx_, input.constData(), n);
         input.remove(0, n);
         counters_.BytesTaken += n;
-        NetRx.Latest = Now();
+        netRx_.Latest = Now();
     }
-    return FinishSplit(NetRx, Split(NetRx, 1, network_.Binary()));
+    return FinishSplit(netRx_, Split(netRx_, 1, network_.Binary()));
 }
 
 bool Intake::Split(RxBuffer& buffer, int source, bool binary)

@@ -81,7 +81,7 @@ public:
     // The decoder port's receive buffer (the decoder link keeps there what
     // comes before a command's reply), and the network input's.
     RxBuffer PortRx;
-    const RxBuffer& NetBuffer() const { return NetRx; }
+    const RxBuffer& NetBuffer() const { return netRx_; }
     // The own network input of an intake on its own.
     HeldNetworkInput& Held() { return ownInput_; }
 
@@ -134,7 +134,7 @@ public:
     void ResetTagClocks()
     {
         PortRx.Tags = {};
-        NetRx.Tags = {};
+        netRx_.Tags = {};
     }
     // The gauge of the time tags' lag ("/T"): shown, its position, and the
     // corrections made.
@@ -173,7 +173,7 @@ private:
     [[gnu::noinline]] void ListFrame(const RawFrame& frame);
     void Append(RxBuffer& buffer, const char* data, qsizetype n);
     IntakeCounters counters_;
-    RxBuffer NetRx;
+    RxBuffer netRx_;
     bool timeGaugeVisible_ = false;
     int timeGaugePosition_ = 0;
     QString timeCorrectionsText_;

@@ -201,6 +201,41 @@ TEST_F(WiringTest, AFastRawDataPeerWakesTheTimerEverySecondTickAndItsTicksKeepTh
     f->close();
 }
 
+TEST_F(WiringTest, ABeastFeedWithoutTimeStampsLeavesTheInfoListQuiet)
+{
+    // A network-only receiver's Beast output: every time stamp is 0.  Its
+    // frames take their arrival times; nothing anchors or corrects a zero
+    // time, however long it runs.
+    FakeClock fake{EncodeDateTime(2026, 3, 14, 12, 0, 0)};
+    ScopedClock clock{&fake};
+    sim::RawPeer peer;
+    ASSERT_TRUE(peer.Listen(0));
+    WriteInit({WriteInitString(QStringLiteral("ClientHost"), QStringLiteral("127.0.0.1")),
+               WriteInitInt(QStringLiteral("ClientPort"), peer.Port()),
+               WriteInitInt(QStringLiteral("NetUseBinFormat"), 1)});
+    auto f = Start({QStringLiteral("/C")});
+    ASSERT_TRUE(RunUntil([&] { return peer.ClientCount() == 1; }, 3000)) << InfoText(*f).toStdString();
+    const sim::Frame frame = sim::FromHex("8D4840D6202CC371C32CE0576098");
+    const QByteArray zeroStamped = sim::BinaryRecord(frame, true, 0, 0x40);
+    int taken = 0;
+    for (int second = 0; second < 8; ++second) {
+        fake.AdvanceSeconds(1);
+        peer.SendBytes(zeroStamped + zeroStamped);
+        taken += 2;
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                f->Core().loop.RateTicks = 0;   // the frame count is kept from being cleared
+                return f->Core().intake.Counters().FrameCount >= taken;
+            },
+            3000))
+            << second;
+    }
+    const QString info = InfoText(*f);
+    EXPECT_FALSE(info.contains(QStringLiteral("time out of range, fixed"))) << info.toStdString();
+    EXPECT_FALSE(info.contains(QStringLiteral("adjust 0-time"))) << info.toStdString();
+    EXPECT_FALSE(info.contains(QStringLiteral("initiate 0-time"))) << info.toStdString();
+}
+
 TEST_F(WiringTest, RawClientFramesAreDecodedAndServedAsAirLines)
 {
     sim::TrafficOptions traffic;
