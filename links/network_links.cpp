@@ -1,7 +1,6 @@
 #include "links/network_links.h"
 
 #include "intake/decoder.h"
-#include "intake/intake.h"
 #include "intake/main_timer.h"
 #include "intake/run_logs.h"
 
@@ -17,12 +16,12 @@ bool ParsePort(const QString& text, quint16& port)
     return true;
 }
 
-NetworkLinks::NetworkLinks(RawClient& client, Intake& intake, Decoder& decoder, AircraftTable& planes,
+NetworkLinks::NetworkLinks(RawClient& client, Decoder& decoder, AircraftTable& planes,
                            const TextOptions& texts, InfoSink& info, QObject* parent)
     : QObject(parent), ServerSocket(planes, texts, info, this), RawServerSocket(info, this),
       ClientSocket(client), NetUseBinFormat(client.BinaryFormat),
       LocalRawOnly(rawForward_.LocalOnly), NetInText(client.Waiting()), decoder_(decoder), planes_(planes),
-      intake_(intake), info_(info)
+      info_(info)
 {
     decoder_.AddListener(decodePart_);
     planes_.AddListener(aircraftPart_);

@@ -62,7 +62,7 @@ public:
     // planes: whose lines the servers send, joined here; texts: how the
     // decoded-data server writes the track; info: where the servers and the
     // client tell their changes.
-    NetworkLinks(RawClient& client, Intake& intake, Decoder& decoder, AircraftTable& planes,
+    NetworkLinks(RawClient& client, Decoder& decoder, AircraftTable& planes,
                  const TextOptions& texts, InfoSink& info, QObject* parent = nullptr);
     ~NetworkLinks() override;
 
@@ -157,7 +157,6 @@ private:
     AircraftPart aircraftPart_{*this};
     Decoder& decoder_;
     AircraftTable& planes_;
-    Intake& intake_;
     InfoSink& info_;
     // What the decoder forwards to the RAW-data server.
     RawForwardOptions rawForward_;

@@ -93,7 +93,7 @@ void MainWindow::AddFeatures()
     auto& tables = Add<AircraftTablesFeature>(*c.planes, c.decoder, c.loop, c.countries, c.view.Selected, c.view.Paint,
                                               loop.Map, c.textOptions);
     loop.Tables.Register(tables.LoopService());
-    auto& network = Add<NetworkFeature>(c.rawClient, c.intake, c.decoder, *c.planes, c.logs, c.timer, decoder.Link(), c.switches,
+    auto& network = Add<NetworkFeature>(c.rawClient, c.decoder, *c.planes, c.logs, c.timer, decoder.Link(), c.switches,
                                         c.textOptions, info_);
     loop.RawClient.Register(network.LoopService());
     auto& statusWindows = Add<StatusWindowsFeature>(c.decoder, c.loop, decoder);

@@ -57,11 +57,11 @@ void TakePort(int v, Set set)
 
 } // namespace
 
-NetworkFeature::NetworkFeature(RawClient& client, Intake& intake, Decoder& decoder, AircraftTable& planes, RunLogFiles& logs,
+NetworkFeature::NetworkFeature(RawClient& client, Decoder& decoder, AircraftTable& planes, RunLogFiles& logs,
                                MainTimer& timer, DecoderLink& decoderLink, const CommandLineFlags& switches,
                                const TextOptions& texts, InfoSink& info)
     : switches_(switches), decoderLink_(decoderLink),
-      links_(std::make_unique<NetworkLinks>(client, intake, decoder, planes, texts, info))
+      links_(std::make_unique<NetworkLinks>(client, decoder, planes, texts, info))
 {
     NetworkLinks& n = *links_;
     n.Logs = &logs;

@@ -36,7 +36,7 @@ class NetworkFeature : public QObject, public Feature {
 public:
     // client: the RAW-data client the links work; texts: how the
     // decoded-data server writes the track.
-    NetworkFeature(RawClient& client, Intake& intake, Decoder& decoder, AircraftTable& planes, RunLogFiles& logs,
+    NetworkFeature(RawClient& client, Decoder& decoder, AircraftTable& planes, RunLogFiles& logs,
                    MainTimer& timer, DecoderLink& decoderLink, const CommandLineFlags& switches,
                    const TextOptions& texts, InfoSink& info);
     ~NetworkFeature() override;

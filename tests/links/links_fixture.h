@@ -80,7 +80,7 @@ struct Station {
     {
         intake.Listing().DecodedListing = false;
         intake.Listing().DecodedListVisible = false;
-        links = std::make_unique<NetworkLinks>(client, intake, decoder, planes, texts, info);
+        links = std::make_unique<NetworkLinks>(client, decoder, planes, texts, info);
         links->ServerSocket.Port = FreePort();
         do
             links->RawServerSocket.Port = FreePort();
