@@ -265,4 +265,27 @@ TEST(TimeTagSources, EachSourceKeepsItsOwnZeroTimeAndCorrections)
     EXPECT_EQ(s.in.Counters().TimeTagSeen, 3);
 }
 
+TEST(TimeTagSources, ABeastBoxStartsItsCounterAt0AndA0LaterIsNoTime)
+{
+    // A Beast box on the port, its counter started with the first frame: that
+    // 0 anchors its clock; a 0 among its later stamps is no time.
+    TwoSources s;
+    s.in.DetectedDecoder = 3;
+    s.in.BeastBinaryFormat = true;
+    const sim::Frame f = sim::FromHex("8D4840D6202CC371C32CE0576098");
+    for (int i = 0; i < 12; ++i) {
+        s.clock.AdvanceSeconds(0.5);
+        const uint64_t counter = i % 3 == 2 ? 0 : static_cast<uint64_t>(0.5 * i * 12e6);
+        s.port.Receive(sim::BinaryRecord(f, true, counter, 0x40));
+        s.in.ReadDecoderPort(s.port);
+        while (const RawFrame* r = s.in.Ring().Take())
+            s.taken.push_back({r->Source, r->Time, Now()});
+    }
+    EXPECT_EQ(s.Corrections(), QStringList());
+    EXPECT_EQ(s.info.lines, QStringList{QStringLiteral("initiate 0-time to 2025/12/09,12:00:00.500")});
+    ASSERT_EQ(s.taken.size(), 12u);
+    for (const auto& t : s.taken)
+        EXPECT_NEAR(t.time, t.arrival, 0.001 * kSec);
+}
+
 } // namespace
