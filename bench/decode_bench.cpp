@@ -129,6 +129,7 @@ struct Setup {
     Decoder dec{in, table, groundRadarShown, benchsupport::UnknownCountries(), paint, interrogators, info,
                 benchsupport::Unprojected()};
     RunLogs quiet;
+    RxBuffer net_;   // the network input's buffer
 
     Setup()
     {
@@ -140,16 +141,16 @@ struct Setup {
     // frames taken.
     long Run(const QByteArray& text)
     {
-        RxBuffer& buf = in.NetRx;
+        RxBuffer& buf = net_;
         buf.Data = text;   // shared, no copy
         buf.Pos = 0;
-        const int before = in.FrameCount;
+        const int before = in.Counters().FrameCount;
         while (buf.Size() > 42) {
-            if (in.RingFull()) dec.Decode();
+            if (in.Ring().Full()) dec.Decode();
             in.Buffer2Frames(buf, 1);
         }
         dec.Decode();
-        return in.FrameCount - before;
+        return in.Counters().FrameCount - before;
     }
 };
 
@@ -157,8 +158,8 @@ void SplitAndDecode(benchmark::State& state)
 {
     const bool listing = state.range(0) != 0;
     Setup s;
-    s.in.Listing.DecodedListing = listing;
-    s.in.Listing.DecodedListVisible = listing;
+    s.in.Listing().DecodedListing = listing;
+    s.in.Listing().DecodedListVisible = listing;
     const QByteArray& text = TheStream().text;
     s.Run(text);   // warm-up: positions paired, idents taken
     long frames = 0;

@@ -54,16 +54,19 @@ void Split(benchmark::State& state)
     const QByteArray stream = MakeStream(kind, 1 << 20);
     IntakeBenchInfo info;
     Intake in{info};
-    in.NetUseBinFormat = kind == 2;
+    in.Held().BinaryFormat = kind == 2;
     in.MlatClock = kind == 1 ? 12000000 : 0;
-    in.DrainRing = [&] { in.FrameRingRead = in.FrameRingWrite; };
     long frames = 0;
     for (auto _ : state) {
-        const int before = in.FrameCount;
-        in.NetInText = stream;
-        in.ReadNetworkInput();
-        frames += in.FrameCount - before;
-        in.FrameRingRead = in.FrameRingWrite;
+        const int before = in.Counters().FrameCount;
+        in.Held().Bytes = stream;
+        for (bool ringFull = in.ReadNetworkInput();; ringFull = in.SplitWaiting()) {
+            while (in.Ring().Take()) {
+            }
+            if (!ringFull)
+                break;
+        }
+        frames += in.Counters().FrameCount - before;
     }
     state.SetBytesProcessed(state.iterations() * stream.size());
     state.counters["frames/s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);

@@ -118,9 +118,9 @@ void FullReadTick(benchmark::State& state)
     long frames = 0;
     for (auto _ : state) {
         w.port->Receive(bytes);
-        const int before = w.form->Core().intake.FrameCount;
+        const int before = w.form->Core().intake.Counters().FrameCount;
         w.form->Tick();
-        frames += w.form->Core().intake.FrameCount - before;
+        frames += w.form->Core().intake.Counters().FrameCount - before;
         // Frame counts are reset every 1501 ticks; never let that happen here.
         w.form->Core().loop.RateTicks = 0;
     }
@@ -153,7 +153,7 @@ BENCHMARK(IdleTick)->Unit(benchmark::kMicrosecond);
 void ListingTicks(benchmark::State& state)
 {
     Window w(false);
-    w.form->Core().intake.Listing.DecodedListVisible = true;
+    w.form->Core().intake.Listing().DecodedListVisible = true;
     w.form->Relayout();
     w.form->show();
     std::vector<QByteArray> chunks;

@@ -234,7 +234,7 @@ Result Run(int inTable, double seconds)
     QApplication::processEvents();
 
     ProgramCore& core = form->Core();
-    if (showDecodedList && !core.intake.Listing.DecodedListVisible)
+    if (showDecodedList && !core.intake.Listing().DecodedListVisible)
         form->Find<ListsFeature>()->ToggleDecodedList();
     core.planes->Clear();
     FillAircraft(*core.planes, aircraft);
@@ -284,10 +284,10 @@ Result Run(int inTable, double seconds)
     qint64 last = -1;
     double totalGap = 0;
     long taken = 0;
-    int lastCount = core.intake.FrameCount;
+    int lastCount = core.intake.Counters().FrameCount;
     const long sentAtStart = box.sent.load();
     const qint64 droppedAtStart = pty.Overruns();
-    const int badAtStart = core.intake.BadFrameCount;
+    const int badAtStart = core.intake.Counters().BadFrameCount;
     bool counting = true;
     box.stopped = false;
     QObject::connect(timer, &QTimer::timeout, form.get(), [&] {
@@ -301,8 +301,8 @@ Result Run(int inTable, double seconds)
             ++r.ticks;
         }
         last = now;
-        taken += core.intake.FrameCount - lastCount;
-        lastCount = core.intake.FrameCount;
+        taken += core.intake.Counters().FrameCount - lastCount;
+        lastCount = core.intake.Counters().FrameCount;
         // The frame-rate step would clear the counter.
         core.loop.RateTicks = 0;
     });
@@ -328,7 +328,7 @@ Result Run(int inTable, double seconds)
     r.framesSent = box.sent.load() - sentAtStart;
     r.framesTaken = taken;
     r.droppedBytes = pty.Overruns() - droppedAtStart;
-    r.badFrames = core.intake.BadFrameCount - badAtStart;
+    r.badFrames = core.intake.Counters().BadFrameCount - badAtStart;
     r.meanGapMs = r.ticks ? totalGap / r.ticks : 0;
     r.ok = true;
 

@@ -79,6 +79,7 @@ public:
     int MaxPlaneIndex = 1;
     // Adds a listener of the new aircraft; it must outlive the table's use.
     void AddListener(AircraftEvents& listener) { listeners_.Add(listener); }
+    void RemoveListener(AircraftEvents& listener) { listeners_.Remove(listener); }
     const ListenerList<AircraftEvents>& Listeners() const { return listeners_; }
 
 private:

@@ -113,7 +113,7 @@ void Decoder::StartFrame(const RawFrame& frame, int slot)
     nameLength_ = 0;
     messageName_ = nullptr;
     wantLog_ = logs().LogOpen();
-    const ListingState& shown = In.Listing;
+    const ListingState& shown = In.Listing();
     wantText_ = filter_->On || (shown.DecodedListing && shown.DecodedListVisible && !shown.FullScreen);
 }
 
@@ -126,13 +126,10 @@ void Decoder::Decode()
     // A pass with more frames than aircraft touches most records, which
     // have mostly left the cache since the last tick: they are asked for
     // together rather than one miss after the other.
-    const int waiting = (In.FrameRingWrite - In.FrameRingRead + kFrameRingSize) % kFrameRingSize;
-    if (waiting > Planes.MaxPlaneIndex + 1 && Planes.MaxPlaneIndex < 4096) Planes.PrefetchRecords();
-    while (In.FrameRingRead != In.FrameRingWrite) {
-        int r = In.FrameRingRead + 1;
-        if (r > kFrameRingSize - 1) r = 0;
-        In.FrameRingRead = r;
-        StartFrame(In.FrameRing[r]);
+    FrameRing& ring = In.Ring();
+    if (ring.Count() > Planes.MaxPlaneIndex + 1 && Planes.MaxPlaneIndex < 4096) Planes.PrefetchRecords();
+    while (const RawFrame* frame = ring.Take()) {
+        StartFrame(*frame);
         DecodeOne();
         if (endPass_) return;
     }
@@ -148,10 +145,10 @@ void Decoder::DecodeOne()
     if (group != 0) RunGroup(group);
     if (endPass_) return;   // a status frame ended the pass; its log line is complete
 
-    if (MsgType != 0) listeners_.Tell(DecodeEvents::kServerSendMsg, &DecodeEvents::ServerSendMsg, Slot, MsgType);
+    if (MsgType != 0) listeners_.Tell(&ServerEvents::ServerSendMsg, Slot, MsgType);
     if (Slot >= 0 && Slot <= Planes.MaxPlaneIndex && filter_->On && Planes[Slot].Icao24 == filter_->Address)
-        listeners_.Tell(DecodeEvents::kShowFiltered, &DecodeEvents::ShowFiltered, Slot, DecodedText, Frame);
-    if (!DecodedText.isEmpty() && !In.Listing.FullScreen && In.Listing.DecodedListing &&
+        listeners_.Tell(&FilterEvents::ShowFiltered, Slot, DecodedText, Frame);
+    if (!DecodedText.isEmpty() && !In.Listing().FullScreen && In.Listing().DecodedListing &&
         (paint_.HighlightCount < 1 || Slot == paint_.HighlightPlane))
         logs().ShowDecoded(DecodedText);
     if (wantLog_) logs().WriteLogLine(QString());
@@ -309,7 +306,7 @@ int Decoder::AddressParity(int df)
     const int address = static_cast<int>(Crc ^ ParityField);
     const int slot = Planes.FindAircraft(address);
     if (slot < 0 || slot >= Planes.Capacity()) {
-        ++In.BadFrameCount;
+        In.CountBadFrame();
         if (wantLog_) LogText(kUnknownText);
         return -1;
     }
@@ -339,7 +336,7 @@ int Decoder::CheckParity(const char* dfName)
     }
     if (Crc != ParityField) {
         if (wantLog_) LogCrcFail(address);
-        ++In.BadFrameCount;
+        In.CountBadFrame();
         Slot = -1;
         return -1;
     }
@@ -383,7 +380,7 @@ bool Decoder::CheckInterrogator(int code)
     if (count < 1000000000) ++count;
     const bool valid = count > 3;
     if (valid && Slot >= 0 && Slot <= Planes.MaxPlaneIndex)
-        listeners_.Tell(DecodeEvents::kAddIffEvent, &DecodeEvents::AddIffEvent, code, Slot, Planes[Slot].Colour);
+        listeners_.Tell(&IffEvents::AddIffEvent, code, Slot, Planes[Slot].Colour);
     return valid;
 }
 
@@ -399,7 +396,7 @@ void Decoder::RawForwardFrame()
     rawLine_[n++] = ';';
     rawLine_[n++] = 10;
     rawLine_[n++] = 13;
-    listeners_.Tell(DecodeEvents::kRawServerSendToAll, &DecodeEvents::RawServerSendToAll,
+    listeners_.Tell(&ServerEvents::RawServerSendToAll,
                     QByteArray::fromRawData(rawLine_, n));
 }
 
@@ -407,8 +404,7 @@ void Decoder::HeartBeatFrame()
 {
     const uint8_t* d = Frame.Data;
     // Status frames are not counted as frames.
-    --In.FrameCount;
-    --In.LocalFrameCount;
+    In.UncountStatusFrame();
     if (d[9] > 1) {
         // The pass ends here; the frames behind this one wait for the next
         // tick.  This frame's log line is complete.
@@ -429,8 +425,7 @@ void Decoder::HeartBeatFrame()
     // Several status frames in one pass take the count below 0: no frames.
     // A busy period is held at 4095, the top of the decoder's own counters,
     // rather than shown as no frames at all.
-    s.Frames = static_cast<uint16_t>(std::clamp(In.LocalFrameCount, 0, 4095));
-    In.LocalFrameCount = 0;
+    s.Frames = static_cast<uint16_t>(std::clamp(In.TakeLocalFrames(), 0, 4095));
     VoltageReadings& shown = In.Voltages;
     if (s.URef != lastURef_) {
         shown.Reference = QStringLiteral("U-ref = ") + QString::number(RoundHalfEven(s.URef * 0.9765625)) +
@@ -442,9 +437,9 @@ void Decoder::HeartBeatFrame()
                      QStringLiteral("mV");
         lastUSignal_ = s.USignal;
     }
-    listeners_.Tell(DecodeEvents::kAddHeartBeat, &DecodeEvents::AddHeartBeat, s);
+    listeners_.Tell(&HeartBeatEvents::AddHeartBeat, s);
     if (status_->Shown) {
-        listeners_.Tell(DecodeEvents::kDrawHeartBeatChart, &DecodeEvents::DrawHeartBeatChart);
+        listeners_.Tell(&HeartBeatEvents::DrawHeartBeatChart);
         if (wantLog_)
             logs().WriteLog(shown.Reference + QStringLiteral("  ") + shown.Signal + QStringLiteral("  EHd: ") +
                             QString::number(s.HeaderErrors) + QStringLiteral("  EDa: ") +
@@ -456,7 +451,7 @@ void Decoder::RepaintMapIfDue()
 {
     if (paint_.PaintTicks > 13) {
         paint_.PaintTicks = 0;
-        listeners_.Tell(DecodeEvents::kRepaintMap, &DecodeEvents::RepaintMap, false, false);
+        listeners_.Tell(&MapEvents::RepaintMap, false, false);
     }
 }
 

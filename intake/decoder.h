@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 #include <iterator>
+#include <tuple>
 
 #include "intake/aircraft_table.h"
 #include "intake/country_lookup.h"
@@ -27,34 +28,92 @@ namespace korvantis::intake {
 
 class AirportGrid;
 
-// What the decoder tells the rest of the program.  A listener overrides the
-// events it takes part in and names them when it is added (the others do
-// nothing); each event reaches only the listeners that named it, so the
-// events of every frame call nobody else.  Tests record them all.
-class DecodeEvents {
+// What the decoder tells the rest of the program, in families: a listener
+// implements the family it takes part in and joins its list, so the events
+// of every frame call nobody else.  A call names its event once, by the
+// method, which fixes the family.  Tests record them all (DecodeEvents).
+
+// The lines for the decoded-data and the RAW-data servers.
+class ServerEvents {
 public:
-    // The events, one for each method below.
-    enum Event : int {
-        kServerSendMsg,
-        kServerSendId,
-        kRawServerSendToAll,
-        kShowFiltered,
-        kAddIffEvent,
-        kAddHeartBeat,
-        kDrawHeartBeatChart,
-        kRepaintMap,
-        kEventCount
-    };
-    virtual ~DecodeEvents() = default;
-    virtual void ServerSendMsg(int /*slot*/, int /*type*/) {}
-    virtual void ServerSendId(int /*slot*/) {}
-    virtual void RawServerSendToAll(const QByteArray& /*line*/) {}
-    // The decoded text of a frame of the aircraft the filter window follows.
-    virtual void ShowFiltered(int /*slot*/, const QString& /*text*/, const RawFrame& /*frame*/) {}
-    virtual void AddIffEvent(int /*code*/, int /*slot*/, uint32_t /*colour*/) {}
-    virtual void AddHeartBeat(const HeartBeatSample& /*sample*/) {}
-    virtual void DrawHeartBeatChart() {}
-    virtual void RepaintMap(bool /*reproject*/, bool /*redraw*/) {}
+    virtual ~ServerEvents() = default;
+    virtual void ServerSendMsg(int slot, int type) = 0;
+    virtual void ServerSendId(int slot) = 0;
+    virtual void RawServerSendToAll(const QByteArray& line) = 0;
+};
+
+// The decoded text of a frame of the aircraft the filter window follows.
+class FilterEvents {
+public:
+    virtual ~FilterEvents() = default;
+    virtual void ShowFiltered(int slot, const QString& text, const RawFrame& frame) = 0;
+};
+
+// An all-call reply with its interrogator code.
+class IffEvents {
+public:
+    virtual ~IffEvents() = default;
+    virtual void AddIffEvent(int code, int slot, uint32_t colour) = 0;
+};
+
+// The decoder box's status frames.
+class HeartBeatEvents {
+public:
+    virtual ~HeartBeatEvents() = default;
+    virtual void AddHeartBeat(const HeartBeatSample& sample) = 0;
+    virtual void DrawHeartBeatChart() = 0;
+};
+
+// A repaint of the map the decoding finds due.
+class MapEvents {
+public:
+    virtual ~MapEvents() = default;
+    virtual void RepaintMap(bool reproject, bool redraw) = 0;
+};
+
+// Every family, each event doing nothing unless overridden: a recorder of
+// them all.
+class DecodeEvents : public ServerEvents, public FilterEvents, public IffEvents, public HeartBeatEvents,
+                     public MapEvents {
+public:
+    void ServerSendMsg(int /*slot*/, int /*type*/) override {}
+    void ServerSendId(int /*slot*/) override {}
+    void RawServerSendToAll(const QByteArray& /*line*/) override {}
+    void ShowFiltered(int /*slot*/, const QString& /*text*/, const RawFrame& /*frame*/) override {}
+    void AddIffEvent(int /*code*/, int /*slot*/, uint32_t /*colour*/) override {}
+    void AddHeartBeat(const HeartBeatSample& /*sample*/) override {}
+    void DrawHeartBeatChart() override {}
+    void RepaintMap(bool /*reproject*/, bool /*redraw*/) override {}
+};
+
+// The decoder's listeners, one list a family.
+class DecodeListeners {
+public:
+    template <class Family>
+    void Add(Family& listener)
+    {
+        std::get<ListenerList<Family>>(lists_).Add(listener);
+    }
+    template <class Family>
+    void Remove(Family& listener)
+    {
+        std::get<ListenerList<Family>>(lists_).Remove(listener);
+    }
+    void AddForAll(DecodeEvents& listener)
+    {
+        std::apply([&listener](auto&... list) { (list.Add(listener), ...); }, lists_);
+    }
+    // Calls the event on every listener of its family.
+    template <class Family, class... Params, class... Args>
+    void Tell(void (Family::*event)(Params...), const Args&... args) const
+    {
+        std::get<ListenerList<Family>>(lists_).Tell(event, args...);
+    }
+
+private:
+    std::tuple<ListenerList<ServerEvents>, ListenerList<FilterEvents>, ListenerList<IffEvents>,
+               ListenerList<HeartBeatEvents>, ListenerList<MapEvents>>
+        lists_;
 };
 
 // Interrogator codes 0..80 (II 0..15, SI 0..63 as 16..79, and 80).
@@ -102,6 +161,17 @@ public:
     // each new track point on the map.
     Decoder(Intake& intake, AircraftTable& planes, const bool& groundRadarShown, const CountryLookup& countries,
             PaintCounters& paint, InterrogatorCounts& interrogators, InfoSink& info, TrackProjection& projection);
+    // With its logs, the receiver's place and the airports of the
+    // single-frame options.
+    Decoder(Intake& intake, AircraftTable& planes, const bool& groundRadarShown, const CountryLookup& countries,
+            PaintCounters& paint, InterrogatorCounts& interrogators, InfoSink& info, TrackProjection& projection,
+            RunLogs& logs, ReceiverLocation& receiver, AirportGrid& airports)
+        : Decoder(intake, planes, groundRadarShown, countries, paint, interrogators, info, projection)
+    {
+        Logs = &logs;
+        Receiver = &receiver;
+        Airports = &airports;
+    }
 
     // Takes and decodes every frame in the ring.
     void Decode();
@@ -120,19 +190,27 @@ public:
 
     // ---- counters ----
     // Frames failing a check: the intake's own counter.
-    int& BadFrameCount() { return In.BadFrameCount; }
+    int BadFrameCount() const { return In.Counters().BadFrameCount; }
+    // The status step's fading of the heartbeat mark (never below 1).
+    void FadeHeartBeatMark()
+    {
+        if (HeartBeatSeen > 1) --HeartBeatSeen;
+    }
     // Status frames seen, up to 3 (the main loop's status check reads it).
     int HeartBeatSeen = 0;
 
     // ---- collaborators ----
-    // Adds a listener of the events it names; it must outlive the decoder's
-    // use.
-    void AddListener(DecodeEvents& listener, std::initializer_list<DecodeEvents::Event> takes)
-    {
-        listeners_.Add(listener, takes);
-    }
+    // Adds a listener of one family of events; it must outlive the
+    // decoder's use.
+    void AddListener(ServerEvents& listener) { listeners_.Add(listener); }
+    void AddListener(FilterEvents& listener) { listeners_.Add(listener); }
+    void AddListener(IffEvents& listener) { listeners_.Add(listener); }
+    void AddListener(HeartBeatEvents& listener) { listeners_.Add(listener); }
+    void AddListener(MapEvents& listener) { listeners_.Add(listener); }
     // Adds a listener of every event (a recorder of them all).
     void AddListener(DecodeEvents& listener) { listeners_.AddForAll(listener); }
+    // A listener that goes away before the decoder takes itself off.
+    void RemoveListener(ServerEvents& listener) { listeners_.Remove(listener); }
     RunLogs* Logs = nullptr;
     // The receiver's place and the single-frame options; without one the
     // reference is 0 N 0 E and both options are off.
@@ -223,7 +301,7 @@ public:
     bool DecodePosition(int kind, int f, int lat17, int lon17, double rc, QString* text);
     void RepaintMapIfDue();
 
-    using Listeners = EventListenerList<DecodeEvents>;
+    using Listeners = DecodeListeners;
     const Listeners& listeners() const { return listeners_; }
     RunLogs& logs() { return Logs ? *Logs : nullLogs_; }
 

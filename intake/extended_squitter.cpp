@@ -131,7 +131,7 @@ void Decoder::DecodeEsIdentification(AircraftRecord& a, uint64_t me, bool wantTe
     // "MSG" line.
     const bool changed = !a.Ident.Equals(id, 8);
     a.Ident.Set(id, 8);
-    if (changed) listeners_.Tell(DecodeEvents::kServerSendId, &DecodeEvents::ServerSendId, Slot);
+    if (changed) listeners_.Tell(&ServerEvents::ServerSendId, Slot);
     MsgType = 1;
     if (wantText) esText_ += QStringLiteral("Id:") + QLatin1String(id, 8) + QStringLiteral("  ");
 }

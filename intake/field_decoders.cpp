@@ -203,7 +203,7 @@ void Decoder::DecodeMB()
                 t.Add("  ");
             }
             a.Ident.Set(ident, 8);
-            listeners_.Tell(DecodeEvents::kServerSendId, &DecodeEvents::ServerSendId, Slot);
+            listeners_.Tell(&ServerEvents::ServerSendId, Slot);
         }
     }
     if (text) EmitText(t.s, t.n);

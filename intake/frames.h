@@ -17,6 +17,14 @@ struct RawFrame {
 
 constexpr int kFrameRingSize = 1024;
 
+// The time-tag clock of one source: the time its counter's 0 stands for
+// (0: not yet anchored) and the corrections made to it, each source by its
+// own clock.
+struct TagClock {
+    TDateTime ZeroTime = 0;
+    int Corrections = 0;
+};
+
 // The receive buffer of one source.  Bytes before Pos are already split off;
 // the buffer is compacted once per poll, not per frame.
 struct RxBuffer {
@@ -24,6 +32,8 @@ struct RxBuffer {
     qsizetype Pos = 0;
     TDateTime Previous = 0;
     TDateTime Latest = 0;
+    // Kept when the buffer is cleared: the source's clock runs on.
+    TagClock Tags;
 
     qsizetype Size() const { return Data.size() - Pos; }
     const char* Begin() const { return Data.constData() + Pos; }

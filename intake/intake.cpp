@@ -97,23 +97,22 @@ bool ParseHex6(const char* s, long long& v)
 
 } // namespace
 
-Intake::Intake(InfoSink& info) : info_(info)
+Intake::Intake(InfoSink& info, NetworkInput& network, RunLogs& logs, HeaderDateFormat& headerDates,
+               ListingState& listing)
+    : info_(info), network_(network), logs_(logs), headerDates_(&headerDates), listing_(listing)
 {
-    ClearRing();
+}
+
+Intake::Intake(InfoSink& info)
+    : info_(info), network_(ownInput_), logs_(nullLogs_), headerDates_(nullptr), listing_(ownListing_)
+{
 }
 
 void Intake::ClearBuffers()
 {
     PortRx.Clear();
-    NetRx.Clear();
-    NetInText.clear();
-}
-
-void Intake::ClearRing()
-{
-    std::memset(FrameRing, 0, sizeof FrameRing);
-    FrameRingWrite = 0;
-    FrameRingRead = 0;
+    netRx_.Clear();
+    network_.Waiting().clear();
 }
 
 bool Intake::PortBinary() const
@@ -133,7 +132,7 @@ void Intake::Append(RxBuffer& buffer, const char* data, qsizetype n)
         buffer.Data.append(data, n);
 }
 
-void Intake::ReadDecoderPort(SerialPort& port)
+bool Intake::ReadDecoderPort(SerialPort& port)
 {
     PortRx.Latest = Now();
     if (PortRx.Previous == 0)
@@ -154,7 +153,7 @@ void Intake::ReadDecoderPort(SerialPort& port)
         PortRx.Data.resize(old + std::max<qint64>(got, 0));
         PortRx.Latest = Now();
         if (got > 0) {
-            BytesTaken += got;
+            counters_.BytesTaken += got;
             if (logs().ReceiveLogOpen()) {
                 QByteArray line;
                 line.reserve(got + 4);
@@ -163,53 +162,62 @@ void Intake::ReadDecoderPort(SerialPort& port)
             }
         }
     }
-    Split(PortRx, 0, PortBinary());
-    PortRx.Compact();
-    // The next poll accepts time tags back to this poll's time.
-    PortRx.Previous = PortRx.Latest;
+    return FinishSplit(PortRx, Split(PortRx, 0, PortBinary()));
 }
 
-void Intake::ReadNetworkInput()
+bool Intake::FinishSplit(RxBuffer& buffer, bool ringFull)
 {
-    if (FetchNetworkInput)
-        FetchNetworkInput();
-    NetRx.Latest = Now();
-    if (NetRx.Previous == 0)
-        NetRx.Previous = NetRx.Latest;
-    if (!NetInText.isEmpty()) {
+    buffer.Compact();
+    // The next poll accepts time tags back to this poll's time, once all
+    // of this poll's bytes are split.
+    if (!ringFull)
+        buffer.Previous = buffer.Latest;
+    return ringFull;
+}
+
+bool Intake::SplitWaiting()
+{
+    const int before = ring_.Count();
+    const bool portFull = FinishSplit(PortRx, Split(PortRx, 0, PortBinary()));
+    const bool netFull = FinishSplit(netRx_, Split(netRx_, 1, network_.Binary()));
+    return (portFull || netFull) && ring_.Count() > before;
+}
+
+bool Intake::ReadNetworkInput()
+{
+    network_.Fetch();
+    QByteArray& input = network_.Waiting();
+    netRx_.Latest = Now();
+    if (netRx_.Previous == 0)
+        netRx_.Previous = netRx_.Latest;
+    if (!input.isEmpty()) {
         // Only what the receive buffer has room for; the rest waits in the
         // network input, which the RAW-data client does not fill past its
         // bound, so a fast peer is slowed down by TCP instead of losing bytes.
-        NetRx.Compact();
-        const qsizetype n = std::min<qsizetype>(NetInText.size(), std::max<qsizetype>(kRxLimit - NetRx.Size(), 0));
-        Append(NetRx, NetInText.constData(), n);
-        NetInText.remove(0, n);
-        BytesTaken += n;
-        NetRx.Latest = Now();
+        netRx_.Compact();
+        const qsizetype n = std::min<qsizetype>(input.size(), std::max<qsizetype>(kRxLimit - netRx_.Size(), 0));
+        Append(netRx_, input.constData(), n);
+        input.remove(0, n);
+        counters_.BytesTaken += n;
+        netRx_.Latest = Now();
     }
-    Split(NetRx, 1, NetUseBinFormat);
-    NetRx.Compact();
-    NetRx.Previous = NetRx.Latest;
+    return FinishSplit(netRx_, Split(netRx_, 1, network_.Binary()));
 }
 
-void Intake::Split(RxBuffer& buffer, int source, bool binary)
+bool Intake::Split(RxBuffer& buffer, int source, bool binary)
 {
     for (;;) {
         if (binary ? buffer.Size() <= 0 : buffer.Size() <= 42)
-            return;
-        if (RingFull()) {
-            // Undecoded frames are never overwritten: decode them first, or
-            // leave the bytes in the buffer for the next tick.
-            if (DrainRing)
-                DrainRing();
-            if (RingFull())
-                return;
-        }
+            return false;
+        // Undecoded frames are never overwritten: the bytes wait in the
+        // buffer until the frames before them are decoded.
+        if (ring_.Full())
+            return true;
         // The text format, frame after frame, in this loop: the frame's
         // steps are inlined into it.
         const bool progress = binary ? BinBuffer2Frames(buffer, source) : TextFrame(buffer, source);
         if (!progress)
-            return;
+            return false;
     }
 }
 
@@ -242,8 +250,8 @@ inline bool Intake::TextFrame(RxBuffer& buffer, int source)
     f.Source = static_cast<uint8_t>(source);
     if (c == '@') {
         f.Time = ReadTimeTag(buffer, d + i + 1, d + i + 7);
-        if (TimeTagSeen < 3)
-            ++TimeTagSeen;
+        if (counters_.TimeTagSeen < 3)
+            ++counters_.TimeTagSeen;
         i += 12;
     }
     if (d[i + 15] == ';') {
@@ -323,13 +331,13 @@ bool Intake::BinBuffer2Frames(RxBuffer& buffer, int source)
     RawFrame f;
     f.Time = buffer.Latest;
     f.Source = static_cast<uint8_t>(source);
-    if (MlatClock != 0) {
-        double counter = 0;
-        for (int b = 0; b < 6; ++b)
-            counter = counter * 256.0 + rec[b];
+    double counter = 0;
+    for (int b = 0; b < 6; ++b)
+        counter = counter * 256.0 + rec[b];
+    if (MlatClock != 0 && !NoTime(buffer, source, counter)) {
         f.Time = TagToTime(buffer, counter / MlatClock / 86400.0);
-        if (TimeTagSeen < 3)
-            ++TimeTagSeen;
+        if (counters_.TimeTagSeen < 3)
+            ++counters_.TimeTagSeen;
     }
     if (type == '2') {
         std::memcpy(f.Data, rec + 7, 7);
@@ -342,29 +350,44 @@ bool Intake::BinBuffer2Frames(RxBuffer& buffer, int source)
     return true;
 }
 
+bool Intake::NoTime(const RxBuffer& buffer, int source, double counter) const
+{
+    // A Beast's counter of 0 is no time (a receiver without a clock sends
+    // only zeros): the frame keeps its arrival time, as an untagged one
+    // does, and the source's zero time stays as it is.  The network feed is
+    // a Beast's.  A Beast box on the port starts its counter at 0, which
+    // may anchor its clock; the own decoder's counter is always a time.
+    if (counter != 0)
+        return false;
+    if (source == 1)
+        return true;
+    return DetectedDecoder == 3 && buffer.Tags.ZeroTime != 0;
+}
+
 void Intake::RejectFrame(int source)
 {
     // A frame received but not stored: it counts as a frame and as a bad
     // one, so bad frames never outnumber frames.
     CountFrame(source);
-    ++BadFrameCount;
+    ++counters_.BadFrameCount;
 }
 
-void Intake::StoreFrame(const RawFrame& frame)
+bool Intake::StoreFrame(const RawFrame& frame)
 {
+    if (ring_.Full()) {
+        ReportRingOverflow();
+        return false;
+    }
     Store(frame);
+    return true;
 }
 
+// The splitting stores only while the ring has room.
 inline void Intake::Store(const RawFrame& frame)
 {
-    ++FrameRingWrite;
-    if (FrameRingWrite > kFrameRingSize - 1)
-        FrameRingWrite = 0;
-    if (FrameRingWrite == FrameRingRead)
-        ReportRingOverflow();
-    FrameRing[FrameRingWrite] = frame;
+    (void)ring_.Store(frame);
     CountFrame(frame.Source);
-    if (Listing.ListAllFrames && !Listing.FullScreen)
+    if (listing_.ListAllFrames && !listing_.FullScreen)
         ListFrame(frame);
 }
 
@@ -408,32 +431,33 @@ TDateTime Intake::TagToTime(RxBuffer& buffer, double t)
 {
     const double W = 4.0 / 86400.0;
     const TDateTime L = buffer.Latest;
-    if (TagZeroTime == 0) {
-        TagZeroTime = L - t;
-        if (HeaderDates)
-            HeaderDates->SwitchTo(kTagDatePattern);
-        info_.AddInfoLine(QStringLiteral("initiate 0-time to ") + FormatDateTime(kTagDatePattern, TagZeroTime) +
-                         QLatin1Char(',') + FormatDateTime(kTagTimePattern, TagZeroTime));
+    TagClock& clock = buffer.Tags;
+    if (clock.ZeroTime == 0) {
+        clock.ZeroTime = L - t;
+        if (headerDates_)
+            headerDates_->SwitchTo(kTagDatePattern);
+        info_.AddInfoLine(QStringLiteral("initiate 0-time to ") + FormatDateTime(kTagDatePattern, clock.ZeroTime) +
+                         QLatin1Char(',') + FormatDateTime(kTagTimePattern, clock.ZeroTime));
     }
-    if (TimeGaugeVisible) {
-        const double pos = std::clamp((L - (t + TagZeroTime)) * 86400.0 * 50.0, -1e9, 1e9);
-        TimeGaugePosition = static_cast<int>(RoundHalfEven(pos));
+    if (timeGaugeVisible_) {
+        const double pos = std::clamp((L - (t + clock.ZeroTime)) * 86400.0 * 50.0, -1e9, 1e9);
+        timeGaugePosition_ = static_cast<int>(RoundHalfEven(pos));
     }
-    if (t + TagZeroTime > L + W) {
-        TagZeroTime = L - t;
-        ++TagZeroCorrections;
-        if (TimeGaugeVisible)
-            TimeCorrectionsText = QString::number(TagZeroCorrections);
-        info_.AddInfoLine(QStringLiteral("adjust 0-time to ") + FormatDateTime(kTagTimePattern, TagZeroTime));
+    if (t + clock.ZeroTime > L + W) {
+        clock.ZeroTime = L - t;
+        ++clock.Corrections;
+        if (timeGaugeVisible_)
+            timeCorrectionsText_ = QString::number(clock.Corrections);
+        info_.AddInfoLine(QStringLiteral("adjust 0-time to ") + FormatDateTime(kTagTimePattern, clock.ZeroTime));
     }
-    if (t + TagZeroTime < buffer.Previous - W) {
-        TagZeroTime = L - t;
-        --TagZeroCorrections;
-        if (TimeGaugeVisible)
-            TimeCorrectionsText = QString::number(TagZeroCorrections);
+    if (t + clock.ZeroTime < buffer.Previous - W) {
+        clock.ZeroTime = L - t;
+        --clock.Corrections;
+        if (timeGaugeVisible_)
+            timeCorrectionsText_ = QString::number(clock.Corrections);
         info_.AddInfoLine(QStringLiteral("time out of range, fixed"));
     }
-    return t + TagZeroTime;
+    return t + clock.ZeroTime;
 }
 
 }  // namespace korvantis::intake

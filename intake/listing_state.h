@@ -4,8 +4,8 @@
 namespace korvantis::intake {
 
 // What the two lists show: read by the intake, the decoder and the run logs,
-// switched by the window.  The intake holds the one object; the others are
-// handed it.
+// switched by the window.  The program core holds the one object; the
+// intake and the others are handed it.
 struct ListingState {
     // Map only: the side panel with both lists is hidden.
     bool FullScreen = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 #include "platform/rounding.h"
 
@@ -13,6 +14,7 @@ void MainLoopServices::RequireOwners() const
         .Check(DecoderBox)
         .Check(RawClient)
         .Check(Intake)
+        .Check(Counters)
         .Check(Tables)
         .Check(Map)
         .Check(Watch)
@@ -23,7 +25,7 @@ void MainLoopServices::RequireOwners() const
 }
 
 MainLoop::MainLoop(MainLoopStats stats, const MainLoopServices& services, RunLogs& errorLog, InfoSink& info)
-    : PaintTicks(stats.PaintTicks), s_(stats), d_(services), errorLog_(errorLog), info_(info)
+    : PaintTicks(stats.Paint.PaintTicks), s_(stats), d_(services), errorLog_(errorLog), info_(info)
 {
 }
 
@@ -37,6 +39,17 @@ void MainLoop::Guard(const char* name, void (MainLoop::*step)())
             errorLog_.WriteErrorLog(QString::fromLatin1(name));
         } catch (...) {
         }
+    }
+}
+
+void MainLoop::DoDecode()
+{
+    d_.Intake->Decode();
+    // The ring filled while splitting: the bytes behind it are split and
+    // decoded, a ring at a time, as long as the decoding makes room.
+    while (std::exchange(ringFull_, false)) {
+        ringFull_ = d_.Intake->SplitWaiting();
+        d_.Intake->Decode();
     }
 }
 
@@ -86,7 +99,7 @@ void MainLoop::Tick(int ticks)
 
     StatusTicks += ticks;
     RateTicks += ticks;
-    PaintTicks += ticks;
+    d_.Counters->AddPaintTicks(ticks);
     ClockTicks += ticks;
     WatchTicks += ticks;
     WatchPlaneTicks += ticks;
@@ -100,20 +113,15 @@ void MainLoop::Tick(int ticks)
         QString status = QStringLiteral("Status: ");
         if (s_.HeartBeatSeen > 2)
             status += QStringLiteral("Heartbeat ");
-        if (s_.TimeTagSeen > 2)
+        if (s_.Intake.TimeTagSeen > 2)
             status += QStringLiteral("Time-TAG ");
         SetText(StatusText, StatusChanged, status);
-        if (s_.HeartBeatSeen > 1)
-            --s_.HeartBeatSeen;
-        if (s_.TimeTagSeen > 1)
-            --s_.TimeTagSeen;
-        if (s_.HighlightCount > 0)
-            s_.HighlightCount -= 2;
+        d_.Counters->FadeStatusMarks();
         Guard("make_Table", &MainLoop::DoTable);
     }
 
     if (PaintTicks > 50) {
-        PaintTicks = 0;
+        d_.Counters->ClearPaintTicks();
         d_.Map->RepaintMap(false, false);
     }
 
@@ -172,7 +180,7 @@ void MainLoop::FramerateStep()
     const double minutes = (now - RateStart) * 24.0 * 60.0;
     // A period of no length (a clock set back, a step run twice at once)
     // gives no rate rather than an infinite one.
-    const double rate = minutes > 0 ? s_.FrameCount / minutes : 0.0;
+    const double rate = minutes > 0 ? s_.Intake.FrameCount / minutes : 0.0;
     e.FramesPerMin = static_cast<int32_t>(RoundHalfEven(std::clamp(rate, -2.0e9, 2.0e9)));
 
     if (s_.ListAllFrames && e.FramesPerMin > 10000)
@@ -200,15 +208,12 @@ void MainLoop::FramerateStep()
 
     d_.FramerateChart->UpdateFramerateChart();
 
-    if (s_.FrameCount > 0) {
-        const int quality = DataQuality(s_.BadFrameCount, s_.FrameCount);
+    if (s_.Intake.FrameCount > 0) {
+        const int quality = DataQuality(s_.Intake.BadFrameCount, s_.Intake.FrameCount);
         SetText(DataQualityText, DataQualityChanged, QStringLiteral("Data-Quality: ") + QString::number(quality) + QStringLiteral(" %"));
     }
 
-    s_.FrameCount = 0;
-    if (s_.LocalFrameCount > 1000000)
-        s_.LocalFrameCount = 0;
-    s_.BadFrameCount = 0;
+    d_.Counters->StartRatePeriod();
     RateStart = now;
 
     d_.IffMasks->MakeIffMasks();

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <cstdint>
 
+#include "intake/intake.h"
+#include "intake/paint_counters.h"
 #include "intake/run_logs.h"
 #include "platform/info_sink.h"
 #include "platform/service_owner.h"
@@ -35,7 +37,9 @@ public:
     // A source: the tick does nothing unless the port or the RAW-data
     // client is live.
     virtual bool PortOpen() = 0;
-    virtual void ReadDecoderPort() = 0;
+    // Answers the intake's read: true when the ring filled before every
+    // byte was split.
+    virtual bool ReadDecoderPort() = 0;
     // One step of the automatic gain control.
     virtual void AgcStep() = 0;
     // The gain offsets for the history: the automatic one and the last one sent.
@@ -58,10 +62,29 @@ public:
 class IntakeService {
 public:
     virtual ~IntakeService() = default;
-    virtual void ReadNetworkInput() = 0;
+    // True when the ring filled before every byte was split.
+    virtual bool ReadNetworkInput() = 0;
+    // Splits what waits behind a full ring; true when it filled again.
+    virtual bool SplitWaiting() = 0;
     virtual void Decode() = 0;
     // Writes the run logs' buffered lines out.
     virtual void FlushLogs() = 0;
+};
+
+// What the loop changes in the counters it reads, each done by the
+// counter's owner (the intake, the decoder, the map's paint counters).
+class CounterService {
+public:
+    virtual ~CounterService() = default;
+    // The status step: the time-tag and heartbeat marks fade, and the
+    // highlight's countdown runs.
+    virtual void FadeStatusMarks() = 0;
+    // The frame-rate step: a new period of the frame counts.
+    virtual void StartRatePeriod() = 0;
+    // The ticks since the map was painted: counted, and cleared by the
+    // periodic repaint.
+    virtual void AddPaintTicks(int ticks) = 0;
+    virtual void ClearPaintTicks() = 0;
 };
 
 // The aircraft tables.
@@ -123,6 +146,7 @@ struct MainLoopServices {
     ServiceOwner<DecoderBoxService> DecoderBox{"decoder box"};
     ServiceOwner<RawClientService> RawClient{"RAW-data client"};
     ServiceOwner<IntakeService> Intake{"intake"};
+    ServiceOwner<CounterService> Counters{"counters"};
     ServiceOwner<TableService> Tables{"aircraft tables"};
     ServiceOwner<MapRepaintService> Map{"map repaint"};
     ServiceOwner<WatchService> Watch{"watch list"};
@@ -134,19 +158,16 @@ struct MainLoopServices {
     void RequireOwners() const;
 };
 
-// The counters and statistics the loop reads and writes; they live in the
-// intake and the decoder, the loop is given references to them.
+// The counters and states the loop reads; they live with their owners
+// (the intake, the decoder, the map's paint counters, the decoder link, the
+// lists), which change them (CounterService for the loop's part).
 struct MainLoopStats {
-    int& FrameCount;
-    int& LocalFrameCount;
-    int& BadFrameCount;
-    int& TimeTagSeen;
-    int& HeartBeatSeen;
-    int& HighlightCount;
-    int& PaintTicks;
-    bool& AgcAutoOn;
-    bool& ListAllFrames;
-    int& DetectedDecoder;
+    const IntakeCounters& Intake;
+    const int& HeartBeatSeen;
+    const PaintCounters& Paint;
+    const bool& AgcAutoOn;
+    const bool& ListAllFrames;
+    const int& DetectedDecoder;
 };
 
 class MainLoop {
@@ -178,7 +199,7 @@ public:
     int ClockTicks = 0;
     int RateTicks = 0;
     int RawClientTicks = 0;
-    int& PaintTicks;
+    const int& PaintTicks;
 
     // ---- statistics ----
     int AircraftCount = 0;
@@ -209,9 +230,12 @@ private:
     RunLogs& errorLog_;
     InfoSink& info_;
     void Guard(const char* name, void (MainLoop::*step)());
-    void DoWorkoff() { d_.DecoderBox->ReadDecoderPort(); }
-    void DoWorkoffNet() { d_.Intake->ReadNetworkInput(); }
-    void DoDecode() { d_.Intake->Decode(); }
+    void DoWorkoff() { ringFull_ = d_.DecoderBox->ReadDecoderPort() || ringFull_; }
+    void DoWorkoffNet() { ringFull_ = d_.Intake->ReadNetworkInput() || ringFull_; }
+    void DoDecode();
+    // Set by a read that filled the ring; the decoding then takes the
+    // bytes behind it batch by batch.
+    bool ringFull_ = false;
     void DoTable();
 };
 

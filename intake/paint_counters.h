@@ -12,6 +12,12 @@ struct PaintCounters {
     int PaintTicks = 0;
     int HighlightCount = 0;
     int HighlightPlane = -1;
+    // The main loop's status step: the highlight's countdown.
+    void FadeHighlight()
+    {
+        if (HighlightCount > 0)
+            HighlightCount -= 2;
+    }
 };
 
 }  // namespace korvantis::intake

@@ -153,6 +153,11 @@ bool RunLogFile::Close()
 
 RunLogFiles::RunLogFiles(InfoSink& info) : info_(info) {}
 
+RunLogFiles::RunLogFiles(InfoSink& info, const HeaderDateFormat& headerDates, const ListingState& listing)
+    : Listing(&listing), HeaderDates(&headerDates), info_(info)
+{
+}
+
 void RunLogFiles::Report(const RunLogFile& f)
 {
     const QString line = QStringLiteral("## log file closed after an error: ") + f.FileName() +

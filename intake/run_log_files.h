@@ -61,6 +61,9 @@ private:
 class RunLogFiles : public RunLogs {
 public:
     explicit RunLogFiles(InfoSink& info);
+    // headerDates: the format the first header line is dated in; listing:
+    // whether the decoded-data list is shown.
+    RunLogFiles(InfoSink& info, const HeaderDateFormat& headerDates, const ListingState& listing);
 
     // Switches of the command line; the logs open only when their switch is set.
     bool LogMain = false;

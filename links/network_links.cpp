@@ -1,7 +1,6 @@
 #include "links/network_links.h"
 
 #include "intake/decoder.h"
-#include "intake/intake.h"
 #include "intake/main_timer.h"
 #include "intake/run_logs.h"
 
@@ -17,17 +16,17 @@ bool ParsePort(const QString& text, quint16& port)
     return true;
 }
 
-NetworkLinks::NetworkLinks(Intake& intake, Decoder& decoder, const AircraftTable& planes,
+NetworkLinks::NetworkLinks(RawClient& client, Decoder& decoder, AircraftTable& planes,
                            const TextOptions& texts, InfoSink& info, QObject* parent)
     : QObject(parent), ServerSocket(planes, texts, info, this), RawServerSocket(info, this),
-      ClientSocket(intake.NetInText, info, this), NetUseBinFormat(intake.NetUseBinFormat),
-      LocalRawOnly(rawForward_.LocalOnly), NetInText(intake.NetInText), intake_(intake), info_(info)
+      ClientSocket(client), NetUseBinFormat(client.BinaryFormat),
+      LocalRawOnly(rawForward_.LocalOnly), NetInText(client.Waiting()), decoder_(decoder), planes_(planes),
+      info_(info)
 {
+    decoder_.AddListener(decodePart_);
+    planes_.AddListener(aircraftPart_);
     // The decoder forwards every frame to the RAW-data server while it runs.
     decoder.FollowRawForwarding(rawForward_);
-    // The intake takes what waits in the client's socket when it reads the
-    // network input, once a tick.
-    intake_.FetchNetworkInput = [this] { ClientSocket.ResumeReading(); };
     connect(&ClientSocket, &RawClient::stateChanged, this, &NetworkLinks::controlsChanged);
     connect(&ServerSocket, &LineServer::stateChanged, this, &NetworkLinks::controlsChanged);
     connect(&RawServerSocket, &LineServer::stateChanged, this, [this] {
@@ -38,7 +37,8 @@ NetworkLinks::NetworkLinks(Intake& intake, Decoder& decoder, const AircraftTable
 
 NetworkLinks::~NetworkLinks()
 {
-    intake_.FetchNetworkInput = nullptr;
+    decoder_.RemoveListener(decodePart_);
+    planes_.RemoveListener(aircraftPart_);
     ClientSocket.disconnect(this);
     ServerSocket.disconnect(this);
     RawServerSocket.disconnect(this);

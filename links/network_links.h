@@ -1,9 +1,10 @@
 #pragma once
 // The program's network links in one place: the decoded-data server, the
-// RAW-data server and the RAW-data client with its reconnect timer.  The
-// network feature of the main window owns one, calls its handlers from the
-// menu items and tool buttons, and shows the tool-button states it answers.
-// Headless.
+// RAW-data server and the RAW-data client with its reconnect timer.  It
+// takes the decoder's and the aircraft table's lines for the servers
+// itself.  The network feature of the main window owns one, calls its
+// handlers from the menu items and tool buttons, and shows the tool-button
+// states it answers.  Headless.
 //
 // Settings-file keys and where their values live:
 //   ServerPort       ServerSocket.Port          (30003)
@@ -12,7 +13,7 @@
 //   RAWServerActive  RawServerSocket.Active()   (start with RawServerStartStop)
 //   ClientPort       ClientSocket.Port          (7777)
 //   ClientHost       ClientSocket.Host          (the default peer)
-//   NetUseBinFormat  NetUseBinFormat            (0; the intake's flag)
+//   NetUseBinFormat  NetUseBinFormat            (0; the client's format)
 //   LocalRawOnly     LocalRawOnly               (1; read by the decoder)
 //   RawPeerHost      ClientSocket.DefaultPeer   (kDefaultRawPeer)
 #include <QByteArray>
@@ -57,20 +58,23 @@ bool ParsePort(const QString& text, quint16& port);
 class NetworkLinks : public QObject {
     Q_OBJECT
 public:
-    // texts: how the decoded-data server writes the track; info: where the
-    // servers and the client tell their changes.
-    NetworkLinks(Intake& intake, Decoder& decoder, const AircraftTable& planes, const TextOptions& texts,
-                 InfoSink& info, QObject* parent = nullptr);
+    // client: the RAW-data client, the intake's network input; decoder,
+    // planes: whose lines the servers send, joined here; texts: how the
+    // decoded-data server writes the track; info: where the servers and the
+    // client tell their changes.
+    NetworkLinks(RawClient& client, Decoder& decoder, AircraftTable& planes,
+                 const TextOptions& texts, InfoSink& info, QObject* parent = nullptr);
     ~NetworkLinks() override;
 
     DecodedServer ServerSocket;   // decoded data, port 30003
     RawServer RawServerSocket;    // RAW data, port 7777
-    RawClient ClientSocket;       // RAW-data client with its ReconnectTimer
+    RawClient& ClientSocket;      // RAW-data client with its ReconnectTimer
 
-    // The intake's flag and the RAW forwarding's, edited here by the set-up
-    // window.
+    // The client's format and the RAW forwarding's flag, edited here by the
+    // set-up window.
     bool& NetUseBinFormat;
     bool& LocalRawOnly;
+    // What the client received and the intake has not yet taken.
     QByteArray& NetInText;
 
     // ---- menu items and tool buttons ----
@@ -130,7 +134,29 @@ signals:
     void defaultPeerStarted();
 
 private:
-    Intake& intake_;
+    // The decoding's and the table's lines for the servers.
+    class DecodePart : public ServerEvents {
+    public:
+        explicit DecodePart(NetworkLinks& n) : n_(n) {}
+        void ServerSendMsg(int slot, int type) override { n_.ServerSendMsg(slot, type); }
+        void ServerSendId(int slot) override { n_.ServerSendId(slot); }
+        void RawServerSendToAll(const QByteArray& line) override { n_.RawServerSendToAll(line); }
+
+    private:
+        NetworkLinks& n_;
+    };
+    class AircraftPart : public AircraftEvents {
+    public:
+        explicit AircraftPart(NetworkLinks& n) : n_(n) {}
+        void ServerSendAir(int slot) override { n_.ServerSendAir(slot); }
+
+    private:
+        NetworkLinks& n_;
+    };
+    DecodePart decodePart_{*this};
+    AircraftPart aircraftPart_{*this};
+    Decoder& decoder_;
+    AircraftTable& planes_;
     InfoSink& info_;
     // What the decoder forwards to the RAW-data server.
     RawForwardOptions rawForward_;

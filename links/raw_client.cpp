@@ -9,9 +9,8 @@ namespace korvantis::links {
 
 const char* const kDefaultRawPeer = "rawdata.korvantis.invalid";
 
-RawClient::RawClient(QByteArray& netInText, InfoSink& info, QObject* parent)
-    : QObject(parent), DefaultPeer(QString::fromLatin1(kDefaultRawPeer)), Host(DefaultPeer),
-      netInText_(netInText), info_(info)
+RawClient::RawClient(InfoSink& info, QObject* parent)
+    : QObject(parent), DefaultPeer(QString::fromLatin1(kDefaultRawPeer)), Host(DefaultPeer), info_(info)
 {
     ReconnectTimer.setInterval(kReconnectInterval);
     connect(&ReconnectTimer, &QTimer::timeout, this, &RawClient::ReconnectTick);

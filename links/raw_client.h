@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "intake/network_input.h"
 #include "platform/info_sink.h"
 #include "links/layer.h"
 
@@ -28,7 +29,7 @@ namespace korvantis::links {
 // until the user sets a real peer.
 extern const char* const kDefaultRawPeer;
 
-class RawClient : public QObject {
+class RawClient : public QObject, public NetworkInput {
     Q_OBJECT
 public:
     static constexpr quint16 kDefaultPort = 7777;
@@ -36,9 +37,9 @@ public:
     // Tool-button images of the three states.
     static constexpr int kImageOff = 21, kImageOn = 20, kImageReconnecting = 67;
 
-    // netInText: the intake's network buffer the received bytes go to;
-    // info: where the connection's changes and errors are told.
-    RawClient(QByteArray& netInText, InfoSink& info, QObject* parent = nullptr);
+    // info: where the connection's changes and errors are told.  The
+    // received bytes wait in the client's input for the intake.
+    explicit RawClient(InfoSink& info, QObject* parent = nullptr);
     ~RawClient() override;
 
     // ---- settings ----
@@ -68,6 +69,12 @@ public:
     // Takes what waits in the socket, as far as the network input has room
     // (the intake calls it every tick before it splits the input).
     void ResumeReading() { ClientSocketRead(); }
+    // The intake's network input.
+    void Fetch() override { ClientSocketRead(); }
+    QByteArray& Waiting() override { return netInText_; }
+    bool Binary() const override { return BinaryFormat; }
+    // NetUseBinFormat: the peer sends the binary (Beast) format.
+    bool BinaryFormat = false;
 
     // Opens the socket again; ReconnectTimer's tick.
     void RawClientReconnect();
@@ -111,7 +118,7 @@ private:
     // A read found the connection closed or broken.
     void ReadFailed();
     void PeerClosed();
-    QByteArray& netInText_;
+    QByteArray netInText_;   // the network input
     InfoSink& info_;
     bool quiet_ = false;
     // Between the connected and the disconnected report.

@@ -77,31 +77,6 @@ QString SettingsFileName()
 
 } // namespace
 
-ProgramCore::ProgramCore(int capacity, TimerSwitch& windowTimer, InfoSink& info)
-    : planes(std::make_unique<AircraftTable>(capacity, database, countries)),
-      intake(info),
-      decoder(intake, *planes, layers.GroundRadar, countries, view.Paint, interrogators, info, trackProjection),
-      logs(info),
-      loop(MainLoopStats{intake.FrameCount, intake.LocalFrameCount, intake.BadFrameCount, intake.TimeTagSeen,
-                         decoder.HeartBeatSeen, view.Paint.HighlightCount, view.Paint.PaintTicks, intake.AgcAutoOn,
-                         intake.Listing.ListAllFrames, intake.DetectedDecoder},
-           services, logs, info),
-      timer(windowTimer)
-{
-    // The decoding of the frames received and the flushing of the run logs.
-    services.Intake.Register(intakeWork_);
-    // The core objects write through each other.
-    intake.Logs = &logs;
-    intake.HeaderDates = &headerDates;
-    logs.HeaderDates = &headerDates;
-    intake.DrainRing = [this] { decoder.Decode(); };
-    decoder.Logs = &logs;
-    decoder.Receiver = &receiver;
-    decoder.Airports = &airportGrid;
-    logs.Listing = &intake.Listing;
-    intake.Listing.DecodedListVisible = false;
-}
-
 // The program's features, in the order they build into the frame.  Each
 // duty of the main loop is registered by its one owner; the listeners of
 // the decoder's and the aircraft table's events are added in this order.
@@ -118,20 +93,16 @@ void MainWindow::AddFeatures()
     auto& tables = Add<AircraftTablesFeature>(*c.planes, c.decoder, c.loop, c.countries, c.view.Selected, c.view.Paint,
                                               loop.Map, c.textOptions);
     loop.Tables.Register(tables.LoopService());
-    auto& network = Add<NetworkFeature>(c.intake, c.decoder, *c.planes, c.logs, c.timer, decoder.Link(), c.switches,
+    auto& network = Add<NetworkFeature>(c.rawClient, c.decoder, *c.planes, c.logs, c.timer, decoder.Link(), c.switches,
                                         c.textOptions, info_);
     loop.RawClient.Register(network.LoopService());
-    c.decoder.AddListener(network.DecodeListener(), {DecodeEvents::kServerSendMsg, DecodeEvents::kServerSendId,
-                                                     DecodeEvents::kRawServerSendToAll});
-    c.planes->AddListener(network.AircraftListener());
     auto& statusWindows = Add<StatusWindowsFeature>(c.decoder, c.loop, decoder);
     loop.FramerateChart.Register(statusWindows.LoopService());
-    c.decoder.AddListener(statusWindows.DecodeListener(),
-                          {DecodeEvents::kAddHeartBeat, DecodeEvents::kDrawHeartBeatChart});
+    c.decoder.AddListener(statusWindows.DecodeListener());
     auto& map = Add<MapFeature>(c.view, *c.planes, c.receiver, c.layers, c.countries, c.textOptions, info_);
     map_ = &map;
     loop.Map.Register(map.LoopService());
-    c.decoder.AddListener(map.DecodeListener(), {DecodeEvents::kRepaintMap});
+    c.decoder.AddListener(map.DecodeListener());
     auto& mapData = Add<MapDataFeature>(map, c.airportGrid, info_);
     mapData.LoadAllAtFirstStart = ShippedDataInstallOn();
     auto& viewMenus = Add<ViewMenusFeature>(map, tables.Tables(), c.receiver, c.view, c.textOptions, mapData);
@@ -141,7 +112,7 @@ void MainWindow::AddFeatures()
         mapData.LoadRegion(MapRegionIndex("europe/east"));
         mapData.LoadRegion(MapRegionIndex("europe/south"));
     });
-    auto& navigation = Add<NavigationFeature>(map, viewMenus, c.intake.Listing);
+    auto& navigation = Add<NavigationFeature>(map, viewMenus, c.listing);
     QObject::connect(&network.Links(), &NetworkLinks::defaultPeerStarted, &navigation,
                      [&navigation] { navigation.Navigation().GotoPrague(); });
     Add<GpsFeature>(c.textOptions,
@@ -153,14 +124,14 @@ void MainWindow::AddFeatures()
                            [&viewMenus] { return viewMenus.Layers().Startup == StartupPosition::Last; });
     auto& watch = Add<WatchFeature>(*c.planes, c.decoder, c.headerDates, c.textOptions, c.database, c.countries);
     loop.Watch.Register(watch.LoopService());
-    c.decoder.AddListener(watch.DecodeListener(), {DecodeEvents::kShowFiltered});
+    c.decoder.AddListener(watch.DecodeListener());
     c.planes->AddListener(watch.AircraftListener());
     // A row click of the tables sets the filter window's address.
     QObject::connect(&tables, &AircraftTablesFeature::filterAddressChosen, &watch, &WatchFeature::SetFilterAddress);
     auto& reports = Add<ReportsFeature>(c.interrogators, c.view, c.logs, viewMenus,
                                         [&map](bool reproject, bool redraw) { map.Repaint(reproject, redraw); });
     loop.IffMasks.Register(reports.LoopService());
-    c.decoder.AddListener(reports.DecodeListener(), {DecodeEvents::kAddIffEvent});
+    c.decoder.AddListener(reports.DecodeListener());
     c.planes->AddListener(reports.AircraftListener());
     QObject::connect(&navigation, &NavigationFeature::aircraftPicked, &reports, &ReportsFeature::ReportSelect);
     Add<MapDownloadFeature>(c.downloader, c.endpoints, info_, mapData.Regions());
@@ -352,8 +323,8 @@ void MainWindow::TimerWake()
     // Otherwise the timer sleeps a few ticks at a time.  Each wake-up stands
     // for the ticks it slept, and comes on the tick the next periodic duty
     // falls due.  A stopped timer (the tick closed the port) stays stopped.
-    const qint64 taken = core_->intake.BytesTaken - bytesAtWake_;
-    bytesAtWake_ = core_->intake.BytesTaken;
+    const qint64 taken = core_->intake.Counters().BytesTaken - bytesAtWake_;
+    bytesAtWake_ = core_->intake.Counters().BytesTaken;
     int next;
     if (taken <= kBusyBytesPerTick * ticks)
         next = std::min(kMaxTicksPerWake, core_->loop.TicksToNextDuty());
@@ -409,7 +380,7 @@ void MainWindow::Relayout()
     // The map image takes the window's width less the side panel's place
     // (the whole width in full-graphic mode) and its height less the bars;
     // its size change makes the map bitmaps anew and repaints.
-    const bool full = core_->intake.Listing.FullScreen;
+    const bool full = core_->intake.Listing().FullScreen;
     const int w = std::max(width(), kMinimumWidth), h = std::max(height(), kMinimumHeight);
     if (QWidget* image = map_ ? map_->Image() : nullptr) {
         image->setFixedWidth(full ? w - kMapMarginFull : w - kMapMarginNormal);
@@ -473,8 +444,7 @@ void MainWindow::AddOwnSteps(ProgramSteps& steps)
     steps.OnStart(StartStep::ClearIntake, [this] {
         ProgramCore& c = *core_;
         c.intake.ClearRing();
-        c.intake.TagZeroTime = 0;
-        c.intake.TagZeroCorrections = 0;
+        c.intake.ResetTagClocks();
         c.loop.FramerateIndex = 0;
         c.view.Paint.HighlightCount = 0;
     });
@@ -643,9 +613,9 @@ void MainWindow::AddOwnSettings(InitFile& t)
     t.AddIntDefault(QStringLiteral("FormHeight"), [this] { return NormalBounds().height(); },
                     [this](int v) { resize(BoundToScreens(QSize(width(), v), minimumSize())); },
                     [this] { return height(); });
-    t.AddFlag(QStringLiteral("FullScreen"), [this] { return core_->intake.Listing.FullScreen; },
+    t.AddFlag(QStringLiteral("FullScreen"), [this] { return core_->intake.Listing().FullScreen; },
               [this](bool v) {
-                  core_->intake.Listing.FullScreen = v;
+                  core_->intake.Listing().FullScreen = v;
                   Relayout();
               });
     t.AddFlag(QStringLiteral("WinMaximized"), [this] { return isMaximized(); },

@@ -1,6 +1,7 @@
 #pragma once
 // The core objects several features share, each owned once here and handed
-// by reference to those that need it.
+// by reference to those that need it.  Each is built with its partners in
+// the member initialisers, in the order declared here.
 #include <QString>
 #include <memory>
 
@@ -19,6 +20,7 @@
 #include "intake/receiver.h"
 #include "links/downloader.h"
 #include "links/endpoints.h"
+#include "links/raw_client.h"
 #include "intake/run_log_files.h"
 #include "platform/command_line.h"
 #include "platform/info_sink.h"
@@ -45,7 +47,15 @@ struct ProgramCore {
     // window and the decoded-data server.
     TextOptions textOptions;
     std::unique_ptr<AircraftTable> planes;
-    // Receive buffers, the frame ring and what the lists show.
+    // What the two lists show: read by the intake, the decoder and the run
+    // logs, switched by the window (the decoded-data list hidden at start).
+    ListingState listing{.DecodedListVisible = false};
+    // The run logs and the decoded-data list's collector; the error log's
+    // one writer.
+    RunLogFiles logs;
+    // The RAW-data client: the intake's network input.
+    RawClient rawClient;
+    // Receive buffers and the frame ring.
     Intake intake;
     // The map's layer switches and options: set by the View and Config
     // menus, drawn by the map; the decoder reads "Ground RADAR".
@@ -58,19 +68,16 @@ struct ProgramCore {
     InterrogatorCounts interrogators;
     // New track points are projected onto the map as they come.
     ViewTrackProjection trackProjection{view};
+    // The receiver's place, the reference of position decoding.
+    ReceiverLocation receiver;
+    AirportGrid airportGrid;
     Decoder decoder;
-    // The run logs and the decoded-data list's collector; the error log's
-    // one writer.
-    RunLogFiles logs;
     // The owners of the main loop's duties; the core registers its own, the
     // features theirs as the window adds them.
     MainLoopServices services;
     MainLoop loop;
     // Runs while a source delivers; the window's timer follows it.
     MainTimer timer;
-    // The receiver's place, the reference of position decoding.
-    ReceiverLocation receiver;
-    AirportGrid airportGrid;
     // The command line as given; read once at start.
     CommandLineFlags switches;
     // The folder of the HTML output.
@@ -84,7 +91,8 @@ private:
     class IntakeWork : public IntakeService {
     public:
         explicit IntakeWork(ProgramCore& c) : c_(c) {}
-        void ReadNetworkInput() override { c_.intake.ReadNetworkInput(); }
+        bool ReadNetworkInput() override { return c_.intake.ReadNetworkInput(); }
+        bool SplitWaiting() override { return c_.intake.SplitWaiting(); }
         void Decode() override { c_.decoder.Decode(); }
         void FlushLogs() override { c_.logs.FlushAll(); }
 
@@ -92,6 +100,34 @@ private:
         ProgramCore& c_;
     };
     IntakeWork intakeWork_{*this};
+    // The loop's part in the counters, done by their owners.
+    class CounterWork : public CounterService {
+    public:
+        explicit CounterWork(ProgramCore& c) : c_(c) {}
+        void FadeStatusMarks() override
+        {
+            c_.intake.FadeTimeTagMark();
+            c_.decoder.FadeHeartBeatMark();
+            c_.view.Paint.FadeHighlight();
+        }
+        void StartRatePeriod() override { c_.intake.StartRatePeriod(); }
+        void AddPaintTicks(int ticks) override { c_.view.Paint.PaintTicks += ticks; }
+        void ClearPaintTicks() override { c_.view.Paint.PaintTicks = 0; }
+
+    private:
+        ProgramCore& c_;
+    };
+    CounterWork counterWork_{*this};
+    // Registers the core's own duty of the main loop, in its place among
+    // the members.
+    struct Registration {
+        Registration(MainLoopServices& services, IntakeService& work, CounterService& counters)
+        {
+            services.Intake.Register(work);
+            services.Counters.Register(counters);
+        }
+    };
+    Registration registration_{services, intakeWork_, counterWork_};
 };
 
 }  // namespace korvantis::shell

@@ -13,6 +13,7 @@ namespace testsupport {
 class AllLoopServices : public DecoderBoxService,
                         public RawClientService,
                         public IntakeService,
+                        public CounterService,
                         public TableService,
                         public MapRepaintService,
                         public WatchService,
@@ -21,16 +22,21 @@ class AllLoopServices : public DecoderBoxService,
                         public ListService {
 public:
     bool PortOpen() override { return false; }
-    void ReadDecoderPort() override {}
+    bool ReadDecoderPort() override { return false; }
     void AgcStep() override {}
     int AgcAuto() override { return 0; }
     int AgcLast() override { return 0; }
     bool RawClientActive() override { return false; }
     bool RawClientHostIsDefault() override { return false; }
     void RawClientStartStop() override {}
-    void ReadNetworkInput() override {}
+    bool ReadNetworkInput() override { return false; }
+    bool SplitWaiting() override { return false; }
     void Decode() override {}
     void FlushLogs() override {}
+    void FadeStatusMarks() override {}
+    void StartRatePeriod() override {}
+    void AddPaintTicks(int /*ticks*/) override {}
+    void ClearPaintTicks() override {}
     int RefreshTable() override { return 0; }
     bool TableFormVisible() override { return false; }
     void FillTable() override {}
@@ -51,6 +57,7 @@ public:
         Fill<DecoderBoxService>(s.DecoderBox);
         Fill<RawClientService>(s.RawClient);
         Fill<IntakeService>(s.Intake);
+        Fill<CounterService>(s.Counters);
         Fill<TableService>(s.Tables);
         Fill<MapRepaintService>(s.Map);
         Fill<WatchService>(s.Watch);

@@ -46,7 +46,7 @@ public:
     // The main loop's interrogator masks, the decoding's interrogator
     // events and the new aircraft's "seen" line.
     IffMaskService& LoopService() { return loopPart_; }
-    DecodeEvents& DecodeListener() { return decodePart_; }
+    IffEvents& DecodeListener() { return decodePart_; }
     AircraftEvents& AircraftListener() { return aircraftPart_; }
 
     DayReports& Reports() { return reports_; }
@@ -83,7 +83,7 @@ private:
     private:
         ReportsFeature& f_;
     };
-    class DecodePart : public DecodeEvents {
+    class DecodePart : public IffEvents {
     public:
         explicit DecodePart(ReportsFeature& f) : f_(f) {}
         void AddIffEvent(int code, int slot, uint32_t colour) override { f_.AddIffEvent(code, slot, colour); }

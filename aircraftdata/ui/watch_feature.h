@@ -47,7 +47,7 @@ public:
     // The main loop's watch passes, the decoding's filtered frames and the
     // new aircraft's check.
     WatchService& LoopService() { return loopPart_; }
-    DecodeEvents& DecodeListener() { return decodePart_; }
+    FilterEvents& DecodeListener() { return decodePart_; }
     AircraftEvents& AircraftListener() { return aircraftPart_; }
 
     WatchList& Watch() { return watch_; }
@@ -103,7 +103,7 @@ private:
     private:
         WatchFeature& f_;
     };
-    class DecodePart : public DecodeEvents {
+    class DecodePart : public FilterEvents {
     public:
         explicit DecodePart(WatchFeature& f) : f_(f) {}
         void ShowFiltered(int slot, const QString& text, const RawFrame& frame) override { f_.ShowFiltered(slot, text, frame); }

@@ -77,7 +77,7 @@ public:
     void AddSteps(ProgramSteps& steps) override;
     // The main loop's repaint, and the decoder's request after a position.
     MapRepaintService& LoopService() { return loopPart_; }
-    DecodeEvents& DecodeListener() { return decodePart_; }
+    MapEvents& DecodeListener() { return decodePart_; }
 
     // Paints the map anew for the window's own handlers (zoom, resize, menu
     // items): painted at once while the map can be seen.  A map that
@@ -119,7 +119,7 @@ private:
     private:
         MapFeature& f_;
     };
-    class DecodePart : public DecodeEvents {
+    class DecodePart : public MapEvents {
     public:
         explicit DecodePart(MapFeature& f) : f_(f) {}
         void RepaintMap(bool reproject, bool redraw) override { f_.RepaintMap(reproject, redraw); }

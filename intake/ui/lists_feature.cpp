@@ -107,7 +107,7 @@ void ListsFeature::Build(MainFrame& frame)
 
 void ListsFeature::AddSettings(InitFile& t)
 {
-    ListingState& shown = intake_.Listing;
+    ListingState& shown = intake_.Listing();
     t.SetGroup(SettingsGroup::Lists);
     t.AddFlag(QStringLiteral("Memo1ListAllFrames"), [&shown] { return shown.ListAllFrames; },
               [&shown](bool v) { shown.ListAllFrames = v; }, InitFile::IfSet);
@@ -125,7 +125,7 @@ void ListsFeature::AddSteps(ProgramSteps& steps)
         if (switches_.ShowTimeGauge) {
             timeGauge_->setVisible(true);
             timeCorrections_->setVisible(true);
-            intake_.TimeGaugeVisible = true;
+            intake_.ShowTimeGauge();
         }
     });
 }
@@ -155,9 +155,9 @@ void ListsFeature::AppendDecoded()
 void ListsFeature::ShowGauge()
 {
     if (timeGauge_->isVisible())
-        timeGauge_->setValue(std::clamp(intake_.TimeGaugePosition, -200, 200));
+        timeGauge_->setValue(std::clamp(intake_.TimeGaugePosition(), -200, 200));
     if (timeCorrections_->isVisible())
-        timeCorrections_->setText(intake_.TimeCorrectionsText);
+        timeCorrections_->setText(intake_.TimeCorrectionsText());
 }
 
 void ListsFeature::Flush()
@@ -196,7 +196,7 @@ void ListsFeature::ShowTick(int ticks)
     // append lays the list out anew and repaints it whole (it scrolls to
     // the end), which at a tick's rate costs far more than the decoding.
     CollectDecoded();
-    if (intake_.Listing.DecodedListVisible) {
+    if (intake_.Listing().DecodedListVisible) {
         decodedTicks_ += ticks;
         if (decodedTicks_ >= kDecodedBatchTicks)
             AppendDecoded();
@@ -206,13 +206,13 @@ void ListsFeature::ShowTick(int ticks)
 
 void ListsFeature::InfoListClick()
 {
-    ToggleRawListing(intake_.Listing.ListAllFrames, info_);
+    ToggleRawListing(intake_.Listing().ListAllFrames, info_);
     Flush();
 }
 
 void ListsFeature::DecodedListClick()
 {
-    ToggleDecodedListing(intake_.Listing.DecodedListing, logs_.DecodedListLines);
+    ToggleDecodedListing(intake_.Listing().DecodedListing, logs_.DecodedListLines);
     Flush();
 }
 
@@ -252,7 +252,7 @@ void ListsFeature::Relayout()
 {
     if (!decodedList_)
         return;
-    const bool shown = intake_.Listing.DecodedListVisible;
+    const bool shown = intake_.Listing().DecodedListVisible;
     // Shown again, the list gets what it missed while hidden.
     if (shown)
         AppendDecoded();
@@ -266,7 +266,7 @@ void ListsFeature::Relayout()
 
 void ListsFeature::ToggleDecodedList()
 {
-    intake_.Listing.DecodedListVisible = !intake_.Listing.DecodedListVisible;
+    intake_.Listing().DecodedListVisible = !intake_.Listing().DecodedListVisible;
     Relayout();
 }
 

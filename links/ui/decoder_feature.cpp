@@ -220,12 +220,13 @@ void DecoderFeature::AddSteps(ProgramSteps& steps)
 
 bool DecoderFeature::PortOpen() { return port_ && port_->IsOpen(); }
 
-void DecoderFeature::ReadDecoderPort()
+bool DecoderFeature::ReadDecoderPort()
 {
     const bool bytes = port_->IsOpen() && port_->BytesWaiting() > 0;
-    intake_.ReadDecoderPort(*port_);
+    const bool ringFull = intake_.ReadDecoderPort(*port_);
     if (bytes)
         menus_->FlashRxLamp();
+    return ringFull;
 }
 
 void DecoderFeature::AgcStep() { link_->AgcStep(); }

@@ -55,7 +55,7 @@ public:
 
     // The port poll lights the receive lamp as well.
     bool PortOpen();
-    void ReadDecoderPort();
+    bool ReadDecoderPort();
     void AgcStep();
     int AgcAuto();
     int AgcLast();
@@ -71,7 +71,7 @@ private:
     public:
         explicit LoopPart(DecoderFeature& f) : f_(f) {}
         bool PortOpen() override { return f_.PortOpen(); }
-        void ReadDecoderPort() override { f_.ReadDecoderPort(); }
+        bool ReadDecoderPort() override { return f_.ReadDecoderPort(); }
         void AgcStep() override { f_.AgcStep(); }
         int AgcAuto() override { return f_.AgcAuto(); }
         int AgcLast() override { return f_.AgcLast(); }

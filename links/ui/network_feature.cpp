@@ -92,11 +92,11 @@ void TakePort(int v, Set set)
 
 } // namespace
 
-NetworkFeature::NetworkFeature(Intake& intake, Decoder& decoder, const AircraftTable& planes, RunLogFiles& logs,
+NetworkFeature::NetworkFeature(RawClient& client, Decoder& decoder, AircraftTable& planes, RunLogFiles& logs,
                                MainTimer& timer, DecoderLink& decoderLink, const CommandLineFlags& switches,
                                const TextOptions& texts, InfoSink& info)
     : switches_(switches), decoderLink_(decoderLink),
-      links_(std::make_unique<NetworkLinks>(intake, decoder, planes, texts, info))
+      links_(std::make_unique<NetworkLinks>(client, decoder, planes, texts, info))
 {
     NetworkLinks& n = *links_;
     n.Logs = &logs;
@@ -187,10 +187,6 @@ bool NetworkFeature::RawClientActive() { return links_->RawClientActive(); }
 bool NetworkFeature::RawClientHostIsDefault() { return links_->RawClientHostIsDefault(); }
 void NetworkFeature::ShowTick(int /*ticks*/) { links_->FlushServers(); }
 
-void NetworkFeature::ServerSendMsg(int slot, int type) { links_->ServerSendMsg(slot, type); }
-void NetworkFeature::ServerSendId(int slot) { links_->ServerSendId(slot); }
-void NetworkFeature::RawServerSendToAll(const QByteArray& line) { links_->RawServerSendToAll(line); }
-void NetworkFeature::ServerSendAir(int slot) { links_->ServerSendAir(slot); }
 
 void NetworkFeature::AddSteps(ProgramSteps& steps)
 {

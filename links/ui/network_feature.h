@@ -2,7 +2,7 @@
 // The network links as a feature of the main window: the decoded-data
 // server, the RAW-data server and the RAW-data client with their menu items
 // and tool buttons, the set-up window, their settings rows, the "/S", "/R"
-// and "/C" switches, and the decoding's calls into the servers.
+// and "/C" switches.
 #include <QObject>
 #include <QRgb>
 #include <memory>
@@ -24,6 +24,7 @@ class RunLogFiles;
 namespace korvantis::links {
 class DecoderLink;
 class NetworkLinks;
+class RawClient;
 }  // namespace korvantis::links
 namespace korvantis::platform {
 struct CommandLineFlags;
@@ -41,8 +42,9 @@ inline constexpr int kIconSize = 16;
 class NetworkFeature : public QObject, public Feature {
     Q_OBJECT
 public:
-    // texts: how the decoded-data server writes the track.
-    NetworkFeature(Intake& intake, Decoder& decoder, const AircraftTable& planes, RunLogFiles& logs,
+    // client: the RAW-data client the links work; texts: how the
+    // decoded-data server writes the track.
+    NetworkFeature(RawClient& client, Decoder& decoder, AircraftTable& planes, RunLogFiles& logs,
                    MainTimer& timer, DecoderLink& decoderLink, const CommandLineFlags& switches,
                    const TextOptions& texts, InfoSink& info);
     ~NetworkFeature() override;
@@ -54,9 +56,6 @@ public:
     void ShowTick(int ticks) override;
     // The main loop's RAW-data client checks.
     RawClientService& LoopService() { return loopPart_; }
-    // The decoding's and the table's lines for the servers.
-    DecodeEvents& DecodeListener() { return decodePart_; }
-    AircraftEvents& AircraftListener() { return aircraftPart_; }
 
     NetworkLinks& Links() { return *links_; }
 
@@ -70,11 +69,6 @@ public:
     bool RawClientActive();
     bool RawClientHostIsDefault();
 
-    // The decoding's and the table's lines.
-    void ServerSendMsg(int slot, int type);
-    void ServerSendId(int slot);
-    void RawServerSendToAll(const QByteArray& line);
-    void ServerSendAir(int slot);
 
 private:
     class LoopPart : public RawClientService {
@@ -87,29 +81,9 @@ private:
     private:
         NetworkFeature& f_;
     };
-    class DecodePart : public DecodeEvents {
-    public:
-        explicit DecodePart(NetworkFeature& f) : f_(f) {}
-        void ServerSendMsg(int slot, int type) override { f_.ServerSendMsg(slot, type); }
-        void ServerSendId(int slot) override { f_.ServerSendId(slot); }
-        void RawServerSendToAll(const QByteArray& line) override { f_.RawServerSendToAll(line); }
-
-    private:
-        NetworkFeature& f_;
-    };
-    class AircraftPart : public AircraftEvents {
-    public:
-        explicit AircraftPart(NetworkFeature& f) : f_(f) {}
-        void ServerSendAir(int slot) override { f_.ServerSendAir(slot); }
-
-    private:
-        NetworkFeature& f_;
-    };
     void ShowControls();
 
     LoopPart loopPart_{*this};
-    DecodePart decodePart_{*this};
-    AircraftPart aircraftPart_{*this};
 
     const CommandLineFlags& switches_;
     DecoderLink& decoderLink_;

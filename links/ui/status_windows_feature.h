@@ -29,7 +29,7 @@ public:
     void AddSettings(InitFile& settings) override;
     // The main loop's frame-rate chart and the decoder's status frames.
     FramerateChartService& LoopService() { return loopPart_; }
-    DecodeEvents& DecodeListener() { return decodePart_; }
+    HeartBeatEvents& DecodeListener() { return decodePart_; }
 
     // "decoder status" and its tool button: shows or hides the window.
     void ToggleDecoderStatus();
@@ -59,7 +59,7 @@ private:
     private:
         StatusWindowsFeature& f_;
     };
-    class DecodePart : public DecodeEvents {
+    class DecodePart : public HeartBeatEvents {
     public:
         explicit DecodePart(StatusWindowsFeature& f) : f_(f) {}
         void AddHeartBeat(const HeartBeatSample& sample) override { f_.AddHeartBeat(sample); }

@@ -273,7 +273,7 @@ TEST_F(NavigationWindowTest, TheLayoutInNormalAndFullGraphicMode)
     ASSERT_TRUE(testsupport::WaitFor([&] { return map->Display().Bitmaps.Map.size() == image->size(); }));
 
     QTest::mouseDClick(image, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
-    EXPECT_TRUE(w->Core().intake.Listing.FullScreen);
+    EXPECT_TRUE(w->Core().intake.Listing().FullScreen);
     ASSERT_TRUE(testsupport::WaitFor([&] { return image->width() == 1256; }));
     EXPECT_TRUE(Child<QWidget>(*w, "Panel1")->isHidden());
     // The bitmaps follow the new size and the span label with them.
@@ -281,15 +281,15 @@ TEST_F(NavigationWindowTest, TheLayoutInNormalAndFullGraphicMode)
     EXPECT_EQ(Child<QLabel>(*w, "Label2")->text(), EastWestText(1256, View().Zoom));
 
     QTest::mouseDClick(image, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
-    EXPECT_FALSE(w->Core().intake.Listing.FullScreen);
+    EXPECT_FALSE(w->Core().intake.Listing().FullScreen);
     ASSERT_TRUE(testsupport::WaitFor([&] { return image->width() == 633; }));
     EXPECT_FALSE(Child<QWidget>(*w, "Panel1")->isHidden());
 
     EXPECT_EQ(Child<QToolButton>(*w, "ToolButton12")->toolTip(), "maximize/normalize graphic display");
     Child<QToolButton>(*w, "ToolButton12")->click();
-    EXPECT_TRUE(w->Core().intake.Listing.FullScreen);
+    EXPECT_TRUE(w->Core().intake.Listing().FullScreen);
     Child<QToolButton>(*w, "ToolButton12")->click();
-    EXPECT_FALSE(w->Core().intake.Listing.FullScreen);
+    EXPECT_FALSE(w->Core().intake.Listing().FullScreen);
 }
 
 TEST_F(NavigationWindowTest, TheWindowKeepsItsMinimumSize)

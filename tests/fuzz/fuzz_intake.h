@@ -67,7 +67,7 @@ struct Outcome {
     bool listing = false;  // "list every frame" was on
     long overflows = 0;    // ring overflow lines
     long badRawLines = 0;
-    int ringRead = 0, ringWrite = 0;
+    int ringCount = 0;     // frames the ring says it holds at the end
     int frameCount = 0, badFrameCount = 0;
     int maxPlaneIndex = 0, inUse = 0, capacity = 0;
 };
@@ -106,7 +106,12 @@ inline Outcome Run(const uint8_t* data, size_t size, int source)
     AircraftTable& table = Table();
     table.Clear();
     testsupport::RecordingInfoSink info;
-    Intake in{info};
+    SinkLogs logs;
+    logs.on = opts & 0x40;
+    HeldNetworkInput network;
+    HeaderDateFormat headerDates;
+    ListingState listing;
+    Intake in{info, network, logs, headerDates, listing};
     const bool groundRadarShown = opts & 0x08;
     PaintCounters paint;
     InterrogatorCounts interrogators;
@@ -117,9 +122,6 @@ inline Outcome Run(const uint8_t* data, size_t size, int source)
     dec.FollowRawForwarding(rawForward);
     FrameFilterOptions filter;
     dec.FollowFilter(filter);
-    SinkLogs logs;
-    logs.on = opts & 0x40;
-    in.Logs = &logs;
     dec.Logs = &logs;
     CountingEvents events;
     dec.AddListener(events);
@@ -129,22 +131,21 @@ inline Outcome Run(const uint8_t* data, size_t size, int source)
     // splitting's rejections.
     long decodedBad = 0;
     const auto decode = [&] {
-        const int before = in.BadFrameCount;
+        const int before = in.Counters().BadFrameCount;
         dec.Decode();
-        decodedBad += in.BadFrameCount - before;
+        decodedBad += in.Counters().BadFrameCount - before;
     };
-    in.DrainRing = decode;
     in.MlatClock = (opts & 0x02) ? 12000000 : 0;
-    in.Listing.ListAllFrames = opts & 0x10;
-    o.listing = in.Listing.ListAllFrames;
-    in.Listing.DecodedListVisible = opts & 0x20;
+    in.Listing().ListAllFrames = opts & 0x10;
+    o.listing = in.Listing().ListAllFrames;
+    in.Listing().DecodedListVisible = opts & 0x20;
     filter.On = opts & 0x80;
     if (source == 0) {
         in.DetectedDecoder = (opts & 0x04) ? 3 : 1;
         in.BeastBinaryFormat = opts & 0x01;
         in.BinaryDataFormat = opts & 0x01;
     } else {
-        in.NetUseBinFormat = opts & 0x01;
+        network.BinaryFormat = opts & 0x01;
     }
     sim::FakeSerialPort port;
     port.open = true;
@@ -159,29 +160,35 @@ inline Outcome Run(const uint8_t* data, size_t size, int source)
         const QByteArray chunk(reinterpret_cast<const char*>(data + pos), static_cast<qsizetype>(n));
         pos += n;
         clock.AdvanceSeconds(0.016);
-        // Frames put in: the ring's write index moves by one per frame, and
-        // a chunk is far too short to go round the ring.
-        const int before = in.FrameRingWrite;
+        // Frames put in: what the ring gained, read by read, the reads after
+        // a full ring taken as the tick takes them.
+        int before = in.Ring().Count();
+        bool ringFull = false;
         if (source == 0) {
             port.Receive(chunk);
-            in.ReadDecoderPort(port);
+            ringFull = in.ReadDecoderPort(port);
         } else {
-            in.NetInText += chunk;
-            in.ReadNetworkInput();
+            network.Bytes += chunk;
+            ringFull = in.ReadNetworkInput();
         }
-        o.put += (in.FrameRingWrite - before + kFrameRingSize) % kFrameRingSize;
-        o.peak = std::max(o.peak, in.RingCount());
-        decode();
+        for (;;) {
+            o.put += in.Ring().Count() - before;
+            o.peak = std::max(o.peak, in.Ring().Count());
+            decode();
+            if (!ringFull)
+                break;
+            before = in.Ring().Count();
+            ringFull = in.SplitWaiting();
+        }
         CountMemo(info, o);
     }
     o.taken = events.forwarded;
     o.badRawLines = events.badLines;
-    o.left = in.RingCount();
-    o.ringRead = in.FrameRingRead;
-    o.ringWrite = in.FrameRingWrite;
-    o.frameCount = in.FrameCount;
-    o.badFrameCount = in.BadFrameCount;
-    o.rejected = in.BadFrameCount - decodedBad;
+    o.left = in.Ring().Count();
+    o.ringCount = in.Ring().Count();
+    o.frameCount = in.Counters().FrameCount;
+    o.badFrameCount = in.Counters().BadFrameCount;
+    o.rejected = in.Counters().BadFrameCount - decodedBad;
     o.maxPlaneIndex = table.MaxPlaneIndex;
     o.capacity = table.Capacity();
     for (int i = 0; i < table.Capacity(); ++i)
@@ -194,9 +201,8 @@ inline std::string Check(const Outcome& o)
 {
     std::string bad;
     const auto fail = [&](const std::string& what) { bad += (bad.empty() ? "" : "; ") + what; };
-    if (o.ringRead < 0 || o.ringRead >= kFrameRingSize || o.ringWrite < 0 || o.ringWrite >= kFrameRingSize)
-        fail("ring index out of range (read " + std::to_string(o.ringRead) + ", write " +
-             std::to_string(o.ringWrite) + ")");
+    if (o.ringCount < 0 || o.ringCount >= kFrameRingSize || o.ringCount != o.left)
+        fail("ring count out of range (" + std::to_string(o.ringCount) + ", left " + std::to_string(o.left) + ")");
     if (o.overflows != 0)
         fail(std::to_string(o.overflows) + " undecoded frames overwritten");
     if (o.taken + o.left != o.put)

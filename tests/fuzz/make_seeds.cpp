@@ -176,8 +176,8 @@ void WriteSettings(const QString& root)
     MainWindow form(256, QStringLiteral("small"));
     // The writer's own output, with a few options on and off.
     Write(dir, QStringLiteral("defaults"), form.Settings().Render(QStringLiteral("2026/12/16")));
-    form.Core().intake.Listing.ListAllFrames = true;
-    form.Core().intake.Listing.FullScreen = true;
+    form.Core().intake.Listing().ListAllFrames = true;
+    form.Core().intake.Listing().FullScreen = true;
     Write(dir, QStringLiteral("options"), form.Settings().Render(QStringLiteral("16.12.2026")));
     // Known keys with values that are no numbers, out of range or too long.
     Write(dir, QStringLiteral("bad-values"),

@@ -52,12 +52,12 @@ TEST_F(Decode, EachFormatGetsItsNameCheckAndMessageType)
     };
     for (const Row& r : rows) {
         Reset();
-        const int bad = in.BadFrameCount;
+        const int bad = in.Counters().BadFrameCount;
         Feed(r.frame);
         const QString prefix = "3C4A5B " + QString::fromLatin1(r.name) + " Germany  ";
         ASSERT_EQ(logs.decoded.size(), 1) << r.name;
         EXPECT_TRUE(logs.decoded[0].startsWith(prefix)) << logs.decoded[0].toStdString();
-        EXPECT_EQ(in.BadFrameCount, bad) << r.name;
+        EXPECT_EQ(in.Counters().BadFrameCount, bad) << r.name;
         EXPECT_EQ(ev.Starting("MSG"),
                   r.msgType ? QStringList{QStringLiteral("MSG %1 %2").arg(slot).arg(r.msgType)} : QStringList())
             << r.name;
@@ -134,9 +134,9 @@ TEST_F(Decode, FormatsWithoutDecoderOnlyLogAndForward)
         sim::Frame f{};
         f[0] = static_cast<uint8_t>(df << 3);
         f[1] = 0x3C;
-        const int bad = in.BadFrameCount;
+        const int bad = in.Counters().BadFrameCount;
         Feed(f);
-        EXPECT_EQ(in.BadFrameCount, bad) << df;
+        EXPECT_EQ(in.Counters().BadFrameCount, bad) << df;
         EXPECT_TRUE(logs.decoded.isEmpty()) << df;
         EXPECT_EQ(ev.calls, QStringList{"RAW"}) << df;
         ASSERT_EQ(logs.lines.size(), 1);
@@ -152,7 +152,7 @@ TEST_F(Decode, CorrectSquitterCreatesTheAircraftAndNamesTheMessage)
     Feed(f);
     const int slot = table.FindAircraft(0x4840D6);
     ASSERT_LT(slot, table.Capacity());
-    EXPECT_EQ(in.BadFrameCount, 0);
+    EXPECT_EQ(in.Counters().BadFrameCount, 0);
     ASSERT_EQ(logs.decoded.size(), 1);
     // The message name stands where the reply's name was; the capability follows the squitter's texts.
     EXPECT_TRUE(logs.decoded[0].startsWith("4840D6 Identification   Germany  ")) << logs.decoded[0].toStdString();
@@ -170,7 +170,7 @@ TEST_F(Decode, DamagedSquitterIsCountedAndLogged)
     const sim::Frame good = sim::FromHex("8D4840D6202CC371C32CE0576098");
     const sim::Frame bad = Flip(good, 60);
     Feed(bad);
-    EXPECT_EQ(in.BadFrameCount, 1);
+    EXPECT_EQ(in.Counters().BadFrameCount, 1);
     EXPECT_EQ(AircraftCount(), 0);
     EXPECT_TRUE(logs.decoded.isEmpty());
     EXPECT_TRUE(ev.Starting("MSG").isEmpty());
@@ -197,7 +197,7 @@ TEST_F(Decode, SquitterControlAndApplicationFields)
         const bool entered = table.FindAircraft(static_cast<int>(address)) < table.Capacity();
         EXPECT_EQ(entered, r.checked) << r.df << "/" << r.low;
         EXPECT_EQ(logs.decoded.isEmpty(), !r.checked) << r.df << "/" << r.low;
-        EXPECT_EQ(in.BadFrameCount, 0);
+        EXPECT_EQ(in.Counters().BadFrameCount, 0);
     }
     // Coarse TIS-B (CF 3) keeps the reply's name and adds nothing.
     Reset();
@@ -212,7 +212,7 @@ TEST_F(Decode, AddressParityRepliesNeedAKnownAircraft)
     const sim::Frame df4 = sim::Df4(kAddr, 0, 5000);
     const sim::Frame df20 = sim::Df20(kAddr, 0, 5000, kMb);
     Feed({df4, df20});
-    EXPECT_EQ(in.BadFrameCount, 2);
+    EXPECT_EQ(in.Counters().BadFrameCount, 2);
     EXPECT_EQ(AircraftCount(), 0);
     EXPECT_TRUE(logs.decoded.isEmpty());
     EXPECT_TRUE(ev.Starting("MSG").isEmpty());
@@ -222,7 +222,7 @@ TEST_F(Decode, AddressParityRepliesNeedAKnownAircraft)
 
     const int slot = Enter(kAddr);
     Feed({df4, df20});
-    EXPECT_EQ(in.BadFrameCount, 2);
+    EXPECT_EQ(in.Counters().BadFrameCount, 2);
     EXPECT_EQ(ev.Starting("MSG"), (QStringList{QStringLiteral("MSG %1 5").arg(slot), QStringLiteral("MSG %1 5").arg(slot)}));
     EXPECT_EQ(table[slot].Altitude, 5000);
 }
@@ -267,9 +267,9 @@ TEST_F(Decode, EverySingleBitErrorIsRejected)
                                    (f[0] & 7) != 7) ||
                                   (df == 19 && (f[0] & 7) == 0) || df == 20 || df == 21 || df == 24;
             if (hasCheck) {
-                EXPECT_EQ(in.BadFrameCount, 1);
+                EXPECT_EQ(in.Counters().BadFrameCount, 1);
             }
-            in.BadFrameCount = 0;
+            in.StartRatePeriod();
         }
     }
     // The intact frames still pass.
@@ -286,7 +286,7 @@ TEST_F(Decode, AllCallInterrogatorCodes)
         Reset();
         Feed(f);
         EXPECT_EQ(interrogators.Count[22], i);
-        EXPECT_EQ(in.BadFrameCount, i);
+        EXPECT_EQ(in.Counters().BadFrameCount, i);
         ASSERT_EQ(logs.lines.size(), 1);
         EXPECT_EQ(logs.lines[0], "*" + HexOf(f) + "; 12:34:56 (789) DF11:?484FDE  Germany  ### CRC fail:A248E3 <> A248F5");
     }
@@ -297,7 +297,7 @@ TEST_F(Decode, AllCallInterrogatorCodes)
     Feed(f);   // the fourth passes and creates the aircraft
     const int slot = table.FindAircraft(0x484FDE);
     ASSERT_LT(slot, table.Capacity());
-    EXPECT_EQ(in.BadFrameCount, 3);
+    EXPECT_EQ(in.Counters().BadFrameCount, 3);
     EXPECT_EQ(logs.decoded, QStringList{"484FDE All-call-reply   Germany  Inter:SI-6  CA:L2-air  "});
     EXPECT_EQ(logs.lines, QStringList{"*" + HexOf(f) + "; 12:34:56 (789) DF11:484FDE  Germany  Inter:SI-6  CA:L2-air  "});
     EXPECT_EQ(ev.Starting("MSG"), QStringList{QStringLiteral("MSG %1 8").arg(slot)});
@@ -319,7 +319,7 @@ TEST_F(Decode, AllCallInterrogatorCodes)
 TEST_F(Decode, PlainAllCallPassesAndCodeZeroShowsNoInterrogator)
 {
     for (int i = 0; i < 5; ++i) Feed(sim::Df11(kAddr, 0));
-    EXPECT_EQ(in.BadFrameCount, 0);
+    EXPECT_EQ(in.Counters().BadFrameCount, 0);
     EXPECT_EQ(interrogators.Count[0], 5);
     ASSERT_EQ(logs.decoded.size(), 5);
     for (const QString& t : logs.decoded) EXPECT_EQ(t, "3C4A5B All-call-reply   Germany  CA:L1  ");
@@ -331,7 +331,7 @@ TEST_F(Decode, InterrogatorCodesAboveEightyAreErrors)
     const sim::Frame f = Flip(sim::Df11(kAddr, 5), 47);   // parity bit of value $100
     Feed(f);
     EXPECT_EQ(logs.errors, QStringList{"interogatorID : 256"});
-    EXPECT_EQ(in.BadFrameCount, 1);
+    EXPECT_EQ(in.Counters().BadFrameCount, 1);
     ASSERT_EQ(logs.lines.size(), 1);
     EXPECT_TRUE(logs.lines[0].contains("  ### CRC fail:")) << logs.lines[0].toStdString();
     EXPECT_TRUE(ev.Starting("MSG").isEmpty());
@@ -363,7 +363,7 @@ TEST_F(Decode, StatusFrameBecomesASample)
     // Three frames from the port before the status frame.
     for (int i = 0; i < 3; ++i) in.StoreFrame(Raw(sim::Df4(0x111111, 0, 1000), 0, frameTime));
     in.StoreFrame(Raw(sim::StatusFrame(1024, 512, 7, 9, 1, 300, 12), 0, frameTime));
-    EXPECT_EQ(in.FrameCount, 4);
+    EXPECT_EQ(in.Counters().FrameCount, 4);
     dec.Decode();
     ASSERT_EQ(ev.samples.size(), 1u);
     const HeartBeatSample& s = ev.samples[0];
@@ -375,8 +375,8 @@ TEST_F(Decode, StatusFrameBecomesASample)
     EXPECT_EQ(s.Sent, 300);
     EXPECT_EQ(s.Lost, 12);
     EXPECT_EQ(s.Frames, 3);
-    EXPECT_EQ(in.FrameCount, 3);
-    EXPECT_EQ(in.LocalFrameCount, 0);
+    EXPECT_EQ(in.Counters().FrameCount, 3);
+    EXPECT_EQ(in.Counters().LocalFrameCount, 0);
     EXPECT_EQ(dec.HeartBeatSeen, 1);
     EXPECT_EQ(in.Voltages.Reference, "U-ref = 1000mV");
     EXPECT_EQ(in.Voltages.Signal, "U-signal = 500mV");
@@ -401,14 +401,21 @@ TEST_F(Decode, StatusFrameBecomesASample)
 
 TEST_F(Decode, LargeLocalFrameCountIsHeldAtTheTop)
 {
+    // The decoder port's frames since the last status frame.
+    const auto portFrames = [this](int count) {
+        for (int i = 0; i < count; ++i) {
+            in.StoreFrame(RawFrame{});
+            in.Ring().Take();
+        }
+    };
     for (int count : {4095, 5000, 100000}) {
-        in.LocalFrameCount = count;
+        portFrames(count);
         Feed(sim::StatusFrame(1, 1, 0, 0, 0, 0, 0));
         ASSERT_FALSE(ev.samples.empty());
         EXPECT_EQ(ev.samples.back().Frames, 4095) << count;
-        EXPECT_EQ(in.LocalFrameCount, 0);
+        EXPECT_EQ(in.Counters().LocalFrameCount, 0);
     }
-    in.LocalFrameCount = 4094;
+    portFrames(4094);
     Feed(sim::StatusFrame(1, 1, 0, 0, 0, 0, 0));
     EXPECT_EQ(ev.samples.back().Frames, 4094);
 }
@@ -418,7 +425,7 @@ TEST_F(Decode, StatusFlagAboveOneEndsThePassWithItsOwnLogLine)
     Enter(kAddr);
     const sim::Frame status = sim::StatusFrame(1024, 512, 0, 0, 2, 0, 0);
     Feed({sim::Df11(kAddr, 5), status, sim::Df11(kAddr, 5), sim::Df4(kAddr, 0, 1000)});
-    EXPECT_EQ(in.RingCount(), 2);
+    EXPECT_EQ(in.Ring().Count(), 2);
     EXPECT_EQ(ev.Starting("MSG").size(), 1);
     EXPECT_TRUE(ev.samples.empty());
     ASSERT_EQ(logs.lines.size(), 2);
@@ -426,7 +433,7 @@ TEST_F(Decode, StatusFlagAboveOneEndsThePassWithItsOwnLogLine)
     EXPECT_TRUE(logs.pending.isEmpty());
 
     dec.Decode();   // the next tick takes the rest
-    EXPECT_EQ(in.RingCount(), 0);
+    EXPECT_EQ(in.Ring().Count(), 0);
     EXPECT_EQ(ev.Starting("MSG").size(), 3);
     ASSERT_EQ(logs.lines.size(), 4);
     EXPECT_TRUE(logs.lines[2].startsWith("*5D3C4A5B")) << logs.lines[2].toStdString();
@@ -436,10 +443,10 @@ TEST_F(Decode, StatusFrameFromTheNetworkIsNotOurs)
 {
     const sim::Frame status = sim::StatusFrame(1024, 512, 0, 0, 2, 0, 0);
     Feed({status, sim::Df11(kAddr, 5)}, 1);
-    EXPECT_EQ(in.RingCount(), 0);   // no early end either
+    EXPECT_EQ(in.Ring().Count(), 0);   // no early end either
     EXPECT_TRUE(ev.samples.empty());
-    EXPECT_EQ(in.FrameCount, 2);
-    EXPECT_EQ(in.LocalFrameCount, 0);
+    EXPECT_EQ(in.Counters().FrameCount, 2);
+    EXPECT_EQ(in.Counters().LocalFrameCount, 0);
     EXPECT_EQ(dec.HeartBeatSeen, 0);
     EXPECT_EQ(in.Voltages.Reference, "U-ref =");   // unchanged
     ASSERT_EQ(logs.lines.size(), 2);
@@ -484,7 +491,7 @@ TEST_F(Decode, FilterWindowGetsTheFilteredAircraftOnly)
     Enter(0x400001);
     filterOptions.On = true;
     filterOptions.Address = static_cast<int>(kAddr);
-    in.Listing.DecodedListVisible = false;   // the filter alone makes the text
+    in.Listing().DecodedListVisible = false;   // the filter alone makes the text
     Feed({sim::Df4(kAddr, 0, 1000), sim::Df4(0x400001, 0, 1000), Flip(sim::Df4(kAddr, 0, 1000), 30)});
     EXPECT_EQ(ev.Starting("Filtered"),
               QStringList{QStringLiteral("Filtered %1 3C4A5B Sourv.-alt-reply Germany  AC:1000ft  FS:airborne  ").arg(slot)});
@@ -511,9 +518,9 @@ TEST_F(Decode, DecodedListingConditions)
     };
     for (const Row& r : rows) {
         Reset();
-        in.Listing.DecodedListing = r.listing;
-        in.Listing.DecodedListVisible = r.visible;
-        in.Listing.FullScreen = r.fullScreen;
+        in.Listing().DecodedListing = r.listing;
+        in.Listing().DecodedListVisible = r.visible;
+        in.Listing().FullScreen = r.fullScreen;
         paintCounters.HighlightCount = r.highlightCount;
         paintCounters.HighlightPlane = r.highlightPlane;
         Feed(f);
@@ -523,7 +530,7 @@ TEST_F(Decode, DecodedListingConditions)
         EXPECT_TRUE(logs.lines[0].endsWith("3C4A5B  Germany  AC:1000ft  FS:airborne  "));
     }
     // Neither list nor filter: no text is built at all.
-    in.Listing.DecodedListing = false;
+    in.Listing().DecodedListing = false;
     logs.open = false;
     Feed(f);
     EXPECT_TRUE(dec.CurrentText().isEmpty());
@@ -628,7 +635,7 @@ TEST_F(Decode, QuietPassAllocatesNothing)
         frames.push_back(sim::StatusFrame(1024, 512, 0, 0, 0, 0, 0));
     }
     logs.open = false;
-    in.Listing.DecodedListing = false;
+    in.Listing().DecodedListing = false;
     rawForward.ServerActive = true;
     ev.muted = true;        // the program's sinks are not part of the pass
     Feed(frames);           // first pass: aircraft enter the table
@@ -636,7 +643,7 @@ TEST_F(Decode, QuietPassAllocatesNothing)
     allocations.Start();
     dec.Decode();
     EXPECT_EQ(allocations.Stop(), 0);
-    EXPECT_EQ(in.RingCount(), 0);
+    EXPECT_EQ(in.Ring().Count(), 0);
 }
 
 }  // namespace

@@ -340,7 +340,7 @@ TEST_F(ExtendedSquitterTest, SlotOutsideTheTableIsIgnored)
 
 TEST_F(ExtendedSquitterTest, NoTextIsBuiltWhenNothingWantsIt)
 {
-    in.Listing.DecodedListing = false;
+    in.Listing().DecodedListing = false;
     logs.open = false;
     EsHex(kPosOdd);
     clock.AdvanceSeconds(1);
@@ -359,7 +359,7 @@ TEST_F(ExtendedSquitterTest, QuietPositionFramesAllocateNothing)
     if (!testsupport::AllocationCounter::Available())
         GTEST_SKIP() << "allocation counting needs the AddressSanitizer build";
     testsupport::AllocationCounter allocations;
-    in.Listing.DecodedListing = false;
+    in.Listing().DecodedListing = false;
     logs.open = false;
     SetReceiver(50.1, 8.6);
     map->MarkAirport(50.0334, 8.5706);

@@ -263,7 +263,7 @@ TEST_F(FieldDecoders, AisCharacterSet)
 TEST_F(FieldDecoders, WithoutListingOrLogTheRecordIsStillUpdated)
 {
     logs.open = false;
-    in.Listing.DecodedListing = false;
+    in.Listing().DecodedListing = false;
     const int klm[8] = {11, 12, 13, 49, 48, 50, 51, 32};
     sim::Frame f = CommBIdent(klm);
     f[0] = static_cast<uint8_t>(B0(21, 1));

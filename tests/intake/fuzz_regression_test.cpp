@@ -118,6 +118,7 @@ TEST(FuzzRegressions, CheckReportsBrokenBookkeeping)
     good.put = 10;
     good.taken = 7;
     good.left = 3;
+    good.ringCount = 3;
     good.frameCount = 9;
     good.capacity = 256;
     good.maxPlaneIndex = 4;
@@ -128,8 +129,8 @@ TEST(FuzzRegressions, CheckReportsBrokenBookkeeping)
     lost.taken = 6;
     EXPECT_NE(fuzz::Check(lost).find("frames put 10 != taken 6 + left 3"), std::string::npos);
     fuzz::Outcome index = good;
-    index.ringWrite = kFrameRingSize;
-    EXPECT_NE(fuzz::Check(index).find("ring index out of range"), std::string::npos);
+    index.ringCount = kFrameRingSize;
+    EXPECT_NE(fuzz::Check(index).find("ring count out of range"), std::string::npos);
     fuzz::Outcome over = good;
     over.overflows = 1;
     EXPECT_NE(fuzz::Check(over).find("overwritten"), std::string::npos);

@@ -219,10 +219,13 @@ QStringList RunGoldenStream()
         FakeClock clock(EncodeDateTime(2026, 3, 14, 15, 9, 26, 500));
         ScopedClock scoped(&clock);
         testsupport::RecordingInfoSink info;
-        Intake in(info);
         const CountryTable countries;   // the built-in list
         AircraftTable table(256, testsupport::UnknownAirframes(), countries);
         GoldenRecorder rec(table, out);
+        HeldNetworkInput network;
+        HeaderDateFormat headerDates;
+        ListingState listing;
+        Intake in(info, network, rec, headerDates, listing);
         rec.RawLines = run.RawLines;
         bool groundRadarShown = true;
         PaintCounters paint;
@@ -236,10 +239,8 @@ QStringList RunGoldenStream()
         dec.AddListener(rec);
         dec.Logs = &rec;
         dec.Receiver = &receiver;
-        in.Logs = &rec;
-        in.DrainRing = [&dec] { dec.Decode(); };
-        in.Listing.DecodedListing = true;
-        in.Listing.DecodedListVisible = true;
+        in.Listing().DecodedListing = true;
+        in.Listing().DecodedListVisible = true;
         in.DetectedDecoder = run.DetectedDecoder;
         in.BinaryDataFormat = run.Binary;
         in.BeastBinaryFormat = run.Binary;
@@ -261,12 +262,14 @@ QStringList RunGoldenStream()
             clock.Set(EncodeDateTime(2026, 3, 14, 15, 9, 26, 500) + SecondsToDays(t));
             if (extras && tick == 10) box->Inject(GoldenExtraFrames());
             port.Receive(box->Produce(1 << 16, t));
-            in.ReadDecoderPort(port);
-            dec.Decode();
+            for (bool ringFull = in.ReadDecoderPort(port);; ringFull = in.SplitWaiting()) {
+                dec.Decode();
+                if (!ringFull) break;
+            }
             for (const QString& line : std::as_const(info.lines)) out << QStringLiteral("INFO ") + line;
             info.lines.clear();
         }
-        out << QStringLiteral("frames %1, bad %2").arg(in.FrameCount).arg(in.BadFrameCount);
+        out << QStringLiteral("frames %1, bad %2").arg(in.Counters().FrameCount).arg(in.Counters().BadFrameCount);
     }
     return out;
 }

@@ -65,16 +65,29 @@ QByteArray BinaryFrame(const Frame& f, bool longFrame, uint64_t counter)
 std::vector<Frame> RingFrames(Intake& in, std::vector<TDateTime>* times = nullptr)
 {
     std::vector<Frame> out;
-    while (in.FrameRingRead != in.FrameRingWrite) {
-        in.FrameRingRead = (in.FrameRingRead + 1) % kFrameRingSize;
-        const RawFrame& r = in.FrameRing[in.FrameRingRead];
+    while (const RawFrame* r = in.Ring().Take()) {
         Frame f;
-        std::copy(r.Data, r.Data + 14, f.begin());
+        std::copy(r->Data, r->Data + 14, f.begin());
         out.push_back(f);
         if (times)
-            times->push_back(r.Time);
+            times->push_back(r->Time);
     }
     return out;
+}
+
+// What a tick does with a read that filled the ring: the frames taken, the
+// bytes behind them split, until every byte is split.
+void TakeAll(Intake& in, bool ringFull, std::vector<Frame>& got, int* fills = nullptr)
+{
+    for (;;) {
+        for (const Frame& f : RingFrames(in))
+            got.push_back(f);
+        if (!ringFull)
+            return;
+        if (fills)
+            ++*fills;
+        ringFull = in.SplitWaiting();
+    }
 }
 
 enum class Stream { Text, Tagged, Binary };
@@ -167,8 +180,8 @@ TEST_P(ChunkingTest, SameFramesWhereverTheStreamIsCut)
         bytewise.Feed(QByteArray(1, c));
     bytewise.Feed(flush);
     EXPECT_EQ(bytewise.got, s.frames);
-    EXPECT_EQ(bytewise.in.FrameCount, static_cast<int>(s.frames.size()));
-    EXPECT_EQ(bytewise.in.LocalFrameCount, static_cast<int>(s.frames.size()));
+    EXPECT_EQ(bytewise.in.Counters().FrameCount, static_cast<int>(s.frames.size()));
+    EXPECT_EQ(bytewise.in.Counters().LocalFrameCount, static_cast<int>(s.frames.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, ChunkingTest, ::testing::Values(Stream::Text, Stream::Tagged, Stream::Binary),
@@ -182,18 +195,17 @@ TEST(Splitting, NetworkStreamsSplitLikeThePortAndKeepEverything)
         ASSERT_GT(s.bytes.size(), 10000);
         testsupport::RecordingInfoSink info;
         Intake in{info};
-        in.NetUseBinFormat = kind == Stream::Binary;
+        in.Held().BinaryFormat = kind == Stream::Binary;
         std::vector<Frame> got;
-        in.DrainRing = [&] { for (const Frame& f : RingFrames(in)) got.push_back(f); };
-        in.NetInText = s.bytes + (kind == Stream::Binary ? QByteArray() : kFlush);
-        in.ReadNetworkInput();
-        in.DrainRing();
+        in.Held().Bytes = s.bytes + (kind == Stream::Binary ? QByteArray() : kFlush);
+        const bool ringFull = in.ReadNetworkInput();
+        EXPECT_EQ(in.Ring().Peek(in.Ring().Count() - 1).Source, 1);
+        TakeAll(in, ringFull, got);
         EXPECT_EQ(got, s.frames);
-        EXPECT_TRUE(in.NetInText.isEmpty());
-        EXPECT_EQ(in.LocalFrameCount, 0);
-        EXPECT_EQ(in.FrameCount, 600);
-        EXPECT_EQ(in.FrameRing[in.FrameRingRead].Source, 1);
-        EXPECT_EQ(in.NetRx.Previous, in.NetRx.Latest);
+        EXPECT_TRUE(in.Held().Bytes.isEmpty());
+        EXPECT_EQ(in.Counters().LocalFrameCount, 0);
+        EXPECT_EQ(in.Counters().FrameCount, 600);
+        EXPECT_EQ(in.NetBuffer().Previous, in.NetBuffer().Latest);
     }
 }
 
@@ -233,7 +245,7 @@ TEST(Splitting, TextCases)
             got.push_back(Hex(f, 14));
         EXPECT_EQ(got, c.frames) << c.name;
         EXPECT_EQ(in.PortRx.Pending(), c.rest) << c.name;
-        EXPECT_EQ(in.BadFrameCount, c.bad) << c.name;
+        EXPECT_EQ(in.Counters().BadFrameCount, c.bad) << c.name;
     }
 }
 
@@ -261,7 +273,7 @@ TEST(Splitting, NonHexDigitsRejectEveryFrameKind)
         }
         EXPECT_TRUE(RingFrames(in).empty()) << c.name;
         EXPECT_EQ(in.PortRx.Pending(), pad) << c.name;
-        EXPECT_EQ(in.BadFrameCount, 1) << c.name;
+        EXPECT_EQ(in.Counters().BadFrameCount, 1) << c.name;
     }
 }
 
@@ -294,10 +306,10 @@ TEST(Splitting, EveryDigitPlaceTakesExactlyTheHexDigits)
                     const QByteArray bytes = QByteArray::fromHex(line);
                     std::copy(bytes.begin(), bytes.end(), want.begin());
                     EXPECT_EQ(got[0], want) << digits << " " << place << " " << c;
-                    EXPECT_EQ(in.BadFrameCount, 0) << digits << " " << place << " " << c;
+                    EXPECT_EQ(in.Counters().BadFrameCount, 0) << digits << " " << place << " " << c;
                 } else {
                     EXPECT_TRUE(got.empty()) << digits << " " << place << " " << c;
-                    EXPECT_EQ(in.BadFrameCount, 1) << digits << " " << place << " " << c;
+                    EXPECT_EQ(in.Counters().BadFrameCount, 1) << digits << " " << place << " " << c;
                 }
             }
         }
@@ -316,17 +328,18 @@ TEST(Splitting, RejectedFramesCountAsFramesToo)
         testsupport::RecordingInfoSink info;
         Intake in{info};
         in.AgcAutoOn = true;
-        RxBuffer& rx = source == 0 ? in.PortRx : in.NetRx;
+        RxBuffer net;
+        RxBuffer& rx = source == 0 ? in.PortRx : net;
         rx.Data = good + bad56 + bad112 + badTagged + good + QByteArray(64, '-');
         rx.Latest = 46000.0;
         while (rx.Size() > 42 && in.Buffer2Frames(rx, source)) {
         }
         EXPECT_EQ(RingFrames(in).size(), 2u) << source;
-        EXPECT_EQ(in.BadFrameCount, 3) << source;
-        EXPECT_EQ(in.FrameCount, 5) << source;
-        EXPECT_EQ(in.LocalFrameCount, source == 0 ? 5 : 0) << source;
+        EXPECT_EQ(in.Counters().BadFrameCount, 3) << source;
+        EXPECT_EQ(in.Counters().FrameCount, 5) << source;
+        EXPECT_EQ(in.Counters().LocalFrameCount, source == 0 ? 5 : 0) << source;
         EXPECT_EQ(in.AgcFrameCount, source == 0 ? 5 : 0) << source;
-        EXPECT_LE(in.BadFrameCount, in.FrameCount) << source;
+        EXPECT_LE(in.Counters().BadFrameCount, in.Counters().FrameCount) << source;
     }
 }
 
@@ -398,8 +411,8 @@ TEST(Splitting, BinaryTimesComeFromTheCounterOnlyWithAClock)
     in.PortRx.Data = rec;
     in.PortRx.Latest = 46000.5;
     in.BinBuffer2Frames(in.PortRx, 0);
-    EXPECT_EQ(in.FrameRing[in.FrameRingWrite].Time, 46000.5);
-    EXPECT_EQ(in.TimeTagSeen, 0);
+    EXPECT_EQ(in.Ring().Peek(in.Ring().Count() - 1).Time, 46000.5);
+    EXPECT_EQ(in.Counters().TimeTagSeen, 0);
 
     in.MlatClock = 12000000;
     for (int i = 0; i < 5; ++i) {
@@ -407,8 +420,8 @@ TEST(Splitting, BinaryTimesComeFromTheCounterOnlyWithAClock)
         in.PortRx.Pos = 0;
         in.BinBuffer2Frames(in.PortRx, 0);
     }
-    EXPECT_EQ(in.TimeTagSeen, 3);
-    EXPECT_NEAR(in.FrameRing[in.FrameRingWrite].Time, 46000.5, 1e-9);
+    EXPECT_EQ(in.Counters().TimeTagSeen, 3);
+    EXPECT_NEAR(in.Ring().Peek(in.Ring().Count() - 1).Time, 46000.5, 1e-9);
     EXPECT_NEAR(in.TagZeroTime, 46000.5 - 1.0 / 86400.0, 1e-9);
 }
 
@@ -420,9 +433,9 @@ TEST(FrameRing, FullRingStopsSplittingInsteadOfDiscarding)
     sim::FakeSerialPort port;
     port.open = true;
     port.Receive(s.bytes + kFlush);
-    in.ReadDecoderPort(port);
+    EXPECT_TRUE(in.ReadDecoderPort(port));
     // 1023 frames fit; the rest waits in the receive buffer.
-    EXPECT_EQ(in.RingCount(), 1023);
+    EXPECT_EQ(in.Ring().Count(), 1023);
     EXPECT_FALSE(info.lines.contains(QString::fromLatin1(kRingOverflowText)));
     std::vector<Frame> got = RingFrames(in);
     in.ReadDecoderPort(port);
@@ -431,7 +444,7 @@ TEST(FrameRing, FullRingStopsSplittingInsteadOfDiscarding)
     EXPECT_EQ(got, s.frames);
 }
 
-TEST(FrameRing, DrainHookDecodesBetweenBatches)
+TEST(FrameRing, AFullRingIsTakenBetweenBatches)
 {
     const Sample s = MakeStream(Stream::Binary, 3000);
     testsupport::RecordingInfoSink info;
@@ -439,22 +452,20 @@ TEST(FrameRing, DrainHookDecodesBetweenBatches)
     in.DetectedDecoder = 1;
     in.BinaryDataFormat = true;
     std::vector<Frame> got;
-    int drains = 0;
-    in.DrainRing = [&] { ++drains; for (const Frame& f : RingFrames(in)) got.push_back(f); };
+    int fills = 0;
     sim::FakeSerialPort port;
     port.open = true;
     port.Receive(s.bytes);
-    in.ReadDecoderPort(port);
-    in.DrainRing();
+    TakeAll(in, in.ReadDecoderPort(port), got, &fills);
     EXPECT_EQ(got, s.frames);
-    EXPECT_GE(drains, 3);
+    EXPECT_GE(fills, 2);
 }
 
 TEST(FrameRing, UndecodedFramesAreNeverOverwritten)
 {
-    // The ring is full of frames nobody has decoded, and the drain hook
-    // decodes nothing (a pass ended early): splitting stops, the ring keeps
-    // its frames and both receive buffers keep every byte for a later tick.
+    // The ring is full of frames nobody has decoded (a pass ended early):
+    // splitting stops, the ring keeps its frames and both receive buffers
+    // keep every byte for a later tick.
     testsupport::RecordingInfoSink info;
     Intake in{info};
     std::vector<Frame> stored;
@@ -467,27 +478,30 @@ TEST(FrameRing, UndecodedFramesAreNeverOverwritten)
         std::copy(r.Data, r.Data + 14, f.begin());
         stored.push_back(f);
     }
-    ASSERT_TRUE(in.RingFull());
-    int drains = 0;
-    in.DrainRing = [&] { ++drains; };
+    ASSERT_TRUE(in.Ring().Full());
+    RawFrame extra{};
+    EXPECT_FALSE(in.StoreFrame(extra));
+    EXPECT_TRUE(info.lines.contains(QString::fromLatin1(kRingOverflowText)));
+    info.lines.clear();
 
     const Sample text = MakeStream(Stream::Text, 5);
     sim::FakeSerialPort port;
     port.open = true;
     port.Receive(text.bytes + kFlush);
-    in.ReadDecoderPort(port);
+    EXPECT_TRUE(in.ReadDecoderPort(port));
     EXPECT_EQ(in.PortRx.Pending(), text.bytes + kFlush);
 
     const Sample binary = MakeStream(Stream::Binary, 4);
-    in.NetUseBinFormat = true;
-    in.NetInText = binary.bytes;
-    in.ReadNetworkInput();
-    EXPECT_EQ(in.NetRx.Pending(), binary.bytes);
+    in.Held().BinaryFormat = true;
+    in.Held().Bytes = binary.bytes;
+    EXPECT_TRUE(in.ReadNetworkInput());
+    EXPECT_EQ(in.NetBuffer().Pending(), binary.bytes);
+    // Nothing taken: splitting again makes no progress.
+    EXPECT_FALSE(in.SplitWaiting());
 
-    EXPECT_GE(drains, 2);
-    EXPECT_EQ(in.RingCount(), kFrameRingSize - 1);
+    EXPECT_EQ(in.Ring().Count(), kFrameRingSize - 1);
     EXPECT_FALSE(info.lines.contains(QString::fromLatin1(kRingOverflowText)));
-    const int framesBefore = in.FrameCount;
+    const int framesBefore = in.Counters().FrameCount;
     EXPECT_EQ(framesBefore, kFrameRingSize - 1);
 
     // Once decoded, the ring gives back exactly what was stored, and the
@@ -497,7 +511,7 @@ TEST(FrameRing, UndecodedFramesAreNeverOverwritten)
     EXPECT_EQ(RingFrames(in), text.frames);
     in.ReadNetworkInput();
     EXPECT_EQ(RingFrames(in), binary.frames);
-    EXPECT_EQ(in.FrameCount, framesBefore + 9);
+    EXPECT_EQ(in.Counters().FrameCount, framesBefore + 9);
     EXPECT_FALSE(info.lines.contains(QString::fromLatin1(kRingOverflowText)));
 }
 
@@ -505,12 +519,12 @@ TEST(FrameRing, NetworkInputPastTheBoundWaitsInsteadOfBeingDropped)
 {
     testsupport::RecordingInfoSink info;
     Intake in{info};
-    in.NetInText = QByteArray(Intake::kRxLimit + 100, 'x');
+    in.Held().Bytes = QByteArray(Intake::kRxLimit + 100, 'x');
     in.ReadNetworkInput();
     EXPECT_FALSE(info.lines.contains(QString::fromLatin1(kRingOverflowText)));
-    EXPECT_LE(in.NetRx.Size(), Intake::kRxLimit);
+    EXPECT_LE(in.NetBuffer().Size(), Intake::kRxLimit);
     // Nothing is lost: what the buffer could not take is still waiting.
-    EXPECT_EQ(in.NetInText.size(), 100);
+    EXPECT_EQ(in.Held().Bytes.size(), 100);
 }
 
 TEST(FrameRing, PortBytesPastTheBoundWaitInThePort)
@@ -555,7 +569,7 @@ TEST(FrameRing, CountersAndListing)
 {
     testsupport::RecordingInfoSink info;
     Intake in{info};
-    in.Listing.ListAllFrames = true;
+    in.Listing().ListAllFrames = true;
     RawFrame f{};
     f.Data[0] = 0x8D;
     f.Data[6] = 0xAB;
@@ -566,12 +580,12 @@ TEST(FrameRing, CountersAndListing)
     in.AgcAutoOn = true;
     f.Source = 0;
     in.StoreFrame(f);
-    EXPECT_EQ(in.FrameCount, 3);
-    EXPECT_EQ(in.LocalFrameCount, 2);
+    EXPECT_EQ(in.Counters().FrameCount, 3);
+    EXPECT_EQ(in.Counters().LocalFrameCount, 2);
     EXPECT_EQ(in.AgcFrameCount, 1);
     ASSERT_EQ(info.lines.size(), 3);
     EXPECT_EQ(info.lines[0], QStringLiteral("*8D0000000000AB00000000000000;"));
-    in.Listing.FullScreen = true;
+    in.Listing().FullScreen = true;
     in.StoreFrame(f);
     EXPECT_EQ(info.lines.size(), 3);
 }
@@ -581,14 +595,43 @@ TEST(Splitting, ReceiveLogGetsEveryChunk)
     testsupport::RecordingLogs log;
     log.receiveOpen = true;
     testsupport::RecordingInfoSink info;
-    Intake in{info};
-    in.Logs = &log;
+    HeldNetworkInput network;
+    HeaderDateFormat headerDates;
+    ListingState listing;
+    Intake in{info, network, log, headerDates, listing};
     sim::FakeSerialPort port;
     port.open = true;
     port.Receive("*8D48;");
     in.ReadDecoderPort(port);
     in.ReadDecoderPort(port);   // nothing waiting: nothing logged
     EXPECT_EQ(log.received, QList<QByteArray>{">>*8D48;<<"});
+}
+
+TEST(FrameRing, ThePeriodStartsAnewAndTheTimeTagMarkFadesToOne)
+{
+    testsupport::RecordingInfoSink info;
+    Intake in{info};
+    in.MlatClock = 12000000;
+    sim::FakeSerialPort port;
+    port.open = true;
+    const QByteArray f = "8D4840D6202CC371C32CE0576098";
+    port.Receive("@000000000001" + f + ";\r\n@000000B71B00" + f + ";\r\n@000001000000" + f + ";\r\n*" + f +
+                 ";\r\n" + QByteArray(50, ' '));
+    in.ReadDecoderPort(port);
+    EXPECT_EQ(in.Counters().TimeTagSeen, 3);
+    EXPECT_EQ(in.Counters().FrameCount, 4);
+    for (int i = 0; i < 5; ++i)
+        in.FadeTimeTagMark();
+    EXPECT_EQ(in.Counters().TimeTagSeen, 1);
+    // A status frame is taken back out; the port's count goes to the box's status.
+    in.UncountStatusFrame();
+    EXPECT_EQ(in.TakeLocalFrames(), 3);
+    EXPECT_EQ(in.Counters().LocalFrameCount, 0);
+    in.CountBadFrame();
+    in.StartRatePeriod();
+    EXPECT_EQ(in.Counters().FrameCount, 0);
+    EXPECT_EQ(in.Counters().BadFrameCount, 0);
+    EXPECT_GT(in.Counters().BytesTaken, 0);
 }
 
 } // namespace

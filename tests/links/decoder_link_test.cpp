@@ -385,7 +385,8 @@ TEST_F(LinkTest, DisconnectStopsAndResetsTheOwnDecoder)
     Connected();
     intake.TagZeroTime = 45000.5;
     intake.PortRx.Data = "*8D;";
-    intake.NetRx.Data = "*5D;";
+    intake.Held().Bytes = "*5D;";
+    intake.ReadNetworkInput();
     link.StopAndClosePort();
     EXPECT_EQ(port.Commands(), (QStringList{"#43-00-", "#43-00-", "#FF-"}));
     EXPECT_FALSE(port.IsOpen());
@@ -399,7 +400,7 @@ TEST_F(LinkTest, DisconnectStopsAndResetsTheOwnDecoder)
     EXPECT_EQ(host.progressHidden, 1);
     EXPECT_EQ(intake.PortRx.Size(), 0);
     // The RAW-data client's buffer is not the decoder's.
-    EXPECT_EQ(intake.NetRx.Pending(), QByteArray("*5D;"));
+    EXPECT_EQ(intake.NetBuffer().Pending(), QByteArray("*5D;"));
     EXPECT_EQ(intake.DetectedDecoder, kOrvexKind);
 }
 

@@ -113,8 +113,8 @@ TEST_F(PtyLinkTest, OwnDecoderFirmware12DetectStreamAndDisconnect)
     EXPECT_TRUE(host.mainTimerOn);
 
     // Binary frames reach the ring, none of them bad.
-    EXPECT_TRUE(PollUntil([&] { return intake.RingCount() >= 20; }));
-    EXPECT_EQ(intake.BadFrameCount, 0);
+    EXPECT_TRUE(PollUntil([&] { return intake.Ring().Count() >= 20; }));
+    EXPECT_EQ(intake.Counters().BadFrameCount, 0);
 
     link.StopAndClosePort();
     EXPECT_FALSE(port.IsOpen());
@@ -142,9 +142,9 @@ TEST_F(PtyLinkTest, Gns5890Firmware7TextFramesWithTimeTags)
         EXPECT_NE(c.at(0), '\x5A');
     link.ToggleTimeTags();
     EXPECT_TRUE(BoxUntil([&] { return box.ModeByte() == 0x12; })) << int(box.ModeByte());
-    EXPECT_TRUE(PollUntil([&] { return intake.RingCount() > 0 && intake.TimeTagSeen > 0; }));
-    EXPECT_GT(intake.RingCount(), 0);
-    EXPECT_GT(intake.TimeTagSeen, 0);
+    EXPECT_TRUE(PollUntil([&] { return intake.Ring().Count() > 0 && intake.Counters().TimeTagSeen > 0; }));
+    EXPECT_GT(intake.Ring().Count(), 0);
+    EXPECT_GT(intake.Counters().TimeTagSeen, 0);
 }
 
 TEST_F(PtyLinkTest, OwnDecoderCommandsThroughTheMenus)
@@ -189,7 +189,7 @@ TEST_F(PtyLinkTest, RxControlDetectStartStreamAndStop)
     EXPECT_EQ(intake.DetectedDecoder, kRxControlKind);
     EXPECT_TRUE(BoxUntil([&] { return box.Streaming(); }));
     link.StartRxControl();
-    EXPECT_TRUE(PollUntil([&] { return intake.RingCount() > 0; }));
+    EXPECT_TRUE(PollUntil([&] { return intake.Ring().Count() > 0; }));
     // A repeated connect stops the stream before the probe.
     link.OpenPortAndDetect();
     ASSERT_TRUE(port.IsOpen()) << host.memo.join("|").toStdString();
@@ -217,9 +217,9 @@ TEST_F(PtyLinkTest, BeastLettersAndBinaryFrames)
     EXPECT_TRUE(box.TimeTag());
     intake.PortRx.Clear();
     port.Purge();
-    EXPECT_TRUE(PollUntil([&] { return intake.RingCount() > 0 && intake.TimeTagSeen > 0; }));
-    EXPECT_GT(intake.RingCount(), 0);
-    EXPECT_GT(intake.TimeTagSeen, 0);
+    EXPECT_TRUE(PollUntil([&] { return intake.Ring().Count() > 0 && intake.Counters().TimeTagSeen > 0; }));
+    EXPECT_GT(intake.Ring().Count(), 0);
+    EXPECT_GT(intake.Counters().TimeTagSeen, 0);
 }
 
 TEST_F(PtyLinkTest, DeafLateAndVanishedBoxes)
@@ -319,5 +319,5 @@ TEST_F(PtyLinkTest, AModeChosenBeforeTheConnectStreamsAndTheTimerRuns)
     ASSERT_TRUE(port.IsOpen()) << host.memo.join("|").toStdString();
     EXPECT_TRUE(BoxUntil([&] { return box.ModeNumber() == 2; })) << box.ModeNumber();
     EXPECT_TRUE(host.mainTimerOn);
-    EXPECT_TRUE(PollUntil([&] { return intake.RingCount() > 0; }));
+    EXPECT_TRUE(PollUntil([&] { return intake.Ring().Count() > 0; }));
 }

@@ -426,11 +426,11 @@ TEST_F(HeartBeatMain, StatusFramesReachTheRingShownOrNot)
 {
     // The decoder tells its listeners, as a status frame does.
     const Decoder::Listeners& events = f.Core().decoder.listeners();
-    events.Tell(DecodeEvents::kAddHeartBeat, &DecodeEvents::AddHeartBeat, S(900, 800, 3, 4, 5, 6, 7));
+    events.Tell(&HeartBeatEvents::AddHeartBeat, S(900, 800, 3, 4, 5, 6, 7));
     EXPECT_EQ(StatusOf(f).StatusWindow()->Plot().NextIndex, 1);
     EXPECT_EQ(StatusOf(f).StatusWindow()->Plot().Ring[0].HeaderErrors, 3);
     EXPECT_EQ(StatusOf(f).StatusWindow()->HeaderErrorsLabel->text(), "0");   // not drawn while hidden
-    events.Tell(DecodeEvents::kDrawHeartBeatChart, &DecodeEvents::DrawHeartBeatChart);
+    events.Tell(&HeartBeatEvents::DrawHeartBeatChart);
     EXPECT_EQ(StatusOf(f).StatusWindow()->HeaderErrorsLabel->text(), "3");
 }
 

@@ -365,7 +365,12 @@ TEST_F(FramerateMain, ANewWindowPerRequestTheNewestRedrawnByTheMainLoop)
     MainLoop& loop = f.Core().loop;
     loop.RateStart = fake.Now();
     auto sample = [&](int frames) {
-        f.Core().intake.FrameCount = frames;
+        // The frames of the period, split and decoded.
+        Intake& in = f.Core().intake;
+        for (int i = 0; i < frames; ++i) {
+            in.StoreFrame(RawFrame{});
+            in.Ring().Take();
+        }
         fake.AdvanceSeconds(24);
         loop.FramerateStep();
     };

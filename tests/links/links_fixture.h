@@ -68,55 +68,43 @@ public:
     QByteArray data;
 };
 
-// The decoding's calls out, forwarded to the links as the main window does.
-class LinkEvents : public DecodeEvents, public AircraftEvents {
-public:
-    explicit LinkEvents(NetworkLinks*& links) : links_(links) {}
-    void ServerSendMsg(int slot, int type) override { links_->ServerSendMsg(slot, type); }
-    void ServerSendId(int slot) override { links_->ServerSendId(slot); }
-    void RawServerSendToAll(const QByteArray& line) override { links_->RawServerSendToAll(line); }
-    void ServerSendAir(int slot) override { links_->ServerSendAir(slot); }
-
-private:
-    NetworkLinks*& links_;
-};
-
-// Intake, table, decoder and links, as the main window owns them.
+// Intake, table, decoder and links, as the main window owns them; the
+// links take the decoder's and the table's lines themselves.
 struct Station {
     Station()
-        : intake(info),
+        : client(info),
+          intake(info, client, logs, headerDates, listing),
           planes(256, testsupport::UnknownAirframes(), testsupport::UnknownCountries()),
           decoder(intake, planes, groundRadarShown, testsupport::UnknownCountries(), paint, interrogators, info,
-                  testsupport::Unprojected()),
-          events(linksPtr)
+                  testsupport::Unprojected())
     {
-        planes.AddListener(events);
-        decoder.AddListener(events);
-        intake.Listing.DecodedListing = false;
-        intake.Listing.DecodedListVisible = false;
-        intake.DrainRing = [this] { decoder.Decode(); };
-        links = std::make_unique<NetworkLinks>(intake, decoder, planes, texts, info);
-        linksPtr = links.get();
+        intake.Listing().DecodedListing = false;
+        intake.Listing().DecodedListVisible = false;
+        links = std::make_unique<NetworkLinks>(client, decoder, planes, texts, info);
         links->ServerSocket.Port = FreePort();
         do
             links->RawServerSocket.Port = FreePort();
         while (links->RawServerSocket.Port == links->ServerSocket.Port);
     }
-    ~Station()
-    {
-        links.reset();
-        linksPtr = nullptr;
-    }
+    ~Station() { links.reset(); }
     // One tick's worth of the network intake and the decoding.
     void ReadAndDecode()
     {
-        intake.ReadNetworkInput();
+        bool ringFull = intake.ReadNetworkInput();
         links->ClientSocket.ResumeReading();
         decoder.Decode();
+        while (ringFull) {
+            ringFull = intake.SplitWaiting();
+            decoder.Decode();
+        }
     }
 
     // The info list's lines, of the links and the intake alike.
     testsupport::RecordingInfoSink info;
+    RunLogs logs;                    // none written
+    HeaderDateFormat headerDates;
+    ListingState listing;
+    RawClient client;                // the intake's network input
     Intake intake;
     AircraftTable planes;
     bool groundRadarShown = false;   // the map's "Ground RADAR" layer
@@ -124,8 +112,6 @@ struct Station {
     InterrogatorCounts interrogators;
     Decoder decoder;
     TextOptions texts;   // how the decoded-data server writes the track
-    NetworkLinks* linksPtr = nullptr;
-    LinkEvents events;
     std::unique_ptr<NetworkLinks> links;
 };
 

@@ -68,19 +68,19 @@ TEST_P(FlowTest, PeerFramesReachBothServersClients)
 
     // A few hundred frames, in batches as they come per tick.
     for (int tick = 0; tick < 40; ++tick) {
-        const qsizetype had = st.intake.NetInText.size();
+        const qsizetype had = st.client.Waiting().size();
         peer.SendFrames(10);
         ASSERT_TRUE(WaitFor([&] {
             links.ClientSocket.ResumeReading();
-            return st.intake.NetInText.size() > had;
+            return st.client.Waiting().size() > had;
         })) << "tick " << tick;
         st.ReadAndDecode();
     }
     ASSERT_TRUE(WaitFor([&] {
         st.ReadAndDecode();
-        return st.intake.FrameCount >= static_cast<int>(sent.size()) - 1;
+        return st.intake.Counters().FrameCount >= static_cast<int>(sent.size()) - 1;
     }));
-    const int taken = st.intake.FrameCount;
+    const int taken = st.intake.Counters().FrameCount;
     ASSERT_GE(taken, 399);
 
     // RAW lines: every frame taken, in order, byte for byte.
@@ -224,11 +224,11 @@ TEST(FastPeer, EveryFrameIsPassedOnAndTheReadersAreKept)
             return raw.data.size() >= kFrames * line.size();
         },
         60000))
-        << st.intake.FrameCount << " frames taken";
-    EXPECT_LE(st.intake.NetInText.size(), RawClient::kInputBound);
-    EXPECT_GE(st.intake.FrameCount, kFrames);
-    EXPECT_EQ(st.intake.BadFrameCount, 0);
-    const int taken = st.intake.FrameCount;
+        << st.intake.Counters().FrameCount << " frames taken";
+    EXPECT_LE(st.client.Waiting().size(), RawClient::kInputBound);
+    EXPECT_GE(st.intake.Counters().FrameCount, kFrames);
+    EXPECT_EQ(st.intake.Counters().BadFrameCount, 0);
+    const int taken = st.intake.Counters().FrameCount;
     EXPECT_TRUE(WaitFor([&] { return raw.data.size() == taken * line.size(); }));
     EXPECT_EQ(raw.data.count(line), taken);
     EXPECT_EQ(links.RawServerSocket.ClientCount(), 1);

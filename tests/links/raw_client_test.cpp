@@ -113,15 +113,15 @@ TEST_F(ClientFixture, TextFeedReachesTheFrameRing)
     // The client reads its socket when the tick asks for the input.
     ASSERT_TRUE(WaitFor([&] {
         client.ResumeReading();
-        return st.intake.NetInText.size() >= want.size();
+        return st.client.Waiting().size() >= want.size();
     }));
-    EXPECT_EQ(st.intake.NetInText, want);
+    EXPECT_EQ(st.client.Waiting(), want);
 
     st.intake.ReadNetworkInput();
     // The splitter waits for more than one short line's worth behind the last.
-    ASSERT_EQ(st.intake.RingCount(), 8);
+    ASSERT_EQ(st.intake.Ring().Count(), 8);
     for (int i = 0; i < 8; ++i) {
-        const RawFrame& r = st.intake.FrameRing[(st.intake.FrameRingRead + 1 + i) % kFrameRingSize];
+        const RawFrame& r = st.intake.Ring().Peek(i);
         EXPECT_EQ(r.Source, 1);
         EXPECT_EQ(0, std::memcmp(r.Data, frames[i % 4].Data.data(), frames[i % 4].Long ? 14 : 7)) << i;
     }
@@ -141,10 +141,10 @@ TEST_F(ClientFixture, BinaryFeedKeepsEveryByte)
     peer.SendFrames(30);
     ASSERT_TRUE(WaitFor([&] {
         st.intake.ReadNetworkInput();
-        return st.intake.RingCount() >= 29;   // the splitter keeps the last record until more arrives
+        return st.intake.Ring().Count() >= 29;   // the splitter keeps the last record until more arrives
     }));
-    for (int i = 0; i < st.intake.RingCount(); ++i) {
-        const RawFrame& r = st.intake.FrameRing[(st.intake.FrameRingRead + 1 + i) % kFrameRingSize];
+    for (int i = 0; i < st.intake.Ring().Count(); ++i) {
+        const RawFrame& r = st.intake.Ring().Peek(i);
         const sim::PeerFrame& f = frames[i % 3];
         EXPECT_EQ(r.Source, 1);
         ASSERT_EQ(0, std::memcmp(r.Data, f.Data.data(), f.Long ? 14 : 7)) << i;
@@ -179,7 +179,7 @@ TEST_F(ClientFixture, LostConnectionIsRetriedUntilThePeerIsBack)
     peer.SendFrames(3);
     ASSERT_TRUE(WaitFor([&] {
         client.ResumeReading();
-        return st.intake.NetInText.count(";\r\n") == 3;
+        return st.client.Waiting().count(";\r\n") == 3;
     }));
     EXPECT_EQ(st.info.lines.count(QStringLiteral("Client: connected")), 1);
 }
@@ -195,7 +195,7 @@ TEST_F(ClientFixture, BetweenTicksTheDataWaitsInTheSocket)
         peer.SendFrames(4);
         HoldsFor([] { return true; }, 20);
     }
-    EXPECT_TRUE(st.intake.NetInText.isEmpty());
+    EXPECT_TRUE(st.client.Waiting().isEmpty());
     EXPECT_EQ(client.ClientSocket.state(), QAbstractSocket::ConnectedState);
     // The tick's read takes all of it, in order.
     QByteArray want;
@@ -203,9 +203,9 @@ TEST_F(ClientFixture, BetweenTicksTheDataWaitsInTheSocket)
         want += sim::TextLine(frames[i % 2].Data, frames[i % 2].Long) + "\r\n";
     ASSERT_TRUE(WaitFor([&] {
         client.ResumeReading();
-        return st.intake.NetInText.size() >= want.size();
+        return st.client.Waiting().size() >= want.size();
     }));
-    EXPECT_EQ(st.intake.NetInText, want);
+    EXPECT_EQ(st.client.Waiting(), want);
 }
 
 TEST_F(ClientFixture, DataBeforeADropIsKeptAndTheDropReportedOnce)
@@ -223,7 +223,7 @@ TEST_F(ClientFixture, DataBeforeADropIsKeptAndTheDropReportedOnce)
         client.ResumeReading();
         return st.info.lines.contains(QStringLiteral("Client: lost connection"));
     }));
-    EXPECT_EQ(st.intake.NetInText.count(";\r\n"), 6);
+    EXPECT_EQ(st.client.Waiting().count(";\r\n"), 6);
     EXPECT_TRUE(client.ReconnectTimer.isActive());
     EXPECT_EQ(links.RawClientButtonState().Image, 67);
     HoldsFor([&] {
@@ -239,7 +239,7 @@ TEST_F(ClientFixture, DataBeforeADropIsKeptAndTheDropReportedOnce)
     peer.SendFrames(2);
     ASSERT_TRUE(WaitFor([&] {
         client.ResumeReading();
-        return st.intake.NetInText.count(";\r\n") == 8;
+        return st.client.Waiting().count(";\r\n") == 8;
     }));
     EXPECT_EQ(st.info.lines.count(QStringLiteral("Client: lost connection")), 1);
 }
@@ -256,18 +256,18 @@ TEST_F(ClientFixture, AFullInputLeavesTheRestInTheSocket)
     peer.SendFrames(n);
     ASSERT_TRUE(WaitFor([&] {
         client.ResumeReading();
-        return st.intake.NetInText.size() == RawClient::kInputBound;
+        return st.client.Waiting().size() == RawClient::kInputBound;
     }));
     HoldsFor([&] {
         client.ResumeReading();
         return true;
     }, 100);
-    EXPECT_EQ(st.intake.NetInText.size(), RawClient::kInputBound);
+    EXPECT_EQ(st.client.Waiting().size(), RawClient::kInputBound);
     // Taken away bit by bit, every byte comes, in order.
     QByteArray got;
     ASSERT_TRUE(WaitFor([&] {
-        got += st.intake.NetInText;
-        st.intake.NetInText.clear();
+        got += st.client.Waiting();
+        st.client.Waiting().clear();
         client.ResumeReading();
         return got.size() >= n * line.size();
     }, 10000));
@@ -278,7 +278,7 @@ TEST_F(ClientFixture, AFullInputLeavesTheRestInTheSocket)
 
 TEST_F(ClientFixture, ReconnectTimerRunsEverySecondByDefault)
 {
-    RawClient fresh(st.intake.NetInText, st.info);
+    RawClient fresh(st.info);
     EXPECT_EQ(fresh.ReconnectTimer.interval(), 1000);
     EXPECT_FALSE(fresh.ReconnectTimer.isActive());
     EXPECT_EQ(fresh.Port, 7777);
@@ -411,10 +411,12 @@ TEST_F(ClientFixture, DefaultPeerLoadsItsRegionsAndStopsAfter6000Ticks)
     ASSERT_TRUE(Connected());
 
     LinkDuties duties(links);
-    int frames = 0, local = 0, bad = 0, tags = 0, hb = 0, hl = 0, paint = 0, dec = 0;
-    bool agc = false, listAll = false;
+    const IntakeCounters counts;
+    const PaintCounters paint;
+    const int hb = 0, dec = 0;
+    const bool agc = false, listAll = false;
     RunLogs noErrorLog;
-    MainLoop loop(MainLoopStats{frames, local, bad, tags, hb, hl, paint, agc, listAll, dec}, duties.services, noErrorLog,
+    MainLoop loop(MainLoopStats{counts, hb, paint, agc, listAll, dec}, duties.services, noErrorLog,
                   st.info);
     for (int i = 0; i < 6000; ++i)
         loop.Tick();
@@ -434,10 +436,12 @@ TEST_F(ClientFixture, OtherHostsKeepRunning)
     links.RawClientStartStop();
     EXPECT_TRUE(calls.isEmpty());
     LinkDuties duties(links);
-    int frames = 0, local = 0, bad = 0, tags = 0, hb = 0, hl = 0, paint = 0, dec = 0;
-    bool agc = false, listAll = false;
+    const IntakeCounters counts;
+    const PaintCounters paint;
+    const int hb = 0, dec = 0;
+    const bool agc = false, listAll = false;
     RunLogs noErrorLog;
-    MainLoop loop(MainLoopStats{frames, local, bad, tags, hb, hl, paint, agc, listAll, dec}, duties.services, noErrorLog,
+    MainLoop loop(MainLoopStats{counts, hb, paint, agc, listAll, dec}, duties.services, noErrorLog,
                   st.info);
     for (int i = 0; i < 7000; ++i)
         loop.Tick();

@@ -165,7 +165,7 @@ TEST_F(RawServerFixture, ClientEventsAndIgnoredInput)
     ASSERT_TRUE(WaitFor([&] { return a->socket.bytesToWrite() == 0; }));
     // No answer is the point: a short window in which none may come.
     EXPECT_TRUE(HoldsFor([&] { return a->data.isEmpty(); }, 50));   // no welcome, no echo
-    EXPECT_EQ(st.intake.FrameCount, 0);   // what clients send is not taken as frames
+    EXPECT_EQ(st.intake.Counters().FrameCount, 0);   // what clients send is not taken as frames
     a->socket.disconnectFromHost();
     ASSERT_TRUE(WaitFor([&] { return links.RawServerSocket.ClientCount() == 1; }));
     EXPECT_EQ(st.info.lines.last(), QStringLiteral("RAW-Server: client disconnected - Sockets: 2"));
@@ -216,4 +216,25 @@ TEST_F(RawServerFixture, ClientThatDoesNotReadIsCutOff)
     ASSERT_TRUE(reader->WaitBytes(lines * (line.size() + 2), 20000));
     EXPECT_EQ(reader->data.size(), lines * (line.size() + 2));
     EXPECT_EQ(reader->data.count(line + "\r\n"), lines);
+}
+
+// The decoding reaches both servers through the links alone: no window, no
+// feature in between.
+TEST_F(RawServerFixture, ADecodedFrameReachesBothServersWithoutAWindow)
+{
+    Start();
+    links.ServerStartStop();
+    ASSERT_TRUE(links.ServerActive());
+    auto raw = Client();
+    Sink decoded(links.ServerSocket.Port);
+    ASSERT_TRUE(decoded.WaitConnected());
+    ASSERT_TRUE(WaitFor([&] { return links.ServerSocket.ClientCount() > 0; }));
+
+    // An all-call reply: the RAW line, and the decoded-data server's
+    // message of its new aircraft.
+    Feed(sim::FromHex("5D7C28F19BACBD"), 0);
+    links.FlushServers();
+    EXPECT_TRUE(WaitFor([&] { return raw->data.contains("*5D7C28F19BACBD;"); })) << raw->data.toStdString();
+    EXPECT_TRUE(WaitFor([&] { return decoded.data.contains("MSG,8,") && decoded.data.contains(",7C28F1,"); }))
+        << decoded.data.toStdString();
 }

@@ -107,7 +107,7 @@ protected:
     static int Taken(MainWindow& f)
     {
         f.Core().loop.RateTicks = 0;
-        return f.Core().intake.FrameCount;
+        return f.Core().intake.Counters().FrameCount;
     }
     SaturatingBeast box;
     sim::PtyHarness pty;

@@ -178,14 +178,14 @@ TEST_F(DownloadsShellTest, IntakeGoesOnWhileADownloadStalls)
     Child(*w, "Asia2")->trigger();
     ASSERT_TRUE(WaitFor([&] { return server.RequestCount("/img/maps/asia.zip") == 1; }));
     // Frames sent while the transfer hangs are read and decoded.
-    const int before = w->Core().intake.FrameCount;
+    const int before = w->Core().intake.Counters().FrameCount;
     for (int i = 0; i < 10; ++i) {
         peer.SendFrames(5);
         testsupport::Spin(50);
     }
     EXPECT_FALSE(MapDownloadEnded()) << "the download ended before the frames were checked";
-    EXPECT_TRUE(WaitFor([&] { return w->Core().intake.FrameCount >= before + 45; }, 3000))
-        << w->Core().intake.FrameCount - before << " frames";
+    EXPECT_TRUE(WaitFor([&] { return w->Core().intake.Counters().FrameCount >= before + 45; }, 3000))
+        << w->Core().intake.Counters().FrameCount - before << " frames";
     ASSERT_TRUE(WaitFor([&] { return MapDownloadEnded(); }, 5000));
     EXPECT_TRUE(InfoText(*w).contains("## transfer stalled"));
     NetOf(*w).RawClientStartStop();
@@ -291,10 +291,10 @@ TEST_F(DownloadsShellTest, IntakeGoesOnWhileAnArchiveIsUnpacked)
     // Frames sent while it unpacks are read and decoded meanwhile.
     bool decodedWhileUnpacking = false;
     while (!MapDownloadEnded() && !decodedWhileUnpacking) {
-        const int before = w->Core().intake.FrameCount;
+        const int before = w->Core().intake.Counters().FrameCount;
         peer.SendFrames(5);
         testsupport::Spin(30);
-        decodedWhileUnpacking = w->Core().intake.FrameCount > before && !MapDownloadEnded();
+        decodedWhileUnpacking = w->Core().intake.Counters().FrameCount > before && !MapDownloadEnded();
     }
     EXPECT_TRUE(decodedWhileUnpacking);
     ASSERT_TRUE(WaitFor([&] { return MapDownloadEnded(); }, 30000));

@@ -33,6 +33,8 @@ struct Recorder : testsupport::AllLoopServices, RunLogs {
     QStringList elog;
     std::string failIn;
     int aircraft = 0;
+    // Reads and splits that fill the ring before the port's bytes are all split.
+    int portFills = 0;
     int memo1Lines = 0, memo2Lines = 0;
     QString watchText = QStringLiteral("watch");
     std::function<void()> onInfoListClick;
@@ -47,8 +49,9 @@ struct Recorder : testsupport::AllLoopServices, RunLogs {
     bool PortOpen() override { return port; }
     bool RawClientActive() override { return client; }
     bool RawClientHostIsDefault() override { return defaultHost; }
-    void ReadDecoderPort() override { Note("Workoff"); }
-    void ReadNetworkInput() override { Note("WorkoffNet"); }
+    bool ReadDecoderPort() override { Note("Workoff"); return portFills > 0 && portFills--; }
+    bool ReadNetworkInput() override { Note("WorkoffNet"); return false; }
+    bool SplitWaiting() override { Note("SplitWaiting"); return portFills > 0 && portFills--; }
     void Decode() override { Note("Decode"); }
     int RefreshTable() override { Note("make_Table"); return aircraft; }
     void RepaintMap(bool reproject, bool redraw) override
@@ -71,6 +74,12 @@ struct Recorder : testsupport::AllLoopServices, RunLogs {
             onInfoListClick();
     }
     void RawClientStartStop() override { Note("RawClientStartStop"); }
+    // The counters' owners (a test's Counters).
+    CounterService* counts = nullptr;
+    void FadeStatusMarks() override { counts->FadeStatusMarks(); }
+    void StartRatePeriod() override { counts->StartRatePeriod(); }
+    void AddPaintTicks(int ticks) override { counts->AddPaintTicks(ticks); }
+    void ClearPaintTicks() override { counts->ClearPaintTicks(); }
     void WriteErrorLog(const QString& text) override { elog << text; }
     int InfoLineCount() override { return memo1Lines; }
     void ClearInfoList() override { Note("ClearMemo1"); memo1Lines = 1; }
@@ -78,19 +87,36 @@ struct Recorder : testsupport::AllLoopServices, RunLogs {
     void ClearDecodedList() override { Note("ClearMemo2"); memo2Lines = 1; }
 };
 
-struct Counters {
-    int FrameCount = 0, LocalFrameCount = 0, BadFrameCount = 0, TimeTagSeen = 0, HeartBeatSeen = 0,
-        HighlightCount = 0, PaintTicks = 0, DetectedDecoder = 0;
+// The counters the loop reads, and their owners' part in what the loop has
+// them do, as the intake, the decoder and the paint counters do it.
+struct Counters : CounterService {
+    IntakeCounters in;
+    PaintCounters paint;
+    int HeartBeatSeen = 0, DetectedDecoder = 0;
     bool AgcAutoOn = false, ListAllFrames = false;
-    MainLoopStats Stats()
+    MainLoopStats Stats() { return MainLoopStats{in, HeartBeatSeen, paint, AgcAutoOn, ListAllFrames, DetectedDecoder}; }
+    void FadeStatusMarks() override
     {
-        return MainLoopStats{FrameCount, LocalFrameCount, BadFrameCount, TimeTagSeen, HeartBeatSeen,
-                             HighlightCount, PaintTicks, AgcAutoOn, ListAllFrames, DetectedDecoder};
+        if (in.TimeTagSeen > 1)
+            --in.TimeTagSeen;
+        if (HeartBeatSeen > 1)
+            --HeartBeatSeen;
+        paint.FadeHighlight();
     }
+    void StartRatePeriod() override
+    {
+        in.FrameCount = 0;
+        in.BadFrameCount = 0;
+        if (in.LocalFrameCount > 1000000)
+            in.LocalFrameCount = 0;
+    }
+    void AddPaintTicks(int ticks) override { paint.PaintTicks += ticks; }
+    void ClearPaintTicks() override { paint.PaintTicks = 0; }
 };
 
 class MainLoopTest : public ::testing::Test {
 protected:
+    MainLoopTest() { d.counts = &c; }
     void Run(int ticks)
     {
         for (int i = 0; i < ticks; ++i) {
@@ -147,6 +173,19 @@ TEST_F(MainLoopTest, EveryDutyRunsOnItsExactTicks)
     EXPECT_EQ(d.order[1], "Decode");
 }
 
+TEST_F(MainLoopTest, AFullRingIsDecodedAndTheBytesBehindItSplitWithinTheTick)
+{
+    // The port's read fills the ring twice over: the tick decodes, splits
+    // what waits, and decodes again until every byte is split.
+    d.portFills = 3;
+    Run(1);
+    const std::vector<std::string> want = {"Workoff", "Decode", "SplitWaiting", "Decode", "SplitWaiting",
+                                           "Decode", "SplitWaiting", "Decode"};
+    EXPECT_EQ(d.order, want);
+    Run(1);
+    EXPECT_EQ(d.calls["SplitWaiting"].size(), 3u);
+}
+
 TEST_F(MainLoopTest, AgcCountsOnlyWhileItRuns)
 {
     Run(300);
@@ -160,7 +199,7 @@ TEST_F(MainLoopTest, AgcCountsOnlyWhileItRuns)
 TEST_F(MainLoopTest, ARepaintElsewhereMovesTheNextPeriodicOne)
 {
     Run(30);
-    c.PaintTicks = 0;   // the map was repainted by the decoding
+    c.paint.PaintTicks = 0;   // the map was repainted by the decoding
     Run(51);
     EXPECT_EQ(d.calls["repaintPPI"], std::vector<int>{81});
 }
@@ -183,6 +222,7 @@ TEST_F(MainLoopTest, FailingStepsAreLoggedByNameAndTheTickGoesOn)
         r.client = true;
         r.failIn = step;
         Counters k;
+        r.counts = &k;
         testsupport::RecordingInfoSink sink;
         MainLoop l(k.Stats(), r.services, r, sink);
         for (int i = 0; i < 202; ++i) {
@@ -201,12 +241,12 @@ TEST_F(MainLoopTest, FailingStepsAreLoggedByNameAndTheTickGoesOn)
 TEST_F(MainLoopTest, StatusLineFollowsTheStatusFrames)
 {
     c.HeartBeatSeen = 3;
-    c.TimeTagSeen = 3;
-    c.HighlightCount = 5;
+    c.in.TimeTagSeen = 3;
+    c.paint.HighlightCount = 5;
     Run(101);
     EXPECT_EQ(loop.StatusText, QStringLiteral("Status: Heartbeat Time-TAG "));
     EXPECT_EQ(c.HeartBeatSeen, 2);
-    EXPECT_EQ(c.HighlightCount, 3);
+    EXPECT_EQ(c.paint.HighlightCount, 3);
     // No more status frames: the words go at the next status cycle.
     Run(101);
     EXPECT_EQ(loop.StatusText, QStringLiteral("Status: "));
@@ -240,13 +280,14 @@ TEST_F(MainLoopTest, FrameRateQualityAndHistory)
         Recorder r;
         r.aircraft = k.aircraft;
         Counters n;
+        r.counts = &n;
         testsupport::RecordingInfoSink sink;
         MainLoop l(n.Stats(), r.services, r, sink);
         l.RateStart = Now();
         clock.AdvanceSeconds(120);
-        n.FrameCount = k.frames;
-        n.BadFrameCount = k.bad;
-        n.LocalFrameCount = 1000001;
+        n.in.FrameCount = k.frames;
+        n.in.BadFrameCount = k.bad;
+        n.in.LocalFrameCount = 1000001;
         for (int i = 0; i < 1501; ++i)
             l.Tick();
         EXPECT_EQ(l.FramerateText, k.rate);
@@ -254,9 +295,9 @@ TEST_F(MainLoopTest, FrameRateQualityAndHistory)
         EXPECT_EQ(l.FramerateIndex, 1);
         EXPECT_EQ(l.FramerateHistory[0].FramesPerMin, 50);
         EXPECT_DOUBLE_EQ(l.FramerateHistory[0].Time, Now());
-        EXPECT_EQ(n.FrameCount, 0);
-        EXPECT_EQ(n.BadFrameCount, 0);
-        EXPECT_EQ(n.LocalFrameCount, 0);
+        EXPECT_EQ(n.in.FrameCount, 0);
+        EXPECT_EQ(n.in.BadFrameCount, 0);
+        EXPECT_EQ(n.in.LocalFrameCount, 0);
         EXPECT_DOUBLE_EQ(l.RateStart, Now());
     }
     EXPECT_EQ(MainLoop::DataQuality(13, 100), 90);
@@ -282,12 +323,13 @@ TEST_F(MainLoopTest, DataQualityNeverLeavesTenToHundredPercent)
 
     Recorder r;
     Counters n;
+    r.counts = &n;
     testsupport::RecordingInfoSink sink;
     MainLoop l(n.Stats(), r.services, r, sink);
     l.RateStart = Now();
     clock.AdvanceSeconds(120);
-    n.FrameCount = 100;
-    n.BadFrameCount = 490;
+    n.in.FrameCount = 100;
+    n.in.BadFrameCount = 490;
     for (int i = 0; i < 1501; ++i)
         l.Tick();
     EXPECT_EQ(l.DataQualityText, QStringLiteral("Data-Quality: 10 %"));
@@ -320,11 +362,11 @@ TEST_F(MainLoopTest, BusyRawListingIsSwitchedOff)
     d.onInfoListClick = [&] { c.ListAllFrames = !c.ListAllFrames; };
     loop.RateStart = Now();
     clock.AdvanceSeconds(60);
-    c.FrameCount = 10000;   // exactly 10000 a minute: stays on
+    c.in.FrameCount = 10000;   // exactly 10000 a minute: stays on
     Run(1501);
     EXPECT_TRUE(d.calls["Memo1Click"].empty());
     clock.AdvanceSeconds(60);
-    c.FrameCount = 10001;
+    c.in.FrameCount = 10001;
     Run(1501);
     EXPECT_EQ(d.calls["Memo1Click"].size(), 1u);
     EXPECT_FALSE(c.ListAllFrames);
@@ -363,6 +405,7 @@ TEST_F(MainLoopTest, RawClientStopsOnlyWithItsDefaultPeer)
     r.client = true;
     r.defaultHost = true;
     Counters k;
+    r.counts = &k;
     testsupport::RecordingInfoSink sink;
     MainLoop l(k.Stats(), r.services, r, sink);
     for (int i = 0; i < 12002; ++i) {
@@ -388,6 +431,7 @@ std::map<std::string, std::vector<int>> DutiesOver(int span, int longest, int* w
     r.client = true;
     r.defaultHost = true;
     Counters k;
+    r.counts = &k;
     k.AgcAutoOn = true;
     testsupport::RecordingInfoSink sink;
     MainLoop l(k.Stats(), r.services, r, sink);
@@ -400,7 +444,7 @@ std::map<std::string, std::vector<int>> DutiesOver(int span, int longest, int* w
         // The decoding repaints the map now and then (on ticks of the table
         // refresh, where every timer wakes).
         if (r.tick % 707 == 0)
-            k.PaintTicks = 0;
+            k.paint.PaintTicks = 0;
     }
     if (wakeUps)
         *wakeUps = wakes;
@@ -438,7 +482,7 @@ TEST_F(MainLoopTest, AWakeUpTakesTheInputOnceAndCountsAllItsTicks)
     EXPECT_EQ(d.calls["Decode"], std::vector<int>{4});
     EXPECT_EQ(loop.StatusTicks, 4);
     EXPECT_EQ(loop.ClockTicks, 4);
-    EXPECT_EQ(c.PaintTicks, 4);
+    EXPECT_EQ(c.paint.PaintTicks, 4);
     EXPECT_EQ(loop.TicksToNextDuty(), 47);   // the clock and the repaint on tick 51
     // With the port closed nothing counts, as for a single tick.
     d.port = false;
@@ -461,6 +505,7 @@ TEST(MainLoopServicesTest, AMissingOwnerFailsAtStartUpNamingEveryOne)
     s.DecoderBox.Register(owner);
     s.RawClient.Register(owner);
     s.Intake.Register(owner);
+    s.Counters.Register(owner);
     s.Tables.Register(owner);
     s.Map.Register(owner);
     s.FramerateChart.Register(owner);

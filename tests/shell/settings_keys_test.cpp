@@ -402,7 +402,7 @@ TEST_F(SettingsKeys, AFileCutShortIsReportedAndKept)
     auto f = Start();
     EXPECT_TRUE(StartedUp(*f));                   // the start goes on, on the defaults
     EXPECT_FALSE(f->SettingsRead());
-    EXPECT_FALSE(f->Core().intake.Listing.FullScreen);
+    EXPECT_FALSE(f->Core().intake.Listing().FullScreen);
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("## init file not read: ")));
     EXPECT_TRUE(boxes[0].contains(QStringLiteral("#end of ini-file")));

@@ -102,7 +102,7 @@ TEST_F(StartupTest, SettingsSurviveARestart)
         EXPECT_TRUE(LinkOf(*f).ConnectAtStart);
         EXPECT_TRUE(Child<QAction>(*f, "ConnectatStart1")->isChecked());
         f->Find<ListsFeature>()->InfoListClick();   // RAW-data listing on
-        f->Core().intake.Listing.DecodedListVisible = true;
+        f->Core().intake.Listing().DecodedListVisible = true;
         f->Core().htmlPath = QStringLiteral("/srv/my html/");
         f->move(40, 30);
         f->resize(1300, 820);
@@ -118,8 +118,8 @@ TEST_F(StartupTest, SettingsSurviveARestart)
     EXPECT_FALSE(InfoListText(*g).contains(QStringLiteral("## no init file")));
     EXPECT_TRUE(Child<QAction>(*g, "ConnectatStart1")->isChecked());
     EXPECT_TRUE(LinkOf(*g).ConnectAtStart);
-    EXPECT_TRUE(g->Core().intake.Listing.ListAllFrames);
-        EXPECT_TRUE(g->Core().intake.Listing.DecodedListVisible);
+    EXPECT_TRUE(g->Core().intake.Listing().ListAllFrames);
+        EXPECT_TRUE(g->Core().intake.Listing().DecodedListVisible);
     EXPECT_EQ(g->Core().htmlPath, QStringLiteral("/srv/my html/"));
     EXPECT_EQ(g->x(), 40);
     EXPECT_EQ(g->y(), 30);
@@ -138,7 +138,7 @@ TEST_F(StartupTest, BadAndUnknownLinesDoNotStopTheStart)
     auto f = Start();
     EXPECT_EQ(f->LastStartStep(), kStartStepCount - 1);
     EXPECT_TRUE(InfoListText(*f).contains(QStringLiteral("##error init file:FormWidth=abc"))) << InfoListText(*f).toStdString();
-    EXPECT_TRUE(f->Core().intake.Listing.FullScreen);
+    EXPECT_TRUE(f->Core().intake.Listing().FullScreen);
     EXPECT_TRUE(Child<QWidget>(*f, "Panel1")->isHidden());
     f->close();
     EXPECT_FALSE(InitText().contains("SomeFutureKey"));
@@ -205,7 +205,7 @@ TEST_F(StartupTest, SwitchesActAtTheirSteps)
     EXPECT_EQ(LogFolder().size(), 3);
     EXPECT_FALSE(Child<QWidget>(*f, "TimeGauge")->isHidden());
     EXPECT_FALSE(Child<QLabel>(*f, "TimeKorrLabel")->isHidden());
-    EXPECT_TRUE(f->Core().intake.TimeGaugeVisible);
+    EXPECT_TRUE(f->Core().intake.TimeGaugeVisible());
     EXPECT_TRUE(f->Core().switches.NoTileWait);
     EXPECT_TRUE(f->Core().switches.StartRawClient);
     EXPECT_TRUE(f->Core().switches.StartServer);
@@ -333,7 +333,7 @@ TEST_F(StartupTest, ClicksOnTheListsAndHints)
     EXPECT_EQ(Child<QPlainTextEdit>(*f, "Memo2")->toPlainText(),
               QStringLiteral("--data listing disabled\n--click again to see decoded data\n++data listing enabled"));
     click(Child<QPlainTextEdit>(*f, "Memo1")->viewport());
-    EXPECT_TRUE(f->Core().intake.Listing.ListAllFrames);
+    EXPECT_TRUE(f->Core().intake.Listing().ListAllFrames);
     EXPECT_TRUE(InfoListText(*f).endsWith(QStringLiteral("++RAW-data listing enabled")));
 
     f->ShowHint(QStringLiteral("this is the end ..."));

@@ -111,13 +111,13 @@ TEST_F(WiringTest, ConnectAtStartBringsDecodedAircraftFromTheBox)
     EXPECT_TRUE(MenusOf(*f).orvexMenu->menuAction()->isVisible());
 
     EXPECT_TRUE(RunUntil([&] { return Decoded(*f) >= 2; }, 8000))
-        << "in use " << InUse(*f) << ", frames " << f->Core().intake.FrameCount;
-    EXPECT_GT(f->Core().intake.FrameCount, 0);
+        << "in use " << InUse(*f) << ", frames " << f->Core().intake.Counters().FrameCount;
+    EXPECT_GT(f->Core().intake.Counters().FrameCount, 0);
     // Frames cut by the stream's start or by the command exchanges may count
     // as bad (a few, at the start); the rest are good.
-    RunUntil([&] { return f->Core().intake.FrameCount >= 40; }, 8000);
-    EXPECT_LE(f->Core().intake.BadFrameCount * 5, f->Core().intake.FrameCount)
-        << f->Core().intake.BadFrameCount << " of " << f->Core().intake.FrameCount;
+    RunUntil([&] { return f->Core().intake.Counters().FrameCount >= 40; }, 8000);
+    EXPECT_LE(f->Core().intake.Counters().BadFrameCount * 5, f->Core().intake.Counters().FrameCount)
+        << f->Core().intake.Counters().BadFrameCount << " of " << f->Core().intake.Counters().FrameCount;
     // The receive lamp lit for the bytes that came.
     EXPECT_TRUE(MenusOf(*f).RxLamp->property("lit").isValid());
 
@@ -180,8 +180,8 @@ TEST_F(WiringTest, AFastRawDataPeerWakesTheTimerEverySecondTickAndItsTicksKeepTh
     ASSERT_TRUE(RunUntil([&] { return peer.ClientCount() == 1; }, 3000)) << InfoText(*f).toStdString();
     // About 150 KB a second: several KB a tick, far above a quiet line.
     peer.SetRate(5000);
-    const qint64 bytesBefore = f->Core().intake.BytesTaken;
-    ASSERT_TRUE(RunUntil([&] { return f->Core().intake.BytesTaken - bytesBefore > 20000; }, 5000));
+    const qint64 bytesBefore = f->Core().intake.Counters().BytesTaken;
+    ASSERT_TRUE(RunUntil([&] { return f->Core().intake.Counters().BytesTaken - bytesBefore > 20000; }, 5000));
     QTimer* timer = f->MainLoopTimer();
     korvantis::intake::MainLoop& loop = f->Core().loop;
     // Each wake-up with the ticks it counted and the bytes its tick took.
@@ -234,11 +234,46 @@ TEST_F(WiringTest, AFastRawDataPeerWakesTheTimerEverySecondTickAndItsTicksKeepTh
     // The counters keep the clock's pace: no more ticks than the time had.
     EXPECT_LE(ticks, ms / MainWindow::kTickMs + MainWindow::kMaxTicksPerWake);
     // And the traffic is taken all the while.
-    const qint64 bytesAfter = f->Core().intake.BytesTaken;
-    EXPECT_TRUE(RunUntil([&] { return f->Core().intake.BytesTaken > bytesAfter; }, 1000));
+    const qint64 bytesAfter = f->Core().intake.Counters().BytesTaken;
+    EXPECT_TRUE(RunUntil([&] { return f->Core().intake.Counters().BytesTaken > bytesAfter; }, 1000));
     EXPECT_GT(Decoded(*f), 0);
     peer.SetRate(0);
     f->close();
+}
+
+TEST_F(WiringTest, ABeastFeedWithoutTimeStampsLeavesTheInfoListQuiet)
+{
+    // A network-only receiver's Beast output: every time stamp is 0.  Its
+    // frames take their arrival times; nothing anchors or corrects a zero
+    // time, however long it runs.
+    FakeClock fake{EncodeDateTime(2026, 3, 14, 12, 0, 0)};
+    ScopedClock clock{&fake};
+    sim::RawPeer peer;
+    ASSERT_TRUE(peer.Listen(0));
+    WriteInit({WriteInitString(QStringLiteral("ClientHost"), QStringLiteral("127.0.0.1")),
+               WriteInitInt(QStringLiteral("ClientPort"), peer.Port()),
+               WriteInitInt(QStringLiteral("NetUseBinFormat"), 1)});
+    auto f = Start({QStringLiteral("/C")});
+    ASSERT_TRUE(RunUntil([&] { return peer.ClientCount() == 1; }, 3000)) << InfoText(*f).toStdString();
+    const sim::Frame frame = sim::FromHex("8D4840D6202CC371C32CE0576098");
+    const QByteArray zeroStamped = sim::BinaryRecord(frame, true, 0, 0x40);
+    int taken = 0;
+    for (int second = 0; second < 8; ++second) {
+        fake.AdvanceSeconds(1);
+        peer.SendBytes(zeroStamped + zeroStamped);
+        taken += 2;
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                f->Core().loop.RateTicks = 0;   // the frame count is kept from being cleared
+                return f->Core().intake.Counters().FrameCount >= taken;
+            },
+            3000))
+            << second;
+    }
+    const QString info = InfoText(*f);
+    EXPECT_FALSE(info.contains(QStringLiteral("time out of range, fixed"))) << info.toStdString();
+    EXPECT_FALSE(info.contains(QStringLiteral("adjust 0-time"))) << info.toStdString();
+    EXPECT_FALSE(info.contains(QStringLiteral("initiate 0-time"))) << info.toStdString();
 }
 
 TEST_F(WiringTest, RawClientFramesAreDecodedAndServedAsAirLines)
@@ -281,7 +316,7 @@ TEST_F(WiringTest, RawClientFramesAreDecodedAndServedAsAirLines)
         },
         6000))
         << "in use " << InUse(*f) << ", got " << got.left(300).toStdString();
-    EXPECT_GT(f->Core().intake.FrameCount, 0);
+    EXPECT_GT(f->Core().intake.Counters().FrameCount, 0);
     EXPECT_TRUE(InfoText(*f).contains(QStringLiteral("Client: connected")));
 
     // The menu item stops the client again.

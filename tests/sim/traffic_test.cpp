@@ -226,7 +226,7 @@ TEST_P(TrafficDecode, PositionsIdentsAndVelocitiesComeBack)
         EXPECT_LT(dh, 3.0) << a.Callsign;
         EXPECT_EQ(p.ModeA, a.Squawk) << a.Callsign;
     }
-    EXPECT_EQ(in.BadFrameCount, expectedBad);
+    EXPECT_EQ(in.Counters().BadFrameCount, expectedBad);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stream, TrafficDecode, ::testing::Values(PortStream{false}, PortStream{true}),
