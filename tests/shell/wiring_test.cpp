@@ -197,11 +197,11 @@ TEST_F(WiringTest, AFastRawDataPeerWakesTheTimerEverySecondTickAndItsTicksKeepTh
     std::vector<Wake> wakes;
     loop.RateTicks = 0;
     int ticksBefore = 0;
-    qint64 takenBefore = f->Core().intake.BytesTaken;
+    qint64 takenBefore = f->Core().intake.Counters().BytesTaken;
     const auto counting = QObject::connect(timer, &QTimer::timeout, [&] {
-        wakes.push_back({loop.RateTicks - ticksBefore, f->Core().intake.BytesTaken - takenBefore});
+        wakes.push_back({loop.RateTicks - ticksBefore, f->Core().intake.Counters().BytesTaken - takenBefore});
         ticksBefore = loop.RateTicks;
-        takenBefore = f->Core().intake.BytesTaken;
+        takenBefore = f->Core().intake.Counters().BytesTaken;
     });
     // The wake-ups after one whose tick took a fast feed's bytes.
     const auto afterBusy = [&] {
