@@ -363,12 +363,12 @@ TEST_F(ManagerTest, PagesAreReadInTheirCharsetWithTheirEntitiesAndLettersTheFile
         QByteArray line;     // the line of the known file; empty: the page is kept
         QString letters;     // the letters named when it is kept
     } cases[] = {
-        {"Latin-1 as declared", page(latin1Meta, "F-GKXA", "A\xE9rospatiale"), "49D2A1\tF-GKXA\t\tA\xE9rospatiale\r\n"},
-        {"Latin-1 undeclared", page("", "F-GKXA", "A\xE9rospatiale"), "49D2A1\tF-GKXA\t\tA\xE9rospatiale\r\n"},
+        {"Latin-1 as declared", page(latin1Meta, "F-GKXA", "A\xE9rospatiale"), "49D2A1\tF-GKXA\t\tA\xE9rospatiale\r\n", {}},
+        {"Latin-1 undeclared", page("", "F-GKXA", "A\xE9rospatiale"), "49D2A1\tF-GKXA\t\tA\xE9rospatiale\r\n", {}},
         {"UTF-8 declared", page("<meta charset=\"utf-8\">", "F-GKXA", "A\xC3\xA9rospatiale"),
-         "49D2A1\tF-GKXA\t\tA\xE9rospatiale\r\n"},
+         "49D2A1\tF-GKXA\t\tA\xE9rospatiale\r\n", {}},
         {"entities", page("", "F-GKXA", "A&eacute;ro&#233;&#xE9; &amp;lt; S&amp;W"),
-         "49D2A1\tF-GKXA\t\tA\xE9ro\xE9\xE9 &lt; S&W\r\n"},
+         "49D2A1\tF-GKXA\t\tA\xE9ro\xE9\xE9 &lt; S&W\r\n", {}},
         {"a letter outside Latin-1 in UTF-8", page("<meta charset=\"utf-8\">", "OK-\xC5\xA0KD", "Zl\xC3\xADn"), {},
          QStringLiteral("\u0160")},
         {"a letter outside Latin-1 as an entity", page("", "OK-&Scaron;KD", "Zl&iacute;n &#x141;"), {},
