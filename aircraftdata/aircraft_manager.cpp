@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
+#include <cctype>
 #include <cstring>
 
 #include "platform/file_replace.h"
@@ -72,19 +74,106 @@ int HexCell(const QString& s)
     return v >= 1 && v <= 0xFFFFFF ? static_cast<int>(v) : 0;
 }
 
+// The named character references of HTML 4: the Latin-1 letters and signs
+// (&nbsp; to &yuml;, in code order from U+00A0) and the few others a page
+// of registrations may hold.
+const char* const kLatin1Entities[96] = {
+    "nbsp",   "iexcl",  "cent",   "pound",  "curren", "yen",    "brvbar", "sect",   "uml",    "copy",   "ordf",
+    "laquo",  "not",    "shy",    "reg",    "macr",   "deg",    "plusmn", "sup2",   "sup3",   "acute",  "micro",
+    "para",   "middot", "cedil",  "sup1",   "ordm",   "raquo",  "frac14", "frac12", "frac34", "iquest", "Agrave",
+    "Aacute", "Acirc",  "Atilde", "Auml",   "Aring",  "AElig",  "Ccedil", "Egrave", "Eacute", "Ecirc",  "Euml",
+    "Igrave", "Iacute", "Icirc",  "Iuml",   "ETH",    "Ntilde", "Ograve", "Oacute", "Ocirc",  "Otilde", "Ouml",
+    "times",  "Oslash", "Ugrave", "Uacute", "Ucirc",  "Uuml",   "Yacute", "THORN",  "szlig",  "agrave", "aacute",
+    "acirc",  "atilde", "auml",   "aring",  "aelig",  "ccedil", "egrave", "eacute", "ecirc",  "euml",   "igrave",
+    "iacute", "icirc",  "iuml",   "eth",    "ntilde", "ograve", "oacute", "ocirc",  "otilde", "ouml",   "divide",
+    "oslash", "ugrave", "uacute", "ucirc",  "uuml",   "yacute", "thorn",  "yuml",
+};
+const struct {
+    const char* Name;
+    char32_t Code;
+} kOtherEntities[] = {
+    {"amp", U'&'},          {"lt", U'<'},          {"gt", U'>'},          {"quot", U'"'},
+    {"apos", U'\''},        {"OElig", 0x152},      {"oelig", 0x153},      {"Scaron", 0x160},
+    {"scaron", 0x161},      {"Yuml", 0x178},       {"fnof", 0x192},       {"circ", 0x2C6},
+    {"tilde", 0x2DC},       {"ndash", 0x2013},     {"mdash", 0x2014},     {"lsquo", 0x2018},
+    {"rsquo", 0x2019},      {"sbquo", 0x201A},     {"ldquo", 0x201C},     {"rdquo", 0x201D},
+    {"bdquo", 0x201E},      {"bull", 0x2022},      {"hellip", 0x2026},    {"euro", 0x20AC},
+    {"trade", 0x2122},
+};
+
+// The character a reference's name or number (without "&" and ";")
+// stands for; 0 when it is none.
+char32_t EntityCode(QStringView name)
+{
+    if (name.startsWith(QLatin1Char('#'))) {
+        bool ok = false;
+        const bool hex = name.size() > 1 && (name[1] == QLatin1Char('x') || name[1] == QLatin1Char('X'));
+        const uint v = name.mid(hex ? 2 : 1).toUInt(&ok, hex ? 16 : 10);
+        return ok && v > 0 && v <= 0x10FFFF && (v < 0xD800 || v > 0xDFFF) ? static_cast<char32_t>(v) : 0;
+    }
+    for (int i = 0; i < 96; ++i)
+        if (name == QLatin1String(kLatin1Entities[i]))
+            return static_cast<char32_t>(0xA0 + i);
+    for (const auto& e : kOtherEntities)
+        if (name == QLatin1String(e.Name))
+            return e.Code;
+    return 0;
+}
+
+// Every character reference of the text replaced by its character, in one
+// pass ("&amp;lt;" stays "&lt;"); one that names nothing stays as it is.
+QString DecodeEntities(const QString& s)
+{
+    if (!s.contains(QLatin1Char('&')))
+        return s;
+    QString out;
+    out.reserve(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i] == QLatin1Char('&')) {
+            const qsizetype end = s.indexOf(QLatin1Char(';'), i + 1);
+            if (end > i + 1 && end - i <= 12) {
+                const char32_t c = EntityCode(QStringView(s).mid(i + 1, end - i - 1));
+                if (c != 0) {
+                    out += QString::fromUcs4(&c, 1);
+                    i = end;
+                    continue;
+                }
+            }
+        }
+        out += s[i];
+    }
+    return out;
+}
+
+// The charset a page declares ("<meta charset=...>" or the content type's
+// "charset="), lower case; empty when it declares none.
+QByteArray DeclaredCharset(const QByteArray& page)
+{
+    const QByteArray head = page.left(8192).toLower();
+    const qsizetype at = head.indexOf("charset=");
+    if (at < 0)
+        return {};
+    qsizetype i = at + 8;
+    while (i < head.size() && (head[i] == '"' || head[i] == '\'' || head[i] == ' '))
+        ++i;
+    QByteArray name;
+    while (i < head.size() && name.size() < 40) {
+        const char c = head[i++];
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == ':' || c == '.'))
+            break;
+        name += c;
+    }
+    return name;
+}
+
 QString CleanCell(const QByteArray& raw)
 {
-    QString s = QString::fromUtf8(raw);
-    s.replace(QLatin1String("&nbsp;"), QLatin1String(" "));
-    s.replace(QLatin1String("&lt;"), QLatin1String("<"));
-    s.replace(QLatin1String("&gt;"), QLatin1String(">"));
-    s.replace(QLatin1String("&quot;"), QLatin1String("\""));
-    s.replace(QLatin1String("&#39;"), QLatin1String("'"));
-    s.replace(QLatin1String("&amp;"), QLatin1String("&"));
+    const QString s = DecodeEntities(QString::fromUtf8(raw));
     QString out;
     out.reserve(s.size());
     for (QChar c : s) {
-        const bool blank = c.unicode() <= 0x20 || c.unicode() == 0x7F || c.category() == QChar::Other_Control;
+        const bool blank = c.unicode() <= 0x20 || c.unicode() == 0x7F || c.unicode() == 0xA0 ||
+                           c.category() == QChar::Other_Control;
         if (blank) {
             if (!out.isEmpty() && !out.endsWith(QLatin1Char(' ')))
                 out += QLatin1Char(' ');
@@ -178,13 +267,39 @@ PageResult PageFromCells(const PageCells& cells)
     return r;
 }
 
+QString DecodePage(const QByteArray& page)
+{
+    // A byte order mark says it all; else the charset the page declares;
+    // else UTF-8 when the bytes are that, and the Western charset browsers
+    // save in otherwise.
+    if (auto bom = QStringConverter::encodingForData(page)) {
+        QStringDecoder decoder(*bom);
+        return decoder(page);
+    }
+    const QByteArray declared = DeclaredCharset(page);
+    if (!declared.isEmpty()) {
+        QStringDecoder decoder(declared.constData());
+        if (decoder.isValid())
+            return decoder(page);
+    }
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString asUtf8 = utf8(page);
+    if (!utf8.hasError())
+        return asUtf8;
+    QStringDecoder western("windows-1252");
+    if (western.isValid())
+        return western(page);
+    return QString::fromLatin1(page);
+}
+
 PageResult ReadPageFile(const QString& file)
 {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
         return {};
-    // A saved page is small; a huge file is read no further than this.
-    return PageFromCells(ReadHtmlCells(f.read(16 * 1024 * 1024)));
+    // A saved page is small; a huge file is read no further than this.  The
+    // cells are read from its text in UTF-8, whatever it was saved in.
+    return PageFromCells(ReadHtmlCells(DecodePage(f.read(16 * 1024 * 1024)).toUtf8()));
 }
 
 // ---- the lists ----
@@ -524,6 +639,25 @@ bool AircraftManagerFiles::ImportNextPage(bool silent)
     }
     const PageResult r = ReadPageFile(page);
     if (!r.Known) {
+        MoveAside(page);
+        if (!silent)
+            Say(QStringLiteral("no usabele HTML-file"));
+        return false;
+    }
+    // The file of known aircraft is Latin-1: a letter it cannot hold would
+    // be lost, so the page is kept aside with its text and the letters named.
+    QString foreign;
+    for (const QString& text : {r.Registration, r.TypeCode, r.TypeText})
+        for (QChar c : text)
+            if (c.unicode() > 0xFF && !foreign.contains(c))
+                foreign += c;
+    if (!foreign.isEmpty()) {
+        QStringList letters;
+        for (QChar c : foreign)
+            letters << QString(c);
+        info_.AddInfoLine(QStringLiteral("## letters the file of known aircraft cannot hold: ") +
+                          letters.join(QStringLiteral(", ")) + QStringLiteral(" (") + r.Registration +
+                          QStringLiteral(", ") + r.TypeCode + QStringLiteral(", ") + r.TypeText + QLatin1Char(')'));
         MoveAside(page);
         if (!silent)
             Say(QStringLiteral("no usabele HTML-file"));

@@ -39,6 +39,9 @@ PageCells ReadHtmlCells(const QByteArray& page);
 PageResult PageFromCells(const PageCells& cells);
 // The page file read; Known = false when it cannot be read.
 PageResult ReadPageFile(const QString& file);
+// A saved page's text: by its byte order mark, else the charset it
+// declares, else UTF-8 when its bytes are that, else Windows-1252.
+QString DecodePage(const QByteArray& page);
 
 // A memo's content as loaded from its file.
 struct ListText {

@@ -1,5 +1,6 @@
 #include "intake/run_log_files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -26,6 +27,34 @@ constexpr QStringView kNameStampPattern = u"-yymmdd-hhnn";
 constexpr QStringView kNameSecondsPattern = u"-ss";
 // Names tried before a log is given up (runs in the same second).
 constexpr int kMaxNameTries = 1000;
+
+// Cuts the file back to the end of its last whole line: a write that the
+// disk stopped part of the way leaves no half line behind.  Cutting needs
+// no room on the disk.
+void CutToLastLine(const QString& name)
+{
+    QFile f(name);
+    if (!f.open(QIODevice::ReadWrite))
+        return;
+    constexpr qint64 kChunk = 4096;
+    qint64 end = f.size();
+    while (end > 0) {
+        const qint64 from = std::max<qint64>(0, end - kChunk);
+        if (!f.seek(from))
+            return;
+        const QByteArray piece = f.read(end - from);
+        if (piece.size() != end - from)
+            return;
+        const qsizetype lf = piece.lastIndexOf('\n');
+        if (lf >= 0) {
+            end = from + lf + 1;
+            break;
+        }
+        end = from;
+    }
+    if (end != f.size())
+        f.resize(end);
+}
 
 } // namespace
 
@@ -132,6 +161,7 @@ bool RunLogFile::Fail(int systemError)
         Error = QStringLiteral("write failed");
     file_->close();
     file_.reset();
+    CutToLastLine(name_);
     return false;
 }
 

@@ -68,11 +68,17 @@ void MapArchiveDownload::Unpacked(const QString& local, const QString& region, c
     if (!z.Readable) {
         Line(QStringLiteral("## download failed"));
         Line(QStringLiteral("## archive cannot be read: ") + local + QStringLiteral(" (") + z.Error + QLatin1Char(')'));
+    } else if (z.TooLarge && z.Files == 0) {
+        // Refused whole, as every other download that brought nothing.
+        Line(QStringLiteral("## download failed"));
+        Line(QStringLiteral("## ") + z.Error);
     } else {
         for (const QString& r : z.Refused)
             Line(QStringLiteral("## archive member refused: ") + r);
-        if (z.TooLarge)
+        if (z.TooLarge) {
+            Line(QStringLiteral("## download failed"));
             Line(QStringLiteral("## ") + z.Error);
+        }
         if (z.Cancelled)
             Line(QStringLiteral("## unpacking cancelled: ") + local);
         Line(QString::number(z.Files) + QStringLiteral(" files downloaded for ") + region);

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 #include <memory>
 #include <sys/stat.h>
 #include <zip.h>
@@ -70,9 +71,11 @@ bool WriteMember(zip_t* z, zip_uint64_t index, const QString& target, QString& r
     }
     const QString partName = target + QStringLiteral(".part");
     QFile part(partName);
+    // A write that fails says why, as the system puts it.
+    const auto cannotWrite = [&] { return QStringLiteral("cannot write ") + partName + QStringLiteral(": ") + part.errorString(); };
     bool ok = part.open(QIODevice::WriteOnly | QIODevice::Truncate);
     if (!ok)
-        reason = QStringLiteral("cannot write ") + partName;
+        reason = cannotWrite();
     char buf[65536];
     while (ok) {
         const zip_int64_t n = zip_fread(zf, buf, sizeof buf);
@@ -94,7 +97,7 @@ bool WriteMember(zip_t* z, zip_uint64_t index, const QString& target, QString& r
             reason = QStringLiteral("the archive is too large when unpacked");
             ok = false;
         } else if (part.write(buf, n) != n) {
-            reason = QStringLiteral("cannot write ") + partName;
+            reason = cannotWrite();
             ok = false;
         } else {
             budget.Written += n;
@@ -109,9 +112,9 @@ bool WriteMember(zip_t* z, zip_uint64_t index, const QString& target, QString& r
     // The member takes the old file's name once it is whole on the disk.
     const ReplaceOutcome r = ReplaceWithWritten(part, target);
     if (r.Stage == ReplaceStage::Write)
-        reason = QStringLiteral("cannot write ") + partName;
+        reason = QStringLiteral("cannot write ") + partName + QStringLiteral(": ") + r.Reason;
     else if (!r.Ok())
-        reason = QStringLiteral("cannot replace ") + target;
+        reason = QStringLiteral("cannot replace ") + target + QStringLiteral(": ") + r.Reason;
     return r.Ok();
 }
 
@@ -134,6 +137,17 @@ QString TooLargeText(const QString& archive, qint64 maxTotalBytes)
                                                 : QString::number(maxTotalBytes) + QStringLiteral(" bytes");
     return QStringLiteral("archive too large when unpacked: ") + archive + QStringLiteral(" (more than ") + limit +
            QLatin1Char(')');
+}
+
+QString NoRoomText(const QString& archive, qint64 declaredBytes, qint64 roomBytes)
+{
+    constexpr qint64 kMiB = 1024 * 1024;
+    const auto size = [](qint64 bytes) {
+        return bytes >= kMiB ? QString::number(bytes / kMiB) + QStringLiteral(" MB")
+                             : QString::number(bytes) + QStringLiteral(" bytes");
+    };
+    return QStringLiteral("not enough room on the disk for ") + archive + QStringLiteral(": ") + size(declaredBytes) +
+           QStringLiteral(" unpacked, ") + size(std::max<qint64>(roomBytes, 0)) + QStringLiteral(" free");
 }
 
 ZipExpandResult ZipExpand(const QString& archive, const QString& folder, const ZipExpandOptions& options)
@@ -176,6 +190,14 @@ ZipExpandResult ZipExpand(const QString& archive, const QString& folder, const Z
                 r.Error = TooLargeText(archive, options.MaxTotalBytes);
                 return r;
             }
+        }
+        // Nor when they would fill the disk: what does not fit is refused
+        // before the first byte, not once the disk is full.
+        const qint64 room = options.RoomBytes >= 0 ? options.RoomBytes : QStorageInfo(base).bytesAvailable();
+        if (room >= 0 && declared > room) {
+            r.TooLarge = true;
+            r.Error = NoRoomText(archive, declared, room);
+            return r;
         }
     }
     qint64 total = 0;

@@ -6,7 +6,8 @@
 // is larger than the limit, is refused and listed.  The whole archive is
 // capped too: one whose members add up to more than the total limit (as
 // declared, or as they turn out while written) is refused, and nothing more
-// is written from it.  Parent folders are made as needed; a file of the
+// is written from it; so is one whose declared sizes do not fit the room
+// on the disk, before anything is written.  Parent folders are made as needed; a file of the
 // same name is replaced (through a temporary name and one rename, so a
 // failed member leaves the old file).  Only the files written are counted.
 #include <QObject>
@@ -28,7 +29,9 @@ struct ZipExpandResult {
     int Files = 0;          // files written
     QStringList Written;    // their names relative to the folder
     QStringList Refused;    // "<member>: <reason>" for each member not written
-    bool TooLarge = false;  // the archive's unpacked size is over the total limit
+    // Refused for its size: the archive's unpacked size is over the total
+    // limit, or the sizes it declares do not fit the room on the disk.
+    bool TooLarge = false;
     bool Cancelled = false; // stopped by the cancel flag
 };
 
@@ -40,11 +43,17 @@ struct ZipExpandOptions {
     QStringList Only;
     // Checked between blocks; set, it ends the extraction.
     const std::atomic<bool>* Cancel = nullptr;
+    // The room on the target folder's disk in bytes; below zero the
+    // system's figure at the start of the extraction.
+    qint64 RoomBytes = -1;
 };
 
 // "archive too large when unpacked: <archive> (more than <n> MB)" (or
 // "<n> bytes" below one MB).
 QString TooLargeText(const QString& archive, qint64 maxTotalBytes);
+// "not enough room on the disk for <archive>: <n> MB unpacked, <m> MB free"
+// (sizes below one MB in bytes).
+QString NoRoomText(const QString& archive, qint64 declaredBytes, qint64 roomBytes);
 
 // folder: the target folder, with or without a trailing "/".
 ZipExpandResult ZipExpand(const QString& archive, const QString& folder, const ZipExpandOptions& options = {});

@@ -1,6 +1,12 @@
 #include "shell/folder_lock.h"
 
 #include <QDir>
+#include <QFile>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace korvantis::shell {
 
@@ -13,7 +19,35 @@ FolderLock::FolderLock(const QString& folder) : folder_(folder), lock_(std::make
     QDir().mkpath(folder);
     if (lock_->tryLock(0))
         return;
+    // A lock left by a program that is gone is taken over even when the disk
+    // has no room for the marker Qt writes before it removes one.
+    if (lock_->error() == QLockFile::LockFailedError && RemoveStaleLock() && lock_->tryLock(0))
+        return;
+    // Another program holds it; a lock that could not be written (a full
+    // disk) lets the program run unlocked, since no live holder was seen.
     heldByAnother_ = lock_->error() == QLockFile::LockFailedError;
+}
+
+bool FolderLock::RemoveStaleLock() const
+{
+    const QString name = FileName(folder_);
+    const QByteArray path = QFile::encodeName(name);
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT;   // gone meanwhile: try again
+    // A running holder keeps its lock file locked for its whole run; a file
+    // nobody holds is what a program that died left behind.
+    bool stale = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    // Only the file looked at is removed, not one another start made in
+    // its place meanwhile.
+    struct stat opened = {}, named = {};
+    if (stale && ::fstat(fd, &opened) == 0 && ::stat(path.constData(), &named) == 0 && opened.st_dev == named.st_dev &&
+        opened.st_ino == named.st_ino)
+        stale = ::unlink(path.constData()) == 0;
+    else
+        stale = false;
+    ::close(fd);
+    return stale;
 }
 
 FolderLock::~FolderLock() = default;

@@ -30,6 +30,10 @@ public:
     static QString FileName(const QString& folder);
 
 private:
+    // Removes the lock file when no running program holds it; false when
+    // one does or it could not be removed.
+    bool RemoveStaleLock() const;
+
     QString folder_;
     std::unique_ptr<QLockFile> lock_;
     bool heldByAnother_ = false;

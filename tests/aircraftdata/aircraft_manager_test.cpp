@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QStringDecoder>
+#include <tuple>
+#include <vector>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -345,6 +348,63 @@ TEST_F(ManagerTest, PageIsImportedThenDeletedAndTheAddressLeavesTheUnknownList)
     EXPECT_EQ(ReadAll(Unknown()), QByteArray("000001:ufo       :::\r\n"));
     EXPECT_EQ(info, QStringList{"1 entry removed from list of unknown aircraft"});
     EXPECT_EQ(knownChanged, 1);
+}
+
+TEST_F(ManagerTest, PagesAreReadInTheirCharsetWithTheirEntitiesAndLettersTheFileCannotHoldKeepThePage)
+{
+    const auto page = [](const QByteArray& head, const QByteArray& reg, const QByteArray& model) {
+        return "<html><head>" + head + "</head><body><table><tr><th>ICAO24</th><th>Registration</th><th>Model</th></tr>"
+               "<tr><td>49D2A1</td><td>" + reg + "</td><td>" + model + "</td></tr></table></body></html>";
+    };
+    const QByteArray latin1Meta = "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-1\">";
+    const struct {
+        const char* what;
+        QByteArray page;
+        QByteArray line;     // the line of the known file; empty: the page is kept
+        QString letters;     // the letters named when it is kept
+    } cases[] = {
+        {"Latin-1 as declared", page(latin1Meta, "F-GKXA", "A\xE9rospatiale"), "49D2A1\tF-GKXA\t\tA\xE9rospatiale\r\n", {}},
+        {"Latin-1 undeclared", page("", "F-GKXA", "A\xE9rospatiale"), "49D2A1\tF-GKXA\t\tA\xE9rospatiale\r\n", {}},
+        {"UTF-8 declared", page("<meta charset=\"utf-8\">", "F-GKXA", "A\xC3\xA9rospatiale"),
+         "49D2A1\tF-GKXA\t\tA\xE9rospatiale\r\n", {}},
+        {"entities", page("", "F-GKXA", "A&eacute;ro&#233;&#xE9; &amp;lt; S&amp;W"),
+         "49D2A1\tF-GKXA\t\tA\xE9ro\xE9\xE9 &lt; S&W\r\n", {}},
+        {"a letter outside Latin-1 in UTF-8", page("<meta charset=\"utf-8\">", "OK-\xC5\xA0KD", "Zl\xC3\xADn"), {},
+         QStringLiteral("\u0160")},
+        {"a letter outside Latin-1 as an entity", page("", "OK-&Scaron;KD", "Zl&iacute;n &#x141;"), {},
+         QStringLiteral("\u0160, \u0141")},
+    };
+    QStringDecoder latin2("ISO-8859-2");
+    std::vector<std::tuple<const char*, QByteArray, QByteArray, QString>> all;
+    for (const auto& c : cases)
+        all.emplace_back(c.what, c.page, c.line, c.letters);
+    if (latin2.isValid())
+        all.emplace_back("ISO-8859-2 as declared", page("<meta charset=iso-8859-2>", "OK-\xA9KD", "Zl\xEDn"), QByteArray(),
+                         QStringLiteral("\u0160"));
+    for (const auto& [what, bytes, line, letters] : all) {
+        SCOPED_TRACE(what);
+        QFile::remove(Known());
+        for (const QString& f : QDir(dir + "html").entryList(QDir::Files))
+            QFile::remove(dir + "html/" + f);
+        infoList.lines.clear();
+        Write(dir + "html/VELLMARK_49D2A1.htm", bytes);
+        const bool imported = files.ImportNextPage(true);
+        if (!line.isEmpty()) {
+            EXPECT_TRUE(imported);
+            EXPECT_EQ(ReadAll(Known()), line);
+            EXPECT_FALSE(QFile::exists(dir + "html/VELLMARK_49D2A1.htm"));
+            EXPECT_TRUE(memo1.isEmpty()) << memo1.join('|').toStdString();
+        } else {
+            // Nothing half written, and the page is kept whole aside.
+            EXPECT_FALSE(imported);
+            EXPECT_FALSE(QFile::exists(Known()));
+            EXPECT_EQ(ReadAll(dir + "html/VELLMARK_49D2A1.bad"), bytes);
+            ASSERT_EQ(memo1.size(), 2) << memo1.join('|').toStdString();
+            EXPECT_TRUE(memo1[0].startsWith("## letters the file of known aircraft cannot hold: " + letters + " ("))
+                << memo1[0].toStdString();
+            EXPECT_EQ(memo1[1], "## page not usable, moved to " + dir + "html/VELLMARK_49D2A1.bad");
+        }
+    }
 }
 
 TEST_F(ManagerTest, ImportWithoutAnUnknownListGivesNoError)

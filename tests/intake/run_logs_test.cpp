@@ -319,6 +319,55 @@ TEST_F(RunLogsTest, AFlushThatFailsAtTheCloseIsReportedToo)
     EXPECT_EQ(infoLines.size(), 1);
 }
 
+TEST_F(RunLogsTest, AMainLogStoppedByAFullDiskEndsWithItsLastWholeLine)
+{
+    const QString line = QStringLiteral("*8D4840D6202CC371C32CE0576098; DF17: ICAO 4840D6 ident KLM1023");
+    const struct {
+        const char* what;
+        rlim_t limit;
+        bool untilClosed;   // lines go on until a write fails; else the stop's flush fails
+    } cases[] = {
+        {"a write that overflows the buffer", 20000, true},
+        {"a write longer than what is left", 777, true},
+        {"the flush at the stop", 1000, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(dir + QStringLiteral("log")).removeRecursively();
+        ASSERT_TRUE(QDir(dir).mkdir(QStringLiteral("log")));
+        infoLines.clear();
+        logs.LogMain = true;
+        logs.StartLog();
+        ASSERT_TRUE(logs.LogOpen());
+        {
+            FileSizeLimit limit(c.limit);
+            int written = 0;
+            if (c.untilClosed) {
+                while (logs.LogOpen() && written < 100000) {
+                    logs.WriteLogLine(line + QString::number(written));
+                    ++written;
+                }
+            } else {
+                for (; written < 200; ++written)
+                    logs.WriteLogLine(line + QString::number(written));
+            }
+            logs.StopLog();
+        }
+        ASSERT_EQ(infoLines.size(), 1) << infoLines.join(QLatin1Char('|')).toStdString();
+        const QString name = dir + QStringLiteral("log/logfile-240131-0905.txt");
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        ASSERT_FALSE(bytes.isEmpty());
+        EXPECT_TRUE(bytes.endsWith('\n'));
+        const QStringList lines = Lines(name);
+        ASSERT_GE(lines.size(), 2);
+        EXPECT_EQ(lines[0], QStringLiteral("Korvantis-LogFile    31.01.2024"));
+        for (int i = 2; i < lines.size(); ++i)
+            ASSERT_EQ(lines[i], line + QString::number(i - 2)) << i;
+    }
+}
+
 TEST_F(RunLogsTest, ALogThatCannotBeMadeIsReportedOnce)
 {
     ASSERT_TRUE(QDir(dir).rmdir(QStringLiteral("log")));

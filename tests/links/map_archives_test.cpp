@@ -4,10 +4,13 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
 
 #include "links/map_archives.h"
 #include "sim/http_server.h"
 #include "sim/zip_builder.h"
+#include "tests/file_size_limit.h"
 #include "tests/test_support.h"
 #include "tests/recording_info_sink.h"
 
@@ -162,17 +165,51 @@ TEST_F(MapArchivesTest, EmptyArchiveCountsNoFilesAndIsDeleted)
     EXPECT_FALSE(QFile::exists(dir + "maps/africa/africa.zip"));
 }
 
-TEST_F(MapArchivesTest, AnArchiveOverTheTotalLimitIsRefusedByName)
+TEST_F(MapArchivesTest, AnArchiveTooLargeOrTooLargeForTheDiskIsRefusedAsAFailedDownload)
 {
-    maps.Limits.MaxTotalBytes = 5;
-    server.SetBody("/img/maps/europe.zip", Europe());   // two members of 3 bytes
-    ASSERT_TRUE(Run("europe.zip", "europe"));
-    EXPECT_EQ(lines, (QStringList{"## archive too large when unpacked: " + dir +
-                                      "maps/europe/europe.zip (more than 5 bytes)",
-                                  "0 files downloaded for europe"}));
+    const QString archive = dir + "maps/europe/europe.zip";
+    const struct {
+        const char* what;
+        qint64 maxTotal;
+        qint64 room;
+        QString reason;
+    } cases[] = {
+        {"over the total limit", 5, -1, "## archive too large when unpacked: " + archive + " (more than 5 bytes)"},
+        {"more than the disk has room for", qint64(4) << 30, 5,
+         "## not enough room on the disk for " + archive + ": 6 bytes unpacked, 5 bytes free"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        lines.clear();
+        busy.clear();
+        maps.Limits.MaxTotalBytes = c.maxTotal;
+        maps.Limits.RoomBytes = c.room;
+        server.SetBody("/img/maps/europe.zip", Europe());   // two members of 3 bytes
+        ASSERT_TRUE(Run("europe.zip", "europe"));
+        EXPECT_EQ(lines, (QStringList{"## download failed", c.reason}));
+        EXPECT_FALSE(QFile::exists(dir + "maps/europe/west/westpts.txt"));
+        EXPECT_FALSE(QFile::exists(archive));
+        EXPECT_EQ(busy, (QList<bool>{true, false}));
+    }
+}
+
+TEST_F(MapArchivesTest, AMemberTheDiskCannotTakeIsRefusedWithTheSystemsReason)
+{
+    // A member of 256 KB that packs small; the disk takes 64 KB of a file.
+    server.SetBody("/img/maps/europe.zip",
+                   sim::ZipBytes({{"west/westpts.txt", QByteArray(256 * 1024, '0'), false, false}}));
+    {
+        FileSizeLimit full(64 * 1024);
+        ASSERT_TRUE(full.On());
+        ASSERT_TRUE(Run("europe.zip", "europe"));
+    }
+    const QString part = dir + "maps/europe/west/westpts.txt.part";
+    ASSERT_EQ(lines.size(), 2) << lines.join('|').toStdString();
+    EXPECT_EQ(lines[0], "## archive member refused: west/westpts.txt: cannot write " + part + ": " +
+                            QString::fromLocal8Bit(std::strerror(EFBIG)));
+    EXPECT_EQ(lines[1], "0 files downloaded for europe");
+    EXPECT_FALSE(QFile::exists(part));
     EXPECT_FALSE(QFile::exists(dir + "maps/europe/west/westpts.txt"));
-    EXPECT_FALSE(QFile::exists(dir + "maps/europe/europe.zip"));
-    EXPECT_EQ(busy, (QList<bool>{true, false}));
 }
 
 TEST_F(MapArchivesTest, SecondDownloadWhileOneRunsIsRefused)

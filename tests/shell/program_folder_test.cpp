@@ -22,6 +22,7 @@
 #include "platform/ui/screen_room.h"
 #include "shell/folder_lock.h"
 #include "shell/program_run.h"
+#include "tests/file_size_limit.h"
 #include "tests/shell/main_window_access.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/test_support.h"
@@ -162,6 +163,44 @@ TEST(FolderInUse, TheLockOfAProgramThatDiedDoesNotBlock)
     EXPECT_TRUE(QFileInfo::exists(home.path() + QLatin1String(kUpFile)));
     EXPECT_FALSE(QFileInfo::exists(home.path() + QLatin1String(kBoxesFile)))
         << testsupport::ReadAll(home.path() + QLatin1String(kBoxesFile)).toStdString();
+}
+
+TEST(FolderInUse, OnAFullDiskADeadProgramsLockIsTakenOverAndALiveOnesStillRefuses)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString folder = home.path() + QLatin1Char('/');
+    {
+        FolderChild killed(home.path(), "program");
+        ASSERT_TRUE(killed.Process().waitForStarted(10000));
+        ASSERT_TRUE(ProgramUp(home.path())) << killed.Output();
+        killed.Process().kill();
+        ASSERT_TRUE(killed.Ended(10000));
+    }
+    ASSERT_TRUE(QFileInfo::exists(FolderLock::FileName(folder)));
+    {
+        // Not a byte fits on the disk: the lock the dead program left is
+        // still no reason to refuse the start.
+        FileSizeLimit full(0);
+        ASSERT_TRUE(full.On());
+        const FolderLock lock(folder);
+        EXPECT_FALSE(lock.HeldByAnother());
+    }
+    EXPECT_FALSE(QFileInfo::exists(FolderLock::FileName(folder)));
+
+    // A program that runs holds its lock; one that cannot write its own is
+    // refused all the same.
+    FolderChild live(home.path(), "program");
+    ASSERT_TRUE(live.Process().waitForStarted(10000));
+    ASSERT_TRUE(testsupport::WaitFor([&] { return QFileInfo::exists(FolderLock::FileName(folder)); }, 30000));
+    {
+        FileSizeLimit full(0);
+        ASSERT_TRUE(full.On());
+        const FolderLock lock(folder);
+        EXPECT_TRUE(lock.HeldByAnother());
+        EXPECT_TRUE(lock.RefusalText().contains(QStringLiteral("already running in the folder ") + folder));
+    }
+    EXPECT_TRUE(QFileInfo::exists(FolderLock::FileName(folder)));
 }
 
 // ---- the settings file ---------------------------------------------------
