@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
+#include <csignal>
 #include <memory>
 
 #include "platform/programdir.h"
@@ -40,6 +41,10 @@ void CloseWhenOutermost(QPointer<MainWindow> form, int triesLeft = 300)
 int RunProgram(int capacity, const QString& variant, const QStringList& arguments,
                const std::function<void(MainWindow&)>& shown)
 {
+    // A file size limit (ulimit -f) is a full disk to the program: a write
+    // past it fails and is told as any failed write is, instead of the
+    // signal ending the program in the middle of its close.
+    std::signal(SIGXFSZ, SIG_IGN);
     // A folder in use by another running program is refused before anything
     // of it is read or written.
     const FolderLock lock(ProgramDir());

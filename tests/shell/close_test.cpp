@@ -145,6 +145,16 @@ TEST(ProgramEnd, ChildWithABoxOpen)
     watch.start(20);
     std::unique_ptr<FileSizeLimit> full;
     const int code = RunProgram(256, QStringLiteral("small"), {QStringLiteral("korvantis")}, [&](MainWindow& w) {
+        if (how == QLatin1String("close-limit")) {
+            // A file size limit as a shell's ulimit sets it: the signal it
+            // raises left as it comes, for the program to deal with.
+            rlimit r = {};
+            ::getrlimit(RLIMIT_FSIZE, &r);
+            r.rlim_cur = 2048;
+            ::setrlimit(RLIMIT_FSIZE, &r);
+            QTimer::singleShot(100, &w, [&w] { w.close(); });
+            return;
+        }
         if (how != QLatin1String("close"))
             return;
         // Room for the boxes' file, not for the settings file.
@@ -168,6 +178,8 @@ TEST(ProgramEnd, ASignalEndsItWhileABoxWaits)
         {"close", SIGHUP, "## init file not written: "},
         {"close", SIGTERM, "## init file not written: "},
         {"close", SIGINT, "## init file not written: "},
+        // Under a file size limit: the write fails as on a full disk.
+        {"close-limit", SIGTERM, "## init file not written: "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.how) + " " + std::to_string(c.signal));
@@ -219,7 +231,7 @@ TEST(ProgramEnd, ASignalEndsItWhileABoxWaits)
         ASSERT_EQ(boxes.size(), 1) << testsupport::ReadAll(seen).toStdString();
         EXPECT_TRUE(boxes[0].startsWith(c.box)) << boxes[0].toStdString();
         const QByteArray written = testsupport::ReadAll(init);
-        if (QLatin1String(c.how) == QLatin1String("close")) {
+        if (QLatin1String(c.how).startsWith(QLatin1String("close"))) {
             // The disk was full: the settings file stays as it was.
             EXPECT_EQ(written, settings);
         } else {
