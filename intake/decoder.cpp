@@ -114,7 +114,8 @@ void Decoder::StartFrame(const RawFrame& frame, int slot)
     messageName_ = nullptr;
     wantLog_ = logs().LogOpen();
     const ListingState& shown = In.Listing;
-    wantText_ = filter_->On || (shown.DecodedListing && shown.DecodedListVisible && !shown.FullScreen);
+    listTakesText_ = shown.DecodedListing && shown.DecodedListVisible && !shown.FullScreen;
+    wantText_ = filter_->On || listTakesText_;
 }
 
 void Decoder::Decode()
@@ -313,7 +314,7 @@ int Decoder::AddressParity(int df)
         if (wantLog_) LogText(kUnknownText);
         return -1;
     }
-    AppendCheckText(address);
+    AppendCheckText(address, slot);
     return slot;
 }
 
@@ -351,7 +352,7 @@ int Decoder::CheckParity(const char* dfName)
         }
         Slot = slot;
     }
-    AppendCheckText(address);
+    AppendCheckText(address, Slot);
     return Slot;
 }
 
