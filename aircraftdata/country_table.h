@@ -53,7 +53,10 @@ public:
     QString CountryText(int address) const override { return CountryName(address); }
 
 private:
-    QString Lookup(int address) const;
+    // The country text of a name as the tables show it.
+    static QString ShownText(QString name);
+    // The text of each block, made as it is read.
+    std::vector<QString> texts_;
 };
 
 // The country file the program ships, installed into the program folder's
