@@ -60,7 +60,7 @@ void Usage()
                  "                     [--noise] [--invalid] [--coldstart S] [--signalids] [--stop S]\n"
                  "       korvantis-sim feed --listen P|--connect P [--rate F] [--frames N] [--binary]\n"
                  "                     [--read P]... [--read-buffer B] [--watch PID] [--aircraft N] [--seed N]\n"
-                 "                     [--lat D --lon D] [--settle S]\n"
+                 "                     [--lat D --lon D] [--settle S] [--step S]\n"
                  "       korvantis-sim http --root DIR [--port 8480] [--404 PATH] [--truncate PATH] [--stall PATH]\n"
                  "                     [--silent PATH] [--hostile PATH] [--terrain]\n");
 }
@@ -236,6 +236,7 @@ int RunFeed(int argc, char** argv)
         else if (opt == "--lat") o.Traffic.CentreLat = v;
         else if (opt == "--lon") o.Traffic.CentreLon = v;
         else if (opt == "--settle") o.SettleSeconds = v;
+        else if (opt == "--step") o.Traffic.StepSeconds = v;
         else {
             std::fprintf(stderr, "korvantis-sim: unknown option %s\n", opt.c_str());
             return 2;
