@@ -99,13 +99,38 @@ CountryTable::ReadResult CountryTable::ReadText(const QByteArray& text)
         texts_.push_back(ShownText(b.Country.Str()));
         ++r.loaded;
     });
+    MakeIndex();
     return r;
+}
+
+void CountryTable::MakeIndex()
+{
+    // For each bucket the blocks that reach into it, in file order, up to
+    // the first that covers it whole: no later block can be the first
+    // holding an address of it.
+    bucketFirst_.assign(kBuckets + 1, 0);
+    candidates_.clear();
+    for (size_t k = 0; k < kBuckets; ++k) {
+        bucketFirst_[k] = static_cast<uint32_t>(candidates_.size());
+        const int first = static_cast<int>(k << kBucketBits);
+        const int last = first | ((1 << kBucketBits) - 1);
+        for (size_t i = 0; i < Blocks.size(); ++i) {
+            const CountryBlock& b = Blocks[i];
+            if (b.Last < first || b.First > last)
+                continue;
+            candidates_.push_back(static_cast<uint16_t>(i));
+            if (b.First <= first && b.Last >= last)
+                break;
+        }
+    }
+    bucketFirst_[kBuckets] = static_cast<uint32_t>(candidates_.size());
 }
 
 void CountryTable::LoadCountryFile(DataFileHost& host)
 {
     Blocks.clear();
     texts_.clear();
+    bucketFirst_.clear();
     const QString name = QString::fromLatin1(kFile);
     QFile file(LocateDataFile(name));
     QByteArray text;
@@ -153,6 +178,17 @@ QString CountryTable::CountryName(int address) const
     // list asks for one with every frame it lists.
     static const QString ufo = ShownText(QStringLiteral("ufo"));
     if (!Blocks.empty()) {
+        // The blocks that may hold an address of its bucket, in file order.
+        const bool indexed = bucketFirst_.size() == kBuckets + 1 && texts_.size() == Blocks.size();
+        if (indexed && address >= 0 && address <= 0xFFFFFF) {
+            const size_t k = static_cast<size_t>(address) >> kBucketBits;
+            for (uint32_t c = bucketFirst_[k]; c < bucketFirst_[k + 1]; ++c) {
+                const CountryBlock& b = Blocks[candidates_[c]];
+                if (b.First <= address && address <= b.Last)
+                    return texts_[candidates_[c]];
+            }
+            return ufo;
+        }
         for (size_t i = 0; i < Blocks.size(); ++i) {
             const CountryBlock& b = Blocks[i];
             if (b.First <= address && address <= b.Last)
