@@ -108,7 +108,11 @@ void Decoder::StartFrame(const RawFrame& frame, int slot)
     DfName = "";
     IdentInvalid = false;
     Es.Clear();
-    if (!DecodedText.isEmpty()) DecodedText.truncate(0);
+    // A text the list shares is let go, not copied to be emptied.
+    if (!DecodedText.isEmpty()) {
+        if (DecodedText.isDetached()) DecodedText.truncate(0);
+        else DecodedText = QString();
+    }
     nameOffset_ = -1;
     nameLength_ = 0;
     messageName_ = nullptr;
@@ -291,6 +295,13 @@ void Decoder::WriteCheckText(int address)
     if (InterrogatorCode != 0) inter = QStringLiteral("Inter:") + FormatInterrogator(InterrogatorCode) + QStringLiteral("  ");
     if (wantLog_) logs().WriteLog(addr + QStringLiteral("  ") + country + QStringLiteral("  ") + inter);
     if (wantText_) {
+        // The text of the frame before went to the list, which shares it:
+        // room for a whole line at once rather than growing it piece by
+        // piece.
+        if (DecodedText.capacity() < kDecodedTextRoom || !DecodedText.isDetached()) {
+            DecodedText = QString();
+            DecodedText.reserve(kDecodedTextRoom);
+        }
         DecodedText += addr;
         DecodedText += QLatin1Char(' ');
         nameOffset_ = static_cast<int>(DecodedText.size());

@@ -279,6 +279,8 @@ private:
         if (wantLog_ || wantText_) WriteCheckText(address);
     }
     void WriteCheckText(int address);
+    // Characters a decoded text is made with room for: the longest lines.
+    static constexpr int kDecodedTextRoom = 160;
     void EmitWantedText(const char* text, int len);
     void RunGroup(int group);
     bool DispatchGroup(int group);
