@@ -59,6 +59,7 @@ CountryTable::ReadResult CountryTable::ReadText(const QByteArray& text)
 {
     ReadResult r;
     Blocks.clear();
+    texts_.clear();
     ForEachLine(text, [&](const char* const line, const char* const lineEnd) {
         if (lineEnd == line)
             return;
@@ -95,14 +96,41 @@ CountryTable::ReadResult CountryTable::ReadText(const QByteArray& text)
         b.Last = b.First | ((1 << free) - 1);
         b.Country.Set(line, static_cast<int>(tab - line));
         Blocks.push_back(b);
+        texts_.push_back(ShownText(b.Country.Str()));
         ++r.loaded;
     });
+    MakeIndex();
     return r;
+}
+
+void CountryTable::MakeIndex()
+{
+    // For each bucket the blocks that reach into it, in file order, up to
+    // the first that covers it whole: no later block can be the first
+    // holding an address of it.
+    bucketFirst_.assign(kBuckets + 1, 0);
+    candidates_.clear();
+    for (size_t k = 0; k < kBuckets; ++k) {
+        bucketFirst_[k] = static_cast<uint32_t>(candidates_.size());
+        const int first = static_cast<int>(k << kBucketBits);
+        const int last = first | ((1 << kBucketBits) - 1);
+        for (size_t i = 0; i < Blocks.size(); ++i) {
+            const CountryBlock& b = Blocks[i];
+            if (b.Last < first || b.First > last)
+                continue;
+            candidates_.push_back(static_cast<uint16_t>(i));
+            if (b.First <= first && b.Last >= last)
+                break;
+        }
+    }
+    bucketFirst_[kBuckets] = static_cast<uint32_t>(candidates_.size());
 }
 
 void CountryTable::LoadCountryFile(DataFileHost& host)
 {
     Blocks.clear();
+    texts_.clear();
+    bucketFirst_.clear();
     const QString name = QString::fromLatin1(kFile);
     QFile file(LocateDataFile(name));
     QByteArray text;
@@ -126,25 +154,8 @@ void CountryTable::LoadCountryFile(DataFileHost& host)
     host.Info.AddInfoLine(QString::number(Count()) + QStringLiteral(" AA24-areas loaded"));
 }
 
-QString CountryTable::Lookup(int address) const
+QString CountryTable::ShownText(QString s)
 {
-    if (!Blocks.empty()) {
-        for (const CountryBlock& b : Blocks) {
-            if (b.First <= address && address <= b.Last)
-                return b.Country.Str();
-        }
-        return QStringLiteral("ufo");
-    }
-    for (const BuiltInBlock& b : kBuiltIn) {
-        if (b.first <= address && address <= b.last)
-            return QString::fromLatin1(b.country);
-    }
-    return QStringLiteral("ufo");
-}
-
-QString CountryTable::CountryName(int address) const
-{
-    QString s = Lookup(address);
     // A stored name is cut to its capacity, so the two long names that are
     // longer than that are matched as they are stored.
     constexpr int kStored = static_cast<int>(sizeof(decltype(CountryBlock::Country)::s)) - 1;
@@ -159,6 +170,43 @@ QString CountryTable::CountryName(int address) const
     if (s.size() < kTextShortest)
         s += QString(kTextShortest - s.size(), QLatin1Char(' '));
     return s;
+}
+
+QString CountryTable::CountryName(int address) const
+{
+    // The texts are made once, when the blocks are read: the decoded-data
+    // list asks for one with every frame it lists.
+    static const QString ufo = ShownText(QStringLiteral("ufo"));
+    if (!Blocks.empty()) {
+        // The blocks that may hold an address of its bucket, in file order.
+        const bool indexed = bucketFirst_.size() == kBuckets + 1 && texts_.size() == Blocks.size();
+        if (indexed && address >= 0 && address <= 0xFFFFFF) {
+            const size_t k = static_cast<size_t>(address) >> kBucketBits;
+            for (uint32_t c = bucketFirst_[k]; c < bucketFirst_[k + 1]; ++c) {
+                const CountryBlock& b = Blocks[candidates_[c]];
+                if (b.First <= address && address <= b.Last)
+                    return texts_[candidates_[c]];
+            }
+            return ufo;
+        }
+        for (size_t i = 0; i < Blocks.size(); ++i) {
+            const CountryBlock& b = Blocks[i];
+            if (b.First <= address && address <= b.Last)
+                return i < texts_.size() ? texts_[i] : ShownText(b.Country.Str());
+        }
+        return ufo;
+    }
+    static const std::vector<QString> builtIn = [] {
+        std::vector<QString> t;
+        for (const BuiltInBlock& b : kBuiltIn)
+            t.push_back(ShownText(QString::fromLatin1(b.country)));
+        return t;
+    }();
+    for (size_t i = 0; i < std::size(kBuiltIn); ++i) {
+        if (kBuiltIn[i].first <= address && address <= kBuiltIn[i].last)
+            return builtIn[i];
+    }
+    return ufo;
 }
 
 bool InstallCountryFile(const QString& programDir)

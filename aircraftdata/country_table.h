@@ -4,6 +4,7 @@
 // a loaded table a short built-in list answers.
 #include <QByteArray>
 #include <QString>
+#include <cstdint>
 #include <vector>
 
 #include "aircraftdata/data_file_host.h"
@@ -53,7 +54,18 @@ public:
     QString CountryText(int address) const override { return CountryName(address); }
 
 private:
-    QString Lookup(int address) const;
+    // The country text of a name as the tables show it.
+    static QString ShownText(QString name);
+    // The text of each block, made as it is read.
+    std::vector<QString> texts_;
+    // The blocks that may hold the addresses of each bucket of 4096 (by
+    // the address's top 12 bits): candidates_ from bucketFirst_[k] up to
+    // bucketFirst_[k + 1].  Made as the blocks are read.
+    static constexpr int kBucketBits = 12;
+    static constexpr size_t kBuckets = size_t(1) << (24 - kBucketBits);
+    void MakeIndex();
+    std::vector<uint32_t> bucketFirst_;
+    std::vector<uint16_t> candidates_;
 };
 
 // The country file the program ships, installed into the program folder's

@@ -18,6 +18,7 @@
 #include "bench/bench_ratio.h"
 #include "platform/ui/message_box.h"
 #include "platform/programdir.h"
+#include "intake/ui/lists_feature.h"
 #include "links/ui/decoder_feature.h"
 #include "shell/main_window.h"
 #include "sim/fake_serial_port.h"
@@ -187,7 +188,7 @@ void ListingTicks(benchmark::State& state)
     state.counters["longest_tick_us"] = longest;
     state.counters["longest_at"] = longestAt;
     state.counters["mean_tick_us"] = total / std::max<long>(ticks, 1);
-    state.counters["memo2_lines"] = w.form->findChild<QPlainTextEdit*>("Memo2")->document()->blockCount();
+    state.counters["memo2_lines"] = w.form->Find<korvantis::intake::ui::ListsFeature>()->DecodedLineCount();
 }
 BENCHMARK(ListingTicks)->Unit(benchmark::kMillisecond)->Iterations(1);
 

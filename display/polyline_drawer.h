@@ -25,6 +25,7 @@ public:
     explicit BasicPolylineDrawer(Output out) : out_(out) {}
 
     Output& Out() { return out_; }
+    const Output& Out() const { return out_; }
 
     void Begin(int cx, int cy)   // pen up, centre of the bitmap
     {

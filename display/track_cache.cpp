@@ -11,11 +11,33 @@ namespace korvantis::display {
 
 // ---- the recorder ----------------------------------------------------------
 
+namespace {
+
+// Empties v; its memory goes as well when it is far more than its last
+// use took, so that a slot that once held a long track does not keep that
+// much for the short ones that follow it.
+template <class V>
+void ClearToItsUse(V& v)
+{
+    const size_t used = v.size();
+    v.clear();
+    if (v.capacity() > 4 * used + 256)
+        V().swap(v);
+}
+
+template <class V>
+size_t BytesOf(const V& v)
+{
+    return v.capacity() * sizeof(typename V::value_type);
+}
+
+}  // namespace
+
 void TrackRecorder::Clear()
 {
-    stream.clear();
-    painterRuns.clear();
-    painterPoints.clear();
+    ClearToItsUse(stream);
+    ClearToItsUse(painterRuns);
+    ClearToItsUse(painterPoints);
     pen = 0;
     penSet = false;
     pos = QPoint();
@@ -185,9 +207,9 @@ bool TrackCache::Draw(Canvas& canvas, const AircraftRecord& a, int slotIndex, bo
     bool posSet = rec.posSet;
     if (run.size() >= 2) {
         if (slot.openTaken != slot.taken) {
-            slot.open.clear();
-            slot.openPainterRuns.clear();
-            slot.openPainterPoints.clear();
+            ClearToItsUse(slot.open);
+            ClearToItsUse(slot.openPainterRuns);
+            ClearToItsUse(slot.openPainterPoints);
             // End() strokes the open run in the drawer's colour.
             const uint32_t pen = slot.drawer.ColourSet() ? slot.drawer.Colour() & 0xFFFFFF : rec.pen;
             RecordRun(geometry_, pen, run.data(), static_cast<int>(run.size()), slot.open, slot.openPainterRuns,
@@ -204,6 +226,17 @@ bool TrackCache::Draw(Canvas& canvas, const AircraftRecord& a, int slotIndex, bo
     if (slot.drawer.ColourSet()) canvas.SetPenColor(slot.drawer.Colour());
     if (posSet) canvas.MoveTo(pos.x(), pos.y());
     return true;
+}
+
+size_t TrackCache::HeldBytes() const
+{
+    size_t held = BytesOf(slots_);
+    for (const Slot& slot : slots_) {
+        const TrackRecorder& rec = slot.drawer.Out();
+        held += BytesOf(rec.stream) + BytesOf(rec.painterRuns) + BytesOf(rec.painterPoints) + BytesOf(slot.open) +
+                BytesOf(slot.openPainterRuns) + BytesOf(slot.openPainterPoints);
+    }
+    return held;
 }
 
 }  // namespace korvantis::display

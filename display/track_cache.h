@@ -90,6 +90,10 @@ public:
     // itself with its present pen (the caller draws the track then).
     bool Draw(Canvas& canvas, const AircraftRecord& a, int slot, bool byAltitude, int cx, int cy);
 
+    // The bytes the recorded tracks hold: about what the tracks drawn last
+    // need, not the most any slot ever held.
+    size_t HeldBytes() const;
+
     // For tests: slots made again from their first point, and slots that
     // took points they had gained, since the cache was made.
     int Rebuilds = 0;

@@ -108,13 +108,18 @@ void Decoder::StartFrame(const RawFrame& frame, int slot)
     DfName = "";
     IdentInvalid = false;
     Es.Clear();
-    if (!DecodedText.isEmpty()) DecodedText.truncate(0);
+    // A text the list shares is let go, not copied to be emptied.
+    if (!DecodedText.isEmpty()) {
+        if (DecodedText.isDetached()) DecodedText.truncate(0);
+        else DecodedText = QString();
+    }
     nameOffset_ = -1;
     nameLength_ = 0;
     messageName_ = nullptr;
     wantLog_ = logs().LogOpen();
     const ListingState& shown = In.Listing();
-    wantText_ = filter_->On || (shown.DecodedListing && shown.DecodedListVisible && !shown.FullScreen);
+    listTakesText_ = shown.DecodedListing && shown.DecodedListVisible && !shown.FullScreen;
+    wantText_ = filter_->On || listTakesText_;
 }
 
 void Decoder::Decode()
@@ -287,6 +292,13 @@ void Decoder::WriteCheckText(int address)
     if (InterrogatorCode != 0) inter = QStringLiteral("Inter:") + FormatInterrogator(InterrogatorCode) + QStringLiteral("  ");
     if (wantLog_) logs().WriteLog(addr + QStringLiteral("  ") + country + QStringLiteral("  ") + inter);
     if (wantText_) {
+        // The text of the frame before went to the list, which shares it:
+        // room for a whole line at once rather than growing it piece by
+        // piece.
+        if (DecodedText.capacity() < kDecodedTextRoom || !DecodedText.isDetached()) {
+            DecodedText = QString();
+            DecodedText.reserve(kDecodedTextRoom);
+        }
         DecodedText += addr;
         DecodedText += QLatin1Char(' ');
         nameOffset_ = static_cast<int>(DecodedText.size());
@@ -310,7 +322,7 @@ int Decoder::AddressParity(int df)
         if (wantLog_) LogText(kUnknownText);
         return -1;
     }
-    AppendCheckText(address);
+    AppendCheckText(address, slot);
     return slot;
 }
 
@@ -348,7 +360,7 @@ int Decoder::CheckParity(const char* dfName)
         }
         Slot = slot;
     }
-    AppendCheckText(address);
+    AppendCheckText(address, Slot);
     return Slot;
 }
 

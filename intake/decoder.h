@@ -344,12 +344,21 @@ private:
     void DecodeOne();
     void LogFrameStart();
     // The address of the checked frame, and its text when one is built.
-    void AppendCheckText(int address)
+    // Once the aircraft is known, the decoded text is built only when
+    // something takes it: the filter window following this address, or the
+    // decoded-data list, which while an aircraft is highlighted lists only
+    // that one.
+    void AppendCheckText(int address, int slot)
     {
         Address = address;
+        if (wantText_)
+            wantText_ = (filter_->On && address == filter_->Address) ||
+                        (listTakesText_ && (paint_.HighlightCount < 1 || slot == paint_.HighlightPlane));
         if (wantLog_ || wantText_) WriteCheckText(address);
     }
     void WriteCheckText(int address);
+    // Characters a decoded text is made with room for: the longest lines.
+    static constexpr int kDecodedTextRoom = 160;
     void EmitWantedText(const char* text, int len);
     void RunGroup(int group);
     bool DispatchGroup(int group);
@@ -368,6 +377,7 @@ private:
     bool DecodeEsPositionFields(int cprKind, uint64_t me, bool wantText);
 
     bool wantText_ = false;
+    bool listTakesText_ = false;     // the decoded-data list is shown and listing
     bool wantLog_ = false;
     bool endPass_ = false;           // a status frame ended the pass
     int nameOffset_ = -1;            // where the DF name stands in the decoded text

@@ -7,6 +7,9 @@
 #include <cstring>
 
 #include <sys/socket.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace korvantis::links {
 
@@ -17,6 +20,8 @@ LineServer::LineServer(QString prefix, QByteArray welcome, quint16 port, InfoSin
     flushTimer_.setInterval(0);
     connect(&flushTimer_, &QTimer::timeout, this, &LineServer::Flush);
     connect(&server_, &QTcpServer::newConnection, this, &LineServer::AcceptPending);
+    trimTimer_.setSingleShot(true);
+    connect(&trimTimer_, &QTimer::timeout, this, &LineServer::GiveMemoryBack);
 }
 
 LineServer::~LineServer()
@@ -49,6 +54,7 @@ void LineServer::Close()
     queued_ = 0;
     flushTimer_.stop();
     for (QTcpSocket* c : clients) {
+        NoteGone(c->bytesToWrite());
         c->disconnect(this);
         c->abort();
         c->deleteLater();
@@ -103,8 +109,54 @@ void LineServer::ClientDisconnect(QTcpSocket* client)
     info_.AddInfoLine(prefix_ + QStringLiteral(": client disconnected - Sockets: ") + QString::number(clients_.size()));
     clients_.removeAt(i);
     overSince_.remove(client);
+    NoteGone(client->bytesToWrite());
     client->disconnect(this);
     client->deleteLater();
+}
+
+void LineServer::NoteGone(qint64 held, int clients)
+{
+    goneBytes_ += held;
+    goneClients_ += clients;
+    // Once, after the last of a burst of leavings (the sockets are deleted
+    // by then), not at every one.
+    if ((goneBytes_ >= kTrimAfterBytes || goneClients_ >= kTrimAfterClients) && !trimTimer_.isActive())
+        trimTimer_.start(TrimDelayMs);
+}
+
+void LineServer::GiveMemoryBack()
+{
+    goneBytes_ = 0;
+    goneClients_ = 0;
+    // The write buffers of many sockets lie spread over the heap; freed,
+    // they would stay with the process.
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+qint64 LineServer::HeldBytes() const
+{
+    qint64 held = 0;
+    for (const QTcpSocket* c : clients_)
+        held += c->bytesToWrite();
+    return held;
+}
+
+void LineServer::KeepTotalBound()
+{
+    qint64 held = HeldBytes();
+    if (held <= TotalLimit)
+        return;
+    QList<QTcpSocket*> behind = clients_;
+    std::sort(behind.begin(), behind.end(),
+              [](const QTcpSocket* a, const QTcpSocket* b) { return a->bytesToWrite() > b->bytesToWrite(); });
+    for (QTcpSocket* c : behind) {
+        if (held <= TotalLimit)
+            break;
+        held -= c->bytesToWrite();
+        Drop(c);
+    }
 }
 
 void LineServer::ClientRead(QTcpSocket* client)
@@ -132,8 +184,10 @@ void LineServer::ClientError(QTcpSocket* client, int code)
 void LineServer::Drop(QTcpSocket* client)
 {
     info_.AddInfoLine(prefix_ + QStringLiteral(": client not reading - disconnected"));
-    // abort() reports the disconnect at once, which takes the client off
-    // the list.
+    // abort() empties the socket's buffer and reports the disconnect at
+    // once, which takes the client off the list.
+    // (The leaving itself is counted there.)
+    NoteGone(client->bytesToWrite(), 0);
     client->abort();
     if (clients_.contains(client))
         ClientDisconnect(client);
@@ -229,6 +283,7 @@ void LineServer::Flush()
             Drop(c);
     }
     queued_ = 0;
+    KeepTotalBound();
 }
 
 }  // namespace korvantis::links

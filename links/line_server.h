@@ -10,7 +10,10 @@
 // write goes to the system at once, so it costs no further wake-up.  A client that does not take what it is sent is
 // cut off once its unsent data has stayed above MaxPending for StallMs, or
 // passes HardLimit, so a stalled client cannot make the program grow while
-// one that reads slowly, or a burst, is kept.
+// one that reads slowly, or a burst, is kept.  All clients together may
+// hold TotalLimit unsent bytes; past it those furthest behind go first.
+// After many clients went, the memory they held is given back to the
+// system.
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QHash>
@@ -46,6 +49,17 @@ public:
     // cut it off at once.
     int StallMs = 5000;
     qint64 HardLimit = qint64(64) << 20;
+    // Unsent bytes of all clients together: many clients that each stay
+    // below their own limits still cannot make the program grow past it.
+    static constexpr qint64 kTotalLimit = qint64(96) << 20;
+    qint64 TotalLimit = kTotalLimit;
+    // The unsent bytes the clients hold now.
+    qint64 HeldBytes() const;
+    // After clients that held this much (or this many clients) went, the
+    // memory is given back to the system once the leaving is over.
+    static constexpr qint64 kTrimAfterBytes = qint64(4) << 20;
+    static constexpr int kTrimAfterClients = 32;
+    int TrimDelayMs = 500;
 
     // The port the server opens on; it cannot change while the server is
     // active (see SetPort).
@@ -123,6 +137,11 @@ private:
     bool CheckBacklog(QTcpSocket* client);
     void WriteOut(QTcpSocket* client, const char* data, size_t n);
     void GrowQueue(size_t need);
+    // Drops the clients furthest behind until all hold TotalLimit at most.
+    void KeepTotalBound();
+    // Clients that held this many unsent bytes went.
+    void NoteGone(qint64 held, int clients = 1);
+    void GiveMemoryBack();
 
     QString prefix_;
     QByteArray welcome_;
@@ -136,6 +155,10 @@ private:
     QTimer flushTimer_;
     // The clients above MaxPending, and since when.
     QHash<QTcpSocket*, QElapsedTimer> overSince_;
+    // What the clients gone since memory was last given back held.
+    qint64 goneBytes_ = 0;
+    int goneClients_ = 0;
+    QTimer trimTimer_;
 };
 
 }  // namespace korvantis::links

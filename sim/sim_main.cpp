@@ -8,7 +8,7 @@
 //   korvantis-sim gps [--lat D --lon D] [--baud 4800] [--talker GN] [--nochecksum]
 //                 [--noise] [--invalid] [--coldstart S] [--signalids] [--stop S]
 //   korvantis-sim feed --listen P|--connect P [--rate F] [--frames N] [--binary] [--read P]... [--read-buffer B]
-//                 [--watch PID] [--aircraft N] [--seed N] [--lat D --lon D] [--settle S]
+//                 [--watch PID] [--aircraft N] [--seed N] [--lat D --lon D] [--settle S] [--step S]
 //   korvantis-sim http --root DIR [--port 8480] [--404 PATH] [--truncate PATH] [--stall PATH]
 //                 [--silent PATH] [--hostile PATH] [--terrain]
 #include <QCoreApplication>
@@ -120,7 +120,9 @@ const KindHelp kHelp[] = {
      "  --aircraft N    number of simulated aircraft (default 200)\n"
      "  --lat D         latitude of the traffic's centre, degrees north (default 52)\n"
      "  --lon D         longitude of the traffic's centre, degrees east (default 13)\n"
-     "  --seed N        seed of the traffic (default 1)\n"},
+     "  --seed N        seed of the traffic (default 1)\n"
+     "  --step S        move the aircraft in steps of S seconds of their own\n"
+     "                  (default 0: along with every frame), for thousands of them\n"},
     {"http",
      "korvantis-sim http --root DIR [options]\n"
      "  A download server on 127.0.0.1 serving the files below DIR (laid out as\n"
@@ -337,6 +339,7 @@ int RunFeed(int argc, char** argv)
         else if (opt == "--lat") o.Traffic.CentreLat = v;
         else if (opt == "--lon") o.Traffic.CentreLon = v;
         else if (opt == "--settle") o.SettleSeconds = v;
+        else if (opt == "--step") o.Traffic.StepSeconds = v;
         else {
             std::fprintf(stderr, "korvantis-sim: unknown option %s\n", opt.c_str());
             return 2;

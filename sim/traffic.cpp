@@ -115,6 +115,8 @@ TrafficGenerator::TrafficGenerator(const TrafficOptions& options) : options_(opt
                 first = 0.5 * unit(rng_);
             due_[i * kTrafficKinds + k] = first;
         }
+    for (size_t i = 0; i < due_.size(); ++i)
+        soonest_.push({due_[i], i});
 }
 
 void TrafficGenerator::Move(SimAircraft& a, double dt) const
@@ -154,6 +156,15 @@ void TrafficGenerator::MoveTo(double t)
 {
     if (t <= time_)
         return;
+    if (options_.StepSeconds > 0) {
+        while (movedTo_ + options_.StepSeconds <= t) {
+            for (SimAircraft& a : aircraft_)
+                Move(a, options_.StepSeconds);
+            movedTo_ += options_.StepSeconds;
+        }
+        time_ = t;
+        return;
+    }
     // Steps of at most one second keep the turns smooth.
     while (time_ < t) {
         const double dt = std::min(1.0, t - time_);
@@ -166,9 +177,9 @@ void TrafficGenerator::MoveTo(double t)
 
 double TrafficGenerator::NextDue() const
 {
-    if (due_.empty())
+    if (soonest_.empty())
         return 1e300;
-    return *std::min_element(due_.begin(), due_.end());
+    return soonest_.top().first;
 }
 
 TrafficFrame TrafficGenerator::Make(int index, TrafficKind kind) const
@@ -221,10 +232,11 @@ TrafficFrame TrafficGenerator::Make(int index, TrafficKind kind) const
 
 TrafficFrame TrafficGenerator::Next()
 {
-    if (due_.empty())
+    if (soonest_.empty())
         return TrafficFrame{};
-    const auto it = std::min_element(due_.begin(), due_.end());
-    const size_t slot = static_cast<size_t>(it - due_.begin());
+    const size_t slot = soonest_.top().second;
+    soonest_.pop();
+    double* const it = &due_[slot];
     const int index = static_cast<int>(slot / kTrafficKinds);
     const TrafficKind kind = static_cast<TrafficKind>(slot % kTrafficKinds);
     MoveTo(*it);
@@ -236,6 +248,7 @@ TrafficFrame TrafficGenerator::Next()
         *it += iv;
     else
         *it += iv * jitter(rng_);
+    soonest_.push({*it, slot});
     return Make(index, kind);
 }
 

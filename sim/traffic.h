@@ -4,7 +4,10 @@
 // they send, with correct parity.  Everything follows from the seed, so a
 // test sees the same traffic on every run.
 #include <cstdint>
+#include <functional>
+#include <queue>
 #include <random>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,11 @@ struct TrafficOptions {
     int Aircraft = 6;
     uint32_t Seed = 1;
     double RadiusKm = 60.0;     // aircraft turn back towards the centre beyond this
+    // 0: the aircraft move on to the time of every frame.  Above 0: they
+    // move in steps of this many seconds, a frame showing them as they
+    // stood at the last step; for thousands of aircraft, whose frames
+    // would otherwise each move them all.
+    double StepSeconds = 0;
 };
 
 struct SimAircraft {
@@ -88,8 +96,12 @@ private:
     TrafficOptions options_;
     std::vector<SimAircraft> aircraft_;
     std::vector<double> due_;   // aircraft * kinds, next due time
+    // The same, soonest first (the lowest index among equal times).
+    using Due = std::pair<double, size_t>;
+    std::priority_queue<Due, std::vector<Due>, std::greater<Due>> soonest_;
     std::mt19937 rng_;
     double time_ = 0;
+    double movedTo_ = 0;        // with StepSeconds: where the aircraft stand
 };
 
 // Great-circle distance in km between two positions in degrees.

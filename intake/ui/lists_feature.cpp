@@ -7,7 +7,6 @@
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QStatusBar>
-#include <QTextDocument>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -18,6 +17,7 @@
 #include "platform/settings_file.h"
 #include "intake/intake.h"
 #include "intake/run_log_files.h"
+#include "intake/ui/decoded_list.h"
 #include "intake/ui/info_list.h"
 #include "platform/command_line.h"
 
@@ -29,7 +29,7 @@ namespace {
 // off the end: the lines a batch adds while the list is hidden or not yet
 // laid out, the list shown again, the window's size changed.  Scrolled up
 // by the user, it stays where it was put until scrolled back to the end.
-void KeepNewestInView(QPlainTextEdit& list)
+void KeepNewestInView(QAbstractScrollArea& list)
 {
     QScrollBar* bar = list.verticalScrollBar();
     auto atEnd = std::make_shared<bool>(true);
@@ -74,10 +74,8 @@ void ListsFeature::Build(MainFrame& frame)
     timeCorrections_->setVisible(false);
     frame.AddToSidePanel(SidePlace::TimeGauge, timeCorrections_);
 
-    decodedList_ = new QPlainTextEdit(panel);
+    decodedList_ = new DecodedListView(decodedLines_, panel);
     decodedList_->setObjectName(QStringLiteral("Memo2"));
-    decodedList_->setReadOnly(true);
-    decodedList_->setUndoRedoEnabled(false);
     decodedList_->setVisible(false);
     decodedList_->setToolTip(QStringLiteral("decoded data"));
     decodedList_->viewport()->installEventFilter(this);
@@ -141,6 +139,9 @@ void ListsFeature::CollectDecoded()
     else
         decodedPending_ += logs_.DecodedListLines;
     logs_.DecodedListLines.clear();
+    // Only the newest can come into the list.
+    if (decodedPending_.size() > kDecodedLinesKept)
+        decodedPending_.remove(0, decodedPending_.size() - kDecodedLinesKept);
 }
 
 void ListsFeature::AppendDecoded()
@@ -148,8 +149,8 @@ void ListsFeature::AppendDecoded()
     decodedTicks_ = 0;
     if (decodedPending_.isEmpty())
         return;
-    decodedList_->appendPlainText(decodedPending_.join(QLatin1Char('\n')));
-    decodedPending_.clear();
+    decodedLines_.Take(decodedPending_);
+    decodedList_->Lines().Sync();
 }
 
 void ListsFeature::ShowGauge()
@@ -192,9 +193,8 @@ void ListsFeature::ShowTick(int ticks)
         frame_->StatusPanel(5)->setText(l.WatchlistText);
         l.WatchlistChanged = false;
     }
-    // The decoded-data list: every line kept, appended in batches.  Each
-    // append lays the list out anew and repaints it whole (it scrolls to
-    // the end), which at a tick's rate costs far more than the decoding.
+    // The decoded-data list: lines appended in batches, each repainting
+    // the list (it scrolls to the end).
     CollectDecoded();
     if (intake_.Listing().DecodedListVisible) {
         decodedTicks_ += ticks;
@@ -231,18 +231,17 @@ int ListsFeature::InfoLineCount() { return info_.Count(); }
 void ListsFeature::ClearInfoList() { info_.Clear(); }
 int ListsFeature::DecodedLineCount()
 {
-    // The lines kept aside count as if they were in the list already.
-    const int inList = decodedList_->document()->blockCount();
-    if (decodedPending_.isEmpty())
-        return inList;
-    const bool empty = decodedList_->document()->isEmpty();
-    return (empty ? 0 : inList) + static_cast<int>(decodedPending_.size());
+    // The lines kept aside count as if they were in the list already; an
+    // empty list counts as its one empty line, as a text list would.
+    const int lines = decodedLines_.Size() + static_cast<int>(decodedPending_.size());
+    return std::max(lines, 1);
 }
 
 void ListsFeature::ClearDecodedList()
 {
-    decodedList_->clear();
-    decodedPending_.clear();
+    decodedLines_.Clear();
+    QStringList().swap(decodedPending_);
+    decodedList_->Lines().Sync();
     decodedTicks_ = 0;
 }
 

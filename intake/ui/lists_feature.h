@@ -5,7 +5,10 @@
 // the two lists' settings.  The info list's lines come through its
 // InfoList; the decoded-data lines the run logs collect go into their list
 // in batches, about once a second while it is shown (lines left over when
-// it is hidden go in when it is shown again).
+// it is hidden go in when it is shown again).  The decoded-data list keeps
+// the newest lines up to one more than the main loop's limit (which then
+// empties it), in a ring shown through a view of the rows in sight.
+#include "intake/line_ring.h"
 #include "intake/main_loop.h"
 #include "platform/ui/feature.h"
 #include "intake/ui/layer.h"
@@ -28,6 +31,7 @@ class MainFrame;
 namespace korvantis::intake::ui {
 
 class InfoList;
+class DecodedListView;
 
 class ListsFeature : public QObject, public Feature {
     Q_OBJECT
@@ -44,10 +48,12 @@ public:
     // Moves the collected decoded-data lines into their list, at once.
     void Flush();
     // Ticks between two batches of the decoded-data list (about a second):
-    // each batch costs the list's repaint and the layout of the lines that
-    // come into view whatever its size, and at a second the list still
-    // keeps pace with the eye.
+    // each batch costs the list's repaint whatever its size, and at a
+    // second the list still keeps pace with the eye.
     static constexpr int kDecodedBatchTicks = 62;
+    // The lines the decoded-data list keeps, and those that wait for its
+    // next batch: enough for the main loop to see it over its limit.
+    static constexpr int kDecodedLinesKept = MainLoop::kListLimit + 1;
     // Shows or hides the decoded-data list as the listing state says.
     void Relayout();
     // "show decoded data" / "hide decoded data".
@@ -63,7 +69,7 @@ public:
     void ClearDecodedList();
 
     QPlainTextEdit* InfoView() const { return infoList_; }
-    QPlainTextEdit* DecodedList() const { return decodedList_; }
+    DecodedListView* DecodedList() const { return decodedList_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -96,7 +102,7 @@ private:
     const CommandLineFlags& switches_;
     MainFrame* frame_ = nullptr;
     QPlainTextEdit* infoList_ = nullptr;
-    QPlainTextEdit* decodedList_ = nullptr;
+    DecodedListView* decodedList_ = nullptr;
     QLabel* statusLabel_ = nullptr;
     QLabel* framerateLabel_ = nullptr;
     QLabel* qualityLabel_ = nullptr;
@@ -104,8 +110,9 @@ private:
     QProgressBar* timeGauge_ = nullptr;
     QLabel* timeCorrections_ = nullptr;
     QToolButton* decodedButton_ = nullptr;
-    // Decoded-data lines not in the list yet, and the ticks since the last
-    // batch.
+    // The decoded-data list's lines, those not in it yet (the newest up to
+    // the same number), and the ticks since the last batch.
+    LineRing decodedLines_{kDecodedLinesKept};
     QStringList decodedPending_;
     int decodedTicks_ = 0;
 };

@@ -240,3 +240,47 @@ TEST_F(CountryTableFiles, InstallWritesTheShippedFileOnlyWhenMissing)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("Mine \t0011\r\n"));
 }
+
+// Whatever the blocks' sizes and nesting, the country of an address is that
+// of the first block in the file that holds it, at a block's edges and at
+// the edges of the 4096-address buckets the look-up starts from as well;
+// the shipped file agrees with a plain search of its blocks at every
+// 4099th address.
+TEST(CountryTableLookup, TheFirstBlockHoldingTheAddressAnswers)
+{
+    CountryTable t;
+    // Bits are written as the file writes them; the "-" ends the prefix.
+    const QByteArray text = "Inner\t00111100000000-\n"          // 3C0000..3C03FF, before its outer block
+                            "Outer\t001111-\n"                  // 3C0000..3FFFFF
+                            "Shadowed\t00111100000000000001-\n" // 3C0010..3C001F, inside Inner: never first
+                            "Single\t101000000000000000000001-\n" // A00001
+                            "Late\t1010-\n";                    // A00000..AFFFFF
+    ASSERT_EQ(t.ReadText(text).loaded, 5);
+    struct Case {
+        int address;
+        const char* country;
+    };
+    const Case cases[] = {
+        {0x3C0000, "Inner"},  {0x3C03FF, "Inner"}, {0x3C0010, "Inner"}, {0x3C0400, "Outer"},
+        {0x3C0FFF, "Outer"},  {0x3C1000, "Outer"}, {0x3FFFFF, "Outer"}, {0x3BFFFF, "ufo"},
+        {0x400000, "ufo"},    {0xA00001, "Single"}, {0xA00000, "Late"}, {0xA00002, "Late"},
+        {0xAFFFFF, "Late"},   {0xB00000, "ufo"},    {0, "ufo"},        {0xFFFFFF, "ufo"},
+        {-1, "ufo"},          {0x1000000, "ufo"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(t.CountryName(c.address), Padded(c.country)) << std::hex << c.address;
+
+    CountryTable shipped;
+    shipped.ReadText(ShippedFile());
+    for (int address = 0; address <= 0xFFFFFF; address += 4099) {
+        QString plain = Padded("ufo");
+        for (const CountryBlock& b : shipped.Blocks)
+            if (b.First <= address && address <= b.Last) {
+                CountryTable one;
+                one.Blocks.push_back(b);
+                plain = one.CountryName(address);
+                break;
+            }
+        ASSERT_EQ(shipped.CountryName(address), plain) << std::hex << address;
+    }
+}

@@ -583,3 +583,56 @@ TEST(TrackCacheAlone, TracksOffTheBitmapLeaveThePenAsTheDrawerDoes)
         }
     }
 }
+
+// The memory the recorded tracks hold follows the tracks drawn: slots that
+// once held long tracks and then hold short ones give most of it back, and
+// drawing the same again and again holds no more.
+TEST(TrackCacheAlone, RecordedTracksHoldWhatTheTracksDrawnNeed)
+{
+    QImage image(QSize(800, 600), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    auto a = std::make_unique<AircraftRecord>();
+    TrackCache cache;
+    // A track of n points zigzagging across the bitmap.
+    auto track = [&](int address, int n) {
+        *a = AircraftRecord{};
+        a->InUse = 1;
+        a->Icao24 = address;
+        a->FirstSeen = address;
+        a->Colour = 0x2040A0;
+        a->TrackLast = -1;
+        for (int j = 0; j < n; ++j) {
+            GeoPoint& p = a->Track[++a->TrackLast];
+            p.Lon = 0.1;   // 0 N 0 E is a pen-up
+            p.Lat = 0.8;
+            p.X = (j % 2) ? 390 : -390;
+            p.Y = -290 + j % 580;
+            p.Visible = true;
+            p.Altitude = 1000 + 10 * j;
+            p.Time = j;
+        }
+    };
+    auto draw = [&](int count, int n, int round) {
+        for (int s = 0; s < count; ++s) {
+            track(0x100000 + round * 1000 + s, n);
+            Canvas c(&image);
+            ASSERT_TRUE(cache.Draw(c, *a, s, false, 400, 300));
+            c.End();
+        }
+    };
+    const int slotCount = 10;
+    draw(slotCount, kTrackPoints, 0);
+    const size_t longTracks = cache.HeldBytes();
+    ASSERT_GT(longTracks, size_t(slotCount) * kTrackPoints * 400);
+    struct Step {
+        int points, rounds;
+        double atMost;   // of what the long tracks held
+    };
+    int round = 1;
+    for (const Step& step : {Step{4, 2, 0.05}, Step{kTrackPoints, 1, 1.0}, Step{4, 2, 0.05}, Step{4, 20, 0.05}}) {
+        for (int r = 0; r < step.rounds; ++r)
+            draw(slotCount, step.points, round++);
+        EXPECT_LE(cache.HeldBytes(), static_cast<size_t>(longTracks * step.atMost))
+            << step.points << " points, " << step.rounds << " rounds";
+    }
+}

@@ -496,6 +496,10 @@ TEST_F(Decode, FilterWindowGetsTheFilteredAircraftOnly)
     EXPECT_EQ(ev.Starting("Filtered"),
               QStringList{QStringLiteral("Filtered %1 3C4A5B Sourv.-alt-reply Germany  AC:1000ft  FS:airborne  ").arg(slot)});
 
+    // The text of another aircraft's frame is not made for the filter.
+    Feed(sim::Df4(0x400001, 0, 1000));
+    EXPECT_TRUE(dec.CurrentText().isEmpty());
+
     Reset();
     filterOptions.On = false;
     Feed(sim::Df4(kAddr, 0, 1000));
@@ -525,6 +529,8 @@ TEST_F(Decode, DecodedListingConditions)
         paintCounters.HighlightPlane = r.highlightPlane;
         Feed(f);
         EXPECT_EQ(logs.decoded.size(), r.shown ? 1 : 0);
+        // A text nothing takes is not made (the run log makes its own).
+        EXPECT_EQ(dec.CurrentText().isEmpty(), !r.shown);
         // The run log does not depend on the listing.
         ASSERT_EQ(logs.lines.size(), 1);
         EXPECT_TRUE(logs.lines[0].endsWith("3C4A5B  Germany  AC:1000ft  FS:airborne  "));

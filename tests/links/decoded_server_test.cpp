@@ -695,3 +695,83 @@ TEST_F(ServerFixture, BurstsAndSlowReadersAreKeptStalledClientsGo)
     EXPECT_LT(sent, links.ServerSocket.HardLimit);
     EXPECT_TRUE(st.info.lines.contains(QStringLiteral("Server: client not reading - disconnected")));
 }
+
+namespace {
+
+// What a client that stalled and then reads again gets: the lines until the
+// mark when it is still served, or the lines queued for it and then the end
+// of the connection when it was cut off.
+enum class Fate { Served, CutOff, Undecided };
+Fate ReadOut(const StalledClient& c, const char* mark)
+{
+    QByteArray got;
+    char buf[65536];
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 20000) {
+        const ssize_t k = ::recv(c.fd, buf, sizeof buf, MSG_DONTWAIT);
+        if (k == 0 || (k < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+            return got.endsWith(QByteArray(mark) + "\r\n") ? Fate::Served : Fate::CutOff;
+        if (k > 0) {
+            got.append(buf, k);
+            if (got.endsWith(QByteArray(mark) + "\r\n"))
+                return Fate::Served;
+            continue;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return Fate::Undecided;
+}
+
+}  // namespace
+
+// Clients that each stay within their own limits hold no more than the
+// server's bound together: past it the clients furthest behind go first,
+// and a client that reads is served on.
+TEST_F(ServerFixture, StalledClientsTogetherStayWithinTheBoundTheFurthestBehindGoFirst)
+{
+    Start();
+    LineServer& server = links.ServerSocket;
+    server.MaxPending = server.HardLimit;   // their own limits never cut them off here
+    server.StallMs = 600000;
+    server.TotalLimit = qint64(3) << 20;
+    auto reader = Client();
+    Slot(5, 0x3C6586);
+    auto send = [&](qint64 bytes) {
+        for (qint64 sent = 0; sent < bytes; sent += 20 * 94) {
+            for (int i = 0; i < 20; ++i)
+                links.ServerSendMsg(5, 8);
+            links.FlushServers();
+            ASSERT_LE(server.HeldBytes(), server.TotalLimit);
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        }
+    };
+    // Four clients stall early and fall 400 KB behind; four more stall
+    // later.
+    std::vector<std::unique_ptr<StalledClient>> early, late;
+    for (int i = 0; i < 4; ++i)
+        early.push_back(std::make_unique<StalledClient>(Port()));
+    ASSERT_TRUE(WaitFor([&] { return server.ClientCount() == 5; }));
+    send(400 * 1024);
+    ASSERT_EQ(server.ClientCount(), 5);
+    for (int i = 0; i < 4; ++i)
+        late.push_back(std::make_unique<StalledClient>(Port()));
+    ASSERT_TRUE(WaitFor([&] { return server.ClientCount() == 9; }));
+    // Until the bound has cut off four of them.
+    QElapsedTimer t;
+    t.start();
+    while (server.ClientCount() > 5 && t.elapsed() < 20000)
+        send(50 * 1024);
+    ASSERT_EQ(server.ClientCount(), 5);
+    EXPECT_EQ(st.info.lines.count(QStringLiteral("Server: client not reading - disconnected")), 4);
+    // Those left hold what the bound allows them, not less.
+    EXPECT_GT(server.HeldBytes(), server.TotalLimit / 4);
+
+    SendMark();
+    ASSERT_TRUE(WaitMark(*reader));
+    for (const auto& c : early)
+        EXPECT_EQ(ReadOut(*c, kMark), Fate::CutOff);
+    for (const auto& c : late)
+        EXPECT_EQ(ReadOut(*c, kMark), Fate::Served);
+    EXPECT_EQ(server.ClientCount(), 5);
+}

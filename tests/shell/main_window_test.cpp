@@ -33,19 +33,19 @@ TEST(MainWindow, DecodedDataButtonShowsAndHidesTheList)
     f.show();
     f.Relayout();
     ASSERT_NE(f.findChild<QToolButton*>("ToolButton27"), nullptr);
-    EXPECT_FALSE(Child<QPlainTextEdit>(f, "Memo2")->isVisible());
+    EXPECT_FALSE(Child<QWidget>(f, "Memo2")->isVisible());
     EXPECT_EQ(Child<QToolButton>(f, "ToolButton27")->toolTip(), QStringLiteral("show decoded data"));
     EXPECT_EQ(Child<QToolButton>(f, "ToolButton27")->property("imageIndex").toInt(), 53);
 
     Child<QToolButton>(f, "ToolButton27")->click();
     EXPECT_TRUE(f.Core().intake.Listing().DecodedListVisible);
-    EXPECT_TRUE(Child<QPlainTextEdit>(f, "Memo2")->isVisible());
+    EXPECT_TRUE(Child<QWidget>(f, "Memo2")->isVisible());
     EXPECT_EQ(Child<QToolButton>(f, "ToolButton27")->toolTip(), QStringLiteral("hide decoded data"));
     EXPECT_EQ(Child<QToolButton>(f, "ToolButton27")->property("imageIndex").toInt(), 52);
     // The decoder builds decoded text only while the list is shown.
     EXPECT_TRUE(f.Core().intake.Listing().DecodedListVisible);
 
     Child<QToolButton>(f, "ToolButton27")->click();
-    EXPECT_FALSE(Child<QPlainTextEdit>(f, "Memo2")->isVisible());
+    EXPECT_FALSE(Child<QWidget>(f, "Memo2")->isVisible());
     EXPECT_FALSE(f.Core().intake.Listing().DecodedListVisible);
 }

@@ -20,6 +20,7 @@
 #include "shell/folders.h"
 #include <QStatusBar>
 
+#include "intake/ui/decoded_list.h"
 #include "intake/ui/lists_feature.h"
 #include "tests/shell/main_window_access.h"
 #include "sim/fake_serial_port.h"
@@ -34,6 +35,16 @@ using namespace korvantis::shell;
 namespace sim = korvantis::sim;
 
 namespace {
+
+// The decoded-data list's lines as a user reads them, one a line.
+QString DecodedListText(DecodedListView& list)
+{
+    QStringList lines;
+    QAbstractItemModel* m = list.model();
+    for (int r = 0; r < m->rowCount(); ++r)
+        lines << m->index(r, 0).data().toString();
+    return lines.join(QLatin1Char('\n'));
+}
 
 class StartupTest : public ShellFixture {
 protected:
@@ -328,9 +339,9 @@ TEST_F(StartupTest, ClicksOnTheListsAndHints)
         QApplication::sendEvent(w, &press);
         QApplication::sendEvent(w, &release);
     };
-    click(Child<QPlainTextEdit>(*f, "Memo2")->viewport());
-    click(Child<QPlainTextEdit>(*f, "Memo2")->viewport());
-    EXPECT_EQ(Child<QPlainTextEdit>(*f, "Memo2")->toPlainText(),
+    click(Child<DecodedListView>(*f, "Memo2")->viewport());
+    click(Child<DecodedListView>(*f, "Memo2")->viewport());
+    EXPECT_EQ(DecodedListText(*Child<DecodedListView>(*f, "Memo2")),
               QStringLiteral("--data listing disabled\n--click again to see decoded data\n++data listing enabled"));
     click(Child<QPlainTextEdit>(*f, "Memo1")->viewport());
     EXPECT_TRUE(f->Core().intake.Listing().ListAllFrames);
@@ -367,9 +378,9 @@ TEST_F(StartupTest, TheTimerDrivesTheLoopEvery16Ms)
 namespace {
 
 // The decoded-data list, shown by its tool button when it is hidden.
-QPlainTextEdit* ShownDecodedList(MainWindow& f)
+DecodedListView* ShownDecodedList(MainWindow& f)
 {
-    auto* list = Child<QPlainTextEdit>(f, "Memo2");
+    auto* list = Child<DecodedListView>(f, "Memo2");
     if (!list->isVisible())
         Child<QToolButton>(f, "ToolButton27")->click();
     return list;
@@ -388,8 +399,8 @@ TEST_F(StartupTest, TheDecodedListTakesItsLinesInBatches)
     auto* list = ShownDecodedList(*f);
     auto* button = Child<QToolButton>(*f, "ToolButton27");
     ASSERT_TRUE(list->isVisible());
-    const QString start = list->toPlainText();
-    auto added = [&] { return list->toPlainText().mid(start.size()); };
+    const QString start = DecodedListText(*list);
+    auto added = [&] { return DecodedListText(*list).mid(start.size()); };
 
     // One identification a tick: its line is decoded at once, shown with
     // the batch.
@@ -421,7 +432,7 @@ TEST_F(StartupTest, TheDecodedListTakesItsLinesInBatches)
     button->click();
     ASSERT_TRUE(list->isVisible());
     EXPECT_EQ(lists->DecodedLineCount(), before + 1);
-    EXPECT_TRUE(list->toPlainText().endsWith(lines.last()));
+    EXPECT_TRUE(DecodedListText(*list).endsWith(lines.last()));
     f->close();
 }
 
@@ -436,7 +447,7 @@ TEST_F(StartupTest, ABurstReachesTheDecodedListWholeAndInOrderWhateverTheWakeUps
     port->open = true;
     auto* list = ShownDecodedList(*f);
     ASSERT_TRUE(list->isVisible());
-    list->clear();
+    f->Find<ListsFeature>()->ClearDecodedList();
     QStringList& collected = f->Core().logs.DecodedListLines;
     QStringList burst;
     for (int i = 0; i < 5000; ++i)
@@ -447,11 +458,11 @@ TEST_F(StartupTest, ABurstReachesTheDecodedListWholeAndInOrderWhateverTheWakeUps
         // A part of the burst with every wake-up.
         if (wake < 5)
             collected += burst.mid(wake * 1000, 1000);
-        EXPECT_EQ(list->toPlainText(), QString()) << "after " << ticks << " ticks";
+        EXPECT_EQ(DecodedListText(*list), QString()) << "after " << ticks << " ticks";
         f->Tick(ticksPerWake);
         ticks += ticksPerWake;
     }
-    EXPECT_EQ(list->toPlainText().split(QLatin1Char('\n')), burst);
+    EXPECT_EQ(DecodedListText(*list).split(QLatin1Char('\n')), burst);
     f->close();
 }
 
@@ -461,7 +472,7 @@ TEST_F(StartupTest, DecodedLinesWaitingCountTowardsTheListLimit)
     f->show();
     ListsFeature* lists = f->Find<ListsFeature>();
     auto* list = ShownDecodedList(*f);
-    list->clear();
+    f->Find<ListsFeature>()->ClearDecodedList();
     QStringList& collected = f->Core().logs.DecodedListLines;
     for (int i = 0; i <= MainLoop::kListLimit; ++i)
         collected << QStringLiteral("line %1").arg(i);
@@ -471,7 +482,7 @@ TEST_F(StartupTest, DecodedLinesWaitingCountTowardsTheListLimit)
     lists->ClearDecodedList();
     for (int i = 0; i < ListsFeature::kDecodedBatchTicks; ++i)
         lists->ShowTick(1);
-    EXPECT_EQ(list->toPlainText(), QString());
+    EXPECT_EQ(DecodedListText(*list), QString());
     EXPECT_EQ(lists->DecodedLineCount(), 1);
     f->close();
 }
@@ -488,6 +499,12 @@ QString LastLineInView(QPlainTextEdit& list)
     return block.text();
 }
 
+QString LastLineInView(DecodedListView& list)
+{
+    QApplication::processEvents();
+    return list.indexAt(QPoint(4, list.viewport()->height() - 4)).data().toString();
+}
+
 // A list that shows its newest line goes on showing it: after it was
 // hidden and shown again, and after the window changed its size.  Scrolled
 // up by the user, it stays where it was put.
@@ -501,7 +518,7 @@ TEST_F(StartupTest, AListThatShowsItsNewestLineKeepsShowingItAfterHidingAndResiz
     auto* list = ShownDecodedList(*f);
     auto* button = Child<QToolButton>(*f, "ToolButton27");
     ASSERT_TRUE(list->isVisible());
-    list->clear();
+    f->Find<ListsFeature>()->ClearDecodedList();
     QStringList& collected = f->Core().logs.DecodedListLines;
     int next = 0;
     auto lines = [&](int n) {
