@@ -159,6 +159,8 @@ TEST_F(WatchUseTest, TheFilterWindowShowsItsTenStateLinesAndControlsAtItsDefault
         WatchFeature& w = *f->Find<WatchFeature>();
         FilterWindow& win = *w.FilterWin();
         Child<QAction>(*f, "filter1")->trigger();
+        // Shown and laid out, as the user sees it, before any line comes.
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&win, 5000));
         ASSERT_TRUE(win.isVisible());
         AircraftTable& planes = *f->Core().planes;
         const int slot = planes.NewAircraft(0x4840D6);
@@ -173,7 +175,7 @@ TEST_F(WatchUseTest, TheFilterWindowShowsItsTenStateLinesAndControlsAtItsDefault
         const QTextBlock ident = memo.document()->lastBlock();
         EXPECT_TRUE(ident.text().startsWith("Ident")) << ident.text().toStdString();
         EXPECT_EQ(memo.verticalScrollBar()->value(), 0);
-        EXPECT_TRUE(LineShown(memo, ident));
+        EXPECT_TRUE(testsupport::WaitFor([&] { return LineShown(memo, ident); }, 5000));
         EXPECT_EQ(memo.horizontalScrollBar()->maximum(), 0);
         for (const char* name : {"ProgressBar1", "MemoF", "MemoFL", "FilterLogButton", "Edit1", "FilterCloseButton"})
             EXPECT_TRUE(InsideWindow(*Child<QWidget>(win, name))) << name;
@@ -187,6 +189,8 @@ TEST_F(WatchUseTest, TheFilterLogMemoFollowsItsLastLine)
     WatchFeature& w = *f->Find<WatchFeature>();
     FilterWindow& win = *w.FilterWin();
     Child<QAction>(*f, "filter1")->trigger();
+    // Shown and laid out, as the user sees it, before any line comes.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&win, 5000));
     AircraftTable& planes = *f->Core().planes;
     const int slot = planes.NewAircraft(0x4840D6);
     w.SetFilterAddress(0x4840D6);
@@ -221,6 +225,8 @@ TEST_F(WatchUseTest, AFullDiskEndsTheFilterLogWithWholeLinesAndSaysWhyWhereTheUs
     WatchFeature& w = *f->Find<WatchFeature>();
     FilterWindow& win = *w.FilterWin();
     Child<QAction>(*f, "filter1")->trigger();
+    // Shown and laid out, as the user sees it, before any line comes.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&win, 5000));
     AircraftTable& planes = *f->Core().planes;
     const int slot = planes.NewAircraft(0x4840D6);
     w.SetFilterAddress(0x4840D6);
@@ -254,6 +260,10 @@ TEST_F(WatchUseTest, AFullDiskEndsTheFilterLogWithWholeLinesAndSaysWhyWhereTheUs
     const QTextBlock last = memo.document()->lastBlock();
     EXPECT_EQ(last.text(), QString("logfile closed"));
     EXPECT_TRUE(last.previous().text().contains(reason)) << last.previous().text().toStdString();
+    // Shown once the window's layout is done (on a loaded machine its events
+    // may come after the first pass of the event loop).
+    EXPECT_TRUE(testsupport::WaitFor([&] { return LineShown(memo, last) && LineShown(memo, last.previous()); }, 5000))
+        << memo.cursorRect(QTextCursor(last)).bottom() << " below " << memo.viewport()->height();
     EXPECT_TRUE(LineShown(memo, last));
     EXPECT_TRUE(LineShown(memo, last.previous()));
     f->close();
