@@ -97,7 +97,7 @@ bool ParseHex6(const char* s, long long& v)
 
 } // namespace
 
-Intake::Intake(InfoSink& info) : info_(info)
+Intake::Intake(InfoSink& info, const AttachedBox& box) : info_(info), box_(box)
 {
     ClearRing();
 }
@@ -118,7 +118,7 @@ void Intake::ClearRing()
 
 bool Intake::PortBinary() const
 {
-    return (BeastBinaryFormat && DetectedDecoder == 3) || (BinaryDataFormat && DetectedDecoder == 1);
+    return (box_.BeastBinaryFormat && box_.DetectedDecoder == 3) || (box_.BinaryDataFormat && box_.DetectedDecoder == 1);
 }
 
 void Intake::Append(RxBuffer& buffer, const char* data, qsizetype n)
@@ -323,11 +323,11 @@ bool Intake::BinBuffer2Frames(RxBuffer& buffer, int source)
     RawFrame f;
     f.Time = buffer.Latest;
     f.Source = static_cast<uint8_t>(source);
-    if (MlatClock != 0) {
+    if (box_.MlatClock != 0) {
         double counter = 0;
         for (int b = 0; b < 6; ++b)
             counter = counter * 256.0 + rec[b];
-        f.Time = TagToTime(buffer, counter / MlatClock / 86400.0);
+        f.Time = TagToTime(buffer, counter / box_.MlatClock / 86400.0);
         if (TimeTagSeen < 3)
             ++TimeTagSeen;
     }
@@ -388,7 +388,7 @@ void Intake::ListFrame(const RawFrame& frame)
 
 TDateTime Intake::ReadTimeTag(RxBuffer& buffer, const char* high, const char* low)
 {
-    if (MlatClock == 0)
+    if (box_.MlatClock == 0)
         return buffer.Latest;
     long long h = 0, l = 0;
     if (!ParseHex6(high, h)) {
@@ -399,8 +399,8 @@ TDateTime Intake::ReadTimeTag(RxBuffer& buffer, const char* high, const char* lo
         logs().WriteErrorLog(QStringLiteral("GetZeitmarke L:>>") + QString::fromLatin1(low, 6) + QStringLiteral("<<"));
         return buffer.Latest;
     }
-    const double t = static_cast<double>(h) / MlatClock / 86400.0 * 16777216.0 +
-                     static_cast<double>(l) / MlatClock / 86400.0;
+    const double t = static_cast<double>(h) / box_.MlatClock / 86400.0 * 16777216.0 +
+                     static_cast<double>(l) / box_.MlatClock / 86400.0;
     return TagToTime(buffer, t);
 }
 

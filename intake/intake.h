@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <functional>
 
+#include "intake/attached_box.h"
 #include "intake/frames.h"
 #include "intake/listing_state.h"
 #include "intake/voltage_readings.h"
@@ -18,8 +19,9 @@ namespace korvantis::intake {
 
 class Intake {
 public:
-    // info: where the overflow, raw-data and time-tag lines go.
-    explicit Intake(InfoSink& info);
+    // info: where the overflow, raw-data and time-tag lines go; box: what the
+    // decoder port's box is, as the decoder link detected and switched it.
+    Intake(InfoSink& info, const AttachedBox& box);
 
     // ---- receive buffers and splitting ----
     void ReadDecoderPort(SerialPort& port);
@@ -66,14 +68,9 @@ public:
     int TimeTagSeen = 0;
     int BadFrameCount = 0;
     int AgcFrameCount = 0;
-    bool AgcAutoOn = false;
 
-    // Stream format selection and the time-tag clock.
-    int DetectedDecoder = 0;          // detected decoder kind: 1 own/GNS5890, 2 rxControl, 3 Beast
-    bool BeastBinaryFormat = false;     // Beast menu item "binary format"
-    bool BinaryDataFormat = false;  // own decoder's binary format
+    // The RAW-data client's stream format.
     bool NetUseBinFormat = false;
-    int MlatClock = 0;              // Hz; 0 no time tags
 
     // What the two lists show.
     ListingState Listing;
@@ -104,7 +101,7 @@ private:
         ++FrameCount;
         if (source == 0) {
             ++LocalFrameCount;
-            if (AgcAutoOn)
+            if (box_.AgcAutoOn)
                 ++AgcFrameCount;
         }
     }
@@ -117,6 +114,7 @@ private:
     [[gnu::noinline]] void ListFrame(const RawFrame& frame);
     void Append(RxBuffer& buffer, const char* data, qsizetype n);
     InfoSink& info_;
+    const AttachedBox& box_;
     RunLogs nullLogs_;
     RunLogs& logs() { return Logs ? *Logs : nullLogs_; }
 };

@@ -144,9 +144,9 @@ struct MainLoopStats {
     int& HeartBeatSeen;
     int& HighlightCount;
     int& PaintTicks;
-    bool& AgcAutoOn;
+    const bool& AgcAutoOn;
     bool& ListAllFrames;
-    int& DetectedDecoder;
+    const int& DetectedDecoder;
 };
 
 class MainLoop {

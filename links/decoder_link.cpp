@@ -29,8 +29,9 @@ int ReplyDigit(char c)
 
 }  // namespace
 
-DecoderLink::DecoderLink(SerialPort& port, Intake& intake, InfoSink& info, DecoderLinkHost* host, RunLogs* logs)
-    : port_(port), intake_(intake), info_(info), host_(host ? *host : nullHost_), logs_(logs ? *logs : nullLogs_)
+DecoderLink::DecoderLink(SerialPort& port, Intake& intake, AttachedBox& box, InfoSink& info, DecoderLinkHost* host,
+                         RunLogs* logs)
+    : port_(port), intake_(intake), box_(box), info_(info), host_(host ? *host : nullHost_), logs_(logs ? *logs : nullLogs_)
 {
     ComSettings.Port = QStringLiteral("/dev/ttyUSB0");
     ComSettings.BaudRate = 115200;
@@ -38,8 +39,8 @@ DecoderLink::DecoderLink(SerialPort& port, Intake& intake, InfoSink& info, Decod
     ComSettings.Dtr = false;
     ComSettings.HardwareFlow = false;
     ComSettings.InputBufferSize = 16384;
-    intake_.DetectedDecoder = kOrvexKind;
-    intake_.MlatClock = 12000000;
+    box_.DetectedDecoder = kOrvexKind;
+    box_.MlatClock = 12000000;
 }
 
 void DecoderLink::Changed()
@@ -192,7 +193,7 @@ void DecoderLink::StopBox()
 {
     // Whatever kind is streaming is stopped before the port is reopened.
     SetMode(0);
-    if (port_.IsOpen() && intake_.DetectedDecoder == kRxControlKind) {
+    if (port_.IsOpen() && box_.DetectedDecoder == kRxControlKind) {
         WriteRaw(QByteArray(1, '\x13'));
         Pause(250);
     }
@@ -240,20 +241,20 @@ void DecoderLink::ShowPortClosed()
 
 void DecoderLink::ShowKindPanel()
 {
-    VoltageLabelsVisible = intake_.DetectedDecoder == kOrvexKind;
-    ModeGroupVisible = intake_.DetectedDecoder == kOrvexKind;
+    VoltageLabelsVisible = box_.DetectedDecoder == kOrvexKind;
+    ModeGroupVisible = box_.DetectedDecoder == kOrvexKind;
 }
 
 void DecoderLink::KillCommunication()
 {
     try {
-        if (port_.IsOpen() && intake_.DetectedDecoder == kOrvexKind) {
+        if (port_.IsOpen() && box_.DetectedDecoder == kOrvexKind) {
             Command({0x43, 0x00});
             SetMainTimer(false);
             ResetBox();
             Pause(250);
         }
-        if (port_.IsOpen() && intake_.DetectedDecoder == kRxControlKind) {
+        if (port_.IsOpen() && box_.DetectedDecoder == kRxControlKind) {
             WriteRaw(QByteArray(1, '\x13'));
             SetMainTimer(false);
             Pause(250);
@@ -301,34 +302,34 @@ void DecoderLink::ChooseBeast()
 void DecoderLink::ChooseClock12MHz()
 {
     ClockItem = kClock12MHz;
-    intake_.MlatClock = 12000000;
+    box_.MlatClock = 12000000;
     Changed();
 }
 
 void DecoderLink::ChooseClock20MHz()
 {
     ClockItem = kClock20MHz;
-    intake_.MlatClock = 20000000;
+    box_.MlatClock = 20000000;
     Changed();
 }
 
 void DecoderLink::ChooseClock1_3MHz()
 {
     ClockItem = kClock1_3MHz;
-    intake_.MlatClock = 1300000;
+    box_.MlatClock = 1300000;
     Changed();
 }
 
 void DecoderLink::ChooseNoMlat()
 {
     ClockItem = kClockNone;
-    intake_.MlatClock = 0;
+    box_.MlatClock = 0;
     Changed();
 }
 
 void DecoderLink::ActivateDecoderKind(int32_t kind)
 {
-    intake_.DetectedDecoder = kind;
+    box_.DetectedDecoder = kind;
     OrvexMenuVisible = kind == kOrvexKind;
     VoltageLabelsVisible = kind == kOrvexKind;
     ModeGroupVisible = kind == kOrvexKind;
@@ -344,7 +345,7 @@ void DecoderLink::GetDecoderType()
 {
     if (!port_.IsOpen())
         return;
-    intake_.DetectedDecoder = kNoDecoder;
+    box_.DetectedDecoder = kNoDecoder;
     SaveAndPurge();
     if (DecoderSelected == kRxControlKind) {
         if (DetectRxControl())
@@ -414,7 +415,7 @@ void DecoderLink::DetectOrvex()
         if (I2cItemChecked != kI2cOff)
             SendI2cCode();
     }
-    if (v >= 12 && !intake_.BinaryDataFormat)
+    if (v >= 12 && !box_.BinaryDataFormat)
         ToggleBinaryFormat();
     OwnDecoderItem = KindItem == kItemOrvex ? kItemOrvex : kItemGns5890;
     BootloaderVisible = KindItem == kItemOrvex;
@@ -455,7 +456,7 @@ uint8_t DecoderLink::ModeByte() const
         m |= 0x10;
     if (UseHeartBeat)
         m |= 0x40;
-    if (intake_.BinaryDataFormat)
+    if (box_.BinaryDataFormat)
         m |= 0x80;
     return m;
 }
@@ -485,7 +486,7 @@ void DecoderLink::ApplyMode()
         return;
     if (!port_.IsOpen())
         return;
-    if (intake_.DetectedDecoder == kOrvexKind) {
+    if (box_.DetectedDecoder == kOrvexKind) {
         // A reply of fewer than two bytes carries no mode.
         if (DecoderRestart() >= 2)
             info_.AddInfoLine(QStringLiteral("Mode: ") + QString::number(DecoderReply[1]));
@@ -519,7 +520,7 @@ void DecoderLink::ToggleHeartBeat()
 
 void DecoderLink::ToggleBinaryFormat()
 {
-    intake_.BinaryDataFormat = !intake_.BinaryDataFormat;
+    box_.BinaryDataFormat = !box_.BinaryDataFormat;
     if (port_.IsOpen()) {
         DecoderPause();
         DecoderRestart();
@@ -568,7 +569,7 @@ void DecoderLink::SetAgcOffset(uint8_t offset)
     uint8_t g = 1;
     if (NearTargets)
         g += 4;
-    if (intake_.AgcAutoOn)
+    if (box_.AgcAutoOn)
         g += 0x10;
     if (v == 0)
         g = 0;
@@ -628,8 +629,8 @@ void DecoderLink::ToggleNearTargets()
 
 void DecoderLink::ToggleAutoGain()
 {
-    intake_.AgcAutoOn = !intake_.AgcAutoOn;
-    if (intake_.AgcAutoOn) {
+    box_.AgcAutoOn = !box_.AgcAutoOn;
+    if (box_.AgcAutoOn) {
         host_.ResetAgcTicks();
         AgcPhase = 0;
         AgcRatio = 100;
@@ -643,7 +644,7 @@ void DecoderLink::ToggleAutoGain()
 
 void DecoderLink::AgcStep()
 {
-    if (!intake_.AgcAutoOn)
+    if (!box_.AgcAutoOn)
         return;
     ++AgcPhase;
     switch (AgcPhase % 5) {
@@ -822,7 +823,7 @@ const BeastOptionLetters kBeastOptions[kBeastOptionCount] = {
 bool& DecoderLink::BeastOptionMark(BeastOption option)
 {
     switch (option) {
-    case BeastOption::BinaryFormat: return intake_.BeastBinaryFormat;
+    case BeastOption::BinaryFormat: return box_.BeastBinaryFormat;
     case BeastOption::OnlyDf11And17: return BeastOnlyDf11And17;
     case BeastOption::TimeTags: return BeastTimeTags;
     case BeastOption::NoCrcCheck: return BeastNoCrcCheck;

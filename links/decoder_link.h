@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "intake/attached_box.h"
 #include "intake/intake.h"
 #include "intake/run_logs.h"
 #include "platform/info_sink.h"
@@ -96,8 +97,9 @@ public:
 
 class DecoderLink {
 public:
-    // info: where the detection, the replies and the failures are told.
-    DecoderLink(SerialPort& port, Intake& intake, InfoSink& info, DecoderLinkHost* host = nullptr,
+    // box: what the box is, written here alone and read by the intake; info:
+    // where the detection, the replies and the failures are told.
+    DecoderLink(SerialPort& port, Intake& intake, AttachedBox& box, InfoSink& info, DecoderLinkHost* host = nullptr,
                 RunLogs* logs = nullptr);
 
     // ---- pauses (tests replace them) ----
@@ -155,8 +157,8 @@ public:
     void ChooseClock20MHz();
     void ChooseClock1_3MHz();
     void ChooseNoMlat();
-    int32_t DetectedDecoder() const { return intake_.DetectedDecoder; }
-    int32_t MlatClock() const { return intake_.MlatClock; }
+    int32_t DetectedDecoder() const { return box_.DetectedDecoder; }
+    int32_t MlatClock() const { return box_.MlatClock; }
 
     void GetDecoderType();
     void ActivateDecoderKind(int32_t kind);
@@ -186,7 +188,7 @@ public:
     // HeartBeatActive (runs ToggleHeartBeat).
     bool UseTimeTag = false;
     bool UseHeartBeat = false;
-    bool BinaryDataFormat() const { return intake_.BinaryDataFormat; }
+    bool BinaryDataFormat() const { return box_.BinaryDataFormat; }
     void ToggleTimeTags();
     void ToggleHeartBeat();
     void ToggleBinaryFormat();
@@ -208,7 +210,7 @@ public:
     bool AgcMenuUpdating = false;
     int OffsetItem = kOffset100Item;  // -1: none checked
     bool NearTargets = false;          // "near targets"
-    bool AgcAutoOn() const { return intake_.AgcAutoOn; }
+    bool AgcAutoOn() const { return box_.AgcAutoOn; }
     void SetAgcOffset(uint8_t offset);
     void ReadAgcOffset();
     void ChooseOffset(int item);   // one of the 18 mV items or "off"
@@ -251,8 +253,8 @@ public:
     // Check marks: keys BeastBinary (the intake's BeastBinaryFormat),
     // BeastDF11u17, BeastMLAT / TagActiveBeast (runs ToggleBeastTimeTags),
     // BeastNoCRC, BeastNoDF045.
-    bool BeastBinaryFormat() const { return intake_.BeastBinaryFormat; }
-    void SetBeastBinaryFormat(bool on) { intake_.BeastBinaryFormat = on; }
+    bool BeastBinaryFormat() const { return box_.BeastBinaryFormat; }
+    void SetBeastBinaryFormat(bool on) { box_.BeastBinaryFormat = on; }
     bool BeastOnlyDf11And17 = false;
     bool BeastTimeTags = false;
     bool BeastNoCrcCheck = false;
@@ -330,6 +332,7 @@ private:
 
     SerialPort& port_;
     Intake& intake_;
+    AttachedBox& box_;
     InfoSink& info_;
     DecoderLinkHost nullHost_;
     DecoderLinkHost& host_;

@@ -79,12 +79,12 @@ QString SettingsFileName()
 
 ProgramCore::ProgramCore(int capacity, TimerSwitch& windowTimer, InfoSink& info)
     : planes(std::make_unique<AircraftTable>(capacity, database, countries)),
-      intake(info),
+      intake(info, box),
       decoder(intake, *planes, layers.GroundRadar, countries, view.Paint, interrogators, info, trackProjection),
       logs(info),
       loop(MainLoopStats{intake.FrameCount, intake.LocalFrameCount, intake.BadFrameCount, intake.TimeTagSeen,
-                         decoder.HeartBeatSeen, view.Paint.HighlightCount, view.Paint.PaintTicks, intake.AgcAutoOn,
-                         intake.Listing.ListAllFrames, intake.DetectedDecoder},
+                         decoder.HeartBeatSeen, view.Paint.HighlightCount, view.Paint.PaintTicks, box.AgcAutoOn,
+                         intake.Listing.ListAllFrames, box.DetectedDecoder},
            services, logs, info),
       timer(windowTimer)
 {
@@ -112,7 +112,7 @@ void MainWindow::AddFeatures()
     lists_ = &Add<ListsFeature>(info_, c.intake, c.logs, c.loop, c.switches);
     loop.Lists.Register(lists_->LoopService());
     auto& aircraftData = Add<AircraftDataFeature>(c.database, c.countries, info_);
-    auto& decoder = Add<DecoderFeature>(c.intake, c.logs, c.loop, c.timer, c.switches, info_);
+    auto& decoder = Add<DecoderFeature>(c.intake, c.box, c.logs, c.loop, c.timer, c.switches, info_);
     decoder_ = &decoder;
     loop.DecoderBox.Register(decoder.LoopService());
     auto& tables = Add<AircraftTablesFeature>(*c.planes, c.decoder, c.loop, c.countries, c.view.Selected, c.view.Paint,

@@ -45,6 +45,9 @@ struct ProgramCore {
     // window and the decoded-data server.
     TextOptions textOptions;
     std::unique_ptr<AircraftTable> planes;
+    // What the decoder port's box is: written by the decoder feature's link,
+    // read by the intake and the main loop.
+    AttachedBox box;
     // Receive buffers, the frame ring and what the lists show.
     Intake intake;
     // The map's layer switches and options: set by the View and Config

@@ -77,7 +77,7 @@ private:
     DecoderFeature& f_;
 };
 
-DecoderFeature::DecoderFeature(Intake& intake, RunLogFiles& logs, MainLoop& loop, MainTimer& timer,
+DecoderFeature::DecoderFeature(Intake& intake, AttachedBox& box, RunLogFiles& logs, MainLoop& loop, MainTimer& timer,
                                const CommandLineFlags& switches, InfoSink& info)
     : intake_(intake),
       loop_(loop),
@@ -86,7 +86,7 @@ DecoderFeature::DecoderFeature(Intake& intake, RunLogFiles& logs, MainLoop& loop
       port_(std::make_unique<TtySerialPort>()),
       portForwarder_(std::make_unique<PortForwarder>(port_)),
       host_(std::make_unique<Host>(*this)),
-      link_(std::make_unique<DecoderLink>(*portForwarder_, intake, info, host_.get(), &logs))
+      link_(std::make_unique<DecoderLink>(*portForwarder_, intake, box, info, host_.get(), &logs))
 {
 }
 

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <memory>
 
+#include "intake/attached_box.h"
 #include "intake/main_loop.h"
 #include "platform/info_sink.h"
 #include "platform/serial_port.h"
@@ -33,7 +34,8 @@ class DecoderMenus;
 class DecoderFeature : public QObject, public Feature {
     Q_OBJECT
 public:
-    DecoderFeature(Intake& intake, RunLogFiles& logs, MainLoop& loop, MainTimer& timer,
+    // box: what the box is; the feature's link is its one writer.
+    DecoderFeature(Intake& intake, AttachedBox& box, RunLogFiles& logs, MainLoop& loop, MainTimer& timer,
                    const CommandLineFlags& switches, InfoSink& info);
     ~DecoderFeature() override;
 

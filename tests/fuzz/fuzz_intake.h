@@ -106,7 +106,8 @@ inline Outcome Run(const uint8_t* data, size_t size, int source)
     AircraftTable& table = Table();
     table.Clear();
     testsupport::RecordingInfoSink info;
-    Intake in{info};
+    AttachedBox box;
+    Intake in{info, box};
     const bool groundRadarShown = opts & 0x08;
     PaintCounters paint;
     InterrogatorCounts interrogators;
@@ -134,15 +135,15 @@ inline Outcome Run(const uint8_t* data, size_t size, int source)
         decodedBad += in.BadFrameCount - before;
     };
     in.DrainRing = decode;
-    in.MlatClock = (opts & 0x02) ? 12000000 : 0;
+    box.MlatClock = (opts & 0x02) ? 12000000 : 0;
     in.Listing.ListAllFrames = opts & 0x10;
     o.listing = in.Listing.ListAllFrames;
     in.Listing.DecodedListVisible = opts & 0x20;
     filter.On = opts & 0x80;
     if (source == 0) {
-        in.DetectedDecoder = (opts & 0x04) ? 3 : 1;
-        in.BeastBinaryFormat = opts & 0x01;
-        in.BinaryDataFormat = opts & 0x01;
+        box.DetectedDecoder = (opts & 0x04) ? 3 : 1;
+        box.BeastBinaryFormat = opts & 0x01;
+        box.BinaryDataFormat = opts & 0x01;
     } else {
         in.NetUseBinFormat = opts & 0x01;
     }

@@ -219,7 +219,8 @@ QStringList RunGoldenStream()
         FakeClock clock(EncodeDateTime(2026, 3, 14, 15, 9, 26, 500));
         ScopedClock scoped(&clock);
         testsupport::RecordingInfoSink info;
-        Intake in(info);
+        AttachedBox attached;
+        Intake in(info, attached);
         const CountryTable countries;   // the built-in list
         AircraftTable table(256, testsupport::UnknownAirframes(), countries);
         GoldenRecorder rec(table, out);
@@ -240,10 +241,10 @@ QStringList RunGoldenStream()
         in.DrainRing = [&dec] { dec.Decode(); };
         in.Listing.DecodedListing = true;
         in.Listing.DecodedListVisible = true;
-        in.DetectedDecoder = run.DetectedDecoder;
-        in.BinaryDataFormat = run.Binary;
-        in.BeastBinaryFormat = run.Binary;
-        in.MlatClock = run.TagClock;
+        attached.DetectedDecoder = run.DetectedDecoder;
+        attached.BinaryDataFormat = run.Binary;
+        attached.BeastBinaryFormat = run.Binary;
+        attached.MlatClock = run.TagClock;
 
         sim::TrafficOptions traffic;
         traffic.CentreLat = 52.1;

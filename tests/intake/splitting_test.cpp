@@ -120,14 +120,15 @@ Sample MakeStream(Stream kind, int count)
 // A source that feeds the decoder port chunk by chunk through ReadDecoderPort.
 struct PortFeed {
     testsupport::RecordingInfoSink info;
-    Intake in{info};
+    AttachedBox box;
+    Intake in{info, box};
     sim::FakeSerialPort port;
     std::vector<Frame> got;
     explicit PortFeed(Stream kind)
     {
         if (kind == Stream::Binary) {
-            in.DetectedDecoder = 3;
-            in.BeastBinaryFormat = true;
+            box.DetectedDecoder = 3;
+            box.BeastBinaryFormat = true;
         }
         port.open = true;
     }
@@ -181,7 +182,8 @@ TEST(Splitting, NetworkStreamsSplitLikeThePortAndKeepEverything)
         const Sample s = MakeStream(kind, 600);
         ASSERT_GT(s.bytes.size(), 10000);
         testsupport::RecordingInfoSink info;
-        Intake in{info};
+        AttachedBox box;
+        Intake in{info, box};
         in.NetUseBinFormat = kind == Stream::Binary;
         std::vector<Frame> got;
         in.DrainRing = [&] { for (const Frame& f : RingFrames(in)) got.push_back(f); };
@@ -223,7 +225,8 @@ TEST(Splitting, TextCases)
     };
     for (const TextCase& c : cases) {
         testsupport::RecordingInfoSink info;
-        Intake in{info};
+        AttachedBox box;
+        Intake in{info, box};
         in.PortRx.Data = c.input;
         in.PortRx.Latest = 46000.0;
         while (in.PortRx.Size() > 42 && in.Buffer2Frames(in.PortRx, 0)) {
@@ -254,7 +257,8 @@ TEST(Splitting, NonHexDigitsRejectEveryFrameKind)
     };
     for (const Case& c : cases) {
         testsupport::RecordingInfoSink info;
-        Intake in{info};
+        AttachedBox box;
+        Intake in{info, box};
         in.PortRx.Data = c.input;
         in.PortRx.Latest = 46000.0;
         while (in.PortRx.Size() > 42 && in.Buffer2Frames(in.PortRx, 0)) {
@@ -282,7 +286,8 @@ TEST(Splitting, EveryDigitPlaceTakesExactlyTheHexDigits)
                 QByteArray line = base;
                 line[place] = static_cast<char>(c);
                 testsupport::RecordingInfoSink info;
-                Intake in{info};
+                AttachedBox box;
+                Intake in{info, box};
                 in.PortRx.Data = "*" + line + ";" + pad;
                 in.PortRx.Latest = 46000.0;
                 while (in.PortRx.Size() > 42 && in.Buffer2Frames(in.PortRx, 0)) {
@@ -314,8 +319,9 @@ TEST(Splitting, RejectedFramesCountAsFramesToo)
     const QByteArray badTagged = "@00000A0000B08D4840D6202CC371C32CE05760Q8;\r\n";
     for (int source : {0, 1}) {
         testsupport::RecordingInfoSink info;
-        Intake in{info};
-        in.AgcAutoOn = true;
+        AttachedBox box;
+        Intake in{info, box};
+        box.AgcAutoOn = true;
         RxBuffer& rx = source == 0 ? in.PortRx : in.NetRx;
         rx.Data = good + bad56 + bad112 + badTagged + good + QByteArray(64, '-');
         rx.Latest = 46000.0;
@@ -339,7 +345,8 @@ TEST(Splitting, BinaryCases)
 
     {   // A complete record is taken at once, even with nothing behind it.
         testsupport::RecordingInfoSink info;
-        Intake in{info};
+        AttachedBox box;
+        Intake in{info, box};
         in.PortRx.Data = rec3;
         EXPECT_TRUE(in.BinBuffer2Frames(in.PortRx, 0));
         EXPECT_EQ(RingFrames(in), std::vector<Frame>{f});
@@ -348,7 +355,8 @@ TEST(Splitting, BinaryCases)
     {   // A record with one or two bytes of the next behind it is not lost.
         for (int extra = 1; extra <= 2; ++extra) {
             testsupport::RecordingInfoSink info;
-            Intake in{info};
+            AttachedBox box;
+            Intake in{info, box};
             in.PortRx.Data = rec3 + rec2.left(extra);
             EXPECT_TRUE(in.BinBuffer2Frames(in.PortRx, 0));
             EXPECT_EQ(RingFrames(in), std::vector<Frame>{f});
@@ -357,16 +365,18 @@ TEST(Splitting, BinaryCases)
     }
     {   // An incomplete record waits untouched.
         testsupport::RecordingInfoSink info;
-        Intake in{info};
+        AttachedBox box;
+        Intake in{info, box};
         in.PortRx.Data = rec3.left(rec3.size() - 1);
         EXPECT_FALSE(in.BinBuffer2Frames(in.PortRx, 0));
         EXPECT_EQ(in.PortRx.Pending(), rec3.left(rec3.size() - 1));
     }
     {   // Other record types are skipped; so is noise without any $1A.
         testsupport::RecordingInfoSink info;
-        Intake in{info};
-        in.DetectedDecoder = 3;
-        in.BeastBinaryFormat = true;
+        AttachedBox box;
+        Intake in{info, box};
+        box.DetectedDecoder = 3;
+        box.BeastBinaryFormat = true;
         sim::FakeSerialPort port;
         port.open = true;
         port.Receive(QByteArray("\x1A" "1\x01\x02\x03\x04\x05\x06\x07\x08\x09", 11) + QByteArray(30, 'n') + rec2);
@@ -375,14 +385,16 @@ TEST(Splitting, BinaryCases)
     }
     {
         testsupport::RecordingInfoSink info;
-        Intake in{info};
+        AttachedBox box;
+        Intake in{info, box};
         in.PortRx.Data = QByteArray(30, 'n') + "z";
         in.BinBuffer2Frames(in.PortRx, 0);
         EXPECT_EQ(in.PortRx.Pending(), QByteArray("z"));
     }
     {   // A record cut short by the start of the next one is dropped.
         testsupport::RecordingInfoSink info;
-        Intake in{info};
+        AttachedBox box;
+        Intake in{info, box};
         in.PortRx.Data = rec3.left(10) + rec2;
         while (in.BinBuffer2Frames(in.PortRx, 0)) {
         }
@@ -394,14 +406,15 @@ TEST(Splitting, BinaryTimesComeFromTheCounterOnlyWithAClock)
 {
     const QByteArray rec = BinaryFrame(MakeFrame(1, false), false, 12000000);
     testsupport::RecordingInfoSink info;
-    Intake in{info};
+    AttachedBox box;
+    Intake in{info, box};
     in.PortRx.Data = rec;
     in.PortRx.Latest = 46000.5;
     in.BinBuffer2Frames(in.PortRx, 0);
     EXPECT_EQ(in.FrameRing[in.FrameRingWrite].Time, 46000.5);
     EXPECT_EQ(in.TimeTagSeen, 0);
 
-    in.MlatClock = 12000000;
+    box.MlatClock = 12000000;
     for (int i = 0; i < 5; ++i) {
         in.PortRx.Data = rec;
         in.PortRx.Pos = 0;
@@ -416,7 +429,8 @@ TEST(FrameRing, FullRingStopsSplittingInsteadOfDiscarding)
 {
     const Sample s = MakeStream(Stream::Text, 1100);
     testsupport::RecordingInfoSink info;
-    Intake in{info};
+    AttachedBox box;
+    Intake in{info, box};
     sim::FakeSerialPort port;
     port.open = true;
     port.Receive(s.bytes + kFlush);
@@ -435,9 +449,10 @@ TEST(FrameRing, DrainHookDecodesBetweenBatches)
 {
     const Sample s = MakeStream(Stream::Binary, 3000);
     testsupport::RecordingInfoSink info;
-    Intake in{info};
-    in.DetectedDecoder = 1;
-    in.BinaryDataFormat = true;
+    AttachedBox box;
+    Intake in{info, box};
+    box.DetectedDecoder = 1;
+    box.BinaryDataFormat = true;
     std::vector<Frame> got;
     int drains = 0;
     in.DrainRing = [&] { ++drains; for (const Frame& f : RingFrames(in)) got.push_back(f); };
@@ -456,7 +471,8 @@ TEST(FrameRing, UndecodedFramesAreNeverOverwritten)
     // decodes nothing (a pass ended early): splitting stops, the ring keeps
     // its frames and both receive buffers keep every byte for a later tick.
     testsupport::RecordingInfoSink info;
-    Intake in{info};
+    AttachedBox box;
+    Intake in{info, box};
     std::vector<Frame> stored;
     for (int i = 0; i < kFrameRingSize - 1; ++i) {
         RawFrame r{};
@@ -504,7 +520,8 @@ TEST(FrameRing, UndecodedFramesAreNeverOverwritten)
 TEST(FrameRing, NetworkInputPastTheBoundWaitsInsteadOfBeingDropped)
 {
     testsupport::RecordingInfoSink info;
-    Intake in{info};
+    AttachedBox box;
+    Intake in{info, box};
     in.NetInText = QByteArray(Intake::kRxLimit + 100, 'x');
     in.ReadNetworkInput();
     EXPECT_FALSE(info.lines.contains(QString::fromLatin1(kRingOverflowText)));
@@ -516,7 +533,8 @@ TEST(FrameRing, NetworkInputPastTheBoundWaitsInsteadOfBeingDropped)
 TEST(FrameRing, PortBytesPastTheBoundWaitInThePort)
 {
     testsupport::RecordingInfoSink info;
-    Intake in{info};
+    AttachedBox box;
+    Intake in{info, box};
     sim::FakeSerialPort port;
     port.open = true;
     port.Receive(QByteArray(Intake::kRxLimit + 100, 'x'));
@@ -537,7 +555,8 @@ public:
 TEST(FrameRing, BytesThePortDroppedAreReportedAsAnOverflowOnce)
 {
     testsupport::RecordingInfoSink info;
-    Intake in{info};
+    AttachedBox box;
+    Intake in{info, box};
     OverflowingPort port;
     port.open = true;
     port.dropped = 4000;
@@ -554,7 +573,8 @@ TEST(FrameRing, BytesThePortDroppedAreReportedAsAnOverflowOnce)
 TEST(FrameRing, CountersAndListing)
 {
     testsupport::RecordingInfoSink info;
-    Intake in{info};
+    AttachedBox box;
+    Intake in{info, box};
     in.Listing.ListAllFrames = true;
     RawFrame f{};
     f.Data[0] = 0x8D;
@@ -563,7 +583,7 @@ TEST(FrameRing, CountersAndListing)
     in.StoreFrame(f);
     f.Source = 1;
     in.StoreFrame(f);
-    in.AgcAutoOn = true;
+    box.AgcAutoOn = true;
     f.Source = 0;
     in.StoreFrame(f);
     EXPECT_EQ(in.FrameCount, 3);
@@ -581,7 +601,8 @@ TEST(Splitting, ReceiveLogGetsEveryChunk)
     testsupport::RecordingLogs log;
     log.receiveOpen = true;
     testsupport::RecordingInfoSink info;
-    Intake in{info};
+    AttachedBox box;
+    Intake in{info, box};
     in.Logs = &log;
     sim::FakeSerialPort port;
     port.open = true;

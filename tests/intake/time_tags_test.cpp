@@ -15,14 +15,15 @@ constexpr double kSec = 1.0 / 86400.0;
 class TimeTagTest : public ::testing::Test {
 protected:
     testsupport::RecordingInfoSink info;
-    Intake in{info};
+    AttachedBox box;
+    Intake in{info, box};
     testsupport::RecordingLogs log;
     HeaderDateFormat headerDates;
     void SetUp() override
     {
         in.Logs = &log;
         in.HeaderDates = &headerDates;
-        in.MlatClock = 12000000;
+        box.MlatClock = 12000000;
         in.PortRx.Latest = 46000.5;
         in.PortRx.Previous = 46000.5;
     }
@@ -85,7 +86,7 @@ TEST_F(TimeTagTest, BadTagHalvesAreLoggedAndLeaveTheFrameAtLatest)
 
 TEST_F(TimeTagTest, NoClockMeansTagsAreNotRead)
 {
-    in.MlatClock = 0;
+    box.MlatClock = 0;
     EXPECT_EQ(Tag("GGGGGG", "GGGGGG"), 46000.5);
     EXPECT_TRUE(log.errors.isEmpty());
     EXPECT_EQ(in.TagZeroTime, 0);
@@ -109,8 +110,9 @@ TEST_F(TimeTagTest, PortWindowFollowsThePreviousPoll)
     // poll: a counter that jumps back to a time after the link opened but
     // long before the last poll is caught.
     testsupport::RecordingInfoSink portInfo;
-    Intake port{portInfo};
-    port.MlatClock = 12000000;
+    AttachedBox portBox;
+    Intake port{portInfo, portBox};
+    portBox.MlatClock = 12000000;
     struct NoPort : SerialPort {
         bool Open(const SerialSettings&) override { return true; }
         void Close() override {}
@@ -139,8 +141,9 @@ TEST_F(TimeTagTest, PortWindowFollowsThePreviousPoll)
 TEST(TimeTags, TaggedTextFramesGetTheirTimes)
 {
     testsupport::RecordingInfoSink info;
-    Intake in{info};
-    in.MlatClock = 12000000;
+    AttachedBox box;
+    Intake in{info, box};
+    box.MlatClock = 12000000;
     in.PortRx.Latest = 46000.5;
     in.PortRx.Previous = 46000.5;
     const QByteArray f = "8D4840D6202CC371C32CE0576098";

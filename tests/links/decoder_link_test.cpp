@@ -48,9 +48,10 @@ protected:
 
     ScriptedPort port;
     RecordingHost host;
-    Intake intake{host};
+    AttachedBox box;
+    Intake intake{host, box};
     RecordingLogs logs;
-    DecoderLink link{port, intake, host, &host, &logs};
+    DecoderLink link{port, intake, box, host, &host, &logs};
     std::vector<int> sleeps;
     std::vector<Box> boxes;
     MsgButton answer = MsgButton::Ok;
@@ -195,14 +196,15 @@ TEST_F(LinkTest, OwnDecoderDetectionByFirmwareVersion)
     for (const Case& c : cases) {
         ScriptedPort p;
         RecordingHost h;
-        Intake in{h};
-        DecoderLink l(p, in, h, &h);
+        AttachedBox inBox;
+        Intake in{h, inBox};
+        DecoderLink l(p, in, inBox, h, &h);
         l.Sleep = [](int) {};
         p.Version = c.version;
         if (c.gns)
             l.ChooseGns5890();
         l.I2cItemChecked = c.i2cItem;
-        in.BinaryDataFormat = c.binaryChecked;
+        inBox.BinaryDataFormat = c.binaryChecked;
         LinkMenusWindow shown(l);
         l.OpenPortAndDetect();
         QStringList expected = QStringList{"#43-00-", "#00-"} + voltages + c.tail;
@@ -211,7 +213,7 @@ TEST_F(LinkTest, OwnDecoderDetectionByFirmwareVersion)
             expected = QStringList{"#43-00-", "#00-", "#43-00-", "#51-01-00-", "#37-03-", "#43-80-",
                                    "#43-00-", "#51-00-00-", "#37-03-", "#43-80-"} + c.tail;
         EXPECT_EQ(p.Commands(), expected) << "version " << c.version;
-        EXPECT_EQ(in.DetectedDecoder, kOrvexKind);
+        EXPECT_EQ(inBox.DetectedDecoder, kOrvexKind);
         EXPECT_TRUE(l.OrvexMenuVisible);
         EXPECT_TRUE(l.ModeGroupVisible);
         EXPECT_EQ(l.ModeIndex, 2);
@@ -227,7 +229,7 @@ TEST_F(LinkTest, OwnDecoderDetectionByFirmwareVersion)
         EXPECT_TRUE(h.memo.contains("Decoder: Orvex Version: " + QString::number(c.version)));
         EXPECT_TRUE(h.memo.contains("Mode: " + QString::number(l.ModeByte()))) << c.version;
         if (c.version >= 12)
-            EXPECT_TRUE(in.BinaryDataFormat);
+            EXPECT_TRUE(inBox.BinaryDataFormat);
     }
 }
 
@@ -236,14 +238,15 @@ TEST_F(LinkTest, NoOwnDecoderClosesThePort)
     for (bool silent : {true, false}) {
         ScriptedPort p;
         testsupport::RecordingInfoSink info;
-        Intake in{info};
-        DecoderLink l(p, in, info);
+        AttachedBox inBox;
+        Intake in{info, inBox};
+        DecoderLink l(p, in, inBox, info);
         l.Sleep = [](int) {};
         p.Silent = silent;
         p.Present = false;
         l.OpenPortAndDetect();
         EXPECT_FALSE(p.IsOpen());
-        EXPECT_EQ(in.DetectedDecoder, kNoDecoder);
+        EXPECT_EQ(inBox.DetectedDecoder, kNoDecoder);
         EXPECT_EQ(info.lines.last(), "### No Decoder detected !");
         EXPECT_TRUE(l.PortControlsEnabled);
         EXPECT_FALSE(l.OrvexMenuVisible);
@@ -271,9 +274,10 @@ TEST_F(LinkTest, RxControlDetection)
     for (const Case& c : cases) {
         ScriptedPort p;
         RecordingHost h;
-        Intake in{h};
+        AttachedBox inBox;
+        Intake in{h, inBox};
         RecordingLogs lg;
-        DecoderLink l(p, in, h, &h, &lg);
+        DecoderLink l(p, in, inBox, h, &h, &lg);
         l.Sleep = [](int) {};
         l.ChooseRxControl();
         p.RxReply = c.reply;
@@ -281,7 +285,7 @@ TEST_F(LinkTest, RxControlDetection)
         EXPECT_EQ(p.IsOpen(), c.found) << c.reply.constData();
         if (c.found) {
             EXPECT_EQ(p.written, QByteArray("?3"));
-            EXPECT_EQ(in.DetectedDecoder, kRxControlKind);
+            EXPECT_EQ(inBox.DetectedDecoder, kRxControlKind);
             EXPECT_TRUE(l.StartStopVisible);
             EXPECT_FALSE(l.OrvexMenuVisible);
             EXPECT_EQ(h.timerSets, 0);  // the data flow starts with "Start"
@@ -293,7 +297,7 @@ TEST_F(LinkTest, RxControlDetection)
             EXPECT_FALSE(h.mainTimerOn);
         } else {
             EXPECT_EQ(p.written, QByteArray("?"));
-            EXPECT_EQ(in.DetectedDecoder, kNoDecoder);
+            EXPECT_EQ(inBox.DetectedDecoder, kNoDecoder);
             EXPECT_EQ(h.memo.last(), "### No Decoder detected !");
         }
     }
@@ -311,7 +315,7 @@ TEST_F(LinkTest, BeastDetectionSendsTheSettingsInOrder)
     EXPECT_EQ(port.written, expected);
     EXPECT_EQ(port.written.size(), 27);
     EXPECT_TRUE(port.IsOpen());
-    EXPECT_EQ(intake.DetectedDecoder, kBeastKind);
+    EXPECT_EQ(box.DetectedDecoder, kBeastKind);
     EXPECT_TRUE(link.BeastMenuVisible);
     EXPECT_FALSE(link.ModeGroupVisible);
     EXPECT_EQ(link.MlatClock(), 12000000);
@@ -359,7 +363,7 @@ TEST_F(LinkTest, RepeatedConnectStopsAnRxControlFirst)
     port.written.clear();
     link.OpenPortAndDetect();
     EXPECT_EQ(port.written, QByteArray("\x13?3"));
-    EXPECT_EQ(intake.DetectedDecoder, kRxControlKind);
+    EXPECT_EQ(box.DetectedDecoder, kRxControlKind);
 }
 
 TEST_F(LinkTest, RepeatedConnectFromBeastToOwnDecoderResetsTheMode)
@@ -400,7 +404,7 @@ TEST_F(LinkTest, DisconnectStopsAndResetsTheOwnDecoder)
     EXPECT_EQ(intake.PortRx.Size(), 0);
     // The RAW-data client's buffer is not the decoder's.
     EXPECT_EQ(intake.NetRx.Pending(), QByteArray("*5D;"));
-    EXPECT_EQ(intake.DetectedDecoder, kOrvexKind);
+    EXPECT_EQ(box.DetectedDecoder, kOrvexKind);
 }
 
 TEST_F(LinkTest, DisconnectKeepsTheMainTimerWhileTheRawClientRuns)
@@ -477,7 +481,7 @@ TEST_F(LinkTest, Gns5890DetectionKeepsTheChosenClock)
     link.ChooseClock20MHz();
     port.Version = 7;
     Connect();
-    EXPECT_EQ(intake.DetectedDecoder, kOrvexKind);
+    EXPECT_EQ(box.DetectedDecoder, kOrvexKind);
     EXPECT_EQ(link.MlatClock(), 20000000);
     link.StopAndClosePort();
     link.ChooseOrvex();
@@ -499,7 +503,7 @@ TEST_F(LinkTest, ModeByte)
     for (const Case& c : cases) {
         link.UseTimeTag = c.tag;
         link.UseHeartBeat = c.heart;
-        intake.BinaryDataFormat = c.binary;
+        box.BinaryDataFormat = c.binary;
         link.ModeIndex = c.item;
         EXPECT_EQ(link.ModeByte(), c.byte);
     }
@@ -679,7 +683,7 @@ TEST_F(LinkTest, AutomaticGainPhases)
     Connected();
     link.AgcLast = 100;
     link.ToggleAutoGain();
-    EXPECT_TRUE(intake.AgcAutoOn);
+    EXPECT_TRUE(box.AgcAutoOn);
     EXPECT_EQ(host.agcTickResets, 1);
     EXPECT_EQ(link.AgcAuto, 100);
     EXPECT_TRUE(port.Lines.isEmpty());
@@ -705,7 +709,7 @@ TEST_F(LinkTest, AutomaticGainEvaluation)
     for (const Case& c : cases) {
         port.Lines.clear();
         link.AgcLast = 100;
-        intake.AgcAutoOn = false;
+        box.AgcAutoOn = false;
         port.Open({});
         link.ToggleAutoGain();
         // Phases 1..25; the counts go in per pair of steps.
@@ -736,7 +740,7 @@ TEST_F(LinkTest, AutomaticGainStaysWithinTheMenuRange)
         int up, down;
     } cases[] = {{245, 1000, 400}, {45, 400, 1000}, {0, 1000, 400}, {255, 400, 1000}};
     for (const Case& c : cases) {
-        intake.AgcAutoOn = false;
+        box.AgcAutoOn = false;
         link.AgcLast = static_cast<uint8_t>(c.start);
         link.ToggleAutoGain();
         for (int period = 0; period < 6; ++period) {
@@ -766,7 +770,7 @@ TEST_F(LinkTest, AutomaticGainOffSkipsItsSteps)
     EXPECT_TRUE(port.Lines.isEmpty());
     link.ToggleAutoGain();
     link.ToggleAutoGain();
-    EXPECT_FALSE(intake.AgcAutoOn);
+    EXPECT_FALSE(box.AgcAutoOn);
     link.AgcStep();
     EXPECT_TRUE(port.Lines.isEmpty());
 }
@@ -1135,7 +1139,7 @@ TEST_F(LinkTest, ABeastWithTheModeAlreadyAtItemTwoStartsTheTimer)
     EXPECT_FALSE(host.mainTimerOn);
     port.Silent = true;
     link.OpenPortAndDetect();
-    EXPECT_EQ(intake.DetectedDecoder, kBeastKind);
+    EXPECT_EQ(box.DetectedDecoder, kBeastKind);
     EXPECT_TRUE(host.mainTimerOn);
 }
 
@@ -1159,7 +1163,7 @@ TEST_F(LinkTest, TheModeGroupAndVoltagesFollowTheKindAfterADisconnect)
     // A Beast: neither is shown.
     link.ChooseBeast();
     link.OpenPortAndDetect();
-    ASSERT_EQ(intake.DetectedDecoder, kBeastKind);
+    ASSERT_EQ(box.DetectedDecoder, kBeastKind);
     link.StopAndClosePort();
     EXPECT_FALSE(link.ModeGroupVisible);
     EXPECT_FALSE(link.VoltageLabelsVisible);
@@ -1173,7 +1177,7 @@ TEST_F(LinkTest, TheModeGroupAndVoltagesFollowTheKindAfterADisconnect)
     port.Present = false;
     link.OpenPortAndDetect();
     EXPECT_FALSE(port.IsOpen());
-    EXPECT_EQ(intake.DetectedDecoder, kNoDecoder);
+    EXPECT_EQ(box.DetectedDecoder, kNoDecoder);
     EXPECT_FALSE(link.ModeGroupVisible);
     EXPECT_FALSE(link.VoltageLabelsVisible);
     EXPECT_TRUE(link.PortControlsEnabled);
@@ -1183,7 +1187,7 @@ TEST_F(LinkTest, AtStartTheModeGroupAndVoltagesAreShown)
 {
     // The own decoder is the kind at start; its controls are shown until a
     // detection finds another.
-    EXPECT_EQ(intake.DetectedDecoder, kOrvexKind);
+    EXPECT_EQ(box.DetectedDecoder, kOrvexKind);
     EXPECT_TRUE(link.ModeGroupVisible);
     EXPECT_TRUE(link.VoltageLabelsVisible);
 }

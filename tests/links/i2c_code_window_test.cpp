@@ -29,8 +29,9 @@ protected:
     void TearDown() override { SetMessageBoxHandler(old); }
     ScriptedPort port;
     testsupport::RecordingInfoSink info;
-    Intake intake{info};
-    DecoderLink link{port, intake, info};
+    AttachedBox box;
+    Intake intake{info, box};
+    DecoderLink link{port, intake, box, info};
     QStringList boxes;
     MessageBoxHandler old;
 };

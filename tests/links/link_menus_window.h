@@ -33,8 +33,9 @@ protected:
     }
     ScriptedPort port;
     testsupport::RecordingInfoSink info;
-    Intake intake{info};
-    DecoderLink link{port, intake, info};
+    AttachedBox box;
+    Intake intake{info, box};
+    DecoderLink link{port, intake, box, info};
     QLabel signalLabel{"U-signal ="}, referenceLabel{"U-ref ="};
     QWidget window;
     DecoderMenus* menus = nullptr;

@@ -84,7 +84,7 @@ private:
 // Intake, table, decoder and links, as the main window owns them.
 struct Station {
     Station()
-        : intake(info),
+        : intake(info, box),
           planes(256, testsupport::UnknownAirframes(), testsupport::UnknownCountries()),
           decoder(intake, planes, groundRadarShown, testsupport::UnknownCountries(), paint, interrogators, info,
                   testsupport::Unprojected()),
@@ -117,6 +117,7 @@ struct Station {
 
     // The info list's lines, of the links and the intake alike.
     testsupport::RecordingInfoSink info;
+    AttachedBox box;
     Intake intake;
     AircraftTable planes;
     bool groundRadarShown = false;   // the map's "Ground RADAR" layer
