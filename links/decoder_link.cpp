@@ -226,6 +226,24 @@ void DecoderLink::StopAndClosePort()
     ShowPortClosed();
 }
 
+bool DecoderLink::TakePortLoss()
+{
+    if (!port_.IsOpen())
+        return false;
+    const QString reason = port_.LossReason();
+    if (reason.isEmpty())
+        return false;
+    const QString line = QStringLiteral("Decoder: lost the COM-port ") + ComSettings.Port + QStringLiteral(": ") + reason;
+    info_.AddInfoLine(line);
+    logs_.WriteErrorLog(line);
+    // As "disconnect", without the commands a box that is gone cannot take.
+    ClosePort();
+    SetMode(0);
+    SetMainTimer(false);
+    ShowPortClosed();
+    return true;
+}
+
 void DecoderLink::ShowPortClosed()
 {
     PortControlsEnabled = true;

@@ -134,6 +134,12 @@ public:
     void StopAndClosePort();
     void KillCommunication();
     bool PortOpen() const { return port_.IsOpen(); }
+    // After the main loop's read of the port: a device that went away
+    // (unplugged, hung up, failed) is told with the port's name and the
+    // system's reason in the info list and the error log, its port closed
+    // and the controls left as "disconnect" leaves them.  Answers whether
+    // it went.
+    bool TakePortLoss();
 
     // "connect at Start": settings key AutoConnect.
     bool ConnectAtStart = false;

@@ -144,7 +144,7 @@ void MainWindow::AddFeatures()
     auto& navigation = Add<NavigationFeature>(map, viewMenus, c.intake.Listing);
     QObject::connect(&network.Links(), &NetworkLinks::defaultPeerStarted, &navigation,
                      [&navigation] { navigation.Navigation().GotoPrague(); });
-    Add<GpsFeature>(c.textOptions,
+    Add<GpsFeature>(c.textOptions, info_,
                     [&navigation](double lat, double lon) { navigation.Navigation().GotoPlace(lat, lon); });
     auto& mapTools =
         Add<MapToolsFeature>(map, c.view, c.airportGrid, c.logs, c.timer, info_,

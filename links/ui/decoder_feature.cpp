@@ -43,6 +43,7 @@ public:
     qint64 WriteCount(const QByteArray& data, int timeoutMs) override { return p_->WriteCount(data, timeoutMs); }
     qint64 TakeOverflow() override { return p_->TakeOverflow(); }
     QString ErrorString() const override { return p_->ErrorString(); }
+    QString LossReason() const override { return p_->LossReason(); }
 
 private:
     std::unique_ptr<SerialPort>& p_;
@@ -226,6 +227,7 @@ void DecoderFeature::ReadDecoderPort()
     intake_.ReadDecoderPort(*port_);
     if (bytes)
         menus_->FlashRxLamp();
+    link_->TakePortLoss();
 }
 
 void DecoderFeature::AgcStep() { link_->AgcStep(); }

@@ -123,6 +123,7 @@ TEST_F(TimeTagTest, PortWindowFollowsThePreviousPoll)
         QByteArray ReadTimed(qint64, int) override { return {}; }
         bool Write(const QByteArray&, int) override { return true; }
         QString ErrorString() const override { return {}; }
+        QString LossReason() const override { return {}; }
     } none;
     FakeClock clock(46000.5);
     ScopedClock scoped(&clock);
