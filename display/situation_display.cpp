@@ -29,11 +29,6 @@ bool Drawable(const GeoPoint& p) { return p.Visible && !IsPenUp(p); }
 
 } // namespace
 
-TDateTime MapHost::Now()
-{
-    return platform::Now();
-}
-
 const char* StaticLayerName(StaticLayer layer)
 {
     static const char* const names[kStaticLayers] = {

@@ -29,9 +29,9 @@ int ReplyDigit(char c)
 
 }  // namespace
 
-DecoderLink::DecoderLink(SerialPort& port, Intake& intake, AttachedBox& box, InfoSink& info, DecoderLinkHost* host,
-                         RunLogs* logs)
-    : port_(port), intake_(intake), box_(box), info_(info), host_(host ? *host : nullHost_), logs_(logs ? *logs : nullLogs_)
+DecoderLink::DecoderLink(SerialPort& port, Intake& intake, AttachedBox& box, InfoSink& info, DecoderLinkHost& host,
+                         RunLogs& logs)
+    : port_(port), intake_(intake), box_(box), info_(info), host_(host), logs_(logs)
 {
     ComSettings.Port = QStringLiteral("/dev/ttyUSB0");
     ComSettings.BaudRate = 115200;
@@ -46,7 +46,6 @@ DecoderLink::DecoderLink(SerialPort& port, Intake& intake, AttachedBox& box, Inf
 void DecoderLink::Changed()
 {
     changeListeners_.Tell(&DecoderLinkListener::LinkChanged);
-    host_.ControlsChanged();
 }
 
 void DecoderLink::Log(const QString& line) { logs_.WriteLogLine(line); }

@@ -24,25 +24,24 @@
 
 namespace korvantis::links {
 
-// Calls out of the link into the main window; the defaults do nothing.
+// What the link asks of the main window and the duties it leaves there;
+// every call has its answer in the window.  Changes of the link's state are
+// told to its change listeners (DecoderLink::ChangeListeners).
 class DecoderLinkHost {
 public:
     virtual ~DecoderLinkHost() = default;
     // The box streams (or stopped): the main loop's timer follows.
-    virtual void SetMainTimer(bool /*on*/) {}
-    virtual bool MainTimerEnabled() { return false; }
+    virtual void SetMainTimer(bool on) = 0;
+    virtual bool MainTimerEnabled() = 0;
     // The main loop's automatic-gain tick counter := 0.
-    virtual void ResetAgcTicks() {}
-    virtual void HideProgressBar() {}
+    virtual void ResetAgcTicks() = 0;
+    virtual void HideProgressBar() = 0;
     // Hourglass cursor on / previous cursor back.
-    virtual void SetBusyCursor(bool /*busy*/) {}
-    // Some control state changed (visibility, captions, check marks).
-    virtual void ControlsChanged() {}
+    virtual void SetBusyCursor(bool busy) = 0;
     // A warning with an OK button.
-    virtual void ShowWarning(const QString& /*caption*/, const QString& /*text*/) {}
-    // A warning with OK and Cancel; answers whether OK was pressed.  Without
-    // a window nobody can confirm, so the default answer is Cancel.
-    virtual bool ConfirmWarning(const QString& /*caption*/, const QString& /*text*/) { return false; }
+    virtual void ShowWarning(const QString& caption, const QString& text) = 0;
+    // A warning with OK and Cancel; answers whether OK was pressed.
+    virtual bool ConfirmWarning(const QString& caption, const QString& text) = 0;
 };
 
 // Decoder kind codes.
@@ -99,8 +98,9 @@ class DecoderLink {
 public:
     // box: what the box is, written here alone and read by the intake; info:
     // where the detection, the replies and the failures are told.
-    DecoderLink(SerialPort& port, Intake& intake, AttachedBox& box, InfoSink& info, DecoderLinkHost* host = nullptr,
-                RunLogs* logs = nullptr);
+    // host: the window's answers; logs: the run logs and the error log.
+    DecoderLink(SerialPort& port, Intake& intake, AttachedBox& box, InfoSink& info, DecoderLinkHost& host,
+                RunLogs& logs);
 
     // ---- pauses (tests replace them) ----
     std::function<void(int ms)> Sleep;
@@ -340,10 +340,8 @@ private:
     Intake& intake_;
     AttachedBox& box_;
     InfoSink& info_;
-    DecoderLinkHost nullHost_;
     DecoderLinkHost& host_;
     ListenerList<DecoderLinkListener> changeListeners_;
-    RunLogs nullLogs_;
     RunLogs& logs_;
 };
 

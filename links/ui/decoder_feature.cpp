@@ -64,7 +64,6 @@ public:
         else
             QApplication::restoreOverrideCursor();
     }
-    void ControlsChanged() override { emit f_.controlsChanged(); }
     void ShowWarning(const QString& caption, const QString& text) override
     {
         ShowMessageBox(MsgKind::Warning, caption, text);
@@ -87,12 +86,14 @@ DecoderFeature::DecoderFeature(Intake& intake, AttachedBox& box, RunLogFiles& lo
       port_(std::make_unique<TtySerialPort>()),
       portForwarder_(std::make_unique<PortForwarder>(port_)),
       host_(std::make_unique<Host>(*this)),
-      link_(std::make_unique<DecoderLink>(*portForwarder_, intake, box, info, host_.get(), &logs))
+      link_(std::make_unique<DecoderLink>(*portForwarder_, intake, box, info, *host_, logs))
 {
+    link_->ChangeListeners().Add(changes_);
 }
 
 DecoderFeature::~DecoderFeature()
 {
+    link_->ChangeListeners().Remove(changes_);
     // The decoder's windows hold the link; they go before it.
     if (menus_) {
         delete menus_->portSetupDialog;

@@ -8,6 +8,7 @@
 
 #include "intake/attached_box.h"
 #include "intake/main_loop.h"
+#include "links/decoder_link.h"
 #include "platform/info_sink.h"
 #include "platform/serial_port.h"
 #include "platform/ui/feature.h"
@@ -82,6 +83,16 @@ private:
         DecoderFeature& f_;
     };
     LoopPart loopPart_{*this};
+    // The link's changes, told on as controlsChanged.
+    class ChangePart : public DecoderLinkListener {
+    public:
+        explicit ChangePart(DecoderFeature& f) : f_(f) {}
+        void LinkChanged() override { emit f_.controlsChanged(); }
+
+    private:
+        DecoderFeature& f_;
+    };
+    ChangePart changes_{*this};
     void ShowConnectAtStart();
 
     Intake& intake_;

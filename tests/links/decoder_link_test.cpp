@@ -51,7 +51,7 @@ protected:
     AttachedBox box;
     Intake intake{host, box};
     RecordingLogs logs;
-    DecoderLink link{port, intake, box, host, &host, &logs};
+    DecoderLink link{port, intake, box, host, host, logs};
     std::vector<int> sleeps;
     std::vector<Box> boxes;
     MsgButton answer = MsgButton::Ok;
@@ -198,7 +198,8 @@ TEST_F(LinkTest, OwnDecoderDetectionByFirmwareVersion)
         RecordingHost h;
         AttachedBox inBox;
         Intake in{h, inBox};
-        DecoderLink l(p, in, inBox, h, &h);
+        RecordingLogs lg;
+        DecoderLink l(p, in, inBox, h, h, lg);
         l.Sleep = [](int) {};
         p.Version = c.version;
         if (c.gns)
@@ -240,7 +241,9 @@ TEST_F(LinkTest, NoOwnDecoderClosesThePort)
         testsupport::RecordingInfoSink info;
         AttachedBox inBox;
         Intake in{info, inBox};
-        DecoderLink l(p, in, inBox, info);
+        RecordingHost h;
+        RecordingLogs lg;
+        DecoderLink l(p, in, inBox, info, h, lg);
         l.Sleep = [](int) {};
         p.Silent = silent;
         p.Present = false;
@@ -277,7 +280,7 @@ TEST_F(LinkTest, RxControlDetection)
         AttachedBox inBox;
         Intake in{h, inBox};
         RecordingLogs lg;
-        DecoderLink l(p, in, inBox, h, &h, &lg);
+        DecoderLink l(p, in, inBox, h, h, lg);
         l.Sleep = [](int) {};
         l.ChooseRxControl();
         p.RxReply = c.reply;

@@ -81,7 +81,7 @@ protected:
     AttachedBox attached;
     Intake intake{host, attached};
     RecordingLogs logs;
-    DecoderLink link{port, intake, attached, host, &host, &logs};
+    DecoderLink link{port, intake, attached, host, host, logs};
     QStringList boxes;
 };
 

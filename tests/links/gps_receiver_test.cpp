@@ -19,7 +19,7 @@ namespace {
 QByteArray WithSum(const QByteArray& body) { return "$" + body + "*" + sim::NmeaChecksum(body); }
 
 // The poll's host: where the map was sent, and failed opens.
-struct RecordingHost : GpsReceiver::Host {
+struct RecordingGpsHost : GpsReceiver::Host {
     void OpenFailed() override { ++failures; }
     void PortLost(const QString& reason) override { lost << reason; }
     void MoveTo(double lat, double lon) override { moves.push_back({lat, lon}); }
@@ -42,7 +42,7 @@ struct Poller {
     FakeClock clock{46000.5};
     ScopedClock scoped{&clock};
     sim::FakeSerialPort port;
-    RecordingHost host;
+    RecordingGpsHost host;
     GpsReceiver receiver;
 };
 

@@ -31,7 +31,9 @@ protected:
     testsupport::RecordingInfoSink info;
     AttachedBox box;
     Intake intake{info, box};
-    DecoderLink link{port, intake, box, info};
+    RecordingHost host;
+    RecordingLogs logs;
+    DecoderLink link{port, intake, box, info, host, logs};
     QStringList boxes;
     MessageBoxHandler old;
 };

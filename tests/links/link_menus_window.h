@@ -35,7 +35,9 @@ protected:
     testsupport::RecordingInfoSink info;
     AttachedBox box;
     Intake intake{info, box};
-    DecoderLink link{port, intake, box, info};
+    RecordingHost host;
+    RecordingLogs logs;
+    DecoderLink link{port, intake, box, info, host, logs};
     QLabel signalLabel{"U-signal ="}, referenceLabel{"U-ref ="};
     QWidget window;
     DecoderMenus* menus = nullptr;
