@@ -649,12 +649,7 @@ void DecoderLink::ToggleAutoGain()
     box_.AgcAutoOn = !box_.AgcAutoOn;
     if (box_.AgcAutoOn) {
         host_.ResetAgcTicks();
-        AgcPhase = 0;
-        AgcRatio = 100;
-        // The steps of +-5 mV stay within the menu's range.
-        AgcAuto = static_cast<uint8_t>(std::clamp<int>(AgcLast, kAgcMinOffset + 5, kAgcMaxOffset - 5));
-        AgcUpCount = 0;
-        AgcDownCount = 0;
+        gain_.Start(AgcLast);
     }
     Changed();
 }
@@ -663,43 +658,11 @@ void DecoderLink::AgcStep()
 {
     if (!box_.AgcAutoOn)
         return;
-    ++AgcPhase;
-    switch (AgcPhase % 5) {
-    case 1: {
-        if (AgcDownCount > 0)
-            AgcRatio = static_cast<int32_t>(RoundHalfEven(AgcUpCount * 100.0 / AgcDownCount));
-        if (AgcPhase > 24) {
-            int centre = AgcAuto;
-            if (AgcUpCount > 300 && AgcDownCount > 300) {
-                if (AgcRatio > 110)
-                    centre += 5;
-                if (AgcRatio < 90)
-                    centre -= 5;
-            }
-            AgcAuto = static_cast<uint8_t>(std::clamp(centre, kAgcMinOffset + 5, kAgcMaxOffset - 5));
-            AgcRatio = 100;
-            AgcPhase = 0;
-            AgcUpCount = 0;
-            AgcDownCount = 0;
-        }
-        AgcAuto = static_cast<uint8_t>(std::clamp<int>(AgcAuto, kAgcMinOffset + 5, kAgcMaxOffset - 5));
-        SetAgcOffset(static_cast<uint8_t>(AgcAuto + 5));
-        break;
-    }
-    case 2:
+    const AutoGain::Step step = gain_.Next(intake_.AgcFrameCount);
+    if (step.ClearFrameCount)
         intake_.AgcFrameCount = 0;
-        break;
-    case 3:
-        AgcUpCount += intake_.AgcFrameCount;
-        SetAgcOffset(static_cast<uint8_t>(AgcAuto - 5));
-        break;
-    case 4:
-        intake_.AgcFrameCount = 0;
-        break;
-    default:
-        AgcDownCount += intake_.AgcFrameCount;
-        break;
-    }
+    if (step.SendOffset >= 0)
+        SetAgcOffset(static_cast<uint8_t>(step.SendOffset));
 }
 
 // --------------------------------------------------------------- RS232

@@ -20,6 +20,7 @@
 #include "platform/info_sink.h"
 #include "platform/listener_list.h"
 #include "platform/serial_port.h"
+#include "links/auto_gain.h"
 #include "links/layer.h"
 
 namespace korvantis::links {
@@ -63,9 +64,6 @@ constexpr int kOffsetOffItem = 18;
 extern const uint8_t kOffsetItemMv[18];
 // The item index of "100 mV", checked at start.
 constexpr int kOffset100Item = 6;
-// The range the automatic gain keeps its offsets in.
-constexpr int kAgcMinOffset = 40;
-constexpr int kAgcMaxOffset = 250;
 
 // The most code bytes the I2C command carries.
 constexpr int kI2cMaxBytes = 14;
@@ -211,8 +209,6 @@ public:
     // Gain offset.
     uint8_t AgcEnabled = 0;
     uint8_t AgcLast = 0;
-    uint8_t AgcAuto = 0;
-    int32_t AgcPhase = 0, AgcUpCount = 0, AgcDownCount = 0, AgcRatio = 100;
     bool AgcMenuUpdating = false;
     int OffsetItem = kOffset100Item;  // -1: none checked
     bool NearTargets = false;          // "near targets"
@@ -225,6 +221,7 @@ public:
     void ToggleNearTargets();
     // One step of the automatic gain; the main loop runs it every 126th tick.
     void AgcStep();
+    const AutoGain& Gain() const { return gain_; }
 
     // RS232.
     int Rs232SpeedItem = 0;   // 0 "115 kbit", 1 "1 Mbit", 2 "19.2kbit"
@@ -343,6 +340,7 @@ private:
     DecoderLinkHost& host_;
     ListenerList<DecoderLinkListener> changeListeners_;
     RunLogs& logs_;
+    AutoGain gain_;
 };
 
 }  // namespace korvantis::links

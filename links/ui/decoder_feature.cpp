@@ -232,7 +232,7 @@ void DecoderFeature::ReadDecoderPort()
 }
 
 void DecoderFeature::AgcStep() { link_->AgcStep(); }
-int DecoderFeature::AgcAuto() { return link_->AgcAuto; }
+int DecoderFeature::AgcAuto() { return link_->Gain().Centre(); }
 int DecoderFeature::AgcLast() { return link_->AgcLast; }
 
 // ---- settings keys ----

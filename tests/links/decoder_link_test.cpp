@@ -688,7 +688,7 @@ TEST_F(LinkTest, AutomaticGainPhases)
     link.ToggleAutoGain();
     EXPECT_TRUE(box.AgcAutoOn);
     EXPECT_EQ(host.agcTickResets, 1);
-    EXPECT_EQ(link.AgcAuto, 100);
+    EXPECT_EQ(link.Gain().Centre(), 100);
     EXPECT_TRUE(port.Lines.isEmpty());
     // One period of five phases: + at 1, count, - at 3, count.
     const int frames[] = {0, 0, 400, 0, 301};
@@ -723,14 +723,14 @@ TEST_F(LinkTest, AutomaticGainEvaluation)
                 intake.AgcFrameCount = c.down / 5 + (step == 5 ? c.down % 5 : 0);
             link.AgcStep();
         }
-        EXPECT_EQ(link.AgcUpCount, c.up);
-        EXPECT_EQ(link.AgcDownCount, c.down);
+        EXPECT_EQ(link.Gain().UpCount(), c.up);
+        EXPECT_EQ(link.Gain().DownCount(), c.down);
         link.AgcStep();  // phase 26: evaluation
-        EXPECT_EQ(link.AgcAuto, 100 + c.change) << c.up << "/" << c.down;
-        EXPECT_EQ(link.AgcPhase, 0);
-        EXPECT_EQ(link.AgcUpCount, 0);
-        EXPECT_EQ(link.AgcDownCount, 0);
-        EXPECT_EQ(link.AgcRatio, 100);
+        EXPECT_EQ(link.Gain().Centre(), 100 + c.change) << c.up << "/" << c.down;
+        EXPECT_EQ(link.Gain().Phase(), 0);
+        EXPECT_EQ(link.Gain().UpCount(), 0);
+        EXPECT_EQ(link.Gain().DownCount(), 0);
+        EXPECT_EQ(link.Gain().Ratio(), 100);
         EXPECT_EQ(port.Commands().last(), "#39-02-11-" + QString::asprintf("%02X", 105 + c.change) + "-");
     }
 }
