@@ -1,6 +1,5 @@
 #include "links/decoder_link.h"
 
-#include <QThread>
 #include <algorithm>
 #include <exception>
 
@@ -20,18 +19,11 @@ int HexDigit(char c) { return HexDigitValue(static_cast<unsigned char>(c)); }
 
 bool IsHex(QChar c) { return c.unicode() <= 127 && HexDigit(c.toLatin1()) >= 0; }
 
-// A non-hex digit of a reply counts as 0.
-int ReplyDigit(char c)
-{
-    const int d = HexDigit(c);
-    return d < 0 ? 0 : d;
-}
-
 }  // namespace
 
 DecoderLink::DecoderLink(SerialPort& port, Intake& intake, AttachedBox& box, InfoSink& info, DecoderLinkHost& host,
                          RunLogs& logs)
-    : port_(port), intake_(intake), box_(box), info_(info), host_(host), logs_(logs)
+    : exchange_(port, intake, info, logs), port_(port), intake_(intake), box_(box), info_(info), host_(host), logs_(logs)
 {
     ComSettings.Port = QStringLiteral("/dev/ttyUSB0");
     ComSettings.BaudRate = 115200;
@@ -50,14 +42,6 @@ void DecoderLink::Changed()
 
 void DecoderLink::Log(const QString& line) { logs_.WriteLogLine(line); }
 
-void DecoderLink::Pause(int ms)
-{
-    if (Sleep)
-        Sleep(ms);
-    else
-        QThread::msleep(static_cast<unsigned long>(ms));
-}
-
 void DecoderLink::NoReply(const QString& what)
 {
     const QString line = QStringLiteral("Decoder: no reply to ") + what + QStringLiteral(" - the decoder did not answer");
@@ -72,116 +56,10 @@ bool DecoderLink::OpenPort()
     ComSettings.Rts = false;
     ComSettings.Dtr = false;
     ComSettings.HardwareFlow = DecoderSelected == kBeastKind;
-    return port_.Open(ComSettings);
+    return exchange_.Open(ComSettings);
 }
 
-void DecoderLink::ClosePort()
-{
-    if (!port_.IsOpen())
-        return;
-    SaveAndPurge();
-    port_.Close();
-}
-
-void DecoderLink::SaveAndPurge()
-{
-    if (!port_.IsOpen())
-        return;
-    // Frames that arrived before a command are kept for the intake.
-    const qint64 n = port_.BytesWaiting();
-    if (n > 0) {
-        RxBuffer& rx = intake_.PortRx;
-        rx.Compact();
-        const qsizetype old = rx.Data.size();
-        rx.Data.resize(old + n);
-        const qint64 got = port_.Read(rx.Data.data() + old, n);
-        rx.Data.resize(old + std::max<qint64>(got, 0));
-        if (rx.Size() > Intake::kRxLimit) {
-            // The oldest bytes wait for the intake; the excess goes.
-            info_.AddInfoLine(QString::fromLatin1(kRingOverflowText));
-            rx.Data.resize(rx.Pos + Intake::kRxLimit);
-        }
-    }
-    // Only the input: a purge of the output would drop bytes written but
-    // not yet taken by the box (every write already waited until its bytes
-    // were out, within its bound).
-    port_.PurgeInput();
-}
-
-void DecoderLink::KeepForIntake(const char* data, qint64 n)
-{
-    if (n <= 0)
-        return;
-    RxBuffer& rx = intake_.PortRx;
-    rx.Compact();
-    const qsizetype room = Intake::kRxLimit - rx.Size();
-    if (n > room) {
-        info_.AddInfoLine(QString::fromLatin1(kRingOverflowText));
-        n = std::max<qsizetype>(room, 0);
-    }
-    if (n > 0)
-        rx.Data.append(data, n);
-}
-
-bool DecoderLink::WriteRaw(const QByteArray& bytes)
-{
-    if (port_.Write(bytes, kWriteTimeoutMs))
-        return true;
-    logs_.WriteErrorLog(QStringLiteral("decoder port: write failed: ") + port_.ErrorString());
-    return false;
-}
-
-QByteArray DecoderLink::CommandLine(const uint8_t* bytes, int n)
-{
-    QByteArray line;
-    line.reserve(2 + 3 * n);
-    line.append('#');
-    for (int i = 0; i < n; ++i) {
-        line.append(kHexDigits[bytes[i] >> 4]);
-        line.append(kHexDigits[bytes[i] & 15]);
-        line.append('-');
-    }
-    line.append('\r');
-    return line;
-}
-
-int DecoderLink::DecodeReply(const QByteArray& reply, uint8_t* dst)
-{
-    const int groups = std::min<int>(static_cast<int>(reply.size() / 3), 16);
-    for (int i = 0; i < groups; ++i)
-        dst[i] = static_cast<uint8_t>(ReplyDigit(reply[3 * i + 1]) * 16 + ReplyDigit(reply[3 * i + 2]));
-    return groups;
-}
-
-int DecoderLink::SendAndReceive(uint8_t length)
-{
-    // The line holds 63 characters: at most 20 command bytes.
-    const int n = std::min<int>(length, 20);
-    if (n > 0) {
-        SaveAndPurge();
-        Pause(100);
-        SaveAndPurge();
-        WriteRaw(CommandLine(DecoderCommand, n));
-    }
-    std::fill(DecoderReply, DecoderReply + 11, 0);
-    QByteArray reply = port_.ReadTimed(50, kReadTimeoutMs);
-    // The reply ends with its CR; a streaming box's frames may follow it in
-    // the same read, and they belong to the intake.
-    const qsizetype end = reply.indexOf('\r');
-    if (end >= 0 && end + 1 < reply.size()) {
-        KeepForIntake(reply.constData() + end + 1, reply.size() - end - 1);
-        reply.truncate(end + 1);
-    }
-    return DecodeReply(reply, DecoderReply);
-}
-
-int DecoderLink::Command(std::initializer_list<uint8_t> bytes)
-{
-    int i = 0;
-    for (uint8_t b : bytes)
-        DecoderCommand[i++] = b;
-    return SendAndReceive(static_cast<uint8_t>(i));
-}
+void DecoderLink::ClosePort() { exchange_.Close(); }
 
 void DecoderLink::SetMainTimer(bool on)
 {
@@ -193,8 +71,8 @@ void DecoderLink::StopBox()
     // Whatever kind is streaming is stopped before the port is reopened.
     SetMode(0);
     if (port_.IsOpen() && box_.DetectedDecoder == kRxControlKind) {
-        WriteRaw(QByteArray(1, '\x13'));
-        Pause(250);
+        exchange_.WriteRaw(QByteArray(1, '\x13'));
+        exchange_.Pause(250);
     }
 }
 
@@ -203,7 +81,7 @@ void DecoderLink::OpenPortAndDetect()
     if (port_.IsOpen()) {
         StopBox();
         ClosePort();
-        Pause(1000);
+        exchange_.Pause(1000);
     }
     if (!port_.IsOpen()) {
         if (!OpenPort()) {
@@ -266,15 +144,15 @@ void DecoderLink::KillCommunication()
 {
     try {
         if (port_.IsOpen() && box_.DetectedDecoder == kOrvexKind) {
-            Command({0x43, 0x00});
+            exchange_.Command({0x43, 0x00});
             SetMainTimer(false);
             ResetBox();
-            Pause(250);
+            exchange_.Pause(250);
         }
         if (port_.IsOpen() && box_.DetectedDecoder == kRxControlKind) {
-            WriteRaw(QByteArray(1, '\x13'));
+            exchange_.WriteRaw(QByteArray(1, '\x13'));
             SetMainTimer(false);
-            Pause(250);
+            exchange_.Pause(250);
         }
         if (port_.IsOpen())
             ClosePort();
@@ -363,7 +241,7 @@ void DecoderLink::GetDecoderType()
     if (!port_.IsOpen())
         return;
     box_.DetectedDecoder = kNoDecoder;
-    SaveAndPurge();
+    exchange_.SaveAndPurge();
     if (DecoderSelected == kRxControlKind) {
         if (DetectRxControl())
             return;
@@ -371,7 +249,7 @@ void DecoderLink::GetDecoderType()
         // The box may still stream from an earlier session: pause it; the
         // exchange of the probe then purges what it sent meanwhile.
         DecoderPause();
-        if (Command({0x00}) >= 4 && DecoderReply[3] == 4) {
+        if (exchange_.Command({0x00}) >= 4 && exchange_.DecoderReply[3] == 4) {
             DetectOrvex();
             return;
         }
@@ -387,22 +265,22 @@ void DecoderLink::GetDecoderType()
 
 bool DecoderLink::DetectRxControl()
 {
-    WriteRaw(QByteArrayLiteral("?"));
-    const QByteArray reply = port_.ReadTimed(50, kReadTimeoutMs);
+    exchange_.WriteRaw(QByteArrayLiteral("?"));
+    const QByteArray reply = exchange_.ReadReply(50);
     if (reply.size() <= 5 || !reply.startsWith("=ADSB"))
         return false;
     const QString text = QString::fromLatin1(reply);
     info_.AddInfoLine(QStringLiteral("Decoder: rxcontrol"));
     info_.AddInfoLine(text);
     ActivateDecoderKind(kRxControlKind);
-    WriteRaw(QByteArrayLiteral("3"));
+    exchange_.WriteRaw(QByteArrayLiteral("3"));
     Log(QStringLiteral("Decoder: ") + text + QStringLiteral(" detected and activated"));
     return true;
 }
 
 void DecoderLink::DetectOrvex()
 {
-    const int v = DecoderReply[2];
+    const int v = exchange_.DecoderReply[2];
     FirmwareVersion = v;
     info_.AddInfoLine(QStringLiteral("Decoder: Orvex Version: ") + QString::number(v));
     Log(QStringLiteral("Decoder: Orvex Version: ") + QString::number(v) + QStringLiteral(" detected and activated"));
@@ -458,7 +336,7 @@ void DecoderLink::DetectBeast()
     ChooseClock12MHz();
     BeastControl(QByteArrayLiteral("Hij"));
     for (const BeastOptionLetters& o : kBeastOptions) SendBeastOption(o.Option);
-    SaveAndPurge();
+    exchange_.SaveAndPurge();
     BeastControl(BeastTimeTags ? QByteArrayLiteral("E") : QByteArrayLiteral("e"));
     // The Beast streams from power-on.
     StreamMode();
@@ -480,12 +358,12 @@ uint8_t DecoderLink::ModeByte() const
 
 int DecoderLink::DecoderPause()
 {
-    return port_.IsOpen() ? Command({0x43, 0x00}) : 0;
+    return port_.IsOpen() ? exchange_.Command({0x43, 0x00}) : 0;
 }
 
 int DecoderLink::DecoderRestart()
 {
-    return port_.IsOpen() ? Command({0x43, ModeByte()}) : 0;
+    return port_.IsOpen() ? exchange_.Command({0x43, ModeByte()}) : 0;
 }
 
 void DecoderLink::SetMode(int index)
@@ -506,7 +384,7 @@ void DecoderLink::ApplyMode()
     if (box_.DetectedDecoder == kOrvexKind) {
         // A reply of fewer than two bytes carries no mode.
         if (DecoderRestart() >= 2)
-            info_.AddInfoLine(QStringLiteral("Mode: ") + QString::number(DecoderReply[1]));
+            info_.AddInfoLine(QStringLiteral("Mode: ") + QString::number(exchange_.DecoderReply[1]));
         else
             NoReply(QStringLiteral("the mode command"));
     }
@@ -559,9 +437,9 @@ void DecoderLink::ReadVoltage(bool signal)
     if (!port_.IsOpen())
         return;
     DecoderPause();
-    Command({0x51, static_cast<uint8_t>(signal ? 1 : 0), 0x00});
-    const int got = Command({0x37, 0x03});
-    const int v = DecoderReply[3] * 256 + DecoderReply[2];
+    exchange_.Command({0x51, static_cast<uint8_t>(signal ? 1 : 0), 0x00});
+    const int got = exchange_.Command({0x37, 0x03});
+    const int v = exchange_.DecoderReply[3] * 256 + exchange_.DecoderReply[2];
     DecoderRestart();
     const QString name = signal ? QStringLiteral("U-signal") : QStringLiteral("U-ref");
     if (got < 4) {
@@ -590,7 +468,7 @@ void DecoderLink::SetAgcOffset(uint8_t offset)
         g += 0x10;
     if (v == 0)
         g = 0;
-    Command({0x39, 0x02, g, v});
+    exchange_.Command({0x39, 0x02, g, v});
     AgcLast = v;
 }
 
@@ -598,13 +476,13 @@ void DecoderLink::ReadAgcOffset()
 {
     if (!port_.IsOpen())
         return;
-    if (Command({0x38}) < 4) {
+    if (exchange_.Command({0x38}) < 4) {
         // The gain state the menu shows stays as it was.
         NoReply(QStringLiteral("the AGC-Offset query"));
         return;
     }
-    AgcEnabled = DecoderReply[2];
-    AgcLast = DecoderReply[3];
+    AgcEnabled = exchange_.DecoderReply[2];
+    AgcLast = exchange_.DecoderReply[3];
     const int o = AgcLast;
     AgcMenuUpdating = true;
     if (OffsetItem == kOffset100Item)
@@ -671,14 +549,14 @@ void DecoderLink::ReadRs232Mode()
 {
     if (!port_.IsOpen())
         return;
-    if (Command({0x5A, 0x05, 0x01, 0x03}) < 6) {
+    if (exchange_.Command({0x5A, 0x05, 0x01, 0x03}) < 6) {
         NoReply(QStringLiteral("the RS232 query"));
         return;
     }
-    int speed = DecoderReply[4];
+    int speed = exchange_.DecoderReply[4];
     if (speed > 2)
         speed = 0;
-    const int pol = DecoderReply[5];
+    const int pol = exchange_.DecoderReply[5];
     Rs232MenuUpdating = true;
     Rs232SpeedItem = 0;
     if (speed == 1) {
@@ -702,7 +580,7 @@ void DecoderLink::SetRs232Speed(uint8_t s)
     if (Rs232MenuUpdating || !port_.IsOpen())
         return;
     DecoderPause();
-    Command({0x5A, 0x02, 0x01, s});
+    exchange_.Command({0x5A, 0x02, 0x01, s});
     ReadRs232Mode();
     DecoderRestart();
 }
@@ -712,7 +590,7 @@ void DecoderLink::SetRs232Polarity(uint8_t p)
     if (Rs232MenuUpdating || !port_.IsOpen())
         return;
     DecoderPause();
-    Command({0x5A, 0x02, 0x02, p});
+    exchange_.Command({0x5A, 0x02, 0x02, p});
     ReadRs232Mode();
     DecoderRestart();
 }
@@ -723,7 +601,7 @@ void DecoderLink::SetTestPwm(int32_t v)
 {
     if (!port_.IsOpen())
         return;
-    Command({0x58, 0x02, static_cast<uint8_t>(v % 256), static_cast<uint8_t>(v / 256)});
+    exchange_.Command({0x58, 0x02, static_cast<uint8_t>(v % 256), static_cast<uint8_t>(v / 256)});
 }
 
 void DecoderLink::ResetBox()
@@ -731,7 +609,7 @@ void DecoderLink::ResetBox()
     if (!port_.IsOpen())
         OpenPort();
     if (port_.IsOpen())
-        Command({0xFF});
+        exchange_.Command({0xFF});
     intake_.TagZeroTime = 0;
     info_.AddInfoLine(QString());
     info_.AddInfoLine(QStringLiteral(" "));
@@ -763,9 +641,9 @@ void DecoderLink::ActivateBootloader()
         return;
     host_.SetBusyCursor(true);
     DecoderPause();
-    Command({0x5A, 0x02, 0xFE, 0xFF});
-    Command({0xFF});
-    Pause(3000);
+    exchange_.Command({0x5A, 0x02, 0xFE, 0xFF});
+    exchange_.Command({0xFF});
+    exchange_.Pause(3000);
     host_.SetBusyCursor(false);
     ClosePort();
     SetMode(0);
@@ -781,11 +659,11 @@ void DecoderLink::BeastControl(const QByteArray& letters)
         return;
     // Every earlier write is out already (writes wait until the bytes left
     // the driver), so this purge loses no setting.
-    SaveAndPurge();
+    exchange_.SaveAndPurge();
     for (char letter : letters) {
         QByteArray packet("\x1a" "1");
         packet.append(letter);
-        const qint64 n = port_.WriteCount(packet, kWriteTimeoutMs);
+        const qint64 n = exchange_.WriteCount(packet);
         if (n != 3)
             info_.AddInfoLine(QStringLiteral("##Beast comm. failure:") + QString::number(n));
     }
@@ -840,18 +718,18 @@ void DecoderLink::SendI2cCode()
     int got = 0;
     if (I2cItemChecked == kI2cFlex) {
         const int n = std::min<int>(I2cCode[0], kI2cMaxBytes);
-        DecoderCommand[0] = 0x54;
-        DecoderCommand[1] = static_cast<uint8_t>(n);
+        exchange_.DecoderCommand[0] = 0x54;
+        exchange_.DecoderCommand[1] = static_cast<uint8_t>(n);
         for (int i = 1; i <= n; ++i)
-            DecoderCommand[1 + i] = I2cCode[i];
-        got = SendAndReceive(static_cast<uint8_t>(n + 2));
+            exchange_.DecoderCommand[1 + i] = I2cCode[i];
+        got = exchange_.SendAndReceive(static_cast<uint8_t>(n + 2));
     } else {
-        got = Command({0x54, 0x00});
+        got = exchange_.Command({0x54, 0x00});
     }
     if (got < 1) {
         info_.AddInfoLine(QStringLiteral("I2C: no reply from the decoder"));
     } else {
-        switch (DecoderReply[0]) {
+        switch (exchange_.DecoderReply[0]) {
         case 0: info_.AddInfoLine(QStringLiteral("I2C: failed to claim bus")); break;
         case 1: info_.AddInfoLine(QStringLiteral("I2C: bus-error")); break;
         case 2: info_.AddInfoLine(QStringLiteral("I2C: ACK-error")); break;

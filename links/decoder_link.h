@@ -21,6 +21,7 @@
 #include "platform/listener_list.h"
 #include "platform/serial_port.h"
 #include "links/auto_gain.h"
+#include "links/box_exchange.h"
 #include "links/layer.h"
 
 namespace korvantis::links {
@@ -100,29 +101,13 @@ public:
     DecoderLink(SerialPort& port, Intake& intake, AttachedBox& box, InfoSink& info, DecoderLinkHost& host,
                 RunLogs& logs);
 
-    // ---- pauses (tests replace them) ----
-    std::function<void(int ms)> Sleep;
+    // The command exchange with the box: the port, the commands and their
+    // replies, the pauses (tests replace them).
+    BoxExchange& Exchange() { return exchange_; }
 
     // ---- the serial link ----
     // Port name and rate: settings keys ComPort and CustomBaudRate.
     SerialSettings ComSettings;
-    // Bounded wait for every write.
-    static constexpr int kWriteTimeoutMs = 500;
-    // Read time-out of the command exchange.
-    static constexpr int kReadTimeoutMs = 100;
-
-    uint8_t DecoderCommand[65] = {};
-    uint8_t DecoderReply[65] = {};
-    // Sends DecoderCommand[0..length-1] as one command line and decodes the
-    // reply into DecoderReply; answers the number of reply bytes decoded
-    // (0: the decoder did not answer).
-    int SendAndReceive(uint8_t length);
-    // Convenience: fills DecoderCommand and exchanges.
-    int Command(std::initializer_list<uint8_t> bytes);
-    // The command line for the bytes ("#43-05-" CR).
-    static QByteArray CommandLine(const uint8_t* bytes, int n);
-    // Decodes a reply into dst (at most 16 bytes); answers the count.
-    static int DecodeReply(const QByteArray& reply, uint8_t* dst);
 
     // The menu item "connect": stops a streaming box and reopens the port,
     // then detects the decoder on it (a port that does not open is told in
@@ -305,14 +290,8 @@ public:
 
 private:
     void Log(const QString& line);
-    void Pause(int ms);
     bool OpenPort();
     void ClosePort();
-    // Moves received bytes waiting in the port into PortRx, then purges.
-    void SaveAndPurge();
-    // Appends received bytes to PortRx within its bound; a cut is reported
-    // as the intake reports its own.
-    void KeepForIntake(const char* data, qint64 n);
     // The command $FF, the time-tag zero reset, the info lines; closes the port.
     void ResetBox();
     // The controls of a closed port: the port choice usable, the kind's menus
@@ -320,7 +299,6 @@ private:
     void ShowPortClosed();
     // The mode group and the voltage labels as the active kind has them.
     void ShowKindPanel();
-    bool WriteRaw(const QByteArray& bytes);
     // mainTimer := on when the rule allows it.
     void SetMainTimer(bool on);
     // Stops a streaming box of the active kind before its port is reopened.
@@ -333,6 +311,7 @@ private:
     // The detection's mode item 2; the main timer runs as the box streams.
     void StreamMode();
 
+    BoxExchange exchange_;
     SerialPort& port_;
     Intake& intake_;
     AttachedBox& box_;

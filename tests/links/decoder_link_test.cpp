@@ -24,7 +24,7 @@ class LinkTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        link.Sleep = [this](int ms) { sleeps.push_back(ms); };
+        link.Exchange().Sleep = [this](int ms) { sleeps.push_back(ms); };
         host.Warning = [this](bool confirm, const QString& c, const QString& t) {
             boxes.push_back({confirm ? MsgKind::WarningOkCancel : MsgKind::Warning, c, t});
             return answer == MsgButton::Ok;
@@ -62,11 +62,11 @@ protected:
 TEST(DecoderLinkLines, CommandLineEncoding)
 {
     const uint8_t a[] = {0x43, 0x05};
-    EXPECT_EQ(DecoderLink::CommandLine(a, 2), QByteArray("#43-05-\r"));
+    EXPECT_EQ(BoxExchange::CommandLine(a, 2), QByteArray("#43-05-\r"));
     const uint8_t b[] = {0x54, 0x03, 0xC2, 0x30, 0x8C};
-    EXPECT_EQ(DecoderLink::CommandLine(b, 5), QByteArray("#54-03-C2-30-8C-\r"));
+    EXPECT_EQ(BoxExchange::CommandLine(b, 5), QByteArray("#54-03-C2-30-8C-\r"));
     const uint8_t c[] = {0xFF};
-    EXPECT_EQ(DecoderLink::CommandLine(c, 1), QByteArray("#FF-\r"));
+    EXPECT_EQ(BoxExchange::CommandLine(c, 1), QByteArray("#FF-\r"));
 }
 
 TEST(DecoderLinkLines, ReplyDecoding)
@@ -87,7 +87,7 @@ TEST(DecoderLinkLines, ReplyDecoding)
     };
     for (const Case& c : cases) {
         uint8_t dst[65] = {};
-        EXPECT_EQ(DecoderLink::DecodeReply(c.reply, dst), c.count) << c.reply.constData();
+        EXPECT_EQ(BoxExchange::DecodeReply(c.reply, dst), c.count) << c.reply.constData();
         for (size_t i = 0; i < c.bytes.size(); ++i)
             EXPECT_EQ(dst[i], c.bytes[i]) << c.reply.constData() << " byte " << i;
     }
@@ -98,14 +98,14 @@ TEST_F(LinkTest, ExchangeSendsOneLineAndDecodesTheReply)
     port.Open({});
     port.Custom = [](const QByteArray&) { return QByteArray("#00-0C-04-\r"); };
     for (int i = 0; i <= 10; ++i)
-        link.DecoderReply[i] = 0x77;
-    EXPECT_EQ(link.Command({0x43, 0x05}), 3);
+        link.Exchange().DecoderReply[i] = 0x77;
+    EXPECT_EQ(link.Exchange().Command({0x43, 0x05}), 3);
     EXPECT_EQ(port.Commands(), QStringList{"#43-05-"});
-    EXPECT_EQ(link.DecoderReply[0], 0x00);
-    EXPECT_EQ(link.DecoderReply[1], 0x0C);
-    EXPECT_EQ(link.DecoderReply[2], 0x04);
+    EXPECT_EQ(link.Exchange().DecoderReply[0], 0x00);
+    EXPECT_EQ(link.Exchange().DecoderReply[1], 0x0C);
+    EXPECT_EQ(link.Exchange().DecoderReply[2], 0x04);
     for (int i = 3; i <= 10; ++i)
-        EXPECT_EQ(link.DecoderReply[i], 0) << i;
+        EXPECT_EQ(link.Exchange().DecoderReply[i], 0) << i;
     EXPECT_EQ(sleeps, std::vector<int>{100});
 }
 
@@ -114,10 +114,10 @@ TEST_F(LinkTest, MissingReplyAnswersZeroBytesAndLeavesZeros)
     port.Open({});
     port.Silent = true;
     for (int i = 0; i <= 10; ++i)
-        link.DecoderReply[i] = 0x55;
-    EXPECT_EQ(link.Command({0x00}), 0);
+        link.Exchange().DecoderReply[i] = 0x55;
+    EXPECT_EQ(link.Exchange().Command({0x00}), 0);
     for (int i = 0; i <= 10; ++i)
-        EXPECT_EQ(link.DecoderReply[i], 0) << i;
+        EXPECT_EQ(link.Exchange().DecoderReply[i], 0) << i;
 }
 
 TEST_F(LinkTest, FramesWaitingBeforeAnExchangeGoToComRx)
@@ -126,11 +126,11 @@ TEST_F(LinkTest, FramesWaitingBeforeAnExchangeGoToComRx)
     const QByteArray frames("*8D4840D6202CC371C32CE0576098;\r\n*5D4840D6A3B2C1;\r\n");
     port.Receive(frames);
     intake.PortRx.Data = "*02E19";  // a partial frame already in the buffer
-    link.Command({0x43, 0x02});
+    link.Exchange().Command({0x43, 0x02});
     EXPECT_EQ(intake.PortRx.Pending(), QByteArray("*02E19") + frames);
     // The reply itself is not frame data.
     EXPECT_FALSE(intake.PortRx.Pending().contains('#'));
-    EXPECT_EQ(link.DecoderReply[1], 0x02);
+    EXPECT_EQ(link.Exchange().DecoderReply[1], 0x02);
 }
 
 // ------------------------------------------------------------- connect
@@ -200,7 +200,7 @@ TEST_F(LinkTest, OwnDecoderDetectionByFirmwareVersion)
         Intake in{h, inBox};
         RecordingLogs lg;
         DecoderLink l(p, in, inBox, h, h, lg);
-        l.Sleep = [](int) {};
+        l.Exchange().Sleep = [](int) {};
         p.Version = c.version;
         if (c.gns)
             l.ChooseGns5890();
@@ -244,7 +244,7 @@ TEST_F(LinkTest, NoOwnDecoderClosesThePort)
         RecordingHost h;
         RecordingLogs lg;
         DecoderLink l(p, in, inBox, info, h, lg);
-        l.Sleep = [](int) {};
+        l.Exchange().Sleep = [](int) {};
         p.Silent = silent;
         p.Present = false;
         l.OpenPortAndDetect();
@@ -281,7 +281,7 @@ TEST_F(LinkTest, RxControlDetection)
         Intake in{h, inBox};
         RecordingLogs lg;
         DecoderLink l(p, in, inBox, h, h, lg);
-        l.Sleep = [](int) {};
+        l.Exchange().Sleep = [](int) {};
         l.ChooseRxControl();
         p.RxReply = c.reply;
         l.OpenPortAndDetect();
@@ -1201,23 +1201,23 @@ TEST_F(LinkTest, BytesAfterTheReplyGoToComRx)
     const QByteArray frame("*8D4840D6202CC371C32CE0576098;\r\n");
     port.Custom = [&](const QByteArray&) { return QByteArray("#00-02-\r") + frame + frame; };
     intake.PortRx.Data = "*02E1";
-    EXPECT_EQ(link.Command({0x43, 0x02}), 2);
-    EXPECT_EQ(link.DecoderReply[1], 0x02);
+    EXPECT_EQ(link.Exchange().Command({0x43, 0x02}), 2);
+    EXPECT_EQ(link.Exchange().DecoderReply[1], 0x02);
     // 50 characters were read: the reply, one frame and the start of the
     // next; the rest waits in the port.  Nothing is lost, nothing doubled.
     EXPECT_EQ(intake.PortRx.Pending() + port.incoming, QByteArray("*02E1") + frame + frame);
     EXPECT_FALSE(intake.PortRx.Pending().contains('#'));
     // Bytes after the reply are not decoded into it.
     for (int i = 2; i <= 10; ++i)
-        EXPECT_EQ(link.DecoderReply[i], 0) << i;
+        EXPECT_EQ(link.Exchange().DecoderReply[i], 0) << i;
 }
 
 TEST_F(LinkTest, AReplyWithoutLineEndIsAllReply)
 {
     port.Open({});
     port.Custom = [](const QByteArray&) { return QByteArray("#00-0C-04"); };
-    EXPECT_EQ(link.Command({0x00}), 3);
-    EXPECT_EQ(link.DecoderReply[2], 0x04);
+    EXPECT_EQ(link.Exchange().Command({0x00}), 3);
+    EXPECT_EQ(link.Exchange().DecoderReply[2], 0x04);
     EXPECT_EQ(intake.PortRx.Size(), 0);
 }
 
@@ -1227,7 +1227,7 @@ TEST_F(LinkTest, ComRxCutAtItsBoundDuringAPurgeIsReported)
     intake.PortRx.Data = QByteArray(Intake::kRxLimit - 10, 'x');
     port.Receive(QByteArray(100, 'y'));
     host.memo.clear();
-    link.Command({0x43, 0x00});
+    link.Exchange().Command({0x43, 0x00});
     EXPECT_EQ(intake.PortRx.Size(), Intake::kRxLimit);
     EXPECT_EQ(host.memo, QStringList{QStringLiteral("### RAW-data buffer overflow")});
 }
@@ -1237,7 +1237,7 @@ TEST_F(LinkTest, ComRxWithinItsBoundDuringAPurgeIsNotReported)
     port.Open({});
     port.Receive(QByteArray(100, 'y'));
     host.memo.clear();
-    link.Command({0x43, 0x00});
+    link.Exchange().Command({0x43, 0x00});
     EXPECT_EQ(intake.PortRx.Size(), 100);
     EXPECT_TRUE(host.memo.isEmpty());
 }
@@ -1268,7 +1268,7 @@ TEST_F(LinkTest, BytesAfterTheReplyAreKeptWithinTheBoundAndACutIsReported)
     port.Custom = [&](const QByteArray&) { return QByteArray("#00-02-\r") + frame; };
     intake.PortRx.Data = QByteArray(Intake::kRxLimit - 10, 'x');
     host.memo.clear();
-    EXPECT_EQ(link.Command({0x43, 0x02}), 2);
+    EXPECT_EQ(link.Exchange().Command({0x43, 0x02}), 2);
     EXPECT_EQ(intake.PortRx.Size(), Intake::kRxLimit);
     EXPECT_TRUE(intake.PortRx.Pending().endsWith(frame.left(10)));
     EXPECT_EQ(host.memo, QStringList{QStringLiteral("### RAW-data buffer overflow")});

@@ -20,7 +20,7 @@ class I2cFormTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        link.Sleep = [](int) {};
+        link.Exchange().Sleep = [](int) {};
         old = SetMessageBoxHandler([this](MsgKind, const QString& c, const QString& t) {
             boxes << c + "|" + t;
             return MsgButton::Ok;

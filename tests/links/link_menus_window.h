@@ -27,7 +27,7 @@ class DecoderMenusFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        link.Sleep = [](int) {};
+        link.Exchange().Sleep = [](int) {};
         menus = new DecoderMenus(link, &window);
         menus->BindLabels(&signalLabel, &referenceLabel);
     }
