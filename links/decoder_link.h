@@ -1,12 +1,14 @@
 #pragma once
-// The attached decoder box: the serial link DecoderPort, the command exchange,
-// opening and closing its port, the detection of the four decoder kinds, the
-// commands of the own decoder (mode, voltages, gain offset and the automatic
-// gain, RS232, PWM tests, reset, bootloader), the Beast settings and the I2C
-// tuner code.  Headless: the state the menu items show (which box, which
-// options are on, what is shown) lives here as plain fields; the menus
-// window derives its check marks, captions and images from them and
-// forwards the clicks.
+// The attached decoder box: the owner of what talks to it.  The command
+// exchange is links/box_exchange.h, the automatic gain links/auto_gain.h;
+// the link itself connects and disconnects (decoder_link.cpp), detects the
+// four decoder kinds (decoder_detection.cpp), sends the own decoder's
+// commands (mode, voltages, gain offset, RS232, PWM tests, reset,
+// bootloader: own_decoder_commands.cpp), the Beast settings
+// (beast_settings.cpp) and the I2C tuner code (i2c_code.cpp).  Headless:
+// the state the menu items show (which box, which options are on) lives
+// here as plain fields; the menus window derives its check marks, captions
+// and images from them and forwards the clicks.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
