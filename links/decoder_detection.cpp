@@ -7,11 +7,7 @@ namespace korvantis::links {
 void DecoderLink::ActivateDecoderKind(int32_t kind)
 {
     box_.DetectedDecoder = kind;
-    OrvexMenuVisible = kind == kOrvexKind;
-    VoltageLabelsVisible = kind == kOrvexKind;
-    ModeGroupVisible = kind == kOrvexKind;
-    StartStopVisible = kind == kRxControlKind;
-    BeastMenuVisible = kind == kBeastKind;
+    kindActive_ = true;
     Changed();
 }
 

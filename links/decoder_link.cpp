@@ -114,20 +114,11 @@ bool DecoderLink::TakePortLoss()
 void DecoderLink::ShowPortClosed()
 {
     PortControlsEnabled = true;
-    StartStopVisible = false;
-    OrvexMenuVisible = false;
-    BeastMenuVisible = false;
-    ShowKindPanel();
+    kindActive_ = false;
     host_.HideProgressBar();
     // The RAW-data client's buffer NetRx belongs to the network intake.
     intake_.PortRx.Clear();
     Changed();
-}
-
-void DecoderLink::ShowKindPanel()
-{
-    VoltageLabelsVisible = box_.DetectedDecoder == kOrvexKind;
-    ModeGroupVisible = box_.DetectedDecoder == kOrvexKind;
 }
 
 void DecoderLink::KillCommunication()

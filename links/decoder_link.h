@@ -153,14 +153,12 @@ public:
 
     void GetDecoderType();
     void ActivateDecoderKind(int32_t kind);
-    // Visibility of the kind's controls.
-    // The own decoder is the kind at start: its voltage labels and mode
-    // group are shown until a detection finds another kind (or none).
-    bool OrvexMenuVisible = false;       // own decoder's menu
-    bool VoltageLabelsVisible = true;    // the two voltage labels
-    bool ModeGroupVisible = true;
-    bool StartStopVisible = false;    // ButtonStart, ButtonStop (rxControl)
-    bool BeastMenuVisible = false;       // Beast menu
+    // Whether the detected kind's controls (its menu, the rxControl's
+    // buttons) are active: from a detection that found it until the port
+    // closes.  The menus show them by it (KindPanelOf in decoder_menus.h).
+    bool KindControlsActive() const { return kindActive_; }
+    // At start: no kind's controls until a detection.
+    void DeactivateKindControls() { kindActive_ = false; }
     void StartRxControl();
     void StopRxControl();
 
@@ -299,8 +297,6 @@ private:
     // The controls of a closed port: the port choice usable, the kind's menus
     // and buttons hidden, the decoder's receive buffer empty.
     void ShowPortClosed();
-    // The mode group and the voltage labels as the active kind has them.
-    void ShowKindPanel();
     // mainTimer := on when the rule allows it.
     void SetMainTimer(bool on);
     // Stops a streaming box of the active kind before its port is reopened.
@@ -322,6 +318,7 @@ private:
     ListenerList<DecoderLinkListener> changeListeners_;
     RunLogs& logs_;
     AutoGain gain_;
+    bool kindActive_ = false;
 };
 
 }  // namespace korvantis::links

@@ -184,10 +184,8 @@ void DecoderFeature::AddSteps(ProgramSteps& steps)
     // The decoder menus reappear when a decoder is detected.
     steps.OnStart(StartStep::HideDecoderMenus, [this] {
         DecoderLink& l = *link_;
-        l.StartStopVisible = false;
+        l.DeactivateKindControls();
         l.BinaryItemVisible = false;
-        l.OrvexMenuVisible = false;
-        l.BeastMenuVisible = false;
         menus_->Sync();
     });
     steps.OnStart(StartStep::ResetPorts, [this] {

@@ -215,8 +215,8 @@ TEST_F(LinkTest, OwnDecoderDetectionByFirmwareVersion)
                                    "#43-00-", "#51-00-00-", "#37-03-", "#43-80-"} + c.tail;
         EXPECT_EQ(p.Commands(), expected) << "version " << c.version;
         EXPECT_EQ(inBox.DetectedDecoder, kOrvexKind);
-        EXPECT_TRUE(l.OrvexMenuVisible);
-        EXPECT_TRUE(l.ModeGroupVisible);
+        EXPECT_TRUE(KindPanelOf(l).OwnMenu);
+        EXPECT_TRUE(KindPanelOf(l).ModeGroup);
         EXPECT_EQ(l.ModeIndex, 2);
         EXPECT_TRUE(h.mainTimerOn);
         EXPECT_EQ(l.Rs232MenusVisible, c.rs232) << c.version;
@@ -252,7 +252,7 @@ TEST_F(LinkTest, NoOwnDecoderClosesThePort)
         EXPECT_EQ(inBox.DetectedDecoder, kNoDecoder);
         EXPECT_EQ(info.lines.last(), "### No Decoder detected !");
         EXPECT_TRUE(l.PortControlsEnabled);
-        EXPECT_FALSE(l.OrvexMenuVisible);
+        EXPECT_FALSE(KindPanelOf(l).OwnMenu);
     }
 }
 
@@ -265,7 +265,7 @@ TEST_F(LinkTest, DetectionLogsTheVersion)
     EXPECT_TRUE(logs.lines.contains("Decoder: U-ref = 1250 mV"));
     EXPECT_EQ(link.intake().Voltages.Signal, "U-signal = 2500mV");
     EXPECT_EQ(link.intake().Voltages.Reference, "U-ref = 1250mV");
-    EXPECT_TRUE(link.VoltageLabelsVisible);
+    EXPECT_TRUE(KindPanelOf(link).VoltageLabels);
 }
 
 TEST_F(LinkTest, RxControlDetection)
@@ -289,8 +289,8 @@ TEST_F(LinkTest, RxControlDetection)
         if (c.found) {
             EXPECT_EQ(p.written, QByteArray("?3"));
             EXPECT_EQ(inBox.DetectedDecoder, kRxControlKind);
-            EXPECT_TRUE(l.StartStopVisible);
-            EXPECT_FALSE(l.OrvexMenuVisible);
+            EXPECT_TRUE(KindPanelOf(l).StartStop);
+            EXPECT_FALSE(KindPanelOf(l).OwnMenu);
             EXPECT_EQ(h.timerSets, 0);  // the data flow starts with "Start"
             EXPECT_EQ(h.memo, (QStringList{"Decoder: rxcontrol", QString::fromLatin1(c.reply)}));
             EXPECT_EQ(lg.lines, QStringList{"Decoder: =ADSB-SIM 1.0 detected and activated"});
@@ -319,8 +319,8 @@ TEST_F(LinkTest, BeastDetectionSendsTheSettingsInOrder)
     EXPECT_EQ(port.written.size(), 27);
     EXPECT_TRUE(port.IsOpen());
     EXPECT_EQ(box.DetectedDecoder, kBeastKind);
-    EXPECT_TRUE(link.BeastMenuVisible);
-    EXPECT_FALSE(link.ModeGroupVisible);
+    EXPECT_TRUE(KindPanelOf(link).BeastMenu);
+    EXPECT_FALSE(KindPanelOf(link).ModeGroup);
     EXPECT_EQ(link.MlatClock(), 12000000);
     EXPECT_TRUE(host.mainTimerOn);
     EXPECT_TRUE(host.memo.contains("### maybe a BEAST !"));
@@ -400,9 +400,9 @@ TEST_F(LinkTest, DisconnectStopsAndResetsTheOwnDecoder)
     EXPECT_EQ(host.memo.mid(host.memo.size() - 3), (QStringList{"", " ", "finished"}));
     EXPECT_FALSE(host.mainTimerOn);
     EXPECT_TRUE(link.PortControlsEnabled);
-    EXPECT_FALSE(link.OrvexMenuVisible);
-    EXPECT_FALSE(link.BeastMenuVisible);
-    EXPECT_FALSE(link.StartStopVisible);
+    EXPECT_FALSE(KindPanelOf(link).OwnMenu);
+    EXPECT_FALSE(KindPanelOf(link).BeastMenu);
+    EXPECT_FALSE(KindPanelOf(link).StartStop);
     EXPECT_EQ(host.progressHidden, 1);
     EXPECT_EQ(intake.PortRx.Size(), 0);
     // The RAW-data client's buffer is not the decoder's.
@@ -1072,9 +1072,9 @@ void ExpectDisconnectedState(DecoderLink& link, ScriptedPort& port, Intake& inta
 {
     EXPECT_FALSE(port.IsOpen());
     EXPECT_TRUE(link.PortControlsEnabled);
-    EXPECT_FALSE(link.OrvexMenuVisible);
-    EXPECT_FALSE(link.BeastMenuVisible);
-    EXPECT_FALSE(link.StartStopVisible);
+    EXPECT_FALSE(KindPanelOf(link).OwnMenu);
+    EXPECT_FALSE(KindPanelOf(link).BeastMenu);
+    EXPECT_FALSE(KindPanelOf(link).StartStop);
     EXPECT_EQ(intake.PortRx.Size(), 0);
     EXPECT_EQ(link.ModeIndex, 0);
 }
@@ -1085,7 +1085,7 @@ TEST_F(LinkTest, ResetDecoderEndsAsADisconnect)
 {
     Connected();
     ASSERT_FALSE(link.PortControlsEnabled);
-    ASSERT_TRUE(link.OrvexMenuVisible);
+    ASSERT_TRUE(KindPanelOf(link).OwnMenu);
     ASSERT_TRUE(host.mainTimerOn);
     intake.PortRx.Data = "*8D;";
     link.ResetDecoder();
@@ -1097,7 +1097,7 @@ TEST_F(LinkTest, ResetDecoderEndsAsADisconnect)
     port.Lines.clear();
     link.OpenPortAndDetect();
     EXPECT_TRUE(port.IsOpen());
-    EXPECT_TRUE(link.OrvexMenuVisible);
+    EXPECT_TRUE(KindPanelOf(link).OwnMenu);
 }
 
 TEST_F(LinkTest, BootloaderEndsAsADisconnect)
@@ -1160,29 +1160,29 @@ TEST_F(LinkTest, TheModeGroupAndVoltagesFollowTheKindAfterADisconnect)
     // The own decoder: its mode group and voltages stay usable.
     Connected();
     link.StopAndClosePort();
-    EXPECT_TRUE(link.ModeGroupVisible);
-    EXPECT_TRUE(link.VoltageLabelsVisible);
+    EXPECT_TRUE(KindPanelOf(link).ModeGroup);
+    EXPECT_TRUE(KindPanelOf(link).VoltageLabels);
 
     // A Beast: neither is shown.
     link.ChooseBeast();
     link.OpenPortAndDetect();
     ASSERT_EQ(box.DetectedDecoder, kBeastKind);
     link.StopAndClosePort();
-    EXPECT_FALSE(link.ModeGroupVisible);
-    EXPECT_FALSE(link.VoltageLabelsVisible);
+    EXPECT_FALSE(KindPanelOf(link).ModeGroup);
+    EXPECT_FALSE(KindPanelOf(link).VoltageLabels);
 
     // Back to the own decoder, then a detection that finds nothing: the
     // port closes as at a disconnect and no kind is active.
     link.ChooseOrvex();
     link.OpenPortAndDetect();
-    ASSERT_TRUE(link.ModeGroupVisible);
+    ASSERT_TRUE(KindPanelOf(link).ModeGroup);
     link.StopAndClosePort();
     port.Present = false;
     link.OpenPortAndDetect();
     EXPECT_FALSE(port.IsOpen());
     EXPECT_EQ(box.DetectedDecoder, kNoDecoder);
-    EXPECT_FALSE(link.ModeGroupVisible);
-    EXPECT_FALSE(link.VoltageLabelsVisible);
+    EXPECT_FALSE(KindPanelOf(link).ModeGroup);
+    EXPECT_FALSE(KindPanelOf(link).VoltageLabels);
     EXPECT_TRUE(link.PortControlsEnabled);
 }
 
@@ -1191,8 +1191,8 @@ TEST_F(LinkTest, AtStartTheModeGroupAndVoltagesAreShown)
     // The own decoder is the kind at start; its controls are shown until a
     // detection finds another.
     EXPECT_EQ(box.DetectedDecoder, kOrvexKind);
-    EXPECT_TRUE(link.ModeGroupVisible);
-    EXPECT_TRUE(link.VoltageLabelsVisible);
+    EXPECT_TRUE(KindPanelOf(link).ModeGroup);
+    EXPECT_TRUE(KindPanelOf(link).VoltageLabels);
 }
 
 TEST_F(LinkTest, BytesAfterTheReplyGoToComRx)
