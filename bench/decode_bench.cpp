@@ -121,7 +121,8 @@ const Stream& TheStream()
 // The decoder with every aircraft of the stream already in the table.
 struct Setup {
     DecodeBenchInfo info;
-    Intake in{info};
+    AttachedBox box;
+    Intake in{info, box};
     AircraftTable table{16384, benchsupport::UnknownAirframes(), benchsupport::UnknownCountries()};
     bool groundRadarShown = false;
     PaintCounters paint;

@@ -43,6 +43,7 @@
 #include "intake/receiver.h"
 #include "platform/tdatetime.h"
 #include "bench/no_lookups.h"
+#include "bench/unshown_map.h"
 
 using namespace korvantis::platform;
 using namespace korvantis::intake;
@@ -66,7 +67,7 @@ struct Scene {
     MapLayers layers;
     NoCountries countries;
     TextOptions texts;
-    MapHost host;
+    benchsupport::UnshownMap host;
     PaintBenchInfo info;
     std::unique_ptr<AircraftTable> planes = std::make_unique<AircraftTable>(16384, benchsupport::UnknownAirframes(), benchsupport::UnknownCountries());
     std::unique_ptr<SituationDisplay> display;

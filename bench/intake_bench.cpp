@@ -53,9 +53,10 @@ void Split(benchmark::State& state)
     const int kind = static_cast<int>(state.range(0));
     const QByteArray stream = MakeStream(kind, 1 << 20);
     IntakeBenchInfo info;
-    Intake in{info};
+    AttachedBox box;
+    Intake in{info, box};
     in.Held().BinaryFormat = kind == 2;
-    in.MlatClock = kind == 1 ? 12000000 : 0;
+    box.MlatClock = kind == 1 ? 12000000 : 0;
     long frames = 0;
     for (auto _ : state) {
         const int before = in.Counters().FrameCount;

@@ -86,8 +86,8 @@ struct Window {
         port = new sim::FakeSerialPort;
         port->open = true;
         form->Find<DecoderFeature>()->ReplacePort(std::unique_ptr<SerialPort>(port));
-        form->Core().intake.DetectedDecoder = 3;
-        form->Core().intake.BeastBinaryFormat = binary;
+        form->Core().box.DetectedDecoder = 3;
+        form->Core().box.BeastBinaryFormat = binary;
     }
     ~Window()
     {

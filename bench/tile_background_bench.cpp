@@ -34,6 +34,7 @@
 #include "intake/aircraft_table.h"
 #include "intake/receiver.h"
 #include "bench/no_lookups.h"
+#include "bench/unshown_map.h"
 
 using namespace korvantis::intake;
 using namespace korvantis::display;
@@ -206,7 +207,7 @@ struct Scene {
     MapLayers layers;
     NoCountries countries;
     TextOptions texts;
-    MapHost host;
+    benchsupport::UnshownMap host;
     TileBenchInfo info;
     std::unique_ptr<AircraftTable> planes = std::make_unique<AircraftTable>(256, benchsupport::UnknownAirframes(), benchsupport::UnknownCountries());
     std::unique_ptr<SituationDisplay> display;

@@ -28,11 +28,6 @@ int ImageWidth(int bitmapWidth, double pixelRatio)
 
 } // namespace
 
-TDateTime MapHost::Now()
-{
-    return platform::Now();
-}
-
 // ---- the display ---------------------------------------------------------
 
 SituationDisplay::SituationDisplay(ViewState& view, AircraftTable& planes, ReceiverLocation& receiver,

@@ -31,15 +31,18 @@ struct ReceiverLocation;
 
 namespace korvantis::display {
 
+// What the map asks of its window; every call has an answer there.
 class MapHost {
 public:
     virtual ~MapHost() = default;
     // The finished map bitmap, to be stretched onto the map image at once.
-    virtual void ShowMap(const QImage& /*map*/) {}
+    virtual void ShowMap(const QImage& map) = 0;
     // Status panel 0, written at every re-projection.
-    virtual void ShowCenterText(const QString& /*text*/) {}
-    virtual void LogError(const QString& /*text*/) {}
-    virtual TDateTime Now();
+    virtual void ShowCenterText(const QString& text) = 0;
+    // A line for the error log.
+    virtual void LogError(const QString& text) = 0;
+    // The steady time the map's ages are counted in.
+    virtual TDateTime Now() = 0;
 };
 
 // The static layers in drawing order.

@@ -97,14 +97,14 @@ bool ParseHex6(const char* s, long long& v)
 
 } // namespace
 
-Intake::Intake(InfoSink& info, NetworkInput& network, RunLogs& logs, HeaderDateFormat& headerDates,
-               ListingState& listing)
-    : info_(info), network_(network), logs_(logs), headerDates_(&headerDates), listing_(listing)
+Intake::Intake(InfoSink& info, const AttachedBox& box, NetworkInput& network, RunLogs& logs,
+               HeaderDateFormat& headerDates, ListingState& listing)
+    : info_(info), box_(box), network_(network), logs_(logs), headerDates_(&headerDates), listing_(listing)
 {
 }
 
-Intake::Intake(InfoSink& info)
-    : info_(info), network_(ownInput_), logs_(nullLogs_), headerDates_(nullptr), listing_(ownListing_)
+Intake::Intake(InfoSink& info, const AttachedBox& box)
+    : info_(info), box_(box), network_(ownInput_), logs_(nullLogs_), headerDates_(nullptr), listing_(ownListing_)
 {
 }
 
@@ -117,7 +117,7 @@ void Intake::ClearBuffers()
 
 bool Intake::PortBinary() const
 {
-    return (BeastBinaryFormat && DetectedDecoder == 3) || (BinaryDataFormat && DetectedDecoder == 1);
+    return (box_.BeastBinaryFormat && box_.DetectedDecoder == 3) || (box_.BinaryDataFormat && box_.DetectedDecoder == 1);
 }
 
 void Intake::Append(RxBuffer& buffer, const char* data, qsizetype n)
@@ -334,8 +334,8 @@ bool Intake::BinBuffer2Frames(RxBuffer& buffer, int source)
     double counter = 0;
     for (int b = 0; b < 6; ++b)
         counter = counter * 256.0 + rec[b];
-    if (MlatClock != 0 && !NoTime(buffer, source, counter)) {
-        f.Time = TagToTime(buffer, counter / MlatClock / 86400.0);
+    if (box_.MlatClock != 0 && !NoTime(buffer, source, counter)) {
+        f.Time = TagToTime(buffer, counter / box_.MlatClock / 86400.0);
         if (counters_.TimeTagSeen < 3)
             ++counters_.TimeTagSeen;
     }
@@ -361,7 +361,7 @@ bool Intake::NoTime(const RxBuffer& buffer, int source, double counter) const
         return false;
     if (source == 1)
         return true;
-    return DetectedDecoder == 3 && buffer.Tags.ZeroTime != 0;
+    return box_.DetectedDecoder == 3 && buffer.Tags.ZeroTime != 0;
 }
 
 void Intake::RejectFrame(int source)
@@ -411,7 +411,7 @@ void Intake::ListFrame(const RawFrame& frame)
 
 TDateTime Intake::ReadTimeTag(RxBuffer& buffer, const char* high, const char* low)
 {
-    if (MlatClock == 0)
+    if (box_.MlatClock == 0)
         return buffer.Latest;
     long long h = 0, l = 0;
     if (!ParseHex6(high, h)) {
@@ -422,8 +422,8 @@ TDateTime Intake::ReadTimeTag(RxBuffer& buffer, const char* high, const char* lo
         logs().WriteErrorLog(QStringLiteral("GetZeitmarke L:>>") + QString::fromLatin1(low, 6) + QStringLiteral("<<"));
         return buffer.Latest;
     }
-    const double t = static_cast<double>(h) / MlatClock / 86400.0 * 16777216.0 +
-                     static_cast<double>(l) / MlatClock / 86400.0;
+    const double t = static_cast<double>(h) / box_.MlatClock / 86400.0 * 16777216.0 +
+                     static_cast<double>(l) / box_.MlatClock / 86400.0;
     return TagToTime(buffer, t);
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <utility>
 
+#include "intake/attached_box.h"
 #include "intake/frame_ring.h"
 #include "intake/frames.h"
 #include "intake/listing_state.h"
@@ -38,15 +39,16 @@ struct IntakeCounters {
 
 class Intake {
 public:
-    // info: where the overflow, raw-data and time-tag lines go; network:
-    // the RAW-data client's input; logs: the receive and error logs;
+    // info: where the overflow, raw-data and time-tag lines go; box: what the
+    // decoder port's box is, as the decoder link detected and switched it;
+    // network: the RAW-data client's input; logs: the receive and error logs;
     // headerDates: the file headers' date format, switched by the first
     // time tag; listing: what the two lists show.
-    Intake(InfoSink& info, NetworkInput& network, RunLogs& logs, HeaderDateFormat& headerDates,
-           ListingState& listing);
+    Intake(InfoSink& info, const AttachedBox& box, NetworkInput& network, RunLogs& logs,
+           HeaderDateFormat& headerDates, ListingState& listing);
     // An intake on its own (tests, tools): its own network input (Held())
     // and listing, no logs, no header dates.
-    explicit Intake(InfoSink& info);
+    Intake(InfoSink& info, const AttachedBox& box);
     Intake(const Intake&) = delete;
     Intake& operator=(const Intake&) = delete;
 
@@ -114,13 +116,7 @@ public:
     // Frames of the decoder port while the automatic gain runs (the gain
     // control reads and clears it).
     int AgcFrameCount = 0;
-    bool AgcAutoOn = false;
 
-    // Stream format selection and the time-tag clock.
-    int DetectedDecoder = 0;          // detected decoder kind: 1 own/GNS5890, 2 rxControl, 3 Beast
-    bool BeastBinaryFormat = false;     // Beast menu item "binary format"
-    bool BinaryDataFormat = false;  // own decoder's binary format
-    int MlatClock = 0;              // Hz; 0 no time tags
 
     // What the two lists show.
     ListingState& Listing() { return listing_; }
@@ -157,7 +153,7 @@ private:
         ++counters_.FrameCount;
         if (source == 0) {
             ++counters_.LocalFrameCount;
-            if (AgcAutoOn)
+            if (box_.AgcAutoOn)
                 ++AgcFrameCount;
         }
     }
@@ -178,6 +174,7 @@ private:
     int timeGaugePosition_ = 0;
     QString timeCorrectionsText_;
     InfoSink& info_;
+    const AttachedBox& box_;
     // What an intake on its own has of its own.
     HeldNetworkInput ownInput_;
     RunLogs nullLogs_;

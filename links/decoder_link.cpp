@@ -1,11 +1,8 @@
+// The decoder link's own part: connecting and disconnecting, a box that
+// goes away, the choice of the kind and the time-tag clock.
 #include "links/decoder_link.h"
 
-#include <QThread>
-#include <algorithm>
 #include <exception>
-
-#include "platform/numtext.h"
-#include "platform/rounding.h"
 
 namespace korvantis::links {
 
@@ -14,23 +11,9 @@ const uint8_t kOffsetItemMv[18] = {40,  50,  60,  70,  80,  90,  100, 110, 120,
 
 const char* const kPortSetupRates[6] = {"3000000", "1000000", "   921600", "   230400", "   115200", "    19200"};
 
-namespace {
-
-int HexDigit(char c) { return HexDigitValue(static_cast<unsigned char>(c)); }
-
-bool IsHex(QChar c) { return c.unicode() <= 127 && HexDigit(c.toLatin1()) >= 0; }
-
-// A non-hex digit of a reply counts as 0.
-int ReplyDigit(char c)
-{
-    const int d = HexDigit(c);
-    return d < 0 ? 0 : d;
-}
-
-}  // namespace
-
-DecoderLink::DecoderLink(SerialPort& port, Intake& intake, InfoSink& info, DecoderLinkHost* host, RunLogs* logs)
-    : port_(port), intake_(intake), info_(info), host_(host ? *host : nullHost_), logs_(logs ? *logs : nullLogs_)
+DecoderLink::DecoderLink(SerialPort& port, Intake& intake, AttachedBox& box, InfoSink& info, DecoderLinkHost& host,
+                         RunLogs& logs)
+    : exchange_(port, intake, info, logs), port_(port), intake_(intake), box_(box), info_(info), host_(host), logs_(logs)
 {
     ComSettings.Port = QStringLiteral("/dev/ttyUSB0");
     ComSettings.BaudRate = 115200;
@@ -38,25 +21,16 @@ DecoderLink::DecoderLink(SerialPort& port, Intake& intake, InfoSink& info, Decod
     ComSettings.Dtr = false;
     ComSettings.HardwareFlow = false;
     ComSettings.InputBufferSize = 16384;
-    intake_.DetectedDecoder = kOrvexKind;
-    intake_.MlatClock = 12000000;
+    box_.DetectedDecoder = kOrvexKind;
+    box_.MlatClock = 12000000;
 }
 
 void DecoderLink::Changed()
 {
     changeListeners_.Tell(&DecoderLinkListener::LinkChanged);
-    host_.ControlsChanged();
 }
 
 void DecoderLink::Log(const QString& line) { logs_.WriteLogLine(line); }
-
-void DecoderLink::Pause(int ms)
-{
-    if (Sleep)
-        Sleep(ms);
-    else
-        QThread::msleep(static_cast<unsigned long>(ms));
-}
 
 void DecoderLink::NoReply(const QString& what)
 {
@@ -72,116 +46,10 @@ bool DecoderLink::OpenPort()
     ComSettings.Rts = false;
     ComSettings.Dtr = false;
     ComSettings.HardwareFlow = DecoderSelected == kBeastKind;
-    return port_.Open(ComSettings);
+    return exchange_.Open(ComSettings);
 }
 
-void DecoderLink::ClosePort()
-{
-    if (!port_.IsOpen())
-        return;
-    SaveAndPurge();
-    port_.Close();
-}
-
-void DecoderLink::SaveAndPurge()
-{
-    if (!port_.IsOpen())
-        return;
-    // Frames that arrived before a command are kept for the intake.
-    const qint64 n = port_.BytesWaiting();
-    if (n > 0) {
-        RxBuffer& rx = intake_.PortRx;
-        rx.Compact();
-        const qsizetype old = rx.Data.size();
-        rx.Data.resize(old + n);
-        const qint64 got = port_.Read(rx.Data.data() + old, n);
-        rx.Data.resize(old + std::max<qint64>(got, 0));
-        if (rx.Size() > Intake::kRxLimit) {
-            // The oldest bytes wait for the intake; the excess goes.
-            info_.AddInfoLine(QString::fromLatin1(kRingOverflowText));
-            rx.Data.resize(rx.Pos + Intake::kRxLimit);
-        }
-    }
-    // Only the input: a purge of the output would drop bytes written but
-    // not yet taken by the box (every write already waited until its bytes
-    // were out, within its bound).
-    port_.PurgeInput();
-}
-
-void DecoderLink::KeepForIntake(const char* data, qint64 n)
-{
-    if (n <= 0)
-        return;
-    RxBuffer& rx = intake_.PortRx;
-    rx.Compact();
-    const qsizetype room = Intake::kRxLimit - rx.Size();
-    if (n > room) {
-        info_.AddInfoLine(QString::fromLatin1(kRingOverflowText));
-        n = std::max<qsizetype>(room, 0);
-    }
-    if (n > 0)
-        rx.Data.append(data, n);
-}
-
-bool DecoderLink::WriteRaw(const QByteArray& bytes)
-{
-    if (port_.Write(bytes, kWriteTimeoutMs))
-        return true;
-    logs_.WriteErrorLog(QStringLiteral("decoder port: write failed: ") + port_.ErrorString());
-    return false;
-}
-
-QByteArray DecoderLink::CommandLine(const uint8_t* bytes, int n)
-{
-    QByteArray line;
-    line.reserve(2 + 3 * n);
-    line.append('#');
-    for (int i = 0; i < n; ++i) {
-        line.append(kHexDigits[bytes[i] >> 4]);
-        line.append(kHexDigits[bytes[i] & 15]);
-        line.append('-');
-    }
-    line.append('\r');
-    return line;
-}
-
-int DecoderLink::DecodeReply(const QByteArray& reply, uint8_t* dst)
-{
-    const int groups = std::min<int>(static_cast<int>(reply.size() / 3), 16);
-    for (int i = 0; i < groups; ++i)
-        dst[i] = static_cast<uint8_t>(ReplyDigit(reply[3 * i + 1]) * 16 + ReplyDigit(reply[3 * i + 2]));
-    return groups;
-}
-
-int DecoderLink::SendAndReceive(uint8_t length)
-{
-    // The line holds 63 characters: at most 20 command bytes.
-    const int n = std::min<int>(length, 20);
-    if (n > 0) {
-        SaveAndPurge();
-        Pause(100);
-        SaveAndPurge();
-        WriteRaw(CommandLine(DecoderCommand, n));
-    }
-    std::fill(DecoderReply, DecoderReply + 11, 0);
-    QByteArray reply = port_.ReadTimed(50, kReadTimeoutMs);
-    // The reply ends with its CR; a streaming box's frames may follow it in
-    // the same read, and they belong to the intake.
-    const qsizetype end = reply.indexOf('\r');
-    if (end >= 0 && end + 1 < reply.size()) {
-        KeepForIntake(reply.constData() + end + 1, reply.size() - end - 1);
-        reply.truncate(end + 1);
-    }
-    return DecodeReply(reply, DecoderReply);
-}
-
-int DecoderLink::Command(std::initializer_list<uint8_t> bytes)
-{
-    int i = 0;
-    for (uint8_t b : bytes)
-        DecoderCommand[i++] = b;
-    return SendAndReceive(static_cast<uint8_t>(i));
-}
+void DecoderLink::ClosePort() { exchange_.Close(); }
 
 void DecoderLink::SetMainTimer(bool on)
 {
@@ -192,9 +60,9 @@ void DecoderLink::StopBox()
 {
     // Whatever kind is streaming is stopped before the port is reopened.
     SetMode(0);
-    if (port_.IsOpen() && intake_.DetectedDecoder == kRxControlKind) {
-        WriteRaw(QByteArray(1, '\x13'));
-        Pause(250);
+    if (port_.IsOpen() && box_.DetectedDecoder == kRxControlKind) {
+        exchange_.WriteRaw(QByteArray(1, '\x13'));
+        exchange_.Pause(250);
     }
 }
 
@@ -203,7 +71,7 @@ void DecoderLink::OpenPortAndDetect()
     if (port_.IsOpen()) {
         StopBox();
         ClosePort();
-        Pause(1000);
+        exchange_.Pause(1000);
     }
     if (!port_.IsOpen()) {
         if (!OpenPort()) {
@@ -225,38 +93,47 @@ void DecoderLink::StopAndClosePort()
     ShowPortClosed();
 }
 
+bool DecoderLink::TakePortLoss()
+{
+    if (!port_.IsOpen())
+        return false;
+    const QString reason = port_.LossReason();
+    if (reason.isEmpty())
+        return false;
+    const QString line = QStringLiteral("Decoder: lost the COM-port ") + ComSettings.Port + QStringLiteral(": ") + reason;
+    info_.AddInfoLine(line);
+    logs_.WriteErrorLog(line);
+    // As "disconnect", without the commands a box that is gone cannot take.
+    ClosePort();
+    SetMode(0);
+    SetMainTimer(false);
+    ShowPortClosed();
+    return true;
+}
+
 void DecoderLink::ShowPortClosed()
 {
     PortControlsEnabled = true;
-    StartStopVisible = false;
-    OrvexMenuVisible = false;
-    BeastMenuVisible = false;
-    ShowKindPanel();
+    kindActive_ = false;
     host_.HideProgressBar();
     // The RAW-data client's buffer NetRx belongs to the network intake.
     intake_.PortRx.Clear();
     Changed();
 }
 
-void DecoderLink::ShowKindPanel()
-{
-    VoltageLabelsVisible = intake_.DetectedDecoder == kOrvexKind;
-    ModeGroupVisible = intake_.DetectedDecoder == kOrvexKind;
-}
-
 void DecoderLink::KillCommunication()
 {
     try {
-        if (port_.IsOpen() && intake_.DetectedDecoder == kOrvexKind) {
-            Command({0x43, 0x00});
+        if (port_.IsOpen() && box_.DetectedDecoder == kOrvexKind) {
+            exchange_.Command({0x43, 0x00});
             SetMainTimer(false);
             ResetBox();
-            Pause(250);
+            exchange_.Pause(250);
         }
-        if (port_.IsOpen() && intake_.DetectedDecoder == kRxControlKind) {
-            WriteRaw(QByteArray(1, '\x13'));
+        if (port_.IsOpen() && box_.DetectedDecoder == kRxControlKind) {
+            exchange_.WriteRaw(QByteArray(1, '\x13'));
             SetMainTimer(false);
-            Pause(250);
+            exchange_.Pause(250);
         }
         if (port_.IsOpen())
             ClosePort();
@@ -301,647 +178,29 @@ void DecoderLink::ChooseBeast()
 void DecoderLink::ChooseClock12MHz()
 {
     ClockItem = kClock12MHz;
-    intake_.MlatClock = 12000000;
+    box_.MlatClock = 12000000;
     Changed();
 }
 
 void DecoderLink::ChooseClock20MHz()
 {
     ClockItem = kClock20MHz;
-    intake_.MlatClock = 20000000;
+    box_.MlatClock = 20000000;
     Changed();
 }
 
 void DecoderLink::ChooseClock1_3MHz()
 {
     ClockItem = kClock1_3MHz;
-    intake_.MlatClock = 1300000;
+    box_.MlatClock = 1300000;
     Changed();
 }
 
 void DecoderLink::ChooseNoMlat()
 {
     ClockItem = kClockNone;
-    intake_.MlatClock = 0;
+    box_.MlatClock = 0;
     Changed();
-}
-
-void DecoderLink::ActivateDecoderKind(int32_t kind)
-{
-    intake_.DetectedDecoder = kind;
-    OrvexMenuVisible = kind == kOrvexKind;
-    VoltageLabelsVisible = kind == kOrvexKind;
-    ModeGroupVisible = kind == kOrvexKind;
-    StartStopVisible = kind == kRxControlKind;
-    BeastMenuVisible = kind == kBeastKind;
-    Changed();
-}
-
-void DecoderLink::StartRxControl() { host_.SetMainTimer(true); }
-void DecoderLink::StopRxControl() { SetMainTimer(false); }
-
-void DecoderLink::GetDecoderType()
-{
-    if (!port_.IsOpen())
-        return;
-    intake_.DetectedDecoder = kNoDecoder;
-    SaveAndPurge();
-    if (DecoderSelected == kRxControlKind) {
-        if (DetectRxControl())
-            return;
-    } else if (DecoderSelected == kOrvexKind) {
-        // The box may still stream from an earlier session: pause it; the
-        // exchange of the probe then purges what it sent meanwhile.
-        DecoderPause();
-        if (Command({0x00}) >= 4 && DecoderReply[3] == 4) {
-            DetectOrvex();
-            return;
-        }
-    } else if (DecoderSelected == kBeastKind) {
-        DetectBeast();
-        return;
-    }
-    info_.AddInfoLine(QStringLiteral("### No Decoder detected !"));
-    ClosePort();
-    // No kind is active: none of the kinds' controls is shown.
-    ActivateDecoderKind(kNoDecoder);
-}
-
-bool DecoderLink::DetectRxControl()
-{
-    WriteRaw(QByteArrayLiteral("?"));
-    const QByteArray reply = port_.ReadTimed(50, kReadTimeoutMs);
-    if (reply.size() <= 5 || !reply.startsWith("=ADSB"))
-        return false;
-    const QString text = QString::fromLatin1(reply);
-    info_.AddInfoLine(QStringLiteral("Decoder: rxcontrol"));
-    info_.AddInfoLine(text);
-    ActivateDecoderKind(kRxControlKind);
-    WriteRaw(QByteArrayLiteral("3"));
-    Log(QStringLiteral("Decoder: ") + text + QStringLiteral(" detected and activated"));
-    return true;
-}
-
-void DecoderLink::DetectOrvex()
-{
-    const int v = DecoderReply[2];
-    FirmwareVersion = v;
-    info_.AddInfoLine(QStringLiteral("Decoder: Orvex Version: ") + QString::number(v));
-    Log(QStringLiteral("Decoder: Orvex Version: ") + QString::number(v) + QStringLiteral(" detected and activated"));
-    ActivateDecoderKind(kOrvexKind);
-    // The GNS5890 keeps the clock the user chose.
-    if (KindItem == kItemOrvex)
-        ChooseClock12MHz();
-    ReadSignalVoltage();
-    ReadRefVoltage();
-    if (v >= 3)
-        ReadAgcOffset();
-    if (v >= 7 && KindItem != kItemGns5890) {
-        Rs232MenusVisible = true;
-        ReadRs232Mode();
-    }
-    if (v >= 9) {
-        HeartBeatItemVisible = true;
-        DecoderStatusVisible = true;
-        NearTargetsVisible = true;
-    }
-    if (v >= 10) {
-        BinaryItemVisible = true;
-        AutomaticVisible = true;
-    }
-    if (v >= 11) {
-        I2cMenuVisible = true;
-        if (I2cItemChecked != kI2cOff)
-            SendI2cCode();
-    }
-    if (v >= 12 && !intake_.BinaryDataFormat)
-        ToggleBinaryFormat();
-    OwnDecoderItem = KindItem == kItemOrvex ? kItemOrvex : kItemGns5890;
-    BootloaderVisible = KindItem == kItemOrvex;
-    StreamMode();
-    Changed();
-}
-
-void DecoderLink::StreamMode()
-{
-    // A selection already at item 2 sends nothing, but the box streams
-    // (the voltage reads restarted it in that mode): the timer reads it.
-    const bool already = ModeIndex == 2;
-    SetMode(2);
-    if (already)
-        SetMainTimer(true);
-}
-
-void DecoderLink::DetectBeast()
-{
-    info_.AddInfoLine(QStringLiteral("### maybe a BEAST !"));
-    Log(QStringLiteral("Decoder: Beast"));
-    ActivateDecoderKind(kBeastKind);
-    ChooseClock12MHz();
-    BeastControl(QByteArrayLiteral("Hij"));
-    for (const BeastOptionLetters& o : kBeastOptions) SendBeastOption(o.Option);
-    SaveAndPurge();
-    BeastControl(BeastTimeTags ? QByteArrayLiteral("E") : QByteArrayLiteral("e"));
-    // The Beast streams from power-on.
-    StreamMode();
-}
-
-// --------------------------------------------------------------- mode
-
-uint8_t DecoderLink::ModeByte() const
-{
-    uint8_t m = static_cast<uint8_t>(ModeIndex & 7);
-    if (UseTimeTag)
-        m |= 0x10;
-    if (UseHeartBeat)
-        m |= 0x40;
-    if (intake_.BinaryDataFormat)
-        m |= 0x80;
-    return m;
-}
-
-int DecoderLink::DecoderPause()
-{
-    return port_.IsOpen() ? Command({0x43, 0x00}) : 0;
-}
-
-int DecoderLink::DecoderRestart()
-{
-    return port_.IsOpen() ? Command({0x43, ModeByte()}) : 0;
-}
-
-void DecoderLink::SetMode(int index)
-{
-    if (index < 0 || index > 4 || index == ModeIndex)
-        return;
-    ModeIndex = index;
-    ApplyMode();
-    Changed();
-}
-
-void DecoderLink::ApplyMode()
-{
-    if (ModeIndex == 1)
-        return;
-    if (!port_.IsOpen())
-        return;
-    if (intake_.DetectedDecoder == kOrvexKind) {
-        // A reply of fewer than two bytes carries no mode.
-        if (DecoderRestart() >= 2)
-            info_.AddInfoLine(QStringLiteral("Mode: ") + QString::number(DecoderReply[1]));
-        else
-            NoReply(QStringLiteral("the mode command"));
-    }
-    SetMainTimer(ModeIndex >= 2);
-}
-
-void DecoderLink::ToggleTimeTags()
-{
-    UseTimeTag = !UseTimeTag;
-    TimeTagSwitch = SwitchedTo(UseTimeTag);
-    if (port_.IsOpen()) {
-        DecoderPause();
-        DecoderRestart();
-    }
-    Changed();
-}
-
-void DecoderLink::ToggleHeartBeat()
-{
-    UseHeartBeat = !UseHeartBeat;
-    HeartBeatSwitch = SwitchedTo(UseHeartBeat);
-    if (port_.IsOpen()) {
-        DecoderPause();
-        DecoderRestart();
-    }
-    Changed();
-}
-
-void DecoderLink::ToggleBinaryFormat()
-{
-    intake_.BinaryDataFormat = !intake_.BinaryDataFormat;
-    if (port_.IsOpen()) {
-        DecoderPause();
-        DecoderRestart();
-    }
-    Changed();
-}
-
-// --------------------------------------------------------------- voltages
-
-int DecoderLink::VoltageMv(int reading)
-{
-    if (reading < 0 || reading > 1023)
-        return 0;
-    return static_cast<int>(RoundHalfEven(reading * 5000.0 / 1024.0));
-}
-
-void DecoderLink::ReadVoltage(bool signal)
-{
-    if (!port_.IsOpen())
-        return;
-    DecoderPause();
-    Command({0x51, static_cast<uint8_t>(signal ? 1 : 0), 0x00});
-    const int got = Command({0x37, 0x03});
-    const int v = DecoderReply[3] * 256 + DecoderReply[2];
-    DecoderRestart();
-    const QString name = signal ? QStringLiteral("U-signal") : QStringLiteral("U-ref");
-    if (got < 4) {
-        // Keep the last reading shown.
-        NoReply(name);
-        Changed();
-        return;
-    }
-    const int mv = VoltageMv(v);
-    (signal ? intake_.Voltages.Signal : intake_.Voltages.Reference) = name + QStringLiteral(" = ") + QString::number(mv) + QStringLiteral("mV");
-    Log(QStringLiteral("Decoder: ") + name + QStringLiteral(" = ") + QString::number(mv) + QStringLiteral(" mV"));
-    Changed();
-}
-
-// --------------------------------------------------------------- gain offset
-
-void DecoderLink::SetAgcOffset(uint8_t offset)
-{
-    if (!port_.IsOpen() || AgcMenuUpdating)
-        return;
-    uint8_t v = offset == 255 ? AgcLast : offset;
-    uint8_t g = 1;
-    if (NearTargets)
-        g += 4;
-    if (intake_.AgcAutoOn)
-        g += 0x10;
-    if (v == 0)
-        g = 0;
-    Command({0x39, 0x02, g, v});
-    AgcLast = v;
-}
-
-void DecoderLink::ReadAgcOffset()
-{
-    if (!port_.IsOpen())
-        return;
-    if (Command({0x38}) < 4) {
-        // The gain state the menu shows stays as it was.
-        NoReply(QStringLiteral("the AGC-Offset query"));
-        return;
-    }
-    AgcEnabled = DecoderReply[2];
-    AgcLast = DecoderReply[3];
-    const int o = AgcLast;
-    AgcMenuUpdating = true;
-    if (OffsetItem == kOffset100Item)
-        OffsetItem = -1;
-    if (o >= 30 && o <= 45)
-        OffsetItem = 0;
-    else if (o >= 46 && o <= 195)
-        OffsetItem = (o - 46) / 10 + 1;
-    else if (o >= 196 && o <= 210)
-        OffsetItem = 16;
-    else if (o >= 211)
-        OffsetItem = 17;
-    if (AgcEnabled == 0)
-        OffsetItem = kOffsetOffItem;
-    AgcMenuUpdating = false;
-    Log(QStringLiteral("Decoder: AGC-Offset = ") + QString::number(o) + QStringLiteral(" mV"));
-    if (AgcEnabled == 0) {
-        Log(QStringLiteral("Decoder: AGC-DISABLED !"));
-        info_.AddInfoLine(QStringLiteral("Decoder: AGC-DISABLED !"));
-    }
-    Changed();
-}
-
-void DecoderLink::ChooseOffset(int item)
-{
-    if (item < 0 || item >= kOffsetItemCount)
-        return;
-    OffsetItem = item;
-    SetAgcOffset(item == kOffsetOffItem ? 0 : kOffsetItemMv[item]);
-    Changed();
-}
-
-void DecoderLink::ToggleNearTargets()
-{
-    NearTargets = !NearTargets;
-    SetAgcOffset(255);
-    Changed();
-}
-
-void DecoderLink::ToggleAutoGain()
-{
-    intake_.AgcAutoOn = !intake_.AgcAutoOn;
-    if (intake_.AgcAutoOn) {
-        host_.ResetAgcTicks();
-        AgcPhase = 0;
-        AgcRatio = 100;
-        // The steps of +-5 mV stay within the menu's range.
-        AgcAuto = static_cast<uint8_t>(std::clamp<int>(AgcLast, kAgcMinOffset + 5, kAgcMaxOffset - 5));
-        AgcUpCount = 0;
-        AgcDownCount = 0;
-    }
-    Changed();
-}
-
-void DecoderLink::AgcStep()
-{
-    if (!intake_.AgcAutoOn)
-        return;
-    ++AgcPhase;
-    switch (AgcPhase % 5) {
-    case 1: {
-        if (AgcDownCount > 0)
-            AgcRatio = static_cast<int32_t>(RoundHalfEven(AgcUpCount * 100.0 / AgcDownCount));
-        if (AgcPhase > 24) {
-            int centre = AgcAuto;
-            if (AgcUpCount > 300 && AgcDownCount > 300) {
-                if (AgcRatio > 110)
-                    centre += 5;
-                if (AgcRatio < 90)
-                    centre -= 5;
-            }
-            AgcAuto = static_cast<uint8_t>(std::clamp(centre, kAgcMinOffset + 5, kAgcMaxOffset - 5));
-            AgcRatio = 100;
-            AgcPhase = 0;
-            AgcUpCount = 0;
-            AgcDownCount = 0;
-        }
-        AgcAuto = static_cast<uint8_t>(std::clamp<int>(AgcAuto, kAgcMinOffset + 5, kAgcMaxOffset - 5));
-        SetAgcOffset(static_cast<uint8_t>(AgcAuto + 5));
-        break;
-    }
-    case 2:
-        intake_.AgcFrameCount = 0;
-        break;
-    case 3:
-        AgcUpCount += intake_.AgcFrameCount;
-        SetAgcOffset(static_cast<uint8_t>(AgcAuto - 5));
-        break;
-    case 4:
-        intake_.AgcFrameCount = 0;
-        break;
-    default:
-        AgcDownCount += intake_.AgcFrameCount;
-        break;
-    }
-}
-
-// --------------------------------------------------------------- RS232
-
-void DecoderLink::ReadRs232Mode()
-{
-    if (!port_.IsOpen())
-        return;
-    if (Command({0x5A, 0x05, 0x01, 0x03}) < 6) {
-        NoReply(QStringLiteral("the RS232 query"));
-        return;
-    }
-    int speed = DecoderReply[4];
-    if (speed > 2)
-        speed = 0;
-    const int pol = DecoderReply[5];
-    Rs232MenuUpdating = true;
-    Rs232SpeedItem = 0;
-    if (speed == 1) {
-        Rs232SpeedItem = 1;
-        Log(QStringLiteral("Decoder: RS232-bitrate = 1 MBit"));
-    } else if (speed == 2) {
-        Rs232SpeedItem = 2;
-        Log(QStringLiteral("Decoder: RS232-bitrate = 19.2 KBit"));
-    }
-    Rs232PolItem = 0;
-    if (pol == 1) {
-        Rs232PolItem = 1;
-        Log(QStringLiteral("Decoder: RS232-polarity : no drivers"));
-    }
-    Rs232MenuUpdating = false;
-    Changed();
-}
-
-void DecoderLink::SetRs232Speed(uint8_t s)
-{
-    if (Rs232MenuUpdating || !port_.IsOpen())
-        return;
-    DecoderPause();
-    Command({0x5A, 0x02, 0x01, s});
-    ReadRs232Mode();
-    DecoderRestart();
-}
-
-void DecoderLink::SetRs232Polarity(uint8_t p)
-{
-    if (Rs232MenuUpdating || !port_.IsOpen())
-        return;
-    DecoderPause();
-    Command({0x5A, 0x02, 0x02, p});
-    ReadRs232Mode();
-    DecoderRestart();
-}
-
-// --------------------------------------------------------------- PWM, reset, bootloader
-
-void DecoderLink::SetTestPwm(int32_t v)
-{
-    if (!port_.IsOpen())
-        return;
-    Command({0x58, 0x02, static_cast<uint8_t>(v % 256), static_cast<uint8_t>(v / 256)});
-}
-
-void DecoderLink::ResetBox()
-{
-    if (!port_.IsOpen())
-        OpenPort();
-    if (port_.IsOpen())
-        Command({0xFF});
-    intake_.TagZeroTime = 0;
-    info_.AddInfoLine(QString());
-    info_.AddInfoLine(QStringLiteral(" "));
-    info_.AddInfoLine(QStringLiteral("finished"));
-    ClosePort();
-    Changed();
-}
-
-void DecoderLink::ResetDecoder()
-{
-    ResetBox();
-    // The port is closed: the selection goes to item 0 without a command,
-    // and nothing streams any more.
-    SetMode(0);
-    SetMainTimer(false);
-    ShowPortClosed();
-}
-
-void DecoderLink::ActivateBootloader()
-{
-    if (!port_.IsOpen())
-        return;
-    const bool ok = host_.ConfirmWarning(
-        QStringLiteral("WARNING   ---   WARNING"),
-        QStringLiteral("This will activate the Bootloader and disable the decoder-function !\r"
-                       "To use the decoder again, you will have to flash new firmware ! \r\r"
-                       "Are you really shure ?"));
-    if (!ok)
-        return;
-    host_.SetBusyCursor(true);
-    DecoderPause();
-    Command({0x5A, 0x02, 0xFE, 0xFF});
-    Command({0xFF});
-    Pause(3000);
-    host_.SetBusyCursor(false);
-    ClosePort();
-    SetMode(0);
-    SetMainTimer(false);
-    ShowPortClosed();
-}
-
-// --------------------------------------------------------------- Beast
-
-void DecoderLink::BeastControl(const QByteArray& letters)
-{
-    if (letters.isEmpty() || !port_.IsOpen())
-        return;
-    // Every earlier write is out already (writes wait until the bytes left
-    // the driver), so this purge loses no setting.
-    SaveAndPurge();
-    for (char letter : letters) {
-        QByteArray packet("\x1a" "1");
-        packet.append(letter);
-        const qint64 n = port_.WriteCount(packet, kWriteTimeoutMs);
-        if (n != 3)
-            info_.AddInfoLine(QStringLiteral("##Beast comm. failure:") + QString::number(n));
-    }
-}
-
-const BeastOptionLetters kBeastOptions[kBeastOptionCount] = {
-    {BeastOption::BinaryFormat, 'C', 'c', "Decoder: Beast: binary data format", "Decoder: Beast: normal data format"},
-    {BeastOption::OnlyDf11And17, 'D', 'd', "Decoder: Beast: only DF11,17 on", "Decoder: Beast: only DF11,17 off"},
-    // The line is the item's new caption: checked, it reads "disable time tag".
-    {BeastOption::TimeTags, 'E', 'e', "Decoder: Beast: disable time tag", "Decoder: Beast: enable time tag"},
-    {BeastOption::NoCrcCheck, 'F', 'f', "Decoder: Beast: CRC check off", "Decoder: Beast: CRC check on"},
-    {BeastOption::SuppressDf045, 'G', 'g', "Decoder: Beast: DF0,4,5 off", "Decoder: Beast: DF0,4,5 on"},
-};
-
-bool& DecoderLink::BeastOptionMark(BeastOption option)
-{
-    switch (option) {
-    case BeastOption::BinaryFormat: return intake_.BeastBinaryFormat;
-    case BeastOption::OnlyDf11And17: return BeastOnlyDf11And17;
-    case BeastOption::TimeTags: return BeastTimeTags;
-    case BeastOption::NoCrcCheck: return BeastNoCrcCheck;
-    case BeastOption::SuppressDf045: break;
-    }
-    return BeastSuppressDf045;
-}
-
-void DecoderLink::SendBeastOption(BeastOption option)
-{
-    const BeastOptionLetters& o = kBeastOptions[static_cast<int>(option)];
-    const bool checked = BeastOptionMark(option);
-    BeastControl(QByteArray(1, checked ? o.On : o.Off));
-    Log(QString::fromLatin1(checked ? o.LogOn : o.LogOff));
-}
-
-void DecoderLink::ToggleBeastOption(BeastOption option)
-{
-    bool& mark = BeastOptionMark(option);
-    mark = !mark;
-    if (option == BeastOption::TimeTags)
-        BeastTimeTagSwitch = SwitchedTo(mark);
-    SendBeastOption(option);
-    Changed();
-}
-
-// --------------------------------------------------------------- I2C
-
-void DecoderLink::SendI2cCode()
-{
-    if (!port_.IsOpen() || I2cItemChecked == kI2cOff)
-        return;
-    DecoderPause();
-    int got = 0;
-    if (I2cItemChecked == kI2cFlex) {
-        const int n = std::min<int>(I2cCode[0], kI2cMaxBytes);
-        DecoderCommand[0] = 0x54;
-        DecoderCommand[1] = static_cast<uint8_t>(n);
-        for (int i = 1; i <= n; ++i)
-            DecoderCommand[1 + i] = I2cCode[i];
-        got = SendAndReceive(static_cast<uint8_t>(n + 2));
-    } else {
-        got = Command({0x54, 0x00});
-    }
-    if (got < 1) {
-        info_.AddInfoLine(QStringLiteral("I2C: no reply from the decoder"));
-    } else {
-        switch (DecoderReply[0]) {
-        case 0: info_.AddInfoLine(QStringLiteral("I2C: failed to claim bus")); break;
-        case 1: info_.AddInfoLine(QStringLiteral("I2C: bus-error")); break;
-        case 2: info_.AddInfoLine(QStringLiteral("I2C: ACK-error")); break;
-        case 3: info_.AddInfoLine(QStringLiteral("I2C: ACK- & bus-error")); break;
-        default: break;
-        }
-    }
-    DecoderRestart();
-}
-
-void DecoderLink::ChooseFixedI2cCode()
-{
-    I2cItemChecked = kI2cFix;
-    SendI2cCode();
-    Changed();
-}
-
-void DecoderLink::ChooseIndividualI2cCode()
-{
-    I2cItemChecked = kI2cFlex;
-    SendI2cCode();
-    Changed();
-}
-
-void DecoderLink::ClampI2cCode()
-{
-    if (I2cCode[0] > kI2cMaxBytes)
-        I2cCode[0] = kI2cMaxBytes;
-}
-
-QString DecoderLink::I2cDisplayText() const
-{
-    QString s;
-    const int n = std::min<int>(I2cCode[0], kI2cMaxBytes);
-    for (int i = 1; i <= n; ++i) {
-        s += QLatin1Char('-');
-        s += QLatin1Char(kHexDigits[I2cCode[i] >> 4]);
-        s += QLatin1Char(kHexDigits[I2cCode[i] & 15]);
-    }
-    return s;
-}
-
-QString DecoderLink::ParseI2cText(const QString& text, uint8_t code[17])
-{
-    uint8_t bytes[kI2cMaxBytes] = {};
-    int count = 0;
-    const int len = static_cast<int>(text.size());
-    int i = 0;
-    for (;;) {
-        while (i < len && !IsHex(text[i]))
-            ++i;
-        if (i >= len)
-            break;
-        const int start = i;
-        unsigned value = 0;
-        while (i < len && IsHex(text[i])) {
-            value = std::min<unsigned>(value * 16 + static_cast<unsigned>(HexDigit(text[i].toLatin1())), 0x10000);
-            ++i;
-        }
-        if (value > 255)
-            return QStringLiteral("\"") + text.mid(start, i - start) +
-                   QStringLiteral("\" is not a byte: each number must be 00 to FF");
-        if (count == kI2cMaxBytes)
-            return QStringLiteral("The I2C-code takes at most ") + QString::number(kI2cMaxBytes) +
-                   QStringLiteral(" bytes");
-        bytes[count++] = static_cast<uint8_t>(value);
-    }
-    code[0] = static_cast<uint8_t>(count);
-    for (int k = 0; k < count; ++k)
-        code[1 + k] = bytes[k];
-    return QString();
 }
 
 }  // namespace korvantis::links

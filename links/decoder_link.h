@@ -1,12 +1,14 @@
 #pragma once
-// The attached decoder box: the serial link DecoderPort, the command exchange,
-// opening and closing its port, the detection of the four decoder kinds, the
-// commands of the own decoder (mode, voltages, gain offset and the automatic
-// gain, RS232, PWM tests, reset, bootloader), the Beast settings and the I2C
-// tuner code.  Headless: the state the menu items show (which box, which
-// options are on, what is shown) lives here as plain fields; the menus
-// window derives its check marks, captions and images from them and
-// forwards the clicks.
+// The attached decoder box: the owner of what talks to it.  The command
+// exchange is links/box_exchange.h, the automatic gain links/auto_gain.h;
+// the link itself connects and disconnects (decoder_link.cpp), detects the
+// four decoder kinds (decoder_detection.cpp), sends the own decoder's
+// commands (mode, voltages, gain offset, RS232, PWM tests, reset,
+// bootloader: own_decoder_commands.cpp), the Beast settings
+// (beast_settings.cpp) and the I2C tuner code (i2c_code.cpp).  Headless:
+// the state the menu items show (which box, which options are on) lives
+// here as plain fields; the menus window derives its check marks, captions
+// and images from them and forwards the clicks.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -14,34 +16,36 @@
 #include <cstdint>
 #include <functional>
 
+#include "intake/attached_box.h"
 #include "intake/intake.h"
 #include "intake/run_logs.h"
 #include "platform/info_sink.h"
 #include "platform/listener_list.h"
 #include "platform/serial_port.h"
+#include "links/auto_gain.h"
+#include "links/box_exchange.h"
 #include "links/layer.h"
 
 namespace korvantis::links {
 
-// Calls out of the link into the main window; the defaults do nothing.
+// What the link asks of the main window and the duties it leaves there;
+// every call has its answer in the window.  Changes of the link's state are
+// told to its change listeners (DecoderLink::ChangeListeners).
 class DecoderLinkHost {
 public:
     virtual ~DecoderLinkHost() = default;
     // The box streams (or stopped): the main loop's timer follows.
-    virtual void SetMainTimer(bool /*on*/) {}
-    virtual bool MainTimerEnabled() { return false; }
+    virtual void SetMainTimer(bool on) = 0;
+    virtual bool MainTimerEnabled() = 0;
     // The main loop's automatic-gain tick counter := 0.
-    virtual void ResetAgcTicks() {}
-    virtual void HideProgressBar() {}
+    virtual void ResetAgcTicks() = 0;
+    virtual void HideProgressBar() = 0;
     // Hourglass cursor on / previous cursor back.
-    virtual void SetBusyCursor(bool /*busy*/) {}
-    // Some control state changed (visibility, captions, check marks).
-    virtual void ControlsChanged() {}
+    virtual void SetBusyCursor(bool busy) = 0;
     // A warning with an OK button.
-    virtual void ShowWarning(const QString& /*caption*/, const QString& /*text*/) {}
-    // A warning with OK and Cancel; answers whether OK was pressed.  Without
-    // a window nobody can confirm, so the default answer is Cancel.
-    virtual bool ConfirmWarning(const QString& /*caption*/, const QString& /*text*/) { return false; }
+    virtual void ShowWarning(const QString& caption, const QString& text) = 0;
+    // A warning with OK and Cancel; answers whether OK was pressed.
+    virtual bool ConfirmWarning(const QString& caption, const QString& text) = 0;
 };
 
 // Decoder kind codes.
@@ -63,9 +67,6 @@ constexpr int kOffsetOffItem = 18;
 extern const uint8_t kOffsetItemMv[18];
 // The item index of "100 mV", checked at start.
 constexpr int kOffset100Item = 6;
-// The range the automatic gain keeps its offsets in.
-constexpr int kAgcMinOffset = 40;
-constexpr int kAgcMaxOffset = 250;
 
 // The most code bytes the I2C command carries.
 constexpr int kI2cMaxBytes = 14;
@@ -96,33 +97,19 @@ public:
 
 class DecoderLink {
 public:
-    // info: where the detection, the replies and the failures are told.
-    DecoderLink(SerialPort& port, Intake& intake, InfoSink& info, DecoderLinkHost* host = nullptr,
-                RunLogs* logs = nullptr);
+    // box: what the box is, written here alone and read by the intake; info:
+    // where the detection, the replies and the failures are told.
+    // host: the window's answers; logs: the run logs and the error log.
+    DecoderLink(SerialPort& port, Intake& intake, AttachedBox& box, InfoSink& info, DecoderLinkHost& host,
+                RunLogs& logs);
 
-    // ---- pauses (tests replace them) ----
-    std::function<void(int ms)> Sleep;
+    // The command exchange with the box: the port, the commands and their
+    // replies, the pauses (tests replace them).
+    BoxExchange& Exchange() { return exchange_; }
 
     // ---- the serial link ----
     // Port name and rate: settings keys ComPort and CustomBaudRate.
     SerialSettings ComSettings;
-    // Bounded wait for every write.
-    static constexpr int kWriteTimeoutMs = 500;
-    // Read time-out of the command exchange.
-    static constexpr int kReadTimeoutMs = 100;
-
-    uint8_t DecoderCommand[65] = {};
-    uint8_t DecoderReply[65] = {};
-    // Sends DecoderCommand[0..length-1] as one command line and decodes the
-    // reply into DecoderReply; answers the number of reply bytes decoded
-    // (0: the decoder did not answer).
-    int SendAndReceive(uint8_t length);
-    // Convenience: fills DecoderCommand and exchanges.
-    int Command(std::initializer_list<uint8_t> bytes);
-    // The command line for the bytes ("#43-05-" CR).
-    static QByteArray CommandLine(const uint8_t* bytes, int n);
-    // Decodes a reply into dst (at most 16 bytes); answers the count.
-    static int DecodeReply(const QByteArray& reply, uint8_t* dst);
 
     // The menu item "connect": stops a streaming box and reopens the port,
     // then detects the decoder on it (a port that does not open is told in
@@ -132,6 +119,12 @@ public:
     void StopAndClosePort();
     void KillCommunication();
     bool PortOpen() const { return port_.IsOpen(); }
+    // After the main loop's read of the port: a device that went away
+    // (unplugged, hung up, failed) is told with the port's name and the
+    // system's reason in the info list and the error log, its port closed
+    // and the controls left as "disconnect" leaves them.  Answers whether
+    // it went.
+    bool TakePortLoss();
 
     // "connect at Start": settings key AutoConnect.
     bool ConnectAtStart = false;
@@ -155,19 +148,17 @@ public:
     void ChooseClock20MHz();
     void ChooseClock1_3MHz();
     void ChooseNoMlat();
-    int32_t DetectedDecoder() const { return intake_.DetectedDecoder; }
-    int32_t MlatClock() const { return intake_.MlatClock; }
+    int32_t DetectedDecoder() const { return box_.DetectedDecoder; }
+    int32_t MlatClock() const { return box_.MlatClock; }
 
     void GetDecoderType();
     void ActivateDecoderKind(int32_t kind);
-    // Visibility of the kind's controls.
-    // The own decoder is the kind at start: its voltage labels and mode
-    // group are shown until a detection finds another kind (or none).
-    bool OrvexMenuVisible = false;       // own decoder's menu
-    bool VoltageLabelsVisible = true;    // the two voltage labels
-    bool ModeGroupVisible = true;
-    bool StartStopVisible = false;    // ButtonStart, ButtonStop (rxControl)
-    bool BeastMenuVisible = false;       // Beast menu
+    // Whether the detected kind's controls (its menu, the rxControl's
+    // buttons) are active: from a detection that found it until the port
+    // closes.  The menus show them by it (KindPanelOf in decoder_menus.h).
+    bool KindControlsActive() const { return kindActive_; }
+    // At start: no kind's controls until a detection.
+    void DeactivateKindControls() { kindActive_ = false; }
     void StartRxControl();
     void StopRxControl();
 
@@ -186,7 +177,7 @@ public:
     // HeartBeatActive (runs ToggleHeartBeat).
     bool UseTimeTag = false;
     bool UseHeartBeat = false;
-    bool BinaryDataFormat() const { return intake_.BinaryDataFormat; }
+    bool BinaryDataFormat() const { return box_.BinaryDataFormat; }
     void ToggleTimeTags();
     void ToggleHeartBeat();
     void ToggleBinaryFormat();
@@ -203,12 +194,10 @@ public:
     // Gain offset.
     uint8_t AgcEnabled = 0;
     uint8_t AgcLast = 0;
-    uint8_t AgcAuto = 0;
-    int32_t AgcPhase = 0, AgcUpCount = 0, AgcDownCount = 0, AgcRatio = 100;
     bool AgcMenuUpdating = false;
     int OffsetItem = kOffset100Item;  // -1: none checked
     bool NearTargets = false;          // "near targets"
-    bool AgcAutoOn() const { return intake_.AgcAutoOn; }
+    bool AgcAutoOn() const { return box_.AgcAutoOn; }
     void SetAgcOffset(uint8_t offset);
     void ReadAgcOffset();
     void ChooseOffset(int item);   // one of the 18 mV items or "off"
@@ -217,6 +206,7 @@ public:
     void ToggleNearTargets();
     // One step of the automatic gain; the main loop runs it every 126th tick.
     void AgcStep();
+    const AutoGain& Gain() const { return gain_; }
 
     // RS232.
     int Rs232SpeedItem = 0;   // 0 "115 kbit", 1 "1 Mbit", 2 "19.2kbit"
@@ -251,8 +241,8 @@ public:
     // Check marks: keys BeastBinary (the intake's BeastBinaryFormat),
     // BeastDF11u17, BeastMLAT / TagActiveBeast (runs ToggleBeastTimeTags),
     // BeastNoCRC, BeastNoDF045.
-    bool BeastBinaryFormat() const { return intake_.BeastBinaryFormat; }
-    void SetBeastBinaryFormat(bool on) { intake_.BeastBinaryFormat = on; }
+    bool BeastBinaryFormat() const { return box_.BeastBinaryFormat; }
+    void SetBeastBinaryFormat(bool on) { box_.BeastBinaryFormat = on; }
     bool BeastOnlyDf11And17 = false;
     bool BeastTimeTags = false;
     bool BeastNoCrcCheck = false;
@@ -300,22 +290,13 @@ public:
 
 private:
     void Log(const QString& line);
-    void Pause(int ms);
     bool OpenPort();
     void ClosePort();
-    // Moves received bytes waiting in the port into PortRx, then purges.
-    void SaveAndPurge();
-    // Appends received bytes to PortRx within its bound; a cut is reported
-    // as the intake reports its own.
-    void KeepForIntake(const char* data, qint64 n);
     // The command $FF, the time-tag zero reset, the info lines; closes the port.
     void ResetBox();
     // The controls of a closed port: the port choice usable, the kind's menus
     // and buttons hidden, the decoder's receive buffer empty.
     void ShowPortClosed();
-    // The mode group and the voltage labels as the active kind has them.
-    void ShowKindPanel();
-    bool WriteRaw(const QByteArray& bytes);
     // mainTimer := on when the rule allows it.
     void SetMainTimer(bool on);
     // Stops a streaming box of the active kind before its port is reopened.
@@ -328,14 +309,16 @@ private:
     // The detection's mode item 2; the main timer runs as the box streams.
     void StreamMode();
 
+    BoxExchange exchange_;
     SerialPort& port_;
     Intake& intake_;
+    AttachedBox& box_;
     InfoSink& info_;
-    DecoderLinkHost nullHost_;
     DecoderLinkHost& host_;
     ListenerList<DecoderLinkListener> changeListeners_;
-    RunLogs nullLogs_;
     RunLogs& logs_;
+    AutoGain gain_;
+    bool kindActive_ = false;
 };
 
 }  // namespace korvantis::links

@@ -426,6 +426,13 @@ void GpsReceiver::Poll()
         if (n > 0)
             splitter_.Append(chunk.constData(), n);
     }
+    const QString lost = port_.LossReason();
+    if (!lost.isEmpty()) {
+        port_.Close();
+        splitter_.Clear();
+        host_.PortLost(lost);
+        return;
+    }
     const TDateTime now = Now();
     const TDateTime today = std::floor(WallNow());
     reader_.BeginPoll(now);

@@ -128,6 +128,10 @@ public:
         virtual ~Host() = default;
         // The port could not be opened; "use GPS" is to be switched off.
         virtual void OpenFailed() = 0;
+        // The receiver went away (unplugged, hung up, a failed read): the
+        // port is closed; "use GPS" is to be switched off.  reason: the
+        // system's words.
+        virtual void PortLost(const QString& reason) = 0;
         // A confirmed fix: centre the map on it.
         virtual void MoveTo(double lat, double lon) = 0;
     };

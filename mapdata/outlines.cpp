@@ -67,7 +67,12 @@ void OutlineLoader::LoadPolylines(const QString& name, FixedTable<GeoPoint, N>& 
     }
     if (p < end && *p == '\r') ++p;
     if (p < end && *p == '\n') ++p;
-    host_.Info.AddInfoLine(QStringLiteral("load ") + name + QStringLiteral(" : ") + QuotedText(QString::fromLatin1(mapName)));
+    // The name's other controls (a binary file's bytes) show as "?"; a TAB
+    // is part of the name and shows as one.
+    QString shownName = QuotedText(QString::fromLatin1(mapName));
+    for (qsizetype i = 0; i < shownName.size(); ++i)
+        if (mapName[i] == '\t') shownName[i] = QLatin1Char('\t');
+    host_.Info.AddInfoLine(QStringLiteral("load ") + name + QStringLiteral(" : ") + shownName);
 
     const bool polar = mapName == "antarctica" || mapName == "heard_island";
     const bool stretch = mapName == "world_coastlines";

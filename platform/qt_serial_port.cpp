@@ -5,6 +5,9 @@
 #include <QThread>
 #include <algorithm>
 
+#include <cerrno>
+#include <cstring>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 
@@ -19,12 +22,42 @@ QStringList SerialPortNames()
     return names;
 }
 
-QtSerialPort::QtSerialPort() : port_(std::make_unique<QSerialPort>()) {}
+QtSerialPort::QtSerialPort() : port_(std::make_unique<QSerialPort>())
+{
+    QObject::connect(port_.get(), &QSerialPort::errorOccurred, port_.get(),
+                     [this](QSerialPort::SerialPortError e) { Failed(e); });
+}
+
 QtSerialPort::~QtSerialPort() { Close(); }
+
+void QtSerialPort::Failed(QSerialPort::SerialPortError error)
+{
+    if (!lost_.isEmpty() || !port_->isOpen())
+        return;
+    if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError)
+        return;
+    // A read that found the line hung up took 0 bytes and set no error
+    // number of its own: the hang-up is the device's input/output error.
+    QString reason = port_->errorString();
+    const int fd = static_cast<int>(port_->handle());
+    pollfd p{fd, POLLIN, 0};
+    if (error == QSerialPort::ReadError && fd >= 0 && ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR)) != 0)
+        reason = QString::fromLocal8Bit(std::strerror(EIO));
+    lost_ = reason.isEmpty() ? QString::fromLocal8Bit(std::strerror(EIO)) : reason;
+    error_ = lost_;
+    // Let go of the descriptor once Qt's read handler has returned.
+    QMetaObject::invokeMethod(
+        port_.get(),
+        [this] {
+            if (!lost_.isEmpty() && port_->isOpen())
+                port_->close();
+        },
+        Qt::QueuedConnection);
+}
 
 bool QtSerialPort::Open(const SerialSettings& s)
 {
-    if (port_->isOpen())
+    if (IsOpen())
         Close();
     error_.clear();
     port_->setPortName(s.Port);
@@ -51,6 +84,7 @@ bool QtSerialPort::Open(const SerialSettings& s)
 
 void QtSerialPort::Close()
 {
+    lost_.clear();
     if (!port_->isOpen())
         return;
     // Both buffers are cleared before every close.
@@ -58,7 +92,7 @@ void QtSerialPort::Close()
     port_->close();
 }
 
-bool QtSerialPort::IsOpen() const { return port_->isOpen(); }
+bool QtSerialPort::IsOpen() const { return port_->isOpen() || !lost_.isEmpty(); }
 
 void QtSerialPort::Purge()
 {

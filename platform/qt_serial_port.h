@@ -9,6 +9,11 @@ namespace korvantis::platform {
 
 // The serial port over Qt SerialPort.  No call runs the event loop; every
 // wait is bounded by the caller's time-out.
+//
+// A device that goes away (a hang-up or a failed read) is let go at once,
+// so that its descriptor, readable for ever with nothing to read, does not
+// keep the event loop turning; the port counts as open, with nothing to
+// read and the reason in LossReason, until its owner closes it.
 class QtSerialPort : public SerialPort {
 public:
     QtSerialPort();
@@ -24,12 +29,16 @@ public:
     bool Write(const QByteArray& data, int timeoutMs) override;
     qint64 WriteCount(const QByteArray& data, int timeoutMs) override;
     QString ErrorString() const override;
+    QString LossReason() const override { return lost_; }
 
 private:
+    // Qt's report of a failure; a read that failed lets the device go.
+    void Failed(QSerialPort::SerialPortError error);
     // Bytes still queued in the driver for sending, or 0 when unknown.
     qint64 DriverQueued() const;
     std::unique_ptr<QSerialPort> port_;
     QString error_;
+    QString lost_;
 };
 
 }  // namespace korvantis::platform

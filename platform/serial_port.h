@@ -66,6 +66,11 @@ public:
     // buffer was full (0 for a port that leaves that to the driver).
     virtual qint64 TakeOverflow() { return 0; }
     virtual QString ErrorString() const = 0;
+    // Why the device went away while the port was open (a hang-up, as an
+    // unplugged USB device or a closed pseudo-terminal shows, or a failed
+    // read), in the system's words; empty while it is there and once the
+    // port is closed.  The port stays open for its owner to close.
+    virtual QString LossReason() const = 0;
 };
 
 // The names of the serial ports of this machine, sorted; empty when they

@@ -75,10 +75,22 @@ void TtySerialPort::SetError(const QString& text)
     error_ = text;
 }
 
+void TtySerialPort::SetLost(const QString& text)
+{
+    std::lock_guard<std::mutex> lock(mu_);
+    error_ = lost_ = text;
+}
+
 QString TtySerialPort::ErrorString() const
 {
     std::lock_guard<std::mutex> lock(mu_);
     return error_.isEmpty() ? QStringLiteral("No error") : error_;
+}
+
+QString TtySerialPort::LossReason() const
+{
+    std::lock_guard<std::mutex> lock(mu_);
+    return lost_;
 }
 
 bool TtySerialPort::Open(const SerialSettings& s)
@@ -163,6 +175,7 @@ bool TtySerialPort::Open(const SerialSettings& s)
         stopping_ = false;
         timedReaders_ = 0;
         error_.clear();
+        lost_.clear();
     }
     // The gathering: as long as the line's rate (baud / 10 bytes a second)
     // takes to fill a quarter of the driver's buffer, at most
@@ -223,6 +236,7 @@ void TtySerialPort::Close()
     std::vector<char>().swap(spill_);
     head_ = count_ = 0;
     readerEnded_ = false;
+    lost_.clear();
 }
 
 size_t TtySerialPort::DrainLocked(int& error)
@@ -285,14 +299,14 @@ void TtySerialPort::ReaderLoop(int fd, int wake, std::chrono::microseconds gathe
         if (::poll(fds, 2, -1) < 0) {
             if (errno == EINTR)
                 continue;
-            SetError(SystemErrorText(errno));
+            SetLost(SystemErrorText(errno));
             break;
         }
         readerWakeups_.fetch_add(1, std::memory_order_relaxed);
         if (fds[1].revents != 0)
             break;
         if ((fds[0].revents & POLLNVAL) != 0) {
-            SetError(SystemErrorText(EBADF));
+            SetLost(SystemErrorText(EBADF));
             break;
         }
         if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0)
@@ -314,6 +328,7 @@ void TtySerialPort::ReaderLoop(int fd, int wake, std::chrono::microseconds gathe
             const size_t took = DrainLocked(error);
             if (error != 0) {
                 error_ = SystemErrorText(error);
+                lost_ = error_;
                 readerEnded_ = true;
                 ended = true;
             }

@@ -63,6 +63,7 @@ public:
     qint64 WriteCount(const QByteArray& data, int timeoutMs) override;
     qint64 TakeOverflow() override;
     QString ErrorString() const override;
+    QString LossReason() const override;
 
     // Whether the reader thread runs (it ends with the close or when the
     // device goes away).
@@ -86,6 +87,8 @@ private:
     void ClearInputLocked();
     void Flush(int queue);
     void SetError(const QString& text);
+    // The reader ends: the device's error, and the reason of its loss.
+    void SetLost(const QString& text);
     void StopReader();
     // Bytes still queued in the driver for sending, or 0 when unknown.
     qint64 DriverQueued() const;
@@ -113,6 +116,7 @@ private:
     qint64 overflow_ = 0;
     bool readerEnded_ = false;
     QString error_;
+    QString lost_;   // why the reader ended on a device that went away
 };
 
 }  // namespace korvantis::platform

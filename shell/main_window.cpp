@@ -87,7 +87,7 @@ void MainWindow::AddFeatures()
     lists_ = &Add<ListsFeature>(info_, c.intake, c.logs, c.loop, c.switches);
     loop.Lists.Register(lists_->LoopService());
     auto& aircraftData = Add<AircraftDataFeature>(c.database, c.countries, info_);
-    auto& decoder = Add<DecoderFeature>(c.intake, c.logs, c.loop, c.timer, c.switches, info_);
+    auto& decoder = Add<DecoderFeature>(c.intake, c.box, c.logs, c.loop, c.timer, c.switches, info_);
     decoder_ = &decoder;
     loop.DecoderBox.Register(decoder.LoopService());
     auto& tables = Add<AircraftTablesFeature>(*c.planes, c.decoder, c.loop, c.countries, c.view.Selected, c.view.Paint,
@@ -115,7 +115,7 @@ void MainWindow::AddFeatures()
     auto& navigation = Add<NavigationFeature>(map, viewMenus, c.listing);
     QObject::connect(&network.Links(), &NetworkLinks::defaultPeerStarted, &navigation,
                      [&navigation] { navigation.Navigation().GotoPrague(); });
-    Add<GpsFeature>(c.textOptions,
+    Add<GpsFeature>(c.textOptions, info_,
                     [&navigation](double lat, double lon) { navigation.Navigation().GotoPlace(lat, lon); });
     auto& mapTools =
         Add<MapToolsFeature>(map, c.view, c.airportGrid, c.logs, c.timer, info_,

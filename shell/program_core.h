@@ -55,6 +55,9 @@ struct ProgramCore {
     RunLogFiles logs;
     // The RAW-data client: the intake's network input.
     RawClient rawClient;
+    // What the decoder port's box is: written by the decoder feature's link,
+    // read by the intake and the main loop.
+    AttachedBox box;
     // Receive buffers and the frame ring.
     Intake intake;
     // The map's layer switches and options: set by the View and Config

@@ -20,7 +20,11 @@ public:
         open = true;
         return true;
     }
-    void Close() override { open = false; }
+    void Close() override
+    {
+        open = false;
+        Lost.clear();
+    }
     bool IsOpen() const override { return open; }
     void Purge() override { incoming.clear(); }
     qint64 BytesWaiting() override { return incoming.size(); }
@@ -43,11 +47,14 @@ public:
         return open;
     }
     QString ErrorString() const override { return QStringLiteral("fake port"); }
+    QString LossReason() const override { return open ? Lost : QString(); }
 
     void Receive(const QByteArray& bytes) { incoming += bytes; }
 
     bool open = false;
     bool FailOpen = false;
+    // Why the device went away (empty: it is there).
+    QString Lost;
     SerialSettings settings;
     QByteArray incoming;
     QByteArray written;

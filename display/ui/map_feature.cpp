@@ -16,6 +16,7 @@
 #include "display/zoom.h"
 #include "intake/aircraft_table.h"
 #include "intake/receiver.h"
+#include "platform/tdatetime.h"
 #include "platform/ui/screen_room.h"
 
 namespace korvantis::display::ui {
@@ -298,5 +299,7 @@ void MapFeature::LogError(const QString& text)
 {
     if (frame_) frame_->LogError(text);
 }
+
+TDateTime MapFeature::Now() { return platform::Now(); }
 
 }  // namespace korvantis::display::ui

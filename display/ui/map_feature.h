@@ -109,6 +109,7 @@ public:
     void ShowMap(const QImage& map) override;
     void ShowCenterText(const QString& text) override;
     void LogError(const QString& text) override;
+    TDateTime Now() override;
 
 private:
     class LoopPart : public MapRepaintService {

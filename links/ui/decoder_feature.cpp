@@ -43,6 +43,7 @@ public:
     qint64 WriteCount(const QByteArray& data, int timeoutMs) override { return p_->WriteCount(data, timeoutMs); }
     qint64 TakeOverflow() override { return p_->TakeOverflow(); }
     QString ErrorString() const override { return p_->ErrorString(); }
+    QString LossReason() const override { return p_->LossReason(); }
 
 private:
     std::unique_ptr<SerialPort>& p_;
@@ -63,7 +64,6 @@ public:
         else
             QApplication::restoreOverrideCursor();
     }
-    void ControlsChanged() override { emit f_.controlsChanged(); }
     void ShowWarning(const QString& caption, const QString& text) override
     {
         ShowMessageBox(MsgKind::Warning, caption, text);
@@ -77,7 +77,7 @@ private:
     DecoderFeature& f_;
 };
 
-DecoderFeature::DecoderFeature(Intake& intake, RunLogFiles& logs, MainLoop& loop, MainTimer& timer,
+DecoderFeature::DecoderFeature(Intake& intake, AttachedBox& box, RunLogFiles& logs, MainLoop& loop, MainTimer& timer,
                                const CommandLineFlags& switches, InfoSink& info)
     : intake_(intake),
       loop_(loop),
@@ -86,12 +86,14 @@ DecoderFeature::DecoderFeature(Intake& intake, RunLogFiles& logs, MainLoop& loop
       port_(std::make_unique<TtySerialPort>()),
       portForwarder_(std::make_unique<PortForwarder>(port_)),
       host_(std::make_unique<Host>(*this)),
-      link_(std::make_unique<DecoderLink>(*portForwarder_, intake, info, host_.get(), &logs))
+      link_(std::make_unique<DecoderLink>(*portForwarder_, intake, box, info, *host_, logs))
 {
+    link_->ChangeListeners().Add(changes_);
 }
 
 DecoderFeature::~DecoderFeature()
 {
+    link_->ChangeListeners().Remove(changes_);
     // The decoder's windows hold the link; they go before it.
     if (menus_) {
         delete menus_->portSetupDialog;
@@ -182,10 +184,8 @@ void DecoderFeature::AddSteps(ProgramSteps& steps)
     // The decoder menus reappear when a decoder is detected.
     steps.OnStart(StartStep::HideDecoderMenus, [this] {
         DecoderLink& l = *link_;
-        l.StartStopVisible = false;
+        l.DeactivateKindControls();
         l.BinaryItemVisible = false;
-        l.OrvexMenuVisible = false;
-        l.BeastMenuVisible = false;
         menus_->Sync();
     });
     steps.OnStart(StartStep::ResetPorts, [this] {
@@ -226,11 +226,12 @@ bool DecoderFeature::ReadDecoderPort()
     const bool ringFull = intake_.ReadDecoderPort(*port_);
     if (bytes)
         menus_->FlashRxLamp();
+    link_->TakePortLoss();
     return ringFull;
 }
 
 void DecoderFeature::AgcStep() { link_->AgcStep(); }
-int DecoderFeature::AgcAuto() { return link_->AgcAuto; }
+int DecoderFeature::AgcAuto() { return link_->Gain().Centre(); }
 int DecoderFeature::AgcLast() { return link_->AgcLast; }
 
 // ---- settings keys ----

@@ -6,7 +6,9 @@
 #include <QObject>
 #include <memory>
 
+#include "intake/attached_box.h"
 #include "intake/main_loop.h"
+#include "links/decoder_link.h"
 #include "platform/info_sink.h"
 #include "platform/serial_port.h"
 #include "platform/ui/feature.h"
@@ -33,7 +35,8 @@ class DecoderMenus;
 class DecoderFeature : public QObject, public Feature {
     Q_OBJECT
 public:
-    DecoderFeature(Intake& intake, RunLogFiles& logs, MainLoop& loop, MainTimer& timer,
+    // box: what the box is; the feature's link is its one writer.
+    DecoderFeature(Intake& intake, AttachedBox& box, RunLogFiles& logs, MainLoop& loop, MainTimer& timer,
                    const CommandLineFlags& switches, InfoSink& info);
     ~DecoderFeature() override;
 
@@ -80,6 +83,16 @@ private:
         DecoderFeature& f_;
     };
     LoopPart loopPart_{*this};
+    // The link's changes, told on as controlsChanged.
+    class ChangePart : public DecoderLinkListener {
+    public:
+        explicit ChangePart(DecoderFeature& f) : f_(f) {}
+        void LinkChanged() override { emit f_.controlsChanged(); }
+
+    private:
+        DecoderFeature& f_;
+    };
+    ChangePart changes_{*this};
     void ShowConnectAtStart();
 
     Intake& intake_;

@@ -407,6 +407,17 @@ void DecoderMenus::FlashRxLamp()
         SetLamp(RxLamp, true, 0x0000FFFF);
 }
 
+KindPanel KindPanelOf(const DecoderLink& link)
+{
+    const int kind = link.DetectedDecoder();
+    const bool active = link.KindControlsActive();
+    // The own decoder is the kind at start: its voltage labels and mode
+    // group show until a detection finds another kind (or none), and stay
+    // after a disconnect.
+    return {active && kind == kOrvexKind, active && kind == kBeastKind, active && kind == kRxControlKind,
+            kind == kOrvexKind, kind == kOrvexKind};
+}
+
 void DecoderMenus::Sync()
 {
     if (syncing_)
@@ -435,21 +446,22 @@ void DecoderMenus::Sync()
         clocks[i]->setChecked(l.ClockItem == i);
 
     // Visibility by kind.
-    orvexMenu->menuAction()->setVisible(l.OrvexMenuVisible);
+    const KindPanel panel = KindPanelOf(l);
+    orvexMenu->menuAction()->setVisible(panel.OwnMenu);
     // The own decoder's menu is named after the box the detection took.
     const QString orvexCaption = l.OwnDecoderItem == kItemGns5890 ? QStringLiteral("GNS5890") : QStringLiteral("Orvex");
     orvexMenu->setTitle(orvexCaption);
     orvexMenu->menuAction()->setText(orvexCaption);
-    beastMenu->menuAction()->setVisible(l.BeastMenuVisible);
-    modeGroup->setVisible(l.ModeGroupVisible);
-    ButtonStart->setVisible(l.StartStopVisible);
-    ButtonStop->setVisible(l.StartStopVisible);
+    beastMenu->menuAction()->setVisible(panel.BeastMenu);
+    modeGroup->setVisible(panel.ModeGroup);
+    ButtonStart->setVisible(panel.StartStop);
+    ButtonStop->setVisible(panel.StartStop);
     if (signalLabel_) {
-        signalLabel_->setVisible(l.VoltageLabelsVisible);
+        signalLabel_->setVisible(panel.VoltageLabels);
         signalLabel_->setText(l.intake().Voltages.Signal);
     }
     if (referenceLabel_) {
-        referenceLabel_->setVisible(l.VoltageLabelsVisible);
+        referenceLabel_->setVisible(panel.VoltageLabels);
         referenceLabel_->setText(l.intake().Voltages.Reference);
     }
     for (int i = 0; i < 5; ++i)

@@ -34,6 +34,17 @@ namespace korvantis::links::ui {
 class PortSetupDialog;
 class I2cCodeWindow;
 
+// What the menus and the side panel show of the detected kind, derived
+// from the link's state.
+struct KindPanel {
+    bool OwnMenu;        // the own decoder's menu
+    bool BeastMenu;      // the Beast menu
+    bool StartStop;      // ButtonStart, ButtonStop (rxControl)
+    bool VoltageLabels;  // the two voltage labels
+    bool ModeGroup;      // the mode selection
+};
+KindPanel KindPanelOf(const DecoderLink& link);
+
 class DecoderMenus : public QObject {
     Q_OBJECT
 public:

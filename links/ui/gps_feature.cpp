@@ -13,8 +13,9 @@
 
 namespace korvantis::links::ui {
 
-GpsFeature::GpsFeature(const TextOptions& texts, MoveMap moveMap, std::unique_ptr<SerialPort> port)
+GpsFeature::GpsFeature(const TextOptions& texts, InfoSink& info, MoveMap moveMap, std::unique_ptr<SerialPort> port)
     : texts_(texts),
+      info_(info),
       moveMap_(std::move(moveMap)), port_(port ? std::move(port) : std::make_unique<QtSerialPort>())
 {
     receiver_ = std::make_unique<GpsReceiver>(*port_, *this);
@@ -76,6 +77,14 @@ void GpsFeature::OpenFailed()
     pollTimer_->stop();
     ShowMessageBox(MsgKind::Warning, QStringLiteral("OOPS"),
                    QStringLiteral("Can not open the selected GPS-COM-port\rPlease check your COM-port-selection"));
+    if (useItem_->isChecked())
+        ToggleUseGps();
+}
+
+void GpsFeature::PortLost(const QString& reason)
+{
+    info_.AddInfoLine(QStringLiteral("GPS: lost the GPS-COM-port ") + receiver_->Settings().Port + QStringLiteral(": ") +
+                      reason);
     if (useItem_->isChecked())
         ToggleUseGps();
 }

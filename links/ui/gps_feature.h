@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "links/gps_receiver.h"
+#include "platform/info_sink.h"
 #include "platform/ui/feature.h"
 
 class QAction;
@@ -22,9 +23,9 @@ class GpsFeature : public QObject, public Feature, public GpsReceiver::Host {
 public:
     // moveMap centres the map on a position in degrees (it does nothing for
     // a position at the centre); texts: how the data window writes the
-    // position.
+    // position; info: where a receiver that went away is told.
     using MoveMap = std::function<void(double lat, double lon)>;
-    GpsFeature(const TextOptions& texts, MoveMap moveMap, std::unique_ptr<SerialPort> port = nullptr);
+    GpsFeature(const TextOptions& texts, InfoSink& info, MoveMap moveMap, std::unique_ptr<SerialPort> port = nullptr);
     ~GpsFeature() override;
 
     void Build(MainFrame& frame) override;
@@ -45,12 +46,14 @@ public:
 
     // GpsReceiver::Host
     void OpenFailed() override;
+    void PortLost(const QString& reason) override;
     void MoveTo(double lat, double lon) override;
 
 private:
     void ApplyBaudIndex(int index);
 
     const TextOptions& texts_;
+    InfoSink& info_;
     MoveMap moveMap_;
     std::unique_ptr<SerialPort> port_;
     std::unique_ptr<GpsReceiver> receiver_;

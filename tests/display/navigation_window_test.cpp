@@ -313,7 +313,7 @@ TEST_F(NavigationWindowTest, AnAircraftInACornerOfALargeMapIsDrawnAndPicked)
 {
     w->resize(korvantis::platform::ui::ScreensRoom(w->minimumSize()));
     Child<QToolButton>(*w, "ToolButton12")->click();
-    ASSERT_TRUE(w->Core().intake.Listing().FullScreen);
+    ASSERT_TRUE(w->Core().listing.FullScreen);
     ASSERT_TRUE(testsupport::WaitFor([&] { return image->width() > 1200 && image->height() > 1000; }));
     constexpr double kRatio = 1.4;
     image->SetPixelRatio(kRatio);

@@ -111,7 +111,8 @@ inline Outcome Run(const uint8_t* data, size_t size, int source)
     HeldNetworkInput network;
     HeaderDateFormat headerDates;
     ListingState listing;
-    Intake in{info, network, logs, headerDates, listing};
+    AttachedBox box;
+    Intake in{info, box, network, logs, headerDates, listing};
     const bool groundRadarShown = opts & 0x08;
     PaintCounters paint;
     InterrogatorCounts interrogators;
@@ -135,15 +136,15 @@ inline Outcome Run(const uint8_t* data, size_t size, int source)
         dec.Decode();
         decodedBad += in.Counters().BadFrameCount - before;
     };
-    in.MlatClock = (opts & 0x02) ? 12000000 : 0;
+    box.MlatClock = (opts & 0x02) ? 12000000 : 0;
     in.Listing().ListAllFrames = opts & 0x10;
     o.listing = in.Listing().ListAllFrames;
     in.Listing().DecodedListVisible = opts & 0x20;
     filter.On = opts & 0x80;
     if (source == 0) {
-        in.DetectedDecoder = (opts & 0x04) ? 3 : 1;
-        in.BeastBinaryFormat = opts & 0x01;
-        in.BinaryDataFormat = opts & 0x01;
+        box.DetectedDecoder = (opts & 0x04) ? 3 : 1;
+        box.BeastBinaryFormat = opts & 0x01;
+        box.BinaryDataFormat = opts & 0x01;
     } else {
         network.BinaryFormat = opts & 0x01;
     }

@@ -144,7 +144,8 @@ protected:
     FakeClock clock{46000.5};
     ScopedClock scoped{&clock};
     testsupport::RecordingInfoSink info;
-    Intake in{info};
+    AttachedBox box;
+    Intake in{info, box};
     AircraftTable table{256, testsupport::UnknownAirframes(), testsupport::UnknownCountries()};
     bool groundRadarShown = false;   // the map's "Ground RADAR" layer
     RecordingDecodeEvents ev;

@@ -225,7 +225,8 @@ QStringList RunGoldenStream()
         HeldNetworkInput network;
         HeaderDateFormat headerDates;
         ListingState listing;
-        Intake in(info, network, rec, headerDates, listing);
+        AttachedBox attached;
+        Intake in(info, attached, network, rec, headerDates, listing);
         rec.RawLines = run.RawLines;
         bool groundRadarShown = true;
         PaintCounters paint;
@@ -241,10 +242,10 @@ QStringList RunGoldenStream()
         dec.Receiver = &receiver;
         in.Listing().DecodedListing = true;
         in.Listing().DecodedListVisible = true;
-        in.DetectedDecoder = run.DetectedDecoder;
-        in.BinaryDataFormat = run.Binary;
-        in.BeastBinaryFormat = run.Binary;
-        in.MlatClock = run.TagClock;
+        attached.DetectedDecoder = run.DetectedDecoder;
+        attached.BinaryDataFormat = run.Binary;
+        attached.BeastBinaryFormat = run.Binary;
+        attached.MlatClock = run.TagClock;
 
         sim::TrafficOptions traffic;
         traffic.CentreLat = 52.1;

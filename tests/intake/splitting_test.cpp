@@ -133,14 +133,15 @@ Sample MakeStream(Stream kind, int count)
 // A source that feeds the decoder port chunk by chunk through ReadDecoderPort.
 struct PortFeed {
     testsupport::RecordingInfoSink info;
-    Intake in{info};
+    AttachedBox box;
+    Intake in{info, box};
     sim::FakeSerialPort port;
     std::vector<Frame> got;
     explicit PortFeed(Stream kind)
     {
         if (kind == Stream::Binary) {
-            in.DetectedDecoder = 3;
-            in.BeastBinaryFormat = true;
+            box.DetectedDecoder = 3;
+            box.BeastBinaryFormat = true;
         }
         port.open = true;
     }
@@ -194,7 +195,8 @@ TEST(Splitting, NetworkStreamsSplitLikeThePortAndKeepEverything)
         const Sample s = MakeStream(kind, 600);
         ASSERT_GT(s.bytes.size(), 10000);
         testsupport::RecordingInfoSink info;
-        Intake in{info};
+        AttachedBox box;
+        Intake in{info, box};
         in.Held().BinaryFormat = kind == Stream::Binary;
         std::vector<Frame> got;
         in.Held().Bytes = s.bytes + (kind == Stream::Binary ? QByteArray() : kFlush);
@@ -235,7 +237,8 @@ TEST(Splitting, TextCases)
     };
     for (const TextCase& c : cases) {
         testsupport::RecordingInfoSink info;
-        Intake in{info};
+        AttachedBox box;
+        Intake in{info, box};
         in.PortRx.Data = c.input;
         in.PortRx.Latest = 46000.0;
         while (in.PortRx.Size() > 42 && in.Buffer2Frames(in.PortRx, 0)) {
@@ -266,7 +269,8 @@ TEST(Splitting, NonHexDigitsRejectEveryFrameKind)
     };
     for (const Case& c : cases) {
         testsupport::RecordingInfoSink info;
-        Intake in{info};
+        AttachedBox box;
+        Intake in{info, box};
         in.PortRx.Data = c.input;
         in.PortRx.Latest = 46000.0;
         while (in.PortRx.Size() > 42 && in.Buffer2Frames(in.PortRx, 0)) {
@@ -294,7 +298,8 @@ TEST(Splitting, EveryDigitPlaceTakesExactlyTheHexDigits)
                 QByteArray line = base;
                 line[place] = static_cast<char>(c);
                 testsupport::RecordingInfoSink info;
-                Intake in{info};
+                AttachedBox box;
+                Intake in{info, box};
                 in.PortRx.Data = "*" + line + ";" + pad;
                 in.PortRx.Latest = 46000.0;
                 while (in.PortRx.Size() > 42 && in.Buffer2Frames(in.PortRx, 0)) {
@@ -326,8 +331,9 @@ TEST(Splitting, RejectedFramesCountAsFramesToo)
     const QByteArray badTagged = "@00000A0000B08D4840D6202CC371C32CE05760Q8;\r\n";
     for (int source : {0, 1}) {
         testsupport::RecordingInfoSink info;
-        Intake in{info};
-        in.AgcAutoOn = true;
+        AttachedBox box;
+        Intake in{info, box};
+        box.AgcAutoOn = true;
         RxBuffer net;
         RxBuffer& rx = source == 0 ? in.PortRx : net;
         rx.Data = good + bad56 + bad112 + badTagged + good + QByteArray(64, '-');
@@ -352,7 +358,8 @@ TEST(Splitting, BinaryCases)
 
     {   // A complete record is taken at once, even with nothing behind it.
         testsupport::RecordingInfoSink info;
-        Intake in{info};
+        AttachedBox box;
+        Intake in{info, box};
         in.PortRx.Data = rec3;
         EXPECT_TRUE(in.BinBuffer2Frames(in.PortRx, 0));
         EXPECT_EQ(RingFrames(in), std::vector<Frame>{f});
@@ -361,7 +368,8 @@ TEST(Splitting, BinaryCases)
     {   // A record with one or two bytes of the next behind it is not lost.
         for (int extra = 1; extra <= 2; ++extra) {
             testsupport::RecordingInfoSink info;
-            Intake in{info};
+            AttachedBox box;
+            Intake in{info, box};
             in.PortRx.Data = rec3 + rec2.left(extra);
             EXPECT_TRUE(in.BinBuffer2Frames(in.PortRx, 0));
             EXPECT_EQ(RingFrames(in), std::vector<Frame>{f});
@@ -370,16 +378,18 @@ TEST(Splitting, BinaryCases)
     }
     {   // An incomplete record waits untouched.
         testsupport::RecordingInfoSink info;
-        Intake in{info};
+        AttachedBox box;
+        Intake in{info, box};
         in.PortRx.Data = rec3.left(rec3.size() - 1);
         EXPECT_FALSE(in.BinBuffer2Frames(in.PortRx, 0));
         EXPECT_EQ(in.PortRx.Pending(), rec3.left(rec3.size() - 1));
     }
     {   // Other record types are skipped; so is noise without any $1A.
         testsupport::RecordingInfoSink info;
-        Intake in{info};
-        in.DetectedDecoder = 3;
-        in.BeastBinaryFormat = true;
+        AttachedBox box;
+        Intake in{info, box};
+        box.DetectedDecoder = 3;
+        box.BeastBinaryFormat = true;
         sim::FakeSerialPort port;
         port.open = true;
         port.Receive(QByteArray("\x1A" "1\x01\x02\x03\x04\x05\x06\x07\x08\x09", 11) + QByteArray(30, 'n') + rec2);
@@ -388,14 +398,16 @@ TEST(Splitting, BinaryCases)
     }
     {
         testsupport::RecordingInfoSink info;
-        Intake in{info};
+        AttachedBox box;
+        Intake in{info, box};
         in.PortRx.Data = QByteArray(30, 'n') + "z";
         in.BinBuffer2Frames(in.PortRx, 0);
         EXPECT_EQ(in.PortRx.Pending(), QByteArray("z"));
     }
     {   // A record cut short by the start of the next one is dropped.
         testsupport::RecordingInfoSink info;
-        Intake in{info};
+        AttachedBox box;
+        Intake in{info, box};
         in.PortRx.Data = rec3.left(10) + rec2;
         while (in.BinBuffer2Frames(in.PortRx, 0)) {
         }
@@ -407,14 +419,15 @@ TEST(Splitting, BinaryTimesComeFromTheCounterOnlyWithAClock)
 {
     const QByteArray rec = BinaryFrame(MakeFrame(1, false), false, 12000000);
     testsupport::RecordingInfoSink info;
-    Intake in{info};
+    AttachedBox box;
+    Intake in{info, box};
     in.PortRx.Data = rec;
     in.PortRx.Latest = 46000.5;
     in.BinBuffer2Frames(in.PortRx, 0);
     EXPECT_EQ(in.Ring().Peek(in.Ring().Count() - 1).Time, 46000.5);
     EXPECT_EQ(in.Counters().TimeTagSeen, 0);
 
-    in.MlatClock = 12000000;
+    box.MlatClock = 12000000;
     for (int i = 0; i < 5; ++i) {
         in.PortRx.Data = rec;
         in.PortRx.Pos = 0;
@@ -429,7 +442,8 @@ TEST(FrameRing, FullRingStopsSplittingInsteadOfDiscarding)
 {
     const Sample s = MakeStream(Stream::Text, 1100);
     testsupport::RecordingInfoSink info;
-    Intake in{info};
+    AttachedBox box;
+    Intake in{info, box};
     sim::FakeSerialPort port;
     port.open = true;
     port.Receive(s.bytes + kFlush);
@@ -448,9 +462,10 @@ TEST(FrameRing, AFullRingIsTakenBetweenBatches)
 {
     const Sample s = MakeStream(Stream::Binary, 3000);
     testsupport::RecordingInfoSink info;
-    Intake in{info};
-    in.DetectedDecoder = 1;
-    in.BinaryDataFormat = true;
+    AttachedBox box;
+    Intake in{info, box};
+    box.DetectedDecoder = 1;
+    box.BinaryDataFormat = true;
     std::vector<Frame> got;
     int fills = 0;
     sim::FakeSerialPort port;
@@ -467,7 +482,8 @@ TEST(FrameRing, UndecodedFramesAreNeverOverwritten)
     // splitting stops, the ring keeps its frames and both receive buffers
     // keep every byte for a later tick.
     testsupport::RecordingInfoSink info;
-    Intake in{info};
+    AttachedBox box;
+    Intake in{info, box};
     std::vector<Frame> stored;
     for (int i = 0; i < kFrameRingSize - 1; ++i) {
         RawFrame r{};
@@ -518,7 +534,8 @@ TEST(FrameRing, UndecodedFramesAreNeverOverwritten)
 TEST(FrameRing, NetworkInputPastTheBoundWaitsInsteadOfBeingDropped)
 {
     testsupport::RecordingInfoSink info;
-    Intake in{info};
+    AttachedBox box;
+    Intake in{info, box};
     in.Held().Bytes = QByteArray(Intake::kRxLimit + 100, 'x');
     in.ReadNetworkInput();
     EXPECT_FALSE(info.lines.contains(QString::fromLatin1(kRingOverflowText)));
@@ -530,7 +547,8 @@ TEST(FrameRing, NetworkInputPastTheBoundWaitsInsteadOfBeingDropped)
 TEST(FrameRing, PortBytesPastTheBoundWaitInThePort)
 {
     testsupport::RecordingInfoSink info;
-    Intake in{info};
+    AttachedBox box;
+    Intake in{info, box};
     sim::FakeSerialPort port;
     port.open = true;
     port.Receive(QByteArray(Intake::kRxLimit + 100, 'x'));
@@ -551,7 +569,8 @@ public:
 TEST(FrameRing, BytesThePortDroppedAreReportedAsAnOverflowOnce)
 {
     testsupport::RecordingInfoSink info;
-    Intake in{info};
+    AttachedBox box;
+    Intake in{info, box};
     OverflowingPort port;
     port.open = true;
     port.dropped = 4000;
@@ -568,7 +587,8 @@ TEST(FrameRing, BytesThePortDroppedAreReportedAsAnOverflowOnce)
 TEST(FrameRing, CountersAndListing)
 {
     testsupport::RecordingInfoSink info;
-    Intake in{info};
+    AttachedBox box;
+    Intake in{info, box};
     in.Listing().ListAllFrames = true;
     RawFrame f{};
     f.Data[0] = 0x8D;
@@ -577,7 +597,7 @@ TEST(FrameRing, CountersAndListing)
     in.StoreFrame(f);
     f.Source = 1;
     in.StoreFrame(f);
-    in.AgcAutoOn = true;
+    box.AgcAutoOn = true;
     f.Source = 0;
     in.StoreFrame(f);
     EXPECT_EQ(in.Counters().FrameCount, 3);
@@ -598,7 +618,8 @@ TEST(Splitting, ReceiveLogGetsEveryChunk)
     HeldNetworkInput network;
     HeaderDateFormat headerDates;
     ListingState listing;
-    Intake in{info, network, log, headerDates, listing};
+    AttachedBox box;
+    Intake in{info, box, network, log, headerDates, listing};
     sim::FakeSerialPort port;
     port.open = true;
     port.Receive("*8D48;");
@@ -610,8 +631,9 @@ TEST(Splitting, ReceiveLogGetsEveryChunk)
 TEST(FrameRing, ThePeriodStartsAnewAndTheTimeTagMarkFadesToOne)
 {
     testsupport::RecordingInfoSink info;
-    Intake in{info};
-    in.MlatClock = 12000000;
+    AttachedBox box;
+    Intake in{info, box};
+    box.MlatClock = 12000000;
     sim::FakeSerialPort port;
     port.open = true;
     const QByteArray f = "8D4840D6202CC371C32CE0576098";

@@ -21,10 +21,11 @@ protected:
     HeaderDateFormat headerDates;
     HeldNetworkInput network;
     ListingState listing;
-    Intake in{info, network, log, headerDates, listing};
+    AttachedBox box;
+    Intake in{info, box, network, log, headerDates, listing};
     void SetUp() override
     {
-        in.MlatClock = 12000000;
+        box.MlatClock = 12000000;
         in.PortRx.Latest = 46000.5;
         in.PortRx.Previous = 46000.5;
     }
@@ -87,7 +88,7 @@ TEST_F(TimeTagTest, BadTagHalvesAreLoggedAndLeaveTheFrameAtLatest)
 
 TEST_F(TimeTagTest, NoClockMeansTagsAreNotRead)
 {
-    in.MlatClock = 0;
+    box.MlatClock = 0;
     EXPECT_EQ(Tag("GGGGGG", "GGGGGG"), 46000.5);
     EXPECT_TRUE(log.errors.isEmpty());
     EXPECT_EQ(in.TagZeroTime, 0);
@@ -111,8 +112,9 @@ TEST_F(TimeTagTest, PortWindowFollowsThePreviousPoll)
     // poll: a counter that jumps back to a time after the link opened but
     // long before the last poll is caught.
     testsupport::RecordingInfoSink portInfo;
-    Intake port{portInfo};
-    port.MlatClock = 12000000;
+    AttachedBox portBox;
+    Intake port{portInfo, portBox};
+    portBox.MlatClock = 12000000;
     struct NoPort : SerialPort {
         bool Open(const SerialSettings&) override { return true; }
         void Close() override {}
@@ -123,6 +125,7 @@ TEST_F(TimeTagTest, PortWindowFollowsThePreviousPoll)
         QByteArray ReadTimed(qint64, int) override { return {}; }
         bool Write(const QByteArray&, int) override { return true; }
         QString ErrorString() const override { return {}; }
+        QString LossReason() const override { return {}; }
     } none;
     FakeClock clock(46000.5);
     ScopedClock scoped(&clock);
@@ -141,8 +144,9 @@ TEST_F(TimeTagTest, PortWindowFollowsThePreviousPoll)
 TEST(TimeTags, TaggedTextFramesGetTheirTimes)
 {
     testsupport::RecordingInfoSink info;
-    Intake in{info};
-    in.MlatClock = 12000000;
+    AttachedBox box;
+    Intake in{info, box};
+    box.MlatClock = 12000000;
     in.PortRx.Latest = 46000.5;
     in.PortRx.Previous = 46000.5;
     const QByteArray f = "8D4840D6202CC371C32CE0576098";
@@ -160,7 +164,8 @@ TEST(TimeTags, TaggedTextFramesGetTheirTimes)
 // receiver keeps no clock), and the Beast feed alone.
 struct TwoSources {
     testsupport::RecordingInfoSink info;
-    Intake in{info};
+    AttachedBox box;
+    Intake in{info, box};
     sim::FakeSerialPort port;
     FakeClock clock{46000.5};
     ScopedClock scoped{&clock};
@@ -174,7 +179,7 @@ struct TwoSources {
 
     TwoSources()
     {
-        in.MlatClock = 12000000;
+        box.MlatClock = 12000000;
         in.Held().BinaryFormat = true;
         port.open = true;
     }
@@ -270,8 +275,8 @@ TEST(TimeTagSources, ABeastBoxStartsItsCounterAt0AndA0LaterIsNoTime)
     // A Beast box on the port, its counter started with the first frame: that
     // 0 anchors its clock; a 0 among its later stamps is no time.
     TwoSources s;
-    s.in.DetectedDecoder = 3;
-    s.in.BeastBinaryFormat = true;
+    s.box.DetectedDecoder = 3;
+    s.box.BeastBinaryFormat = true;
     const sim::Frame f = sim::FromHex("8D4840D6202CC371C32CE0576098");
     for (int i = 0; i < 12; ++i) {
         s.clock.AdvanceSeconds(0.5);

@@ -24,7 +24,7 @@ class LinkTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        link.Sleep = [this](int ms) { sleeps.push_back(ms); };
+        link.Exchange().Sleep = [this](int ms) { sleeps.push_back(ms); };
         host.Warning = [this](bool confirm, const QString& c, const QString& t) {
             boxes.push_back({confirm ? MsgKind::WarningOkCancel : MsgKind::Warning, c, t});
             return answer == MsgButton::Ok;
@@ -48,9 +48,10 @@ protected:
 
     ScriptedPort port;
     RecordingHost host;
-    Intake intake{host};
+    AttachedBox box;
+    Intake intake{host, box};
     RecordingLogs logs;
-    DecoderLink link{port, intake, host, &host, &logs};
+    DecoderLink link{port, intake, box, host, host, logs};
     std::vector<int> sleeps;
     std::vector<Box> boxes;
     MsgButton answer = MsgButton::Ok;
@@ -61,11 +62,11 @@ protected:
 TEST(DecoderLinkLines, CommandLineEncoding)
 {
     const uint8_t a[] = {0x43, 0x05};
-    EXPECT_EQ(DecoderLink::CommandLine(a, 2), QByteArray("#43-05-\r"));
+    EXPECT_EQ(BoxExchange::CommandLine(a, 2), QByteArray("#43-05-\r"));
     const uint8_t b[] = {0x54, 0x03, 0xC2, 0x30, 0x8C};
-    EXPECT_EQ(DecoderLink::CommandLine(b, 5), QByteArray("#54-03-C2-30-8C-\r"));
+    EXPECT_EQ(BoxExchange::CommandLine(b, 5), QByteArray("#54-03-C2-30-8C-\r"));
     const uint8_t c[] = {0xFF};
-    EXPECT_EQ(DecoderLink::CommandLine(c, 1), QByteArray("#FF-\r"));
+    EXPECT_EQ(BoxExchange::CommandLine(c, 1), QByteArray("#FF-\r"));
 }
 
 TEST(DecoderLinkLines, ReplyDecoding)
@@ -86,7 +87,7 @@ TEST(DecoderLinkLines, ReplyDecoding)
     };
     for (const Case& c : cases) {
         uint8_t dst[65] = {};
-        EXPECT_EQ(DecoderLink::DecodeReply(c.reply, dst), c.count) << c.reply.constData();
+        EXPECT_EQ(BoxExchange::DecodeReply(c.reply, dst), c.count) << c.reply.constData();
         for (size_t i = 0; i < c.bytes.size(); ++i)
             EXPECT_EQ(dst[i], c.bytes[i]) << c.reply.constData() << " byte " << i;
     }
@@ -97,14 +98,14 @@ TEST_F(LinkTest, ExchangeSendsOneLineAndDecodesTheReply)
     port.Open({});
     port.Custom = [](const QByteArray&) { return QByteArray("#00-0C-04-\r"); };
     for (int i = 0; i <= 10; ++i)
-        link.DecoderReply[i] = 0x77;
-    EXPECT_EQ(link.Command({0x43, 0x05}), 3);
+        link.Exchange().DecoderReply[i] = 0x77;
+    EXPECT_EQ(link.Exchange().Command({0x43, 0x05}), 3);
     EXPECT_EQ(port.Commands(), QStringList{"#43-05-"});
-    EXPECT_EQ(link.DecoderReply[0], 0x00);
-    EXPECT_EQ(link.DecoderReply[1], 0x0C);
-    EXPECT_EQ(link.DecoderReply[2], 0x04);
+    EXPECT_EQ(link.Exchange().DecoderReply[0], 0x00);
+    EXPECT_EQ(link.Exchange().DecoderReply[1], 0x0C);
+    EXPECT_EQ(link.Exchange().DecoderReply[2], 0x04);
     for (int i = 3; i <= 10; ++i)
-        EXPECT_EQ(link.DecoderReply[i], 0) << i;
+        EXPECT_EQ(link.Exchange().DecoderReply[i], 0) << i;
     EXPECT_EQ(sleeps, std::vector<int>{100});
 }
 
@@ -113,10 +114,10 @@ TEST_F(LinkTest, MissingReplyAnswersZeroBytesAndLeavesZeros)
     port.Open({});
     port.Silent = true;
     for (int i = 0; i <= 10; ++i)
-        link.DecoderReply[i] = 0x55;
-    EXPECT_EQ(link.Command({0x00}), 0);
+        link.Exchange().DecoderReply[i] = 0x55;
+    EXPECT_EQ(link.Exchange().Command({0x00}), 0);
     for (int i = 0; i <= 10; ++i)
-        EXPECT_EQ(link.DecoderReply[i], 0) << i;
+        EXPECT_EQ(link.Exchange().DecoderReply[i], 0) << i;
 }
 
 TEST_F(LinkTest, FramesWaitingBeforeAnExchangeGoToComRx)
@@ -125,11 +126,11 @@ TEST_F(LinkTest, FramesWaitingBeforeAnExchangeGoToComRx)
     const QByteArray frames("*8D4840D6202CC371C32CE0576098;\r\n*5D4840D6A3B2C1;\r\n");
     port.Receive(frames);
     intake.PortRx.Data = "*02E19";  // a partial frame already in the buffer
-    link.Command({0x43, 0x02});
+    link.Exchange().Command({0x43, 0x02});
     EXPECT_EQ(intake.PortRx.Pending(), QByteArray("*02E19") + frames);
     // The reply itself is not frame data.
     EXPECT_FALSE(intake.PortRx.Pending().contains('#'));
-    EXPECT_EQ(link.DecoderReply[1], 0x02);
+    EXPECT_EQ(link.Exchange().DecoderReply[1], 0x02);
 }
 
 // ------------------------------------------------------------- connect
@@ -195,14 +196,16 @@ TEST_F(LinkTest, OwnDecoderDetectionByFirmwareVersion)
     for (const Case& c : cases) {
         ScriptedPort p;
         RecordingHost h;
-        Intake in{h};
-        DecoderLink l(p, in, h, &h);
-        l.Sleep = [](int) {};
+        AttachedBox inBox;
+        Intake in{h, inBox};
+        RecordingLogs lg;
+        DecoderLink l(p, in, inBox, h, h, lg);
+        l.Exchange().Sleep = [](int) {};
         p.Version = c.version;
         if (c.gns)
             l.ChooseGns5890();
         l.I2cItemChecked = c.i2cItem;
-        in.BinaryDataFormat = c.binaryChecked;
+        inBox.BinaryDataFormat = c.binaryChecked;
         LinkMenusWindow shown(l);
         l.OpenPortAndDetect();
         QStringList expected = QStringList{"#43-00-", "#00-"} + voltages + c.tail;
@@ -211,9 +214,9 @@ TEST_F(LinkTest, OwnDecoderDetectionByFirmwareVersion)
             expected = QStringList{"#43-00-", "#00-", "#43-00-", "#51-01-00-", "#37-03-", "#43-80-",
                                    "#43-00-", "#51-00-00-", "#37-03-", "#43-80-"} + c.tail;
         EXPECT_EQ(p.Commands(), expected) << "version " << c.version;
-        EXPECT_EQ(in.DetectedDecoder, kOrvexKind);
-        EXPECT_TRUE(l.OrvexMenuVisible);
-        EXPECT_TRUE(l.ModeGroupVisible);
+        EXPECT_EQ(inBox.DetectedDecoder, kOrvexKind);
+        EXPECT_TRUE(KindPanelOf(l).OwnMenu);
+        EXPECT_TRUE(KindPanelOf(l).ModeGroup);
         EXPECT_EQ(l.ModeIndex, 2);
         EXPECT_TRUE(h.mainTimerOn);
         EXPECT_EQ(l.Rs232MenusVisible, c.rs232) << c.version;
@@ -227,7 +230,7 @@ TEST_F(LinkTest, OwnDecoderDetectionByFirmwareVersion)
         EXPECT_TRUE(h.memo.contains("Decoder: Orvex Version: " + QString::number(c.version)));
         EXPECT_TRUE(h.memo.contains("Mode: " + QString::number(l.ModeByte()))) << c.version;
         if (c.version >= 12)
-            EXPECT_TRUE(in.BinaryDataFormat);
+            EXPECT_TRUE(inBox.BinaryDataFormat);
     }
 }
 
@@ -236,17 +239,20 @@ TEST_F(LinkTest, NoOwnDecoderClosesThePort)
     for (bool silent : {true, false}) {
         ScriptedPort p;
         testsupport::RecordingInfoSink info;
-        Intake in{info};
-        DecoderLink l(p, in, info);
-        l.Sleep = [](int) {};
+        AttachedBox inBox;
+        Intake in{info, inBox};
+        RecordingHost h;
+        RecordingLogs lg;
+        DecoderLink l(p, in, inBox, info, h, lg);
+        l.Exchange().Sleep = [](int) {};
         p.Silent = silent;
         p.Present = false;
         l.OpenPortAndDetect();
         EXPECT_FALSE(p.IsOpen());
-        EXPECT_EQ(in.DetectedDecoder, kNoDecoder);
+        EXPECT_EQ(inBox.DetectedDecoder, kNoDecoder);
         EXPECT_EQ(info.lines.last(), "### No Decoder detected !");
         EXPECT_TRUE(l.PortControlsEnabled);
-        EXPECT_FALSE(l.OrvexMenuVisible);
+        EXPECT_FALSE(KindPanelOf(l).OwnMenu);
     }
 }
 
@@ -259,7 +265,7 @@ TEST_F(LinkTest, DetectionLogsTheVersion)
     EXPECT_TRUE(logs.lines.contains("Decoder: U-ref = 1250 mV"));
     EXPECT_EQ(link.intake().Voltages.Signal, "U-signal = 2500mV");
     EXPECT_EQ(link.intake().Voltages.Reference, "U-ref = 1250mV");
-    EXPECT_TRUE(link.VoltageLabelsVisible);
+    EXPECT_TRUE(KindPanelOf(link).VoltageLabels);
 }
 
 TEST_F(LinkTest, RxControlDetection)
@@ -271,19 +277,20 @@ TEST_F(LinkTest, RxControlDetection)
     for (const Case& c : cases) {
         ScriptedPort p;
         RecordingHost h;
-        Intake in{h};
+        AttachedBox inBox;
+        Intake in{h, inBox};
         RecordingLogs lg;
-        DecoderLink l(p, in, h, &h, &lg);
-        l.Sleep = [](int) {};
+        DecoderLink l(p, in, inBox, h, h, lg);
+        l.Exchange().Sleep = [](int) {};
         l.ChooseRxControl();
         p.RxReply = c.reply;
         l.OpenPortAndDetect();
         EXPECT_EQ(p.IsOpen(), c.found) << c.reply.constData();
         if (c.found) {
             EXPECT_EQ(p.written, QByteArray("?3"));
-            EXPECT_EQ(in.DetectedDecoder, kRxControlKind);
-            EXPECT_TRUE(l.StartStopVisible);
-            EXPECT_FALSE(l.OrvexMenuVisible);
+            EXPECT_EQ(inBox.DetectedDecoder, kRxControlKind);
+            EXPECT_TRUE(KindPanelOf(l).StartStop);
+            EXPECT_FALSE(KindPanelOf(l).OwnMenu);
             EXPECT_EQ(h.timerSets, 0);  // the data flow starts with "Start"
             EXPECT_EQ(h.memo, (QStringList{"Decoder: rxcontrol", QString::fromLatin1(c.reply)}));
             EXPECT_EQ(lg.lines, QStringList{"Decoder: =ADSB-SIM 1.0 detected and activated"});
@@ -293,7 +300,7 @@ TEST_F(LinkTest, RxControlDetection)
             EXPECT_FALSE(h.mainTimerOn);
         } else {
             EXPECT_EQ(p.written, QByteArray("?"));
-            EXPECT_EQ(in.DetectedDecoder, kNoDecoder);
+            EXPECT_EQ(inBox.DetectedDecoder, kNoDecoder);
             EXPECT_EQ(h.memo.last(), "### No Decoder detected !");
         }
     }
@@ -311,9 +318,9 @@ TEST_F(LinkTest, BeastDetectionSendsTheSettingsInOrder)
     EXPECT_EQ(port.written, expected);
     EXPECT_EQ(port.written.size(), 27);
     EXPECT_TRUE(port.IsOpen());
-    EXPECT_EQ(intake.DetectedDecoder, kBeastKind);
-    EXPECT_TRUE(link.BeastMenuVisible);
-    EXPECT_FALSE(link.ModeGroupVisible);
+    EXPECT_EQ(box.DetectedDecoder, kBeastKind);
+    EXPECT_TRUE(KindPanelOf(link).BeastMenu);
+    EXPECT_FALSE(KindPanelOf(link).ModeGroup);
     EXPECT_EQ(link.MlatClock(), 12000000);
     EXPECT_TRUE(host.mainTimerOn);
     EXPECT_TRUE(host.memo.contains("### maybe a BEAST !"));
@@ -359,7 +366,7 @@ TEST_F(LinkTest, RepeatedConnectStopsAnRxControlFirst)
     port.written.clear();
     link.OpenPortAndDetect();
     EXPECT_EQ(port.written, QByteArray("\x13?3"));
-    EXPECT_EQ(intake.DetectedDecoder, kRxControlKind);
+    EXPECT_EQ(box.DetectedDecoder, kRxControlKind);
 }
 
 TEST_F(LinkTest, RepeatedConnectFromBeastToOwnDecoderResetsTheMode)
@@ -394,14 +401,14 @@ TEST_F(LinkTest, DisconnectStopsAndResetsTheOwnDecoder)
     EXPECT_EQ(host.memo.mid(host.memo.size() - 3), (QStringList{"", " ", "finished"}));
     EXPECT_FALSE(host.mainTimerOn);
     EXPECT_TRUE(link.PortControlsEnabled);
-    EXPECT_FALSE(link.OrvexMenuVisible);
-    EXPECT_FALSE(link.BeastMenuVisible);
-    EXPECT_FALSE(link.StartStopVisible);
+    EXPECT_FALSE(KindPanelOf(link).OwnMenu);
+    EXPECT_FALSE(KindPanelOf(link).BeastMenu);
+    EXPECT_FALSE(KindPanelOf(link).StartStop);
     EXPECT_EQ(host.progressHidden, 1);
     EXPECT_EQ(intake.PortRx.Size(), 0);
     // The RAW-data client's buffer is not the decoder's.
     EXPECT_EQ(intake.NetBuffer().Pending(), QByteArray("*5D;"));
-    EXPECT_EQ(intake.DetectedDecoder, kOrvexKind);
+    EXPECT_EQ(box.DetectedDecoder, kOrvexKind);
 }
 
 TEST_F(LinkTest, DisconnectKeepsTheMainTimerWhileTheRawClientRuns)
@@ -478,7 +485,7 @@ TEST_F(LinkTest, Gns5890DetectionKeepsTheChosenClock)
     link.ChooseClock20MHz();
     port.Version = 7;
     Connect();
-    EXPECT_EQ(intake.DetectedDecoder, kOrvexKind);
+    EXPECT_EQ(box.DetectedDecoder, kOrvexKind);
     EXPECT_EQ(link.MlatClock(), 20000000);
     link.StopAndClosePort();
     link.ChooseOrvex();
@@ -500,7 +507,7 @@ TEST_F(LinkTest, ModeByte)
     for (const Case& c : cases) {
         link.UseTimeTag = c.tag;
         link.UseHeartBeat = c.heart;
-        intake.BinaryDataFormat = c.binary;
+        box.BinaryDataFormat = c.binary;
         link.ModeIndex = c.item;
         EXPECT_EQ(link.ModeByte(), c.byte);
     }
@@ -680,9 +687,9 @@ TEST_F(LinkTest, AutomaticGainPhases)
     Connected();
     link.AgcLast = 100;
     link.ToggleAutoGain();
-    EXPECT_TRUE(intake.AgcAutoOn);
+    EXPECT_TRUE(box.AgcAutoOn);
     EXPECT_EQ(host.agcTickResets, 1);
-    EXPECT_EQ(link.AgcAuto, 100);
+    EXPECT_EQ(link.Gain().Centre(), 100);
     EXPECT_TRUE(port.Lines.isEmpty());
     // One period of five phases: + at 1, count, - at 3, count.
     const int frames[] = {0, 0, 400, 0, 301};
@@ -706,7 +713,7 @@ TEST_F(LinkTest, AutomaticGainEvaluation)
     for (const Case& c : cases) {
         port.Lines.clear();
         link.AgcLast = 100;
-        intake.AgcAutoOn = false;
+        box.AgcAutoOn = false;
         port.Open({});
         link.ToggleAutoGain();
         // Phases 1..25; the counts go in per pair of steps.
@@ -717,14 +724,14 @@ TEST_F(LinkTest, AutomaticGainEvaluation)
                 intake.AgcFrameCount = c.down / 5 + (step == 5 ? c.down % 5 : 0);
             link.AgcStep();
         }
-        EXPECT_EQ(link.AgcUpCount, c.up);
-        EXPECT_EQ(link.AgcDownCount, c.down);
+        EXPECT_EQ(link.Gain().UpCount(), c.up);
+        EXPECT_EQ(link.Gain().DownCount(), c.down);
         link.AgcStep();  // phase 26: evaluation
-        EXPECT_EQ(link.AgcAuto, 100 + c.change) << c.up << "/" << c.down;
-        EXPECT_EQ(link.AgcPhase, 0);
-        EXPECT_EQ(link.AgcUpCount, 0);
-        EXPECT_EQ(link.AgcDownCount, 0);
-        EXPECT_EQ(link.AgcRatio, 100);
+        EXPECT_EQ(link.Gain().Centre(), 100 + c.change) << c.up << "/" << c.down;
+        EXPECT_EQ(link.Gain().Phase(), 0);
+        EXPECT_EQ(link.Gain().UpCount(), 0);
+        EXPECT_EQ(link.Gain().DownCount(), 0);
+        EXPECT_EQ(link.Gain().Ratio(), 100);
         EXPECT_EQ(port.Commands().last(), "#39-02-11-" + QString::asprintf("%02X", 105 + c.change) + "-");
     }
 }
@@ -737,7 +744,7 @@ TEST_F(LinkTest, AutomaticGainStaysWithinTheMenuRange)
         int up, down;
     } cases[] = {{245, 1000, 400}, {45, 400, 1000}, {0, 1000, 400}, {255, 400, 1000}};
     for (const Case& c : cases) {
-        intake.AgcAutoOn = false;
+        box.AgcAutoOn = false;
         link.AgcLast = static_cast<uint8_t>(c.start);
         link.ToggleAutoGain();
         for (int period = 0; period < 6; ++period) {
@@ -767,7 +774,7 @@ TEST_F(LinkTest, AutomaticGainOffSkipsItsSteps)
     EXPECT_TRUE(port.Lines.isEmpty());
     link.ToggleAutoGain();
     link.ToggleAutoGain();
-    EXPECT_FALSE(intake.AgcAutoOn);
+    EXPECT_FALSE(box.AgcAutoOn);
     link.AgcStep();
     EXPECT_TRUE(port.Lines.isEmpty());
 }
@@ -1066,9 +1073,9 @@ void ExpectDisconnectedState(DecoderLink& link, ScriptedPort& port, Intake& inta
 {
     EXPECT_FALSE(port.IsOpen());
     EXPECT_TRUE(link.PortControlsEnabled);
-    EXPECT_FALSE(link.OrvexMenuVisible);
-    EXPECT_FALSE(link.BeastMenuVisible);
-    EXPECT_FALSE(link.StartStopVisible);
+    EXPECT_FALSE(KindPanelOf(link).OwnMenu);
+    EXPECT_FALSE(KindPanelOf(link).BeastMenu);
+    EXPECT_FALSE(KindPanelOf(link).StartStop);
     EXPECT_EQ(intake.PortRx.Size(), 0);
     EXPECT_EQ(link.ModeIndex, 0);
 }
@@ -1079,7 +1086,7 @@ TEST_F(LinkTest, ResetDecoderEndsAsADisconnect)
 {
     Connected();
     ASSERT_FALSE(link.PortControlsEnabled);
-    ASSERT_TRUE(link.OrvexMenuVisible);
+    ASSERT_TRUE(KindPanelOf(link).OwnMenu);
     ASSERT_TRUE(host.mainTimerOn);
     intake.PortRx.Data = "*8D;";
     link.ResetDecoder();
@@ -1091,7 +1098,7 @@ TEST_F(LinkTest, ResetDecoderEndsAsADisconnect)
     port.Lines.clear();
     link.OpenPortAndDetect();
     EXPECT_TRUE(port.IsOpen());
-    EXPECT_TRUE(link.OrvexMenuVisible);
+    EXPECT_TRUE(KindPanelOf(link).OwnMenu);
 }
 
 TEST_F(LinkTest, BootloaderEndsAsADisconnect)
@@ -1136,7 +1143,7 @@ TEST_F(LinkTest, ABeastWithTheModeAlreadyAtItemTwoStartsTheTimer)
     EXPECT_FALSE(host.mainTimerOn);
     port.Silent = true;
     link.OpenPortAndDetect();
-    EXPECT_EQ(intake.DetectedDecoder, kBeastKind);
+    EXPECT_EQ(box.DetectedDecoder, kBeastKind);
     EXPECT_TRUE(host.mainTimerOn);
 }
 
@@ -1154,29 +1161,29 @@ TEST_F(LinkTest, TheModeGroupAndVoltagesFollowTheKindAfterADisconnect)
     // The own decoder: its mode group and voltages stay usable.
     Connected();
     link.StopAndClosePort();
-    EXPECT_TRUE(link.ModeGroupVisible);
-    EXPECT_TRUE(link.VoltageLabelsVisible);
+    EXPECT_TRUE(KindPanelOf(link).ModeGroup);
+    EXPECT_TRUE(KindPanelOf(link).VoltageLabels);
 
     // A Beast: neither is shown.
     link.ChooseBeast();
     link.OpenPortAndDetect();
-    ASSERT_EQ(intake.DetectedDecoder, kBeastKind);
+    ASSERT_EQ(box.DetectedDecoder, kBeastKind);
     link.StopAndClosePort();
-    EXPECT_FALSE(link.ModeGroupVisible);
-    EXPECT_FALSE(link.VoltageLabelsVisible);
+    EXPECT_FALSE(KindPanelOf(link).ModeGroup);
+    EXPECT_FALSE(KindPanelOf(link).VoltageLabels);
 
     // Back to the own decoder, then a detection that finds nothing: the
     // port closes as at a disconnect and no kind is active.
     link.ChooseOrvex();
     link.OpenPortAndDetect();
-    ASSERT_TRUE(link.ModeGroupVisible);
+    ASSERT_TRUE(KindPanelOf(link).ModeGroup);
     link.StopAndClosePort();
     port.Present = false;
     link.OpenPortAndDetect();
     EXPECT_FALSE(port.IsOpen());
-    EXPECT_EQ(intake.DetectedDecoder, kNoDecoder);
-    EXPECT_FALSE(link.ModeGroupVisible);
-    EXPECT_FALSE(link.VoltageLabelsVisible);
+    EXPECT_EQ(box.DetectedDecoder, kNoDecoder);
+    EXPECT_FALSE(KindPanelOf(link).ModeGroup);
+    EXPECT_FALSE(KindPanelOf(link).VoltageLabels);
     EXPECT_TRUE(link.PortControlsEnabled);
 }
 
@@ -1184,9 +1191,9 @@ TEST_F(LinkTest, AtStartTheModeGroupAndVoltagesAreShown)
 {
     // The own decoder is the kind at start; its controls are shown until a
     // detection finds another.
-    EXPECT_EQ(intake.DetectedDecoder, kOrvexKind);
-    EXPECT_TRUE(link.ModeGroupVisible);
-    EXPECT_TRUE(link.VoltageLabelsVisible);
+    EXPECT_EQ(box.DetectedDecoder, kOrvexKind);
+    EXPECT_TRUE(KindPanelOf(link).ModeGroup);
+    EXPECT_TRUE(KindPanelOf(link).VoltageLabels);
 }
 
 TEST_F(LinkTest, BytesAfterTheReplyGoToComRx)
@@ -1195,23 +1202,23 @@ TEST_F(LinkTest, BytesAfterTheReplyGoToComRx)
     const QByteArray frame("*8D4840D6202CC371C32CE0576098;\r\n");
     port.Custom = [&](const QByteArray&) { return QByteArray("#00-02-\r") + frame + frame; };
     intake.PortRx.Data = "*02E1";
-    EXPECT_EQ(link.Command({0x43, 0x02}), 2);
-    EXPECT_EQ(link.DecoderReply[1], 0x02);
+    EXPECT_EQ(link.Exchange().Command({0x43, 0x02}), 2);
+    EXPECT_EQ(link.Exchange().DecoderReply[1], 0x02);
     // 50 characters were read: the reply, one frame and the start of the
     // next; the rest waits in the port.  Nothing is lost, nothing doubled.
     EXPECT_EQ(intake.PortRx.Pending() + port.incoming, QByteArray("*02E1") + frame + frame);
     EXPECT_FALSE(intake.PortRx.Pending().contains('#'));
     // Bytes after the reply are not decoded into it.
     for (int i = 2; i <= 10; ++i)
-        EXPECT_EQ(link.DecoderReply[i], 0) << i;
+        EXPECT_EQ(link.Exchange().DecoderReply[i], 0) << i;
 }
 
 TEST_F(LinkTest, AReplyWithoutLineEndIsAllReply)
 {
     port.Open({});
     port.Custom = [](const QByteArray&) { return QByteArray("#00-0C-04"); };
-    EXPECT_EQ(link.Command({0x00}), 3);
-    EXPECT_EQ(link.DecoderReply[2], 0x04);
+    EXPECT_EQ(link.Exchange().Command({0x00}), 3);
+    EXPECT_EQ(link.Exchange().DecoderReply[2], 0x04);
     EXPECT_EQ(intake.PortRx.Size(), 0);
 }
 
@@ -1221,7 +1228,7 @@ TEST_F(LinkTest, ComRxCutAtItsBoundDuringAPurgeIsReported)
     intake.PortRx.Data = QByteArray(Intake::kRxLimit - 10, 'x');
     port.Receive(QByteArray(100, 'y'));
     host.memo.clear();
-    link.Command({0x43, 0x00});
+    link.Exchange().Command({0x43, 0x00});
     EXPECT_EQ(intake.PortRx.Size(), Intake::kRxLimit);
     EXPECT_EQ(host.memo, QStringList{QStringLiteral("### RAW-data buffer overflow")});
 }
@@ -1231,7 +1238,7 @@ TEST_F(LinkTest, ComRxWithinItsBoundDuringAPurgeIsNotReported)
     port.Open({});
     port.Receive(QByteArray(100, 'y'));
     host.memo.clear();
-    link.Command({0x43, 0x00});
+    link.Exchange().Command({0x43, 0x00});
     EXPECT_EQ(intake.PortRx.Size(), 100);
     EXPECT_TRUE(host.memo.isEmpty());
 }
@@ -1262,7 +1269,7 @@ TEST_F(LinkTest, BytesAfterTheReplyAreKeptWithinTheBoundAndACutIsReported)
     port.Custom = [&](const QByteArray&) { return QByteArray("#00-02-\r") + frame; };
     intake.PortRx.Data = QByteArray(Intake::kRxLimit - 10, 'x');
     host.memo.clear();
-    EXPECT_EQ(link.Command({0x43, 0x02}), 2);
+    EXPECT_EQ(link.Exchange().Command({0x43, 0x02}), 2);
     EXPECT_EQ(intake.PortRx.Size(), Intake::kRxLimit);
     EXPECT_TRUE(intake.PortRx.Pending().endsWith(frame.left(10)));
     EXPECT_EQ(host.memo, QStringList{QStringLiteral("### RAW-data buffer overflow")});

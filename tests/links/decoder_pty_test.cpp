@@ -78,9 +78,10 @@ protected:
     sim::PtyHarness pty;
     TtySerialPort port;
     RecordingHost host;
-    Intake intake{host};
+    AttachedBox attached;
+    Intake intake{host, attached};
     RecordingLogs logs;
-    DecoderLink link{port, intake, host, &host, &logs};
+    DecoderLink link{port, intake, attached, host, host, logs};
     QStringList boxes;
 };
 
@@ -98,7 +99,7 @@ TEST_F(PtyLinkTest, OwnDecoderFirmware12DetectStreamAndDisconnect)
     link.OpenPortAndDetect();
     ASSERT_TRUE(port.IsOpen()) << host.memo.join("|").toStdString();
     EXPECT_TRUE(boxes.isEmpty());
-    EXPECT_EQ(intake.DetectedDecoder, kOrvexKind);
+    EXPECT_EQ(attached.DetectedDecoder, kOrvexKind);
     const std::vector<QByteArray> expected = {
         QByteArray("\x43\x00", 2), QByteArray("\x00", 1),
         QByteArray("\x43\x00", 2), QByteArray("\x51\x01\x00", 3), QByteArray("\x37\x03", 2), QByteArray("\x43\x00", 2),
@@ -186,14 +187,14 @@ TEST_F(PtyLinkTest, RxControlDetectStartStreamAndStop)
     link.ChooseRxControl();
     link.OpenPortAndDetect();
     ASSERT_TRUE(port.IsOpen());
-    EXPECT_EQ(intake.DetectedDecoder, kRxControlKind);
+    EXPECT_EQ(attached.DetectedDecoder, kRxControlKind);
     EXPECT_TRUE(BoxUntil([&] { return box.Streaming(); }));
     link.StartRxControl();
     EXPECT_TRUE(PollUntil([&] { return intake.Ring().Count() > 0; }));
     // A repeated connect stops the stream before the probe.
     link.OpenPortAndDetect();
     ASSERT_TRUE(port.IsOpen()) << host.memo.join("|").toStdString();
-    EXPECT_EQ(intake.DetectedDecoder, kRxControlKind);
+    EXPECT_EQ(attached.DetectedDecoder, kRxControlKind);
     link.StopAndClosePort();
     EXPECT_TRUE(BoxUntil([&] { return !box.Streaming(); }));
     EXPECT_TRUE(box.Received().endsWith('\x13'));
@@ -230,7 +231,7 @@ TEST_F(PtyLinkTest, DeafLateAndVanishedBoxes)
     link.OpenPortAndDetect();
     EXPECT_FALSE(port.IsOpen());
     EXPECT_EQ(host.memo.last(), "### No Decoder detected !");
-    EXPECT_EQ(intake.DetectedDecoder, kNoDecoder);
+    EXPECT_EQ(attached.DetectedDecoder, kNoDecoder);
 
     box.SetDeaf(false);
     box.SetReplyDelayMs(250);
@@ -286,7 +287,7 @@ TEST_F(PtyLinkTest, APseudoTerminalTypedIntoThePortDialogIsConnected)
     link.OpenPortAndDetect();
     ASSERT_TRUE(port.IsOpen()) << host.memo.join("|").toStdString();
     EXPECT_TRUE(boxes.isEmpty());
-    EXPECT_EQ(intake.DetectedDecoder, kOrvexKind);
+    EXPECT_EQ(attached.DetectedDecoder, kOrvexKind);
     EXPECT_TRUE(BoxUntil([&] { return box.ModeNumber() == 2; })) << box.ModeNumber();
 }
 

@@ -19,10 +19,12 @@ namespace {
 QByteArray WithSum(const QByteArray& body) { return "$" + body + "*" + sim::NmeaChecksum(body); }
 
 // The poll's host: where the map was sent, and failed opens.
-struct RecordingHost : GpsReceiver::Host {
+struct RecordingGpsHost : GpsReceiver::Host {
     void OpenFailed() override { ++failures; }
+    void PortLost(const QString& reason) override { lost << reason; }
     void MoveTo(double lat, double lon) override { moves.push_back({lat, lon}); }
     int failures = 0;
+    QStringList lost;
     std::vector<std::pair<double, double>> moves;
 };
 
@@ -40,7 +42,7 @@ struct Poller {
     FakeClock clock{46000.5};
     ScopedClock scoped{&clock};
     sim::FakeSerialPort port;
-    RecordingHost host;
+    RecordingGpsHost host;
     GpsReceiver receiver;
 };
 
@@ -541,4 +543,20 @@ TEST(GpsSkyPlotTest, SignalSetsAndUnplacedSatellitesDrawTheSkyOnce)
         const QPoint at = SatellitePoint(drawn, 45, 120);
         EXPECT_EQ(drawn.pixel(at) & 0xFFFFFF, ColorFromBgr(SatelliteColour(42)).rgb() & 0xFFFFFF);
     }
+}
+
+TEST(GpsReceiverTest, AReceiverThatGoesIsClosedAndToldOnce)
+{
+    Poller p;
+    const QByteArray rmc = WithSum("GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W") + "\r\n";
+    p.Poll(rmc);
+    ASSERT_EQ(p.host.moves.size(), 1u);
+    // The line hangs up: the port is let go, the host told why.
+    p.port.Lost = QStringLiteral("Input/output error");
+    p.Poll(rmc);
+    EXPECT_FALSE(p.port.IsOpen());
+    EXPECT_EQ(p.host.lost, QStringList{"Input/output error"});
+    EXPECT_EQ(p.host.moves.size(), 1u);
+    EXPECT_EQ(p.host.failures, 0);
+    EXPECT_TRUE(p.receiver.Splitter().Text().isEmpty());
 }

@@ -20,7 +20,7 @@ class I2cFormTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        link.Sleep = [](int) {};
+        link.Exchange().Sleep = [](int) {};
         old = SetMessageBoxHandler([this](MsgKind, const QString& c, const QString& t) {
             boxes << c + "|" + t;
             return MsgButton::Ok;
@@ -29,8 +29,11 @@ protected:
     void TearDown() override { SetMessageBoxHandler(old); }
     ScriptedPort port;
     testsupport::RecordingInfoSink info;
-    Intake intake{info};
-    DecoderLink link{port, intake, info};
+    AttachedBox box;
+    Intake intake{info, box};
+    RecordingHost host;
+    RecordingLogs logs;
+    DecoderLink link{port, intake, box, info, host, logs};
     QStringList boxes;
     MessageBoxHandler old;
 };

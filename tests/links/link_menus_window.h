@@ -27,14 +27,17 @@ class DecoderMenusFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        link.Sleep = [](int) {};
+        link.Exchange().Sleep = [](int) {};
         menus = new DecoderMenus(link, &window);
         menus->BindLabels(&signalLabel, &referenceLabel);
     }
     ScriptedPort port;
     testsupport::RecordingInfoSink info;
-    Intake intake{info};
-    DecoderLink link{port, intake, info};
+    AttachedBox box;
+    Intake intake{info, box};
+    RecordingHost host;
+    RecordingLogs logs;
+    DecoderLink link{port, intake, box, info, host, logs};
     QLabel signalLabel{"U-signal ="}, referenceLabel{"U-ref ="};
     QWidget window;
     DecoderMenus* menus = nullptr;

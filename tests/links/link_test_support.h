@@ -31,7 +31,7 @@ inline std::vector<uint8_t> ParseCommandLine(const QByteArray& line)
 
 inline QByteArray ReplyLine(const std::vector<uint8_t>& bytes)
 {
-    return DecoderLink::CommandLine(bytes.data(), static_cast<int>(bytes.size()));
+    return BoxExchange::CommandLine(bytes.data(), static_cast<int>(bytes.size()));
 }
 
 // A fake own decoder: every write is one command line and is answered at once.

@@ -73,7 +73,7 @@ public:
 struct Station {
     Station()
         : client(info),
-          intake(info, client, logs, headerDates, listing),
+          intake(info, box, client, logs, headerDates, listing),
           planes(256, testsupport::UnknownAirframes(), testsupport::UnknownCountries()),
           decoder(intake, planes, groundRadarShown, testsupport::UnknownCountries(), paint, interrogators, info,
                   testsupport::Unprojected())
@@ -105,6 +105,7 @@ struct Station {
     HeaderDateFormat headerDates;
     ListingState listing;
     RawClient client;                // the intake's network input
+    AttachedBox box;
     Intake intake;
     AircraftTable planes;
     bool groundRadarShown = false;   // the map's "Ground RADAR" layer

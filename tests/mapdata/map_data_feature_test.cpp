@@ -139,11 +139,14 @@ TEST_F(MapDataStart, ABinaryMapFileShowsItsControlBytesAsQuestionMarks)
 {
     PutAll();
     // A binary file where a polyline map is looked for: its first "line"
-    // is 64 bytes of controls, C0 and C1 alike.
+    // is 64 bytes of controls, C0 and C1 alike; each shows as "?" but a TAB,
+    // which a map name keeps.
     QByteArray binary;
+    QString shown;
     for (int i = 0; i < 64; ++i) {
         const char b = static_cast<char>(i % 2 ? 0x80 + i % 32 : 1 + i % 9);
         binary += b;
+        shown += b == '\t' ? QLatin1Char('\t') : QLatin1Char('?');
     }
     binary += "\n";
     binary += QByteArray(100, '\0');
@@ -154,7 +157,8 @@ TEST_F(MapDataStart, ABinaryMapFileShowsItsControlBytesAsQuestionMarks)
     for (const QString& line : Info(*w).split(QLatin1Char('\n')))
         if (line.contains(QStringLiteral("testland_pts.txt : ")))
             load = line;
-    EXPECT_TRUE(load.endsWith(QStringLiteral(" : ") + QString(64, QLatin1Char('?')))) << load.toStdString();
+    EXPECT_TRUE(shown.contains(QLatin1Char('?')) && shown.contains(QLatin1Char('\t')));
+    EXPECT_TRUE(load.endsWith(QStringLiteral(" : ") + shown)) << load.toStdString();
 }
 
 TEST_F(MapDataStart, LoadedRegionsAreWrittenAndLoadedAgainAtTheNextStart)

@@ -123,8 +123,8 @@ TEST_F(Outlines, NameLosesBlanksKeepsTabsAndWithoutSegmentsNoLabel)
 {
     Put("x_pts.txt", "New York\t1\r\n 1 1\r\n");
     Loader().LoadMap("x_pts.txt");
-    // The info line shows the kept TAB as every control character, "?".
-    EXPECT_EQ(host.lines[0], "load x_pts.txt : NewYork?1");
+    // The name keeps its TAB, and so does the info line.
+    EXPECT_EQ(host.lines[0], "load x_pts.txt : NewYork\t1");
     EXPECT_EQ(tables->StateNames.Count(), 0);
     ASSERT_EQ(tables->MapPoints.Count(), 1);
     ExpectPoint(0, 1, 1);

@@ -249,6 +249,7 @@ TEST_F(TtyPortTest, AGoneDeviceEndsTheReaderAndReportsItsError)
     ASSERT_TRUE(port.Open(settings));
     dev.Queue("kept");
     ASSERT_TRUE(WaitFor([&] { return port.BytesWaiting() == 4; }));
+    EXPECT_EQ(port.LossReason(), QString());
 
     // The other side of the pseudo-terminal closes, as a box unplugged.
     pty.Close();
@@ -257,6 +258,7 @@ TEST_F(TtyPortTest, AGoneDeviceEndsTheReaderAndReportsItsError)
     // loss can still be read; the error is the one the last read met.
     EXPECT_TRUE(port.IsOpen());
     EXPECT_EQ(port.ErrorString(), "Input/output error");
+    EXPECT_EQ(port.LossReason(), "Input/output error");
     EXPECT_EQ(port.ReadTimed(10, 50), "kept");
     // A timed read does not wait for a reader that is gone.
     QElapsedTimer t;
@@ -267,6 +269,7 @@ TEST_F(TtyPortTest, AGoneDeviceEndsTheReaderAndReportsItsError)
     EXPECT_FALSE(port.Write("x", 100));
     port.Close();
     EXPECT_FALSE(port.IsOpen());
+    EXPECT_EQ(port.LossReason(), QString());
     // A port opened again on a new line reads again.
     ScriptDevice other;   // outlives the harness's worker
     sim::PtyHarness again;
@@ -275,6 +278,7 @@ TEST_F(TtyPortTest, AGoneDeviceEndsTheReaderAndReportsItsError)
     s.Port = again.SlavePath();
     ASSERT_TRUE(port.Open(s)) << port.ErrorString().toStdString();
     EXPECT_EQ(port.ErrorString(), "No error");
+    EXPECT_EQ(port.LossReason(), QString());
     other.Queue("new");
     EXPECT_EQ(port.ReadTimed(3, 2000), "new");
     port.Close();

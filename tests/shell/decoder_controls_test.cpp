@@ -38,7 +38,7 @@ protected:
         auto f = Start();
         port = new ScriptedPort;
         DecoderOf(*f).ReplacePort(std::unique_ptr<SerialPort>(port));
-        LinkOf(*f).Sleep = [](int) {};
+        LinkOf(*f).Exchange().Sleep = [](int) {};
         return f;
     }
     static bool Shown(MainWindow& f, QWidget* w) { return w->isVisibleTo(&f); }

@@ -1,7 +1,7 @@
 // The decoder's serial port inside the whole main window: a Beast box that
 // fills a 3 Mbaud line on a pseudo-terminal loses no frame while the main
 // thread is blocked, and a box that goes away leaves the window running
-// with the port's error.  Every wait is bounded.
+// with the port closed and its error told.  Every wait is bounded.
 #include <gtest/gtest.h>
 
 #include "tests/qt_printers.h"
@@ -193,7 +193,7 @@ TEST_F(DecoderPortTest, TheTimerWakesAtEveryTickWhileTheLineIsFullAndSleepsLonge
     f->close();
 }
 
-TEST_F(DecoderPortTest, ABoxThatGoesAwayLeavesTheWindowRunningWithThePortsError)
+TEST_F(DecoderPortTest, ABoxThatGoesAwayLeavesTheWindowRunningWithThePortClosedAndTold)
 {
     auto f = Connected();
     if (!f)
@@ -202,18 +202,16 @@ TEST_F(DecoderPortTest, ABoxThatGoesAwayLeavesTheWindowRunningWithThePortsError)
     ASSERT_TRUE(port.IsOpen());
     ASSERT_TRUE(testsupport::WaitFor([&] { return Taken(*f) > 100; }, 5000));
 
+    const QString path = pty.SlavePath();
     pty.Close();
-    // The ticks go on; the port stays open until the user disconnects,
-    // with the device's error.
-    testsupport::WaitFor([&] { return Taken(*f) < 0; }, 300);
-    EXPECT_TRUE(port.IsOpen());
-    EXPECT_TRUE(f->MainLoopTimer()->isActive());
-    EXPECT_EQ(port.ErrorString(), "Input/output error");
+    // The next tick finds the device gone: the port is closed with the
+    // device's error, the main loop stops, and nothing more is taken.
+    ASSERT_TRUE(testsupport::WaitFor([&] { return !port.IsOpen(); }, 3000));
+    EXPECT_FALSE(f->MainLoopTimer()->isActive());
+    EXPECT_TRUE(InfoText(*f).contains("Decoder: lost the COM-port " + path + ": Input/output error"));
     const int taken = Taken(*f);
     testsupport::WaitFor([&] { return Taken(*f) < 0; }, 200);
     EXPECT_EQ(Taken(*f), taken);
-    LinkOf(*f).StopAndClosePort();
-    EXPECT_FALSE(port.IsOpen());
     f->close();
 }
 

@@ -87,7 +87,7 @@ TEST_F(InfoListInTheWindow, LinesOfTheCoresAppearInTheirOrderEachOnce)
     Put(QStringLiteral("extra/citys.txt"), QStringLiteral("citys.txt"));
     auto* port = new sim::FakeSerialPort;
     DecoderOf(*w).ReplacePort(std::unique_ptr<SerialPort>(port));
-    LinkOf(*w).Sleep = [](int) {};
+    LinkOf(*w).Exchange().Sleep = [](int) {};
     const int before = InfoListLines(*w).size();
 
     // The intake: the first time tag sets the time base.

@@ -104,7 +104,7 @@ TEST_F(WiringTest, ConnectAtStartBringsDecodedAircraftFromTheBox)
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
     ASSERT_TRUE(DecoderOf(*f).Port().IsOpen()) << InfoText(*f).toStdString();
     EXPECT_EQ(LinkOf(*f).ComSettings.Port, pty.SlavePath());
-    EXPECT_EQ(f->Core().intake.DetectedDecoder, kOrvexKind);
+    EXPECT_EQ(f->Core().box.DetectedDecoder, kOrvexKind);
     // The detection leaves the box streaming and the main timer running.
     EXPECT_TRUE(RunUntil([&] { return box.ModeNumber() >= 2; }, 5000)) << box.ModeNumber();
     EXPECT_TRUE(f->MainLoopTimer()->isActive());
@@ -538,7 +538,7 @@ TEST_F(WiringTest, LinkSettingsSurviveASaveAndALoad)
     EXPECT_EQ(l.ComSettings.BaudRate, 921600);
     EXPECT_EQ(l.KindItem, kItemRxControl);
     EXPECT_EQ(l.ClockItem, kClock20MHz);
-    EXPECT_EQ(g->Core().intake.MlatClock, 20000000);
+    EXPECT_EQ(g->Core().box.MlatClock, 20000000);
     EXPECT_TRUE(l.UseTimeTag);
     EXPECT_TRUE(l.UseHeartBeat);
     EXPECT_TRUE(l.BeastTimeTags);

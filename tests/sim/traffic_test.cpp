@@ -146,7 +146,8 @@ protected:
     FakeClock clock{46000.5};
     ScopedClock scoped{&clock};
     testsupport::RecordingInfoSink info;
-    Intake in{info};
+    AttachedBox box;
+    Intake in{info, box};
     AircraftTable table{256, testsupport::UnknownAirframes(), testsupport::UnknownCountries()};
     bool groundRadarShown = false;
     PaintCounters paint;
@@ -166,9 +167,9 @@ TEST_P(TrafficDecode, PositionsIdentsAndVelocitiesComeBack)
     dec.Receiver = &receiver;
     port.open = true;
     if (binary) {
-        in.DetectedDecoder = 1;
-        in.BinaryDataFormat = true;
-        in.MlatClock = 12000000;
+        box.DetectedDecoder = 1;
+        box.BinaryDataFormat = true;
+        box.MlatClock = 12000000;
     }
     int escaped = 0;
     std::set<int> known;
