@@ -206,7 +206,9 @@ TEST_F(WiringTest, AFastRawDataPeerWakesTheTimerEverySecondTickAndItsTicksKeepTh
     korvantis::intake::MainLoop& loop = f->Core().loop;
     std::vector<Wake> wakes;
     wakes.reserve(4096);
-    int busyFollowed = 0;
+    // Wake-ups seen after a busy one, and after a busy one with a duty due
+    // on the tick between.
+    int busyFollowed = 0, dutyBetweenFollowed = 0;
     QElapsedTimer clock;
     qint64 ms = 0;
     loop.RateTicks = 0;
@@ -220,11 +222,15 @@ TEST_F(WiringTest, AFastRawDataPeerWakesTheTimerEverySecondTickAndItsTicksKeepTh
         if (wakes.size() == 1)
             clock.start();
         ms = clock.elapsed();
-        if (wakes.size() >= 3 && busy(wakes[wakes.size() - 2]))
+        if (wakes.size() >= 3 && busy(wakes[wakes.size() - 2])) {
             ++busyFollowed;
+            if (wakes[wakes.size() - 2].ticksToNextDuty == 1)
+                ++dutyBetweenFollowed;
+        }
     });
-    ASSERT_TRUE(RunUntil([&] { return busyFollowed >= 30; }, 15000))
-        << busyFollowed << " busy wake-ups followed in " << wakes.size();
+    ASSERT_TRUE(RunUntil([&] { return busyFollowed >= 30 && dutyBetweenFollowed >= 1; }, 15000))
+        << busyFollowed << " busy wake-ups followed in " << wakes.size() << ", " << dutyBetweenFollowed
+        << " of them with a duty on the tick between";
     QObject::disconnect(counting);
     // The first wake-up only sets the start: the ticks it stood for were
     // planned before the counting began.
