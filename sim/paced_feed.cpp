@@ -204,63 +204,59 @@ private:
 
 }  // namespace
 
-PacedFeedResult RunPacedFeed(const PacedFeedOptions& o)
-{
-    PacedFeedResult r;
-    TrafficGenerator traffic(o.Traffic);
-    std::vector<qsizetype> ends;
-    const QByteArray bytes = FeedBytes(traffic, std::max(o.Frames, 0L), o.Binary, ends);
+namespace {
 
-    Fd feed, listener;
+using Readers = std::vector<std::unique_ptr<ReadingClient>>;
+
+// The connection the frames go out on, made or accepted as the options
+// say; the error, empty when it is there.
+std::string OpenFeed(const PacedFeedOptions& o, Fd& feed, Fd& listener)
+{
     if (o.ConnectPort > 0) {
         feed.fd = ConnectWithin(o.ConnectPort, o.ConnectSeconds);
-        if (feed.fd < 0) {
-            r.Error = "cannot connect to port " + std::to_string(o.ConnectPort);
-            return r;
-        }
-    } else {
-        listener.fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        const int yes = 1;
-        ::setsockopt(listener.fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        sockaddr_in a = Loopback(std::max(o.ListenPort, 0));
-        if (::bind(listener.fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(listener.fd, 1) != 0) {
-            r.Error = "cannot listen on port " + std::to_string(o.ListenPort);
-            return r;
-        }
-        socklen_t len = sizeof a;
-        ::getsockname(listener.fd, reinterpret_cast<sockaddr*>(&a), &len);
-        if (o.OnListening)
-            o.OnListening(ntohs(a.sin_port));
-        pollfd p{listener.fd, POLLIN, 0};
-        if (::poll(&p, 1, static_cast<int>(o.ConnectSeconds * 1000)) <= 0) {
-            r.Error = "nobody connected to port " + std::to_string(ntohs(a.sin_port));
-            return r;
-        }
-        feed.fd = ::accept(listener.fd, nullptr, nullptr);
-        if (feed.fd < 0) {
-            r.Error = "accept failed";
-            return r;
-        }
+        if (feed.fd < 0)
+            return "cannot connect to port " + std::to_string(o.ConnectPort);
+        return std::string();
     }
-    std::vector<std::unique_ptr<ReadingClient>> readers;
+    listener.fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int yes = 1;
+    ::setsockopt(listener.fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in a = Loopback(std::max(o.ListenPort, 0));
+    if (::bind(listener.fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(listener.fd, 1) != 0)
+        return "cannot listen on port " + std::to_string(o.ListenPort);
+    socklen_t len = sizeof a;
+    ::getsockname(listener.fd, reinterpret_cast<sockaddr*>(&a), &len);
+    if (o.OnListening)
+        o.OnListening(ntohs(a.sin_port));
+    pollfd p{listener.fd, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(o.ConnectSeconds * 1000)) <= 0)
+        return "nobody connected to port " + std::to_string(ntohs(a.sin_port));
+    feed.fd = ::accept(listener.fd, nullptr, nullptr);
+    if (feed.fd < 0)
+        return "accept failed";
+    return std::string();
+}
+
+// A reading client of each port asked for; the error, empty when all are
+// connected.
+std::string ConnectReaders(const PacedFeedOptions& o, Readers& readers)
+{
     for (const int port : o.ReadPorts) {
         const int fd = ConnectWithin(port, o.ConnectSeconds, o.ReadBuffer);
-        if (fd < 0) {
-            r.Error = "cannot connect the reading client to port " + std::to_string(port);
-            return r;
-        }
+        if (fd < 0)
+            return "cannot connect the reading client to port " + std::to_string(port);
         readers.push_back(std::make_unique<ReadingClient>(fd));
     }
-    SetNonBlocking(feed.fd);
-    // Let the program take the connections before the clock starts.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    return std::string();
+}
 
-    if (o.OnStart)
-        o.OnStart();
-    const double cpu0 = o.WatchPid > 0 ? ProcessCpuSeconds(o.WatchPid) : -1;
-    const auto start = SteadyTime::now();
-    for (const auto& reader : readers)
-        reader->Start(start);
+// Sends the bytes at the rate asked for (each frame once its time since
+// start has come), never blocking: a receiver that cannot keep up holds the
+// feed back through TCP.  Fills in the frames and bytes sent and the time
+// it took; a broken connection ends the feed with its error.
+void SendPaced(const PacedFeedOptions& o, const QByteArray& bytes, const std::vector<qsizetype>& ends, int fd,
+               SteadyTime::time_point start, PacedFeedResult& r)
+{
     const qsizetype total = bytes.size();
     qsizetype written = 0;
     size_t framesDone = 0;
@@ -271,8 +267,8 @@ PacedFeedResult RunPacedFeed(const PacedFeedOptions& o)
             due = frames > 0 ? ends[static_cast<size_t>(frames - 1)] : 0;
         }
         if (due > written) {
-            const ssize_t n = ::send(feed.fd, bytes.constData() + written, static_cast<size_t>(due - written),
-                                     MSG_NOSIGNAL);
+            const ssize_t n =
+                ::send(fd, bytes.constData() + written, static_cast<size_t>(due - written), MSG_NOSIGNAL);
             if (n > 0) {
                 written += n;
             } else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
@@ -283,7 +279,7 @@ PacedFeedResult RunPacedFeed(const PacedFeedOptions& o)
         while (framesDone < ends.size() && ends[framesDone] <= written)
             ++framesDone;
         if (due > written) {
-            pollfd p{feed.fd, POLLOUT, 0};
+            pollfd p{fd, POLLOUT, 0};
             ::poll(&p, 1, 1);
         } else {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -292,8 +288,13 @@ PacedFeedResult RunPacedFeed(const PacedFeedOptions& o)
     r.FramesSent = static_cast<long>(framesDone);
     r.BytesSent = written;
     r.FeedSeconds = SecondsSince(start);
+}
 
-    // The program works off what it has; it is done when its output stops.
+// The program works off what it has; it is done when its output stops.
+// Waits for that (at most the settling time), sets the seconds the feed
+// and the work took, and stops the readers with their figures taken.
+void Settle(const PacedFeedOptions& o, Readers& readers, SteadyTime::time_point start, PacedFeedResult& r)
+{
     const auto settleStart = SteadyTime::now();
     const auto quietForMs = [&] {
         long long last = static_cast<long long>(r.FeedSeconds * 1e9);
@@ -311,6 +312,37 @@ PacedFeedResult RunPacedFeed(const PacedFeedOptions& o)
         reader->Stop();
         r.Readers.push_back(reader->Result());
     }
+}
+
+}  // namespace
+
+PacedFeedResult RunPacedFeed(const PacedFeedOptions& o)
+{
+    PacedFeedResult r;
+    TrafficGenerator traffic(o.Traffic);
+    std::vector<qsizetype> ends;
+    const QByteArray bytes = FeedBytes(traffic, std::max(o.Frames, 0L), o.Binary, ends);
+
+    Fd feed, listener;
+    r.Error = OpenFeed(o, feed, listener);
+    if (!r.Error.empty())
+        return r;
+    Readers readers;
+    r.Error = ConnectReaders(o, readers);
+    if (!r.Error.empty())
+        return r;
+    SetNonBlocking(feed.fd);
+    // Let the program take the connections before the clock starts.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+    if (o.OnStart)
+        o.OnStart();
+    const double cpu0 = o.WatchPid > 0 ? ProcessCpuSeconds(o.WatchPid) : -1;
+    const auto start = SteadyTime::now();
+    for (const auto& reader : readers)
+        reader->Start(start);
+    SendPaced(o, bytes, ends, feed.fd, start, r);
+    Settle(o, readers, start, r);
     if (o.WatchPid > 0) {
         const double cpu1 = ProcessCpuSeconds(o.WatchPid);
         if (cpu0 >= 0 && cpu1 >= 0)

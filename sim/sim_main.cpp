@@ -378,13 +378,220 @@ int RunFeed(int argc, char** argv)
     return 0;
 }
 
+sim::TrafficOptions TrafficOf(const Args& args)
+{
+    sim::TrafficOptions traffic;
+    traffic.CentreLat = args.lat;
+    traffic.CentreLon = args.lon;
+    traffic.Aircraft = args.aircraft;
+    traffic.Seed = args.seed;
+    return traffic;
+}
+
+// The RAW-data peer on loopback until Ctrl-C.
+int RunRawPeer(QCoreApplication& app, const Args& args, const sim::TrafficOptions& traffic)
+{
+    sim::TrafficGenerator generator(traffic);
+    // Frames at the rate the aircraft send them, so the traffic moves in
+    // about real time.
+    double perAircraft = 0;
+    for (int k = 0; k < sim::kTrafficKinds; ++k)
+        perAircraft += 1.0 / sim::TrafficGenerator::Interval(static_cast<sim::TrafficKind>(k));
+    sim::RawPeer peer;
+    peer.SetFormat(args.binary ? sim::RawPeer::Format::Binary : sim::RawPeer::Format::Text);
+    peer.SetSource(sim::TrafficSource(generator));
+    peer.SetRate(perAircraft * std::max(1, args.aircraft));
+    if (!peer.Listen(static_cast<quint16>(args.port))) {
+        std::fprintf(stderr, "korvantis-sim: cannot listen on port %d\n", args.port);
+        return 1;
+    }
+    QObject::connect(&peer, &sim::RawPeer::clientConnected, [&] {
+        std::printf("client connected (%d now)\n", peer.ClientCount());
+        std::fflush(stdout);
+    });
+    std::printf("korvantis-sim: RAW-data peer, %s frames of %d aircraft around %.4f %.4f\n",
+                args.binary ? "binary" : "text", args.aircraft, args.lat, args.lon);
+    std::printf("connect the program's RAW-data client to 127.0.0.1 port %d\n", peer.Port());
+    std::printf("Ctrl-C ends.\n");
+    std::fflush(stdout);
+    RunUntilStopped(app);
+    std::printf("korvantis-sim: %lld frames sent\n", static_cast<long long>(peer.FramesSent()));
+    return 0;
+}
+
+// The GPS receiver on a new pseudo-terminal until Ctrl-C.
+int RunGps(QCoreApplication& app, const Args& args)
+{
+    sim::GpsOptions o;
+    o.Lat = args.lat;
+    o.Lon = args.lon;
+    o.Talker = QByteArray::fromStdString(args.talker);
+    o.Checksums = !args.noChecksum;
+    o.Noise = args.noise;
+    o.Valid = !args.invalid;
+    o.ColdStart = args.coldStart;
+    o.SignalIds = args.signalIds;
+    o.StopAfter = args.stop;
+    o.Seed = args.seed;
+    sim::GpsBox gps(o);
+    sim::PtyHarness pty;
+    pty.SetBaudRate(args.baudGiven ? args.baud : 4800);
+    if (!pty.Start(&gps)) {
+        std::fprintf(stderr, "korvantis-sim: no pseudo-terminal: %s\n", qPrintable(pty.ErrorString()));
+        return 1;
+    }
+    std::printf("korvantis-sim: GPS receiver from %.4f %.4f, talker %s, %d bit/s\n", args.lat, args.lon,
+                args.talker.c_str(), pty.BaudRate());
+    std::printf("connect the program's GPS port to %s\n", qPrintable(pty.SlavePath()));
+    std::printf("Ctrl-C ends.\n");
+    std::fflush(stdout);
+    RunUntilStopped(app);
+    pty.Close();
+    std::printf("korvantis-sim: %d seconds of sentences sent\n", gps.SecondsSent());
+    return 0;
+}
+
+// The decoder box of the kind asked for, and the same box by its own type
+// for telling what the program sends it (one of them set).
+struct KindOfBox {
+    std::unique_ptr<sim::SimBox> box;
+    sim::OrvexBox* orvex = nullptr;
+    sim::RxControlBox* rx = nullptr;
+    sim::BeastBox* beast = nullptr;
+};
+
+KindOfBox MakeBox(const Args& args, const sim::TrafficOptions& traffic)
+{
+    KindOfBox k;
+    if (args.kind == "orvex" || args.kind == "gns5890") {
+        auto b = std::make_unique<sim::OrvexBox>(traffic);
+        b->SetFirmware(args.fw);
+        b->SetGns5890(args.kind == "gns5890");
+        k.orvex = b.get();
+        k.box = std::move(b);
+    } else if (args.kind == "rxcontrol") {
+        auto b = std::make_unique<sim::RxControlBox>(traffic);
+        k.rx = b.get();
+        k.box = std::move(b);
+    } else {
+        auto b = std::make_unique<sim::BeastBox>(traffic);
+        k.beast = b.get();
+        k.box = std::move(b);
+    }
+    return k;
+}
+
+// The same frames to another receiver's raw input (for measuring both on
+// one traffic): a copy of each frame as it is streamed, once the connection
+// is up; until then the copies are dropped.
+class FrameCopy {
+public:
+    void Start(sim::SimBox& box, int port)
+    {
+        box.SetCopyFrames(true);
+        QObject::connect(&socket_, &QTcpSocket::connected, [port] {
+            std::printf("copying the frames to 127.0.0.1 port %d\n", port);
+            std::fflush(stdout);
+        });
+        QObject::connect(&timer_, &QTimer::timeout, [this, &box, port] {
+            const QByteArray frames = box.TakeCopiedFrames();
+            if (socket_.state() == QAbstractSocket::ConnectedState) {
+                if (!frames.isEmpty())
+                    socket_.write(frames);
+            } else if (socket_.state() == QAbstractSocket::UnconnectedState) {
+                socket_.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
+            }
+        });
+        timer_.start(20);
+    }
+
+private:
+    QTcpSocket socket_;
+    QTimer timer_;
+};
+
+// Prints what the program has sent the box since the last call.
+class SentReport {
+public:
+    explicit SentReport(const KindOfBox& k) : k_(k) {}
+    void Print()
+    {
+        if (k_.orvex) {
+            const auto cmds = k_.orvex->Commands();
+            for (; seenCommands_ < cmds.size(); ++seenCommands_)
+                std::printf("command: %s (mode byte now $%02X)\n", HexBytes(cmds[seenCommands_]).constData(),
+                            k_.orvex->ModeByte());
+        } else if (k_.rx) {
+            const QByteArray got = k_.rx->Received();
+            for (; seenBytes_ < got.size(); ++seenBytes_)
+                std::printf("received: $%02X%s\n", static_cast<uint8_t>(got[seenBytes_]),
+                            k_.rx->Streaming() ? " (streaming)" : "");
+        } else if (k_.beast) {
+            const QByteArray letters = k_.beast->Letters();
+            for (; seenBytes_ < letters.size(); ++seenBytes_)
+                std::printf("setting letter: %c\n", letters[seenBytes_]);
+        }
+        std::fflush(stdout);
+    }
+
+private:
+    const KindOfBox& k_;
+    size_t seenCommands_ = 0;
+    qsizetype seenBytes_ = 0;
+};
+
+// A decoder box on a new pseudo-terminal until Ctrl-C, telling what the
+// program sends it as it comes.
+int RunBox(QCoreApplication& app, const Args& args, const sim::TrafficOptions& traffic)
+{
+    const KindOfBox k = MakeBox(args, traffic);
+    sim::PtyHarness pty;
+    pty.SetBaudRate(args.baud);
+    if (!pty.Start(k.box.get())) {
+        std::fprintf(stderr, "korvantis-sim: no pseudo-terminal: %s\n", qPrintable(pty.ErrorString()));
+        return 1;
+    }
+    std::printf("korvantis-sim: %s box with %d aircraft around %.4f %.4f, %d bit/s\n", args.kind.c_str(),
+                args.aircraft, args.lat, args.lon, args.baud);
+    std::printf("connect the program's decoder port to %s\n", qPrintable(pty.SlavePath()));
+    std::printf("Ctrl-C ends.\n");
+    std::fflush(stdout);
+
+    FrameCopy copy;
+    if (args.copyTo > 0)
+        copy.Start(*k.box, args.copyTo);
+
+    SentReport report(k);
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (g_stop) {
+            app.quit();
+            return;
+        }
+        report.Print();
+    });
+    timer.start(100);
+    app.exec();
+    pty.Close();
+    std::printf("korvantis-sim: %d frames sent, %lld bytes dropped unread\n", k.box->FramesSent(),
+                static_cast<long long>(pty.Overruns()));
+    return 0;
+}
+
+// The kind whose help is asked for ("korvantis-sim KIND --help",
+// "korvantis-sim help KIND", "korvantis-sim --help KIND"); empty for all.
+std::string HelpKind(int argc, char** argv)
+{
+    const bool kindFirst = argc >= 2 && argv[1][0] != '-' && std::strcmp(argv[1], "help") != 0;
+    return kindFirst ? std::string(argv[1]) : argc >= 3 ? std::string(argv[2]) : std::string();
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     if (AsksForHelp(argc, argv)) {
-        const bool kindFirst = argc >= 2 && argv[1][0] != '-' && std::strcmp(argv[1], "help") != 0;
-        Help(stdout, kindFirst ? std::string(argv[1]) : argc >= 3 ? std::string(argv[2]) : std::string());
+        Help(stdout, HelpKind(argc, argv));
         return 0;
     }
     if (argc >= 2 && std::strcmp(argv[1], "http") == 0)
@@ -399,157 +606,10 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
-
-    sim::TrafficOptions traffic;
-    traffic.CentreLat = args.lat;
-    traffic.CentreLon = args.lon;
-    traffic.Aircraft = args.aircraft;
-    traffic.Seed = args.seed;
-
-    if (args.kind == "rawpeer") {
-        sim::TrafficGenerator generator(traffic);
-        // Frames at the rate the aircraft send them, so the traffic moves in
-        // about real time.
-        double perAircraft = 0;
-        for (int k = 0; k < sim::kTrafficKinds; ++k)
-            perAircraft += 1.0 / sim::TrafficGenerator::Interval(static_cast<sim::TrafficKind>(k));
-        sim::RawPeer peer;
-        peer.SetFormat(args.binary ? sim::RawPeer::Format::Binary : sim::RawPeer::Format::Text);
-        peer.SetSource(sim::TrafficSource(generator));
-        peer.SetRate(perAircraft * std::max(1, args.aircraft));
-        if (!peer.Listen(static_cast<quint16>(args.port))) {
-            std::fprintf(stderr, "korvantis-sim: cannot listen on port %d\n", args.port);
-            return 1;
-        }
-        QObject::connect(&peer, &sim::RawPeer::clientConnected, [&] {
-            std::printf("client connected (%d now)\n", peer.ClientCount());
-            std::fflush(stdout);
-        });
-        std::printf("korvantis-sim: RAW-data peer, %s frames of %d aircraft around %.4f %.4f\n",
-                    args.binary ? "binary" : "text", args.aircraft, args.lat, args.lon);
-        std::printf("connect the program's RAW-data client to 127.0.0.1 port %d\n", peer.Port());
-        std::printf("Ctrl-C ends.\n");
-        std::fflush(stdout);
-        RunUntilStopped(app);
-        std::printf("korvantis-sim: %lld frames sent\n", static_cast<long long>(peer.FramesSent()));
-        return 0;
-    }
-
-    if (args.kind == "gps") {
-        sim::GpsOptions o;
-        o.Lat = args.lat;
-        o.Lon = args.lon;
-        o.Talker = QByteArray::fromStdString(args.talker);
-        o.Checksums = !args.noChecksum;
-        o.Noise = args.noise;
-        o.Valid = !args.invalid;
-        o.ColdStart = args.coldStart;
-        o.SignalIds = args.signalIds;
-        o.StopAfter = args.stop;
-        o.Seed = args.seed;
-        sim::GpsBox gps(o);
-        sim::PtyHarness pty;
-        pty.SetBaudRate(args.baudGiven ? args.baud : 4800);
-        if (!pty.Start(&gps)) {
-            std::fprintf(stderr, "korvantis-sim: no pseudo-terminal: %s\n", qPrintable(pty.ErrorString()));
-            return 1;
-        }
-        std::printf("korvantis-sim: GPS receiver from %.4f %.4f, talker %s, %d bit/s\n", args.lat, args.lon,
-                    args.talker.c_str(), pty.BaudRate());
-        std::printf("connect the program's GPS port to %s\n", qPrintable(pty.SlavePath()));
-        std::printf("Ctrl-C ends.\n");
-        std::fflush(stdout);
-        RunUntilStopped(app);
-        pty.Close();
-        std::printf("korvantis-sim: %d seconds of sentences sent\n", gps.SecondsSent());
-        return 0;
-    }
-
-    std::unique_ptr<sim::SimBox> box;
-    sim::OrvexBox* orvex = nullptr;
-    sim::RxControlBox* rx = nullptr;
-    sim::BeastBox* beast = nullptr;
-    if (args.kind == "orvex" || args.kind == "gns5890") {
-        auto b = std::make_unique<sim::OrvexBox>(traffic);
-        b->SetFirmware(args.fw);
-        b->SetGns5890(args.kind == "gns5890");
-        orvex = b.get();
-        box = std::move(b);
-    } else if (args.kind == "rxcontrol") {
-        auto b = std::make_unique<sim::RxControlBox>(traffic);
-        rx = b.get();
-        box = std::move(b);
-    } else {
-        auto b = std::make_unique<sim::BeastBox>(traffic);
-        beast = b.get();
-        box = std::move(b);
-    }
-
-    sim::PtyHarness pty;
-    pty.SetBaudRate(args.baud);
-    if (!pty.Start(box.get())) {
-        std::fprintf(stderr, "korvantis-sim: no pseudo-terminal: %s\n", qPrintable(pty.ErrorString()));
-        return 1;
-    }
-    std::printf("korvantis-sim: %s box with %d aircraft around %.4f %.4f, %d bit/s\n", args.kind.c_str(),
-                args.aircraft, args.lat, args.lon, args.baud);
-    std::printf("connect the program's decoder port to %s\n", qPrintable(pty.SlavePath()));
-    std::printf("Ctrl-C ends.\n");
-    std::fflush(stdout);
-
-    // The same frames to another receiver's raw input (for measuring both
-    // on one traffic): a copy of each frame as it is streamed, once the
-    // connection is up; until then the copies are dropped.
-    QTcpSocket copySocket;
-    QTimer copyTimer;
-    if (args.copyTo > 0) {
-        box->SetCopyFrames(true);
-        QObject::connect(&copySocket, &QTcpSocket::connected, [&] {
-            std::printf("copying the frames to 127.0.0.1 port %d\n", args.copyTo);
-            std::fflush(stdout);
-        });
-        QObject::connect(&copyTimer, &QTimer::timeout, [&] {
-            const QByteArray frames = box->TakeCopiedFrames();
-            if (copySocket.state() == QAbstractSocket::ConnectedState) {
-                if (!frames.isEmpty())
-                    copySocket.write(frames);
-            } else if (copySocket.state() == QAbstractSocket::UnconnectedState) {
-                copySocket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(args.copyTo));
-            }
-        });
-        copyTimer.start(20);
-    }
-
-    // Report what the program sends, as it comes.
-    size_t seenCommands = 0;
-    qsizetype seenBytes = 0;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        if (g_stop) {
-            app.quit();
-            return;
-        }
-        if (orvex) {
-            const auto cmds = orvex->Commands();
-            for (; seenCommands < cmds.size(); ++seenCommands)
-                std::printf("command: %s (mode byte now $%02X)\n", HexBytes(cmds[seenCommands]).constData(),
-                            orvex->ModeByte());
-        } else if (rx) {
-            const QByteArray got = rx->Received();
-            for (; seenBytes < got.size(); ++seenBytes)
-                std::printf("received: $%02X%s\n", static_cast<uint8_t>(got[seenBytes]),
-                            rx->Streaming() ? " (streaming)" : "");
-        } else if (beast) {
-            const QByteArray letters = beast->Letters();
-            for (; seenBytes < letters.size(); ++seenBytes)
-                std::printf("setting letter: %c\n", letters[seenBytes]);
-        }
-        std::fflush(stdout);
-    });
-    timer.start(100);
-    app.exec();
-    pty.Close();
-    std::printf("korvantis-sim: %d frames sent, %lld bytes dropped unread\n", box->FramesSent(),
-                static_cast<long long>(pty.Overruns()));
-    return 0;
+    const sim::TrafficOptions traffic = TrafficOf(args);
+    if (args.kind == "rawpeer")
+        return RunRawPeer(app, args, traffic);
+    if (args.kind == "gps")
+        return RunGps(app, args);
+    return RunBox(app, args, traffic);
 }

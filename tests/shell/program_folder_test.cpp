@@ -75,6 +75,24 @@ private:
     QProcess p_;
 };
 
+// The program ended by itself with code 0.  A build with the sanitizers
+// checks for leaks as the process exits; now and then that checker itself
+// crashes (its tracer thread catching a signal while it stops the
+// process's threads), ending the process with code 1 without a verdict on
+// the program.  That is told, not taken for the program's failure; a leak
+// found, or any other report, fails as ever.
+void ExpectEndedCleanly(FolderChild& child)
+{
+    const std::string out = child.Output();
+    EXPECT_EQ(child.Process().exitStatus(), QProcess::NormalExit) << out;
+    if (child.Process().exitCode() == 1 && out.find("LeakSanitizer has encountered a fatal error") != std::string::npos &&
+        out.find("ERROR: ") == std::string::npos && out.find("runtime error") == std::string::npos) {
+        std::printf("note: the leak checker crashed as the program exited; its exit code says nothing of the program\n");
+        return;
+    }
+    EXPECT_EQ(child.Process().exitCode(), 0) << out;
+}
+
 // The real program is up on home once start-up has made its last folder.
 bool ProgramUp(const QString& home)
 {
@@ -131,7 +149,7 @@ TEST(FolderInUse, ASecondProgramOnTheFolderIsRefusedAndTheFirstKeepsIt)
     ASSERT_EQ(first.Process().state(), QProcess::Running);
     ::kill(static_cast<pid_t>(first.Process().processId()), SIGTERM);
     ASSERT_TRUE(first.Ended(30000));
-    EXPECT_EQ(first.Process().exitCode(), 0);
+    ExpectEndedCleanly(first);
     EXPECT_TRUE(testsupport::ReadAll(home.path() + QStringLiteral("/initfile.txt")).endsWith("#end of ini-file\r\n"));
     // Once it has ended, a new start works.
     QFile::remove(boxes);

@@ -19,9 +19,11 @@
 #include <QTemporaryDir>
 #include <QImage>
 #include <QPixmap>
+#include <algorithm>
 #include <ostream>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "aircraftdata/ui/watch_feature.h"
 #include "aircraftdata/ui/watch_list_window.h"
@@ -182,57 +184,74 @@ TEST_F(WiringTest, AFastRawDataPeerWakesTheTimerEverySecondTickAndItsTicksKeepTh
     peer.SetRate(5000);
     const qint64 bytesBefore = f->Core().intake.Counters().BytesTaken;
     ASSERT_TRUE(RunUntil([&] { return f->Core().intake.Counters().BytesTaken - bytesBefore > 20000; }, 5000));
-    QTimer* timer = f->MainLoopTimer();
-    korvantis::intake::MainLoop& loop = f->Core().loop;
-    // Each wake-up with the ticks it counted and the bytes its tick took.
-    // A wake-up plans the next from what its own tick took: judged wake by
-    // wake, since on a loaded machine a tick in which the peer got no
-    // processor is a quiet one (the timer rightly sleeps longer after it),
-    // and one after a stall may fill the client's input bound (the timer
-    // then wakes at the next tick).
+    // Each wake-up as the counters and the intake saw it: the ticks it stood
+    // for, the bytes it took, and how far the next periodic duty was then.
     struct Wake {
         int ticks;
-        qint64 taken;
+        qint64 bytes;
+        int ticksToNextDuty;
     };
+    // What the window promises for the wake-up after w: while the client
+    // alone brings more than kBusyBytesPerTick a tick, every second tick
+    // (every tick once a read fills the client's input bound); while little
+    // comes, up to kMaxTicksPerWake; never past the tick a duty falls due.
+    // How much came in a wake-up is up to the machine; what follows from it
+    // is not.
+    const auto busy = [](const Wake& w) { return w.bytes > MainWindow::kBusyBytesPerTick * w.ticks; };
+    const auto planned = [&](const Wake& w) {
+        if (!busy(w))
+            return std::min(MainWindow::kMaxTicksPerWake, w.ticksToNextDuty);
+        if (w.bytes >= RawClient::kInputBound)
+            return 1;
+        return std::min(MainWindow::kBusyNetworkTicksPerWake, w.ticksToNextDuty);
+    };
+    QTimer* timer = f->MainLoopTimer();
+    korvantis::intake::MainLoop& loop = f->Core().loop;
     std::vector<Wake> wakes;
-    loop.RateTicks = 0;
-    int ticksBefore = 0;
-    qint64 takenBefore = f->Core().intake.Counters().BytesTaken;
-    const auto counting = QObject::connect(timer, &QTimer::timeout, [&] {
-        wakes.push_back({loop.RateTicks - ticksBefore, f->Core().intake.Counters().BytesTaken - takenBefore});
-        ticksBefore = loop.RateTicks;
-        takenBefore = f->Core().intake.Counters().BytesTaken;
-    });
-    // The wake-ups after one whose tick took a fast feed's bytes.
-    const auto afterBusy = [&] {
-        std::vector<int> ticks;
-        for (size_t i = 2; i < wakes.size(); ++i) {
-            const Wake& before = wakes[i - 1];
-            if (before.taken > MainWindow::kBusyBytesPerTick * before.ticks &&
-                before.taken < korvantis::links::RawClient::kInputBound)
-                ticks.push_back(wakes[i].ticks);
-        }
-        return ticks;
-    };
+    wakes.reserve(4096);
+    // Wake-ups seen after a busy one, and after a busy one with a duty due
+    // on the tick between.
+    int busyFollowed = 0, dutyBetweenFollowed = 0;
     QElapsedTimer clock;
-    clock.start();
-    RunUntil([&] { return afterBusy().size() >= 20; }, 15000);
-    const qint64 ms = clock.elapsed();
+    qint64 ms = 0;
+    loop.RateTicks = 0;
+    qint64 bytesSeen = f->Core().intake.Counters().BytesTaken;
+    // Connected after the window's own wake-up, so it sees each one done.
+    const auto counting = QObject::connect(timer, &QTimer::timeout, [&] {
+        const qint64 taken = f->Core().intake.Counters().BytesTaken;
+        wakes.push_back({loop.RateTicks, taken - bytesSeen, loop.TicksToNextDuty()});
+        loop.RateTicks = 0;
+        bytesSeen = taken;
+        if (wakes.size() == 1)
+            clock.start();
+        ms = clock.elapsed();
+        if (wakes.size() >= 3 && busy(wakes[wakes.size() - 2])) {
+            ++busyFollowed;
+            if (wakes[wakes.size() - 2].ticksToNextDuty == 1)
+                ++dutyBetweenFollowed;
+        }
+    });
+    ASSERT_TRUE(RunUntil([&] { return busyFollowed >= 30 && dutyBetweenFollowed >= 1; }, 15000))
+        << busyFollowed << " busy wake-ups followed in " << wakes.size() << ", " << dutyBetweenFollowed
+        << " of them with a duty on the tick between";
     QObject::disconnect(counting);
-    const int ticks = loop.RateTicks;
-    const std::vector<int> busy = afterBusy();
-    ASSERT_GE(busy.size(), 20u) << wakes.size() << " wake-ups in " << ms << " ms";
-    // Two ticks a wake-up, one only where a periodic duty falls due on the
-    // tick between.
-    int everySecond = 0;
-    for (size_t i = 0; i < busy.size(); ++i) {
-        EXPECT_GE(busy[i], 1) << i;
-        EXPECT_LE(busy[i], MainWindow::kBusyNetworkTicksPerWake) << i;
-        everySecond += busy[i] == MainWindow::kBusyNetworkTicksPerWake;
+    // The first wake-up only sets the start: the ticks it stood for were
+    // planned before the counting began.
+    int mismatches = 0, ticks = 0;
+    for (size_t i = 2; i < wakes.size(); ++i) {
+        const int expected = planned(wakes[i - 1]);
+        if (wakes[i].ticks != expected && ++mismatches <= 5)
+            ADD_FAILURE() << "wake-up " << i << " stood for " << wakes[i].ticks << " ticks, not " << expected
+                          << ", after one of " << wakes[i - 1].ticks << " ticks that took " << wakes[i - 1].bytes
+                          << " bytes with a duty " << wakes[i - 1].ticksToNextDuty << " ticks on";
     }
-    EXPECT_GT(2 * everySecond, static_cast<int>(busy.size())) << everySecond << " of " << busy.size();
-    // The counters keep the clock's pace: no more ticks than the time had.
-    EXPECT_LE(ticks, ms / MainWindow::kTickMs + MainWindow::kMaxTicksPerWake);
+    EXPECT_EQ(mismatches, 0);
+    for (size_t i = 1; i < wakes.size(); ++i)
+        ticks += wakes[i].ticks;
+    // The counters keep the clock's pace: no more ticks than the time had
+    // since the first wake-up, less the one wake-up a timer that woke late
+    // may catch up.
+    EXPECT_LE(ticks, ms / MainWindow::kTickMs + MainWindow::kMaxTicksPerWake) << ticks << " ticks in " << ms << " ms";
     // And the traffic is taken all the while.
     const qint64 bytesAfter = f->Core().intake.Counters().BytesTaken;
     EXPECT_TRUE(RunUntil([&] { return f->Core().intake.Counters().BytesTaken > bytesAfter; }, 1000));
