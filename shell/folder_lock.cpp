@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <cerrno>
+#include <csignal>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -28,6 +30,18 @@ FolderLock::FolderLock(const QString& folder) : folder_(folder), lock_(std::make
     heldByAnother_ = lock_->error() == QLockFile::LockFailedError;
 }
 
+bool FolderLock::JustMadeByALiveProgram(int fd) const
+{
+    struct stat st = {};
+    if (::fstat(fd, &st) != 0 || ::time(nullptr) - st.st_mtime > kJustMadeSeconds)
+        return false;
+    qint64 pid = 0;
+    QString host, app;
+    if (!lock_->getLockInfo(&pid, &host, &app))
+        return true;   // still being written
+    return pid > 0 && pid != ::getpid() && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+}
+
 bool FolderLock::RemoveStaleLock() const
 {
     const QString name = FileName(folder_);
@@ -36,8 +50,10 @@ bool FolderLock::RemoveStaleLock() const
     if (fd < 0)
         return errno == ENOENT;   // gone meanwhile: try again
     // A running holder keeps its lock file locked for its whole run; a file
-    // nobody holds is what a program that died left behind.
-    bool stale = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    // nobody holds is what a program that died left behind, unless a start
+    // has just made it and not locked it yet: its process is alive and the
+    // file new.
+    bool stale = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && !JustMadeByALiveProgram(fd);
     // Only the file looked at is removed, not one another start made in
     // its place meanwhile.
     struct stat opened = {}, named = {};

@@ -33,6 +33,10 @@ private:
     // Removes the lock file when no running program holds it; false when
     // one does or it could not be removed.
     bool RemoveStaleLock() const;
+    // Whether the unlocked lock file open as fd was made moments ago by a
+    // program that still runs (between making it and locking it).
+    bool JustMadeByALiveProgram(int fd) const;
+    static constexpr int kJustMadeSeconds = 10;
 
     QString folder_;
     std::unique_ptr<QLockFile> lock_;

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <csignal>
@@ -219,6 +220,38 @@ TEST(FolderInUse, OnAFullDiskADeadProgramsLockIsTakenOverAndALiveOnesStillRefuse
         EXPECT_TRUE(lock.RefusalText().contains(QStringLiteral("already running in the folder ") + folder));
     }
     EXPECT_TRUE(QFileInfo::exists(FolderLock::FileName(folder)));
+}
+
+// A start that has made its lock file and not yet locked it (a moment a
+// loaded machine can stretch) is a live program: a second start is refused
+// and the file stays; the same file left by a process that is gone is
+// taken over.
+TEST(FolderInUse, ALockFileJustMadeByALiveProgramIsNotTakenOver)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString folder = home.path() + QLatin1Char('/');
+    QProcess other;
+    other.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+    ASSERT_TRUE(other.waitForStarted(10000));
+    const auto writeLock = [&](qint64 pid) {
+        testsupport::Write(FolderLock::FileName(folder),
+                           QByteArray::number(pid) + "\nsleep\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    };
+    writeLock(other.processId());
+    {
+        const FolderLock lock(folder);
+        EXPECT_TRUE(lock.HeldByAnother());
+    }
+    EXPECT_TRUE(QFileInfo::exists(FolderLock::FileName(folder)));
+    const qint64 gone = other.processId();
+    other.kill();
+    ASSERT_TRUE(other.waitForFinished(10000));
+    writeLock(gone);
+    {
+        const FolderLock lock(folder);
+        EXPECT_FALSE(lock.HeldByAnother());
+    }
 }
 
 // ---- the settings file ---------------------------------------------------
