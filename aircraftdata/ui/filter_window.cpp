@@ -13,6 +13,7 @@
 #include <QRegularExpressionValidator>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "aircraftdata/filter_follow.h"
 
@@ -42,6 +43,18 @@ FilterWindow::FilterWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::W
     memoFL_->setObjectName(QStringLiteral("MemoFL"));
     memoFL_->setReadOnly(true);
     memoFL_->setPlainText(QStringLiteral("Logfile-data"));
+    {
+        // A memo at its last line stays there when the lines' layout makes
+        // it taller afterwards (a long line wrapped at the memo's width once
+        // it is laid out): a line that comes is never left half hidden.
+        QScrollBar* bar = memoFL_->verticalScrollBar();
+        auto atEnd = std::make_shared<bool>(true);
+        connect(bar, &QScrollBar::valueChanged, memoFL_, [bar, atEnd](int value) { *atEnd = value == bar->maximum(); });
+        connect(bar, &QScrollBar::rangeChanged, memoFL_, [bar, atEnd](int, int maximum) {
+            if (*atEnd)
+                bar->setValue(maximum);
+        });
+    }
 
     logButton_ = new QPushButton(QStringLiteral("start log to file"), this);
     logButton_->setObjectName(QStringLiteral("FilterLogButton"));

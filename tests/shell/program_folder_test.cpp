@@ -51,6 +51,8 @@ public:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("KORVANTIS_HOME"), home);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // The leak checker's options as in the test program itself.
+        env.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("use_tls=0:suppressions=" KV_FIXTURES "/../lsan.supp"));
         p_.setProcessChannelMode(QProcess::MergedChannels);
         if (QLatin1String(how) == QLatin1String("program")) {
             p_.setProcessEnvironment(env);

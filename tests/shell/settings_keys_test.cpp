@@ -562,6 +562,10 @@ TEST(ProgramSignals, SigtermSigintAndSighupWriteTheSettings)
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("KORVANTIS_HOME"), home.path());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // The leak checker of a sanitizer build with the test program's own
+        // options: without them a library's thread still there at the end
+        // now and then trips it, and it ends the program with code 1.
+        env.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("use_tls=0:suppressions=" KV_FIXTURES "/../lsan.supp"));
         p.setProcessEnvironment(env);
         p.start(QStringLiteral(KV_PROGRAM), {});
         ASSERT_TRUE(p.waitForStarted(10000));
@@ -574,7 +578,7 @@ TEST(ProgramSignals, SigtermSigintAndSighupWriteTheSettings)
         ::kill(static_cast<pid_t>(p.processId()), sig);
         ASSERT_TRUE(p.waitForFinished(30000)) << sig;
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << sig;
-        EXPECT_EQ(p.exitCode(), 0) << sig;
+        EXPECT_EQ(p.exitCode(), 0) << sig << ": " << p.readAllStandardError().right(2000).toStdString();
         QFile f(init);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << sig;
         const QByteArray text = f.readAll();
