@@ -37,11 +37,14 @@ void QtSerialPort::Failed(QSerialPort::SerialPortError error)
     if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError)
         return;
     // A read that found the line hung up took 0 bytes and set no error
-    // number of its own: the hang-up is the device's input/output error.
+    // number of its own (Qt then tells a read error, or a resource error
+    // with whatever error number was left over, such as EAGAIN's): the
+    // hang-up is the device's input/output error.
     QString reason = port_->errorString();
     const int fd = static_cast<int>(port_->handle());
     pollfd p{fd, POLLIN, 0};
-    if (error == QSerialPort::ReadError && fd >= 0 && ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR)) != 0)
+    const bool hungUp = fd >= 0 && ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR)) != 0;
+    if (hungUp || reason == QString::fromLocal8Bit(std::strerror(EAGAIN)))
         reason = QString::fromLocal8Bit(std::strerror(EIO));
     lost_ = reason.isEmpty() ? QString::fromLocal8Bit(std::strerror(EIO)) : reason;
     error_ = lost_;

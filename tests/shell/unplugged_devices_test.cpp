@@ -230,9 +230,17 @@ TEST_F(UnpluggedDeviceTest, AGpsReceiverThatGoesSwitchesUseGpsOffWithoutSpinning
     gps.Receiver().Data().Valid = false;
     Child<QAction>(*w, "use1")->trigger();
     EXPECT_TRUE(testsupport::WaitFor([&] { return gps.Receiver().Data().Valid; }, 8000));
-    Child<QAction>(*w, "use1")->trigger();
-    w->close();
+    // And when it goes again, it is told with the same reason, not with an
+    // error number left over from an earlier read.
+    const QString backPath = back.SlavePath();
     back.Close();
+    const QString lostAgain = "GPS: lost the GPS-COM-port " + backPath + ": ";
+    EXPECT_TRUE(testsupport::WaitFor([&] { return !gps.UseGpsItem()->isChecked(); }, 8000));
+    // Two losses in all (the terminal may come back under the same name).
+    EXPECT_EQ(InfoText(*w).count(QStringLiteral("GPS: lost the GPS-COM-port ")), 2) << InfoText(*w).toStdString();
+    EXPECT_TRUE(InfoText(*w).contains(lostAgain + "Input/output error")) << InfoText(*w).toStdString();
+    EXPECT_FALSE(InfoText(*w).contains(QStringLiteral("Resource temporarily unavailable"))) << InfoText(*w).toStdString();
+    w->close();
 }
 
 }  // namespace
