@@ -184,6 +184,23 @@ public:
         return at;
     }
 
+    // Waits until the window manager has placed the window: its frame has
+    // stood at one place for half a second; answers where it stands.
+    QPoint WaitForFrameSettled(const QString& id, int msecs = 15000) const
+    {
+        QElapsedTimer t;
+        t.start();
+        QPoint at = FramePosition(id);
+        int still = 0;
+        while (still < 5 && t.elapsed() < msecs) {
+            QThread::msleep(100);
+            const QPoint now = FramePosition(id);
+            still = now == at ? still + 1 : 0;
+            at = now;
+        }
+        return at;
+    }
+
     // Activates the window and types the keys one after the other
     // (xdotool's names, blank-separated: "ctrl+w", "alt Right Down Return").
     void Keys(const QString& id, const QString& keys) const

@@ -293,7 +293,7 @@ TEST_F(WindowManagerTest, ToolWindowsWithoutAPlaceOpenBelowTheMenuBar)
     ProgramOnDisplay program(x, home.path());
     const QString main = x.WaitForWindow(kMainTitle);
     ASSERT_FALSE(main.isEmpty()) << program.Output();
-    QThread::msleep(300);
+    x.WaitForFrameSettled(main);
     const int menuBarBottom = x.InnerPosition(main).y() + k.menuBarHeight;
     for (size_t i = 0; i < std::size(kToolWindows); ++i) {
         const Opening& o = kToolWindows[i];
@@ -302,8 +302,7 @@ TEST_F(WindowManagerTest, ToolWindowsWithoutAPlaceOpenBelowTheMenuBar)
         x.Keys(main, k.keys[i].join(QLatin1Char(' ')));
         const QString id = x.WaitForWindow(QLatin1String(o.title), 10000);
         ASSERT_FALSE(id.isEmpty()) << k.keys[i].join(QLatin1Char(' ')).toStdString();
-        QThread::msleep(300);
-        const QPoint at = x.FramePosition(id);
+        const QPoint at = x.WaitForFrameSettled(id);
         // Its frame starts below the menu bar, on the screen.
         EXPECT_GE(at.y(), menuBarBottom) << at.x() << "," << at.y();
         EXPECT_GE(at.x(), 0);
@@ -333,8 +332,7 @@ TEST_F(WindowManagerTest, PlacesWhereTheTitleBarIsOffTheScreenAreNotKept)
     ProgramOnDisplay program(x, home.path());
     const QString main = x.WaitForWindow(kMainTitle);
     ASSERT_FALSE(main.isEmpty()) << program.Output();
-    QThread::msleep(300);
-    const QPoint at = x.FramePosition(main);
+    const QPoint at = x.WaitForFrameSettled(main);
     // The whole of its 1280 px title bar is on the screen.
     EXPECT_GE(at.x(), 0);
     EXPECT_LE(at.x() + 1280, 1600);
@@ -344,8 +342,7 @@ TEST_F(WindowManagerTest, PlacesWhereTheTitleBarIsOffTheScreenAreNotKept)
     x.Keys(main, k.keys[1].join(QLatin1Char(' ')));
     const QString filter = x.WaitForWindow(QStringLiteral("Filter"), 10000);
     ASSERT_FALSE(filter.isEmpty());
-    QThread::msleep(300);
-    const QPoint filterAt = x.FramePosition(filter);
+    const QPoint filterAt = x.WaitForFrameSettled(filter);
     EXPECT_GE(filterAt.x(), 0);
     EXPECT_GE(filterAt.y(), menuBarBottom);
     x.CloseThroughWindowManager(main);
